@@ -1,0 +1,91 @@
+#include "app/programfolder.h"
+#include "app/version.h"
+#include "command.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+
+namespace {
+QList<CliCommand> &registry()
+{
+    static QList<CliCommand> commands;
+    return commands;
+}
+
+void printUsage(QTextStream &out)
+{
+    out << "Использование: somrat-cli [--home ПАПКА] КОМАНДА [АРГУМЕНТЫ...]\n"
+        << "       somrat-cli --version | --help\n\n"
+        << "Команды:\n";
+    auto commands = cliCommands();
+    std::sort(commands.begin(), commands.end(), [](const auto &a, const auto &b) { return a.name < b.name; });
+    for (const auto &c : commands)
+        out << "  " << c.name << (c.usage.isEmpty() ? QString() : QLatin1Char(' ') + c.usage) << "\n      "
+            << c.description << "\n";
+    out.flush();
+}
+} // namespace
+
+CliRegistrar::CliRegistrar(CliCommand command) { registry().append(std::move(command)); }
+
+const QList<CliCommand> &cliCommands() { return registry(); }
+
+QTextStream &cout()
+{
+    static QTextStream s(stdout);
+    return s;
+}
+
+QTextStream &cerr()
+{
+    static QTextStream s(stderr);
+    return s;
+}
+
+int usageError(const QString &commandName)
+{
+    for (const auto &c : cliCommands())
+        if (c.name == commandName)
+            cerr() << "Использование: somrat-cli " << c.name << ' ' << c.usage << Qt::endl;
+    return CliFailure;
+}
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("somrat"));
+    QStringList args = app.arguments();
+    args.removeFirst();
+
+    const QString folderError = initProgramFolder(args);
+
+    if (args.isEmpty()) {
+        printUsage(cerr());
+        return CliFailure;
+    }
+    const QString name = args.takeFirst();
+    if (name == QLatin1String("--version")) {
+        cout() << "Сомрат версия " << FullVersion() << Qt::endl;
+        return CliOk;
+    }
+    if (name == QLatin1String("--help") || name == QLatin1String("-h") || name == QLatin1String("help")) {
+        printUsage(cout());
+        return CliOk;
+    }
+    for (const auto &c : cliCommands()) {
+        if (c.name != name)
+            continue;
+        if (!folderError.isEmpty()) {
+            cerr() << folderError << Qt::endl;
+            return CliFailure;
+        }
+        const int rc = c.run(args);
+        cout().flush();
+        cerr().flush();
+        return rc;
+    }
+    cerr() << "Неизвестная команда: " << name << "\n\n";
+    printUsage(cerr());
+    return CliFailure;
+}

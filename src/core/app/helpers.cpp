@@ -1,0 +1,74 @@
+#include "app/helpers.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+bool IsFolderWritable(const QString &folder)
+{
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return false;
+    const QByteArray path = QFile::encodeName(QDir(folder).filePath(QStringLiteral("chk.tmp")));
+    // Create-new-only: an existing chk.tmp is never touched or removed.
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    ::unlink(path.constData());
+    return true;
+}
+
+bool IsFileLocked(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return false;
+    const QByteArray p = QFile::encodeName(path);
+    const int fd = ::open(p.constData(), O_RDWR);
+    if (fd < 0)
+        return true;
+    bool locked = false;
+    // SQLite takes POSIX record locks on its database file while a connection reads or writes;
+    // an advisory lock test tells whether anybody (this process included) holds one.
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0;
+    fl.l_len = 0;
+    if (::fcntl(fd, F_GETLK, &fl) == 0 && fl.l_type != F_UNLCK)
+        locked = true;
+    if (!locked && ::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        locked = true;
+    else if (!locked)
+        ::flock(fd, LOCK_UN);
+    ::close(fd);
+    return locked;
+}
+
+QString GetMyDocumentsPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+int IndexOfTextInArray(const QString &text, const QStringList &array)
+{
+    for (int i = 0; i < array.size(); ++i)
+        if (array[i].compare(text, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+bool StringInArray(const QStringList &array, const QString &text) { return array.contains(text); }
+
+int CountCommas(const QString &text) { return int(text.count(QLatin1Char(','))); }
+
+bool ListsIntersect(const QStringList &a, const QStringList &b)
+{
+    for (const QString &s : a)
+        if (b.contains(s))
+            return true;
+    return false;
+}

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Every question and message of the core goes through this interface: a Qt implementation shows
+// message boxes and file dialogs, a scripted one answers in tests, the console one in somrat-cli.
+class Ui {
+public:
+    virtual ~Ui() = default;
+
+    virtual void error(const QString &text) = 0;
+    virtual void information(const QString &text) = 0;
+    virtual void warning(const QString &text) { error(text); }
+    // True for OK / Yes.
+    virtual bool confirmOkCancel(const QString &text) = 0;
+    virtual bool confirmYesNo(const QString &text) = 0;
+    // An empty result means the user cancelled.
+    virtual QString chooseOpenFile(const QString &caption, const QString &filter, const QString &dir) = 0;
+    virtual QString chooseFolder(const QString &caption, const QString &dir) = 0;
+    virtual QString chooseSaveFile(const QString &caption, const QString &filter, const QString &fileName) = 0;
+};
+
+// Long operations report here: the progress window, the protocol window or the console.
+class Progress {
+public:
+    virtual ~Progress() = default;
+    virtual void setText(const QString &text) = 0;
+    virtual QString text() const = 0;
+    virtual void setPosition(int position) = 0;
+    virtual int position() const = 0;
+    virtual void setMaximum(int maximum) = 0;
+    virtual void show() = 0;
+    virtual void hide() = 0;
+    void step() { setPosition(position() + 1); }
+};
+
+// Keeps the values and shows nothing.
+class SilentProgress : public Progress {
+public:
+    void setText(const QString &text) override { fText = text; }
+    QString text() const override { return fText; }
+    void setPosition(int position) override { fPos = position; }
+    int position() const override { return fPos; }
+    void setMaximum(int maximum) override { fMax = maximum; }
+    int maximum() const { return fMax; }
+    void show() override { fVisible = true; }
+    void hide() override { fVisible = false; }
+    bool visible() const { return fVisible; }
+
+private:
+    QString fText;
+    int fPos = 0;
+    int fMax = 0;
+    bool fVisible = false;
+};
+
+// Answers questions from a queue and records every message, for tests and batch runs.
+class ScriptedUi : public Ui {
+public:
+    struct Message {
+        QString kind; // "error", "information", "warning", "okcancel", "yesno", "open", "folder", "save"
+        QString text;
+    };
+
+    QList<Message> messages;
+    QList<bool> confirmations; // answers for confirmOkCancel / confirmYesNo, in order; default true
+    QStringList paths;         // answers for the file and folder choices, in order; default ""
+
+    void error(const QString &text) override { messages.append({QStringLiteral("error"), text}); }
+    void information(const QString &text) override { messages.append({QStringLiteral("information"), text}); }
+    void warning(const QString &text) override { messages.append({QStringLiteral("warning"), text}); }
+    bool confirmOkCancel(const QString &text) override
+    {
+        messages.append({QStringLiteral("okcancel"), text});
+        return nextConfirmation();
+    }
+    bool confirmYesNo(const QString &text) override
+    {
+        messages.append({QStringLiteral("yesno"), text});
+        return nextConfirmation();
+    }
+    QString chooseOpenFile(const QString &caption, const QString &, const QString &) override
+    {
+        messages.append({QStringLiteral("open"), caption});
+        return nextPath();
+    }
+    QString chooseFolder(const QString &caption, const QString &) override
+    {
+        messages.append({QStringLiteral("folder"), caption});
+        return nextPath();
+    }
+    QString chooseSaveFile(const QString &caption, const QString &, const QString &) override
+    {
+        messages.append({QStringLiteral("save"), caption});
+        return nextPath();
+    }
+
+    QStringList texts(const QString &kind) const
+    {
+        QStringList r;
+        for (const auto &m : messages)
+            if (m.kind == kind)
+                r << m.text;
+        return r;
+    }
+
+private:
+    bool nextConfirmation() { return confirmations.isEmpty() ? true : confirmations.takeFirst(); }
+    QString nextPath() { return paths.isEmpty() ? QString() : paths.takeFirst(); }
+};

@@ -1,0 +1,31 @@
+#include "application.h"
+
+#include "app/error.h"
+#include "app/logger.h"
+#include "errordialog.h"
+#include "throwtrace.h"
+
+SomratApplication::SomratApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+
+bool SomratApplication::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const SomratError &e) {
+        FormCallStack(e.message(), lastThrowStack());
+    } catch (const std::exception &e) {
+        FormCallStack(QString::fromUtf8(e.what()), lastThrowStack());
+    } catch (...) {
+        FormCallStack(QStringLiteral("Неизвестная ошибка"), lastThrowStack());
+    }
+    return false;
+}
+
+void SomratApplication::FormCallStack(const QString &message, const QStringList &stack)
+{
+    TLogger::instance().AddEntry(message);
+    if (!fErrorDialog)
+        return;
+    fErrorDialog->SetError(message, stack);
+    fErrorDialog->exec();
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QApplication>
+#include <QPointer>
+
+#include "errordialog.h"
+
+
+// Catches every exception that escapes an event handler and shows it with the stack of the
+// throw; the program then goes on with the next event.
+class SomratApplication : public QApplication {
+    Q_OBJECT
+public:
+    SomratApplication(int &argc, char **argv);
+
+    bool notify(QObject *receiver, QEvent *event) override;
+
+    void setErrorDialog(TErrorWithStackTraceForm *dialog) { fErrorDialog = dialog; }
+    // Shows the error in the error dialog (or logs it while there is none yet).
+    void FormCallStack(const QString &message, const QStringList &stack);
+
+private:
+    QPointer<TErrorWithStackTraceForm> fErrorDialog;
+};

@@ -1,0 +1,79 @@
+#include "startup.h"
+
+#include "app/error.h"
+#include "app/logger.h"
+#include "app/ui.h"
+#include "app/version.h"
+#include "application.h"
+#include "errordialog.h"
+#include "gateform.h"
+#include "mainform.h"
+
+#include <QLabel>
+#include <QLocale>
+
+ProgramWindows::~ProgramWindows() = default;
+
+namespace {
+void startupFailure(Ui &ui, const QString &message)
+{
+    TLogger &log = TLogger::instance();
+    log.AddEntry(QStringLiteral("Ошибка при инициализации!!!"));
+    log.AddEntry(message);
+    ui.error(QStringLiteral("Возникла ошибка при инициализации программы.") + QStringLiteral("\n\r") + message +
+             QStringLiteral("\n\r") + QStringLiteral("Укажите, пожалуйста, путь для сохранения лога."));
+    const QString file = ui.chooseSaveFile(QStringLiteral("Сохранить лог"), QStringLiteral("Лог файл Перечня (lgot.log)"),
+                                           QStringLiteral("lgot.log"));
+    if (!file.isEmpty())
+        log.Save(file);
+}
+} // namespace
+
+std::unique_ptr<ProgramWindows> startProgram(SomratApplication &app, Ui &ui)
+{
+    TLogger &log = TLogger::instance();
+    log.AddEntry(QStringLiteral("Логгер успешно создан"));
+    const QString versionLine = VersionLine();
+    log.AddEntry(QStringLiteral("Запуск программы (") + versionLine + QLatin1Char(')'));
+
+    auto windows = std::make_unique<ProgramWindows>();
+    std::unique_ptr<TGateForm> gate;
+    try {
+        log.AddEntry(QStringLiteral("Инициализация"));
+        QApplication::setApplicationDisplayName(QString());
+        app.setApplicationName(QStringLiteral("somrat"));
+        QApplication::setApplicationDisplayName(QStringLiteral("Программа для подготовки перечня"));
+
+        // Russian regional standards for the windows; dates and numbers in texts keep their fixed
+        // formats (DD.MM.YYYY, decimal point) through the date and number modules.
+        log.AddEntry(QStringLiteral("Установка региональных стандартов"));
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+
+        gate = std::make_unique<TGateForm>();
+        gate->lVersion->setText(versionLine);
+        gate->show();
+        log.AddEntry(QStringLiteral("Отображение окна запуска программы"));
+
+        gate->setStatus(QStringLiteral("Идет загрузка: Установка соединения с БД"));
+        log.AddEntry(QStringLiteral("Установка соединения с БД"));
+
+        gate->setStatus(QStringLiteral("Идет загрузка: Создание форм"));
+        log.AddEntry(QStringLiteral("Создание форм"));
+        windows->mainForm = std::make_unique<TMainForm>(ui);
+        windows->errorForm = std::make_unique<TErrorWithStackTraceForm>(windows->mainForm.get());
+        app.setErrorDialog(windows->errorForm.get());
+
+        gate->hide();
+        gate.reset();
+    } catch (const SomratError &e) {
+        gate.reset();
+        startupFailure(ui, e.message());
+        return nullptr;
+    } catch (const std::exception &e) {
+        gate.reset();
+        startupFailure(ui, QString::fromUtf8(e.what()));
+        return nullptr;
+    }
+    log.AddEntry(QStringLiteral("Инициализация завершена"));
+    return windows;
+}
