@@ -7,8 +7,9 @@ namespace DateText {
 
 bool isEmpty(const QString &text)
 {
-    const QString t = text.trimmed();
-    return t.isEmpty() || t == QLatin1String("..") || t == QLatin1String(". .");
+    QString t = text;
+    t.remove(QLatin1Char(' '));
+    return t.isEmpty() || t == QLatin1String("..");
 }
 
 QString normalize(const QString &text) { return isEmpty(text) ? QString() : text; }

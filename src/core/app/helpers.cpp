@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 bool IsFolderWritable(const QString &folder)
@@ -27,6 +28,10 @@ bool IsFileLocked(const QString &path)
     if (!QFileInfo::exists(path))
         return false;
     const QByteArray p = QFile::encodeName(path);
+    // A file marked read-only counts as held, even for a user whom the system would let write it.
+    struct stat st {};
+    if (::stat(p.constData(), &st) == 0 && (st.st_mode & 0222) == 0)
+        return true;
     const int fd = ::open(p.constData(), O_RDWR);
     if (fd < 0)
         return true;

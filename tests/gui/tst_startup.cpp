@@ -1,0 +1,112 @@
+#include "app/logger.h"
+#include "app/ui.h"
+#include "application.h"
+#include "errordialog.h"
+#include "mainform.h"
+#include "startup.h"
+#include "testhome.h"
+
+#include <QClipboard>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <QtTest>
+
+#include <stdexcept>
+
+namespace {
+class Thrower : public QObject {
+public:
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::User)
+            throw std::runtime_error("Сбой обработчика");
+        return QObject::event(e);
+    }
+};
+
+void closeModalSoon()
+{
+    QTimer::singleShot(50, [] {
+        if (QWidget *w = QApplication::activeModalWidget())
+            w->close();
+    });
+}
+} // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+private slots:
+    void reachesMainWindowWithLogInOrder();
+    void errorDialogKeepsEveryStack();
+    void unexpectedErrorReachesDialog();
+};
+
+void TestStartup::reachesMainWindowWithLogInOrder()
+{
+    TestHome home;
+    TLogger::instance().clearForTests();
+    ScriptedUi ui;
+    auto *app = static_cast<SomratApplication *>(QCoreApplication::instance());
+    auto windows = startProgram(*app, ui);
+    QVERIFY2(windows, qPrintable(ui.texts(QStringLiteral("error")).join(QLatin1Char('\n'))));
+    QVERIFY(windows->mainForm);
+    QVERIFY(ui.texts(QStringLiteral("error")).isEmpty());
+
+    const QStringList log = TLogger::instance().entries();
+    const QStringList expected{
+        QStringLiteral("Логгер успешно создан"),
+        QStringLiteral("Запуск программы ("),
+        QStringLiteral("Инициализация"),
+        QStringLiteral("Установка региональных стандартов"),
+        QStringLiteral("Отображение окна запуска программы"),
+        QStringLiteral("Установка соединения с БД"),
+        QStringLiteral("Создание форм"),
+        QStringLiteral("Инициализация завершена"),
+    };
+    int at = 0;
+    for (const QString &e : expected) {
+        while (at < log.size() && !log[at].startsWith(e))
+            ++at;
+        QVERIFY2(at < log.size(), qPrintable(QStringLiteral("missing or out of order: ") + e + QLatin1Char('\n') +
+                                             log.join(QLatin1Char('\n'))));
+    }
+    QCOMPARE(log.first(), expected.first());
+    QCOMPARE(log.last(), expected.last());
+}
+
+void TestStartup::errorDialogKeepsEveryStack()
+{
+    TErrorWithStackTraceForm dlg;
+    dlg.SetError(QStringLiteral("Первая"), {QStringLiteral("#0 a"), QStringLiteral("#1 b")});
+    dlg.SetError(QStringLiteral("Вторая"), {QStringLiteral("#0 c")});
+    QCOMPARE(dlg.ErrorMessageLabel_UI->text(), QStringLiteral("Вторая"));
+    QCOMPARE(dlg.ErrorStackTraceMemo_UI->toPlainText(), QStringLiteral("#0 a\n#1 b\n#0 c"));
+    QCOMPARE(dlg.copyText(), QStringLiteral("Вторая\n\n#0 a\n#1 b\n#0 c"));
+    dlg.CopyButtonUIClick();
+    QCOMPARE(QApplication::clipboard()->text(), dlg.copyText());
+}
+
+void TestStartup::unexpectedErrorReachesDialog()
+{
+    auto *app = static_cast<SomratApplication *>(QCoreApplication::instance());
+    TErrorWithStackTraceForm dlg;
+    app->setErrorDialog(&dlg);
+    Thrower thrower;
+    closeModalSoon();
+    QEvent event(QEvent::User);
+    QCoreApplication::sendEvent(&thrower, &event);
+    QCOMPARE(dlg.ErrorMessageLabel_UI->text(), QStringLiteral("Сбой обработчика"));
+    // The stack was taken where the exception was thrown: it names the handler that threw.
+    QVERIFY2(dlg.ErrorStackTraceMemo_UI->toPlainText().contains(QStringLiteral("Thrower")),
+             qPrintable(dlg.ErrorStackTraceMemo_UI->toPlainText()));
+    app->setErrorDialog(nullptr);
+}
+
+int main(int argc, char **argv)
+{
+    SomratApplication app(argc, argv);
+    TestStartup t;
+    return QTest::qExec(&t, argc, argv);
+}
+#include "tst_startup.moc"

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "app/programfolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+// A fresh program folder holding the installed data files, made the program folder of the test.
+class TestHome {
+public:
+    TestHome()
+    {
+        const QString bin = QStringLiteral(SOMRAT_BIN_DIR);
+        for (const QString &name : installedDataFiles())
+            QFile::copy(QDir(bin).filePath(name), dir.filePath(name));
+        setProgramFolder(dir.path());
+    }
+    QString path() const { return dir.path(); }
+    QString file(const QString &name) const { return dir.filePath(name); }
+
+private:
+    QTemporaryDir dir;
+};
