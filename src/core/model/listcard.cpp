@@ -1,0 +1,182 @@
+#include "model/listcard.h"
+
+#include "app/datetext.h"
+#include "model/periods.h"
+
+namespace {
+const QString kPairSecondLine = QStringLiteral("(должны быть введены как начальная, так и кончная даты)!");
+
+bool validYearText(const QString &year)
+{
+    bool ok = false;
+    year.trimmed().toInt(&ok);
+    return ok && !year.trimmed().isEmpty();
+}
+
+// A given date that is no date, or lies outside 1950..2080.
+bool badCardDate(const QString &text)
+{
+    const auto d = DateText::parse(text);
+    return !d || d->year() < 1950 || d->year() > 2080;
+}
+} // namespace
+
+int TListCard::periodCode() const { return PeriodCodeByIndex(periodIndex); }
+
+void TListCard::setPeriodCode(int code)
+{
+    periodIndex = (code == 3 || code == 6 || code == 9 || code == 12) ? code / 3 - 1 : -1;
+}
+
+TListCard::CheckResult checkDatePair(const QString &beg, const QString &end, const QString &name,
+                                     TListCard::Field begField, TListCard::Field endField)
+{
+    const bool noBeg = DateText::isEmpty(beg);
+    const bool noEnd = DateText::isEmpty(end);
+    if (noBeg && !noEnd)
+        return {QStringLiteral("Вы должны указать дату начала ") + name + QStringLiteral("\n\r") + kPairSecondLine,
+                begField};
+    if (!noBeg && noEnd)
+        return {QStringLiteral("Вы должны указать дату окончания ") + name + QStringLiteral("\n\r") + kPairSecondLine,
+                endField};
+    if (!noBeg && badCardDate(beg))
+        return {QStringLiteral("Вы неверно заполнили поле даты начала ") + name + QLatin1Char('!'), begField,
+                TListCard::NoAction, true};
+    if (!noEnd && badCardDate(end))
+        return {QStringLiteral("Вы неверно заполнили поле даты окончания ") + name + QLatin1Char('!'), endField,
+                TListCard::NoAction, true};
+    return {};
+}
+
+TListCard::CheckResult TListCard::checkFields() const
+{
+    if (listType.isEmpty() || !listTypes.contains(listType))
+        return {QStringLiteral("Выберите тип перечня!"), ListType, OpenListTypes};
+    if (coordIndex != 0 && coordIndex != 1)
+        return {QStringLiteral("Вы не указали, согласован ли перечень с профсоюзным комитетом!"), NoField, OpenCoord};
+    if (name.trimmed().isEmpty())
+        return {QStringLiteral("Укажите наименование организации!"), Name};
+    if (year.isEmpty())
+        return {QStringLiteral("Укажите отчетный год!"), Year};
+    if (!validYearText(year))
+        return {QStringLiteral("Вы неверно заполнили поле отчетный год!"), Year, NoAction, true};
+    if (regNum.size() != 14)
+        return {QStringLiteral("Укажите регистрационный номер организации в виде XXX-XXX-XXXXXX. (Например, "
+                               "000-000-065754)!"),
+                RegNum};
+    if (regNum[3] != QLatin1Char('-') || regNum[7] != QLatin1Char('-'))
+        return {QStringLiteral("Регистрационный номер организации должен быть в виде XXX-XXX-XXXXXX. (Например, "
+                               "000-000-065754)!"),
+                RegNum};
+    if (selActivityType.isEmpty())
+        return {QStringLiteral("Укажите вид деятельности организации"), NoField, OpenActivityDialog};
+    if (orgType.isEmpty() || !orgTypes.contains(orgType))
+        return {QStringLiteral("Выберите из списка тип организации"), NoField, OpenOrgTypes};
+    if (dir.fio.trimmed().isEmpty())
+        return {QStringLiteral("Укажите ФИО руководителя!"), Boss};
+    if (dir.phone.trimmed().isEmpty())
+        return {QStringLiteral("Укажите телефон руководителя!"), NoField, OpenBossDialog};
+    if (bossOK.fio.trimmed().isEmpty())
+        return {QStringLiteral("Укажите ФИО начальника отдела кадров!"), BossOK};
+    if (bossOK.phone.trimmed().isEmpty())
+        return {QStringLiteral("Укажите телефон начальника отдела кадров!"), NoField, OpenBossOKDialog};
+    const QString nav = QStringLiteral("навигационного периода");
+    const QString ot = QStringLiteral("отопительного сезона");
+    for (const auto &r : {checkDatePair(nav1Beg, nav1End, nav, Nav1Beg, Nav1End),
+                          checkDatePair(nav2Beg, nav2End, nav, Nav2Beg, Nav2End),
+                          checkDatePair(ot1Beg, ot1End, ot, Ot1Beg, Ot1End),
+                          checkDatePair(ot2Beg, ot2End, ot, Ot2Beg, Ot2End)})
+        if (!r.ok())
+            return r;
+    return {};
+}
+
+TTheList TListCard::getOrg(const QDate &today) const
+{
+    TTheList org;
+    org.list_id = list_id;
+    org.name = name;
+    org.num = regNum;
+    org.year = year;
+    org.listType = listType;
+    org.period = periodCode();
+    org.isProgrTotal = isProgrTotal;
+    org.orgType = orgType;
+    org.actTypes = selActivityType;
+    org.date = DateText::format(today);
+    auto official = [](const TOfficial &o) {
+        auto r = std::make_unique<TOfficial>();
+        r->fio = o.fio;
+        r->post = o.post;
+        return r;
+    };
+    org.dir = official(dir);
+    org.bossOK = official(bossOK);
+    org.bossPK = official(bossPK);
+    org.setNav1(nav1Beg, nav1End);
+    org.setNav2(nav2Beg, nav2End);
+    org.setOt1(ot1Beg, ot1End);
+    org.setOt2(ot2Beg, ot2End);
+    return org;
+}
+
+QString TListCard::defaultReportingYear(const QDate &today)
+{
+    return QString::number(today.month() <= 3 ? today.year() - 1 : today.year());
+}
+
+void TListCard::clear(const QDate &today)
+{
+    const QStringList types = listTypes, orgs = orgTypes;
+    *this = TListCard();
+    listTypes = types;
+    orgTypes = orgs;
+    listType = listTypes.value(0);
+    coordIndex = 0;
+    year = defaultReportingYear(today);
+}
+
+QString officialAcceptance(const QString &fio, const QString &post, const QString &phone)
+{
+    if ((post.trimmed().isEmpty() && phone.trimmed().isEmpty()) || !fio.trimmed().isEmpty())
+        return {};
+    return QStringLiteral("Если вы указываете телефон или должность, обязательно укажите и фамилию!");
+}
+
+void TActivityChoice::filllstAll(const QStringList &all)
+{
+    fAll = all;
+    fSelected.clear();
+}
+
+void TActivityChoice::selectActivity(const QString &name)
+{
+    const int i = fAll.indexOf(name);
+    if (i < 0)
+        return;
+    fSelected.append(fAll.takeAt(i));
+}
+
+QString TActivityChoice::choose(int leftIndex)
+{
+    if (leftIndex < 0 || leftIndex >= fAll.size())
+        return QStringLiteral("Выберите вид деятельности из левого списка!");
+    fSelected.append(fAll.takeAt(leftIndex));
+    return {};
+}
+
+QString TActivityChoice::remove(int rightIndex)
+{
+    if (rightIndex < 0 || rightIndex >= fSelected.size())
+        return QStringLiteral("Выберите вид деятельности, который нужно убрать, из правого списка!");
+    fAll.append(fSelected.takeAt(rightIndex));
+    return {};
+}
+
+QString TActivityChoice::getSelectedAsString() const
+{
+    QString s;
+    for (const QString &a : fSelected)
+        s += a + QLatin1Char(' ');
+    return s;
+}
