@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+// The user settings of "list.ini", read fresh from the file on every call, so a change made in
+// the settings window applies to the next operation that asks.
+namespace Settings {
+
+bool getCheckBeforeSaveSub(); // [subdivision] checkBeforeSave, default true
+bool getUseLastPosition();    // [subdivision] useLastPosition, default false
+bool getAutoDT();             // [subdivision] autoDT, default false
+bool getAutoFact();           // [list] autoFact, default false
+QString getSubPrintListOrder();  // [print] sortListBy: "name", "number" or "sectionName"; default "name"
+QString getEmplPrintListOrder(); // [print] sortNameListBy: "FIO", "staff" or "SNILS"; default "staff"
+QString getReportFormat();       // [print] format: "rtf", "odt", "pdf" or "html"; default "rtf"
+// [print] sortSubNameListBy: the order of employees in a loaded list. Only "fam,nam,ot" or "num"
+// ever come back (the value ends up in a statement), anything else gives "fam,nam,ot".
+QString getParamOrderListName();
+
+// Every setting the settings window edits, as one value.
+struct UserSettings {
+    bool checkBeforeSave = true;
+    bool useLastPosition = false;
+    bool autoDT = false;
+    bool autoFact = false;
+    QString sortListBy = QStringLiteral("name");
+    QString sortNameListBy = QStringLiteral("staff");
+    QString format = QStringLiteral("rtf");
+    QString sortSubNameListBy = QStringLiteral("fam,nam,ot");
+};
+
+UserSettings load();
+// Writes every key; false when the file cannot be written (the first failed key stops it).
+bool save(const UserSettings &s);
+
+// Boolean keys are "1" / "0"; any non-zero integer reads as true, a text that is no integer gives
+// the default.
+bool readBool(const QString &section, const QString &key, bool def);
+
+} // namespace Settings
