@@ -1,0 +1,237 @@
+#include "db/database.h"
+
+#include "app/error.h"
+#include "app/logger.h"
+#include "app/programfolder.h"
+#include "db/maintenance.h"
+#include "db/okpdtr.h"
+#include "db/sqlfunctions.h"
+
+#include <QAtomicInteger>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+
+namespace {
+TListDBModule *gModule = nullptr;
+
+void closeConnection(const QString &name)
+{
+    if (!QSqlDatabase::contains(name))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+// Opens a named connection to an existing file and registers our functions on it.
+QSqlDatabase openNamed(const QString &name, const QString &path, const QString &options)
+{
+    closeConnection(name);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(path);
+    db.setConnectOptions(options);
+    if (!db.open()) {
+        const QString msg = dbErrorText(db.lastError());
+        db = QSqlDatabase();
+        closeConnection(name);
+        throw SomratError(msg);
+    }
+    if (!registerSqlFunctions(sqliteHandle(db))) {
+        db = QSqlDatabase();
+        closeConnection(name);
+        throw SomratError(QStringLiteral("Не удалось зарегистрировать функции SQL для базы данных ") + path);
+    }
+    // SQLite opens any file lazily; reading the schema tells a database from anything else.
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+        const QString msg = dbErrorText(q.lastError()) + QStringLiteral(" (") + path + QLatin1Char(')');
+        q = QSqlQuery();
+        db = QSqlDatabase();
+        closeConnection(name);
+        throw SomratError(msg);
+    }
+    return db;
+}
+
+QString connectionString(const QString &path) { return QStringLiteral("QSQLITE;Data Source=") + path; }
+
+void requireClassifTable(const QSqlDatabase &db, const QString &path)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name='OKPDTR'")) ||
+        !q.next() || q.value(0).toInt() == 0)
+        throw SomratError(QStringLiteral("В базе данных классификатора профессий ") + path +
+                          QStringLiteral(" нет таблицы OKPDTR"));
+}
+} // namespace
+
+QString dbErrorText(const QSqlError &error)
+{
+    QString t = error.databaseText().trimmed();
+    const QString d = error.driverText().trimmed();
+    if (t.isEmpty())
+        t = d;
+    else if (!d.isEmpty() && !t.contains(d))
+        t = d + QStringLiteral(": ") + t;
+    if (t.isEmpty())
+        t = QStringLiteral("Ошибка базы данных");
+    return t;
+}
+
+QString databaseFilePath() { return programFile(QStringLiteral("source.db")); }
+QString classifFilePath() { return programFile(QStringLiteral("classif.db")); }
+
+TListDBModule::TListDBModule()
+{
+    if (gModule)
+        throw SomratError(QStringLiteral("База данных уже открыта"));
+    TLogger &log = TLogger::instance();
+    const QString dbFile = databaseFilePath();
+    try {
+        Maintenance::copyFromDbPath(dbFile);
+        if (Maintenance::createDatabaseIfMissing(dbFile))
+            log.AddEntry(QStringLiteral("Создана пустая база данных ") + dbFile);
+        Maintenance::makeBackups(dbFile);
+        fCompacted = Maintenance::compactIfFree(dbFile);
+        if (fCompacted)
+            log.AddEntry(QStringLiteral("Ремонт БД произведен!"));
+        log.AddEntry(QStringLiteral("ConnectionString (") + connectionString(dbFile) + QLatin1Char(')'));
+        // Another copy of the program may be writing; wait for it rather than fail at once.
+        QSqlDatabase db = openNamed(QLatin1String(kMainConnectionName), dbFile,
+                                    QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        Maintenance::upgradeSchema(db);
+
+        log.AddEntry(QStringLiteral("Установка соединения с БД классификаторов"));
+        const QString classif = classifFilePath();
+        if (!QFileInfo::exists(classif)) {
+            const QString csv = Okpdtr::sourceCsv();
+            if (csv.isEmpty())
+                throw SomratError(QStringLiteral("Не найден файл базы данных классификатора профессий ") + classif +
+                                  QStringLiteral(" и файл okpdtr.csv, из которого она создается"));
+            Okpdtr::writeDatabase(classif, Okpdtr::readCsv(csv));
+            log.AddEntry(QStringLiteral("Создана база данных классификатора профессий из файла ") + csv);
+        }
+        log.AddEntry(QStringLiteral("ConnectionString (") + connectionString(classif) + QLatin1Char(')'));
+        QSqlDatabase cdb = openNamed(QLatin1String(kClassifConnectionName), classif,
+                                     QStringLiteral("QSQLITE_OPEN_READONLY"));
+        requireClassifTable(cdb, classif);
+    } catch (...) {
+        closeConnection(QLatin1String(kClassifConnectionName));
+        closeConnection(QLatin1String(kMainConnectionName));
+        throw;
+    }
+    gModule = this;
+}
+
+TListDBModule::~TListDBModule()
+{
+    if (gModule == this)
+        gModule = nullptr;
+    closeConnection(QLatin1String(kClassifConnectionName));
+    closeConnection(QLatin1String(kMainConnectionName));
+}
+
+TListDBModule *TListDBModule::instance() { return gModule; }
+
+QSqlDatabase TListDBModule::connection() const { return mainDb(); }
+QSqlDatabase TListDBModule::classifConnection() const { return classifDb(); }
+
+QSqlDatabase mainDb()
+{
+    if (!QSqlDatabase::contains(QLatin1String(kMainConnectionName)))
+        return {};
+    return QSqlDatabase::database(QLatin1String(kMainConnectionName), false);
+}
+
+QSqlDatabase classifDb()
+{
+    if (!QSqlDatabase::contains(QLatin1String(kClassifConnectionName)))
+        return {};
+    return QSqlDatabase::database(QLatin1String(kClassifConnectionName), false);
+}
+
+QSqlQuery dbPrepare(const QString &sql, const QSqlDatabase &db)
+{
+    if (!db.isOpen())
+        throw SomratError(QStringLiteral("База данных не открыта"));
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw SomratError(dbErrorText(q.lastError()));
+    return q;
+}
+
+void dbRun(QSqlQuery &query, const QVariantList &values)
+{
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, values[i]);
+    if (!query.exec())
+        throw SomratError(dbErrorText(query.lastError()));
+}
+
+QSqlQuery dbExec(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q = dbPrepare(sql, db);
+    dbRun(q, values);
+    return q;
+}
+
+QSqlQuery dbExec(const QString &sql, const QVariantList &values) { return dbExec(mainDb(), sql, values); }
+
+qint64 dbInsert(const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q = dbExec(sql, values);
+    const QVariant id = q.lastInsertId();
+    if (!id.isValid())
+        throw SomratError(QStringLiteral("База данных не вернула ключ новой записи"));
+    return id.toLongLong();
+}
+
+QVariant dbScalar(const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q = dbExec(sql, values);
+    if (!q.next())
+        return {};
+    return q.value(0);
+}
+
+DbTransaction::DbTransaction(const QSqlDatabase &db) : fDb(db)
+{
+    if (!fDb.isOpen())
+        throw SomratError(QStringLiteral("База данных не открыта"));
+    if (!fDb.transaction())
+        throw SomratError(dbErrorText(fDb.lastError()));
+}
+
+DbTransaction::~DbTransaction()
+{
+    if (!fDone)
+        fDb.rollback();
+}
+
+void DbTransaction::commit()
+{
+    if (fDone)
+        return;
+    if (!fDb.commit())
+        throw SomratError(dbErrorText(fDb.lastError()));
+    fDone = true;
+}
+
+DbFileConnection::DbFileConnection(const QString &path, bool readOnly, int busyTimeoutMs)
+{
+    static QAtomicInteger<int> counter;
+    fName = QStringLiteral("somrat_file_%1").arg(counter.fetchAndAddRelaxed(1));
+    QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs);
+    if (readOnly)
+        options += QStringLiteral(";QSQLITE_OPEN_READONLY");
+    openNamed(fName, path, options);
+}
+
+DbFileConnection::~DbFileConnection() { closeConnection(fName); }
+
+QSqlDatabase DbFileConnection::db() const { return QSqlDatabase::database(fName, false); }

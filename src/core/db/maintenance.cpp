@@ -1,0 +1,343 @@
+#include "db/maintenance.h"
+
+#include "app/error.h"
+#include "app/inifile.h"
+#include "app/logger.h"
+#include "app/programfolder.h"
+#include "app/version.h"
+#include "db/database.h"
+#include "db/schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+
+namespace Maintenance {
+
+namespace {
+
+// Copies aside and renames, so an existing copy is replaced whole or left as it was.
+bool copyReplacing(const QString &from, const QString &to)
+{
+    if (!QFileInfo(from).isFile())
+        return false;
+    const QString part = to + QStringLiteral(".part");
+    QFile::remove(part);
+    if (!QFile::copy(from, part))
+        return false;
+    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(to).constData()) != 0) {
+        QFile::remove(part);
+        return false;
+    }
+    return true;
+}
+
+void execOrThrow(QSqlQuery &q, const QString &sql)
+{
+    if (!q.exec(sql))
+        throw SomratError(dbErrorText(q.lastError()) + QStringLiteral(" (") + sql + QLatin1Char(')'));
+}
+
+// Column names of a table (lower case), empty when the table does not exist.
+QSet<QString> columnsOf(const QSqlDatabase &db, const QString &table)
+{
+    QSet<QString> r;
+    QSqlQuery q(db);
+    // The table name comes from our own schema, never from data.
+    execOrThrow(q, QStringLiteral("PRAGMA table_info(") + table + QLatin1Char(')'));
+    while (q.next())
+        r.insert(q.value(1).toString().toLower());
+    return r;
+}
+
+// One column step of the old upgrade list: the table and column, the type the old engine was given,
+// its size (0 for none) and the extra word (a default value or "NULL"; empty for none).
+struct Step {
+    const char *version;
+    const char *table;
+    const char *column;
+    const char *type;
+    int size;
+    const char *extra;
+};
+
+const Step kSteps[] = {
+    {"1.2", "ListPos", "okpdtr", "VARCHAR", 255, "NULL"},
+    {"1.3", "Subdivision", "sectionName", "LONGCHAR", 0, ""},
+    {"1.3", "List", "nav1Beg", "VARCHAR", 50, "NULL"},
+    {"1.3", "List", "nav1End", "VARCHAR", 50, "NULL"},
+    {"1.3", "List", "nav2Beg", "VARCHAR", 50, "NULL"},
+    {"1.3", "List", "nav2End", "VARCHAR", 50, "NULL"},
+    {"1.3", "List", "ot1Beg", "VARCHAR", 50, "NULL"},
+    {"1.3", "List", "ot1End", "VARCHAR", 50, "NULL"},
+    {"1.3", "List", "ot2Beg", "VARCHAR", 50, "NULL"},
+    {"1.3", "List", "ot2End", "VARCHAR", 50, "NULL"},
+    {"1.3", "WorkPeriod", "stagCalcBasis", "VARCHAR", 50, "NULL"},
+    {"1.3", "Subdivision", "byNameList_type", "VARCHAR", 20, ""},
+    {"1.4", "WorkPeriod", "comment", "LONGCHAR", 0, ""},
+    {"1.4", "List", "attDate", "DATETIME", 0, "NULL"},
+    {"2.0", "ListPos", "okpdtr", "LONGCHAR", 0, ""},
+    {"2.0", "ListPos", "discription", "LONGCHAR", 0, ""},
+    {"2.0", "List", "lstYear", "INTEGER", 0, "2007"},
+    {"2.0.4", "ListPos", "docs", "LONGCHAR", 0, ""},
+    {"2.2", "WorkPeriod", "factMH", "INTEGER", 0, "NULL"},
+    {"2.2", "WorkPeriod", "factDM", "INTEGER", 0, "NULL"},
+    {"3.0", "List", "lstPeriod", "INTEGER", 0, ""},
+    {"3.1", "List", "isProgrTotal", "YESNO", 0, "NULL"},
+    {"3.2", "List", "address", "LONGCHAR", 0, "NULL"},
+    {"3.2", "Subdivision", "address", "LONGCHAR", 0, "NULL"},
+    {"3.2", "Subdivision", "nav1Beg", "VARCHAR", 50, "NULL"},
+    {"3.2", "Subdivision", "nav1End", "VARCHAR", 50, "NULL"},
+    {"3.2", "Subdivision", "nav2Beg", "VARCHAR", 50, "NULL"},
+    {"3.2", "Subdivision", "nav2End", "VARCHAR", 50, "NULL"},
+    {"3.2", "Subdivision", "ot1Beg", "VARCHAR", 50, "NULL"},
+    {"3.2", "Subdivision", "ot1End", "VARCHAR", 50, "NULL"},
+    {"3.2", "Subdivision", "ot2Beg", "VARCHAR", 50, "NULL"},
+    {"3.2", "Subdivision", "ot2End", "VARCHAR", 50, "NULL"},
+    {"3.2", "ListPos", "profession", "LONGCHAR", 0, ""},
+    {"3.2", "WorkPeriod", "post", "LONGCHAR", 0, ""},
+    {"3.2", "WorkPeriod", "post_staff", "LONGCHAR", 0, ""},
+    {"3.2", "WorkPeriod", "comment", "LONGCHAR", 0, ""},
+    {"3.4.1", "ListPos", "dopTariff", "VARCHAR", 50, "NULL"},
+    {"3.4.1", "WorkPeriod", "dopTariff", "VARCHAR", 50, "NULL"},
+    {"3.5", "Subdivision", "manufactureDiscr", "LONGCHAR", 0, ""},
+    {"3.5", "Subdivision", "sectionDiscr", "LONGCHAR", 0, ""},
+    {"3.5.2", "ListPos", "utClass", "VARCHAR", 50, "NULL"},
+    {"3.5.2", "WorkPeriod", "utClass", "VARCHAR", 50, "NULL"},
+    {"3.5.5", "Subdivision", "attDate", "DATETIME", 0, "NULL"},
+    {"3.5.5", "Subdivision", "specDate", "DATETIME", 0, "NULL"},
+    {"3.5.5", "ListPos", "attDate", "DATETIME", 0, "NULL"},
+    {"3.5.5", "ListPos", "specDate", "DATETIME", 0, "NULL"},
+    {"3.5.6", "Employee", "address", "VARCHAR", 200, "NULL"},
+    {"3.6", "Employee", "docCheckResult", "VARCHAR", 200, "NULL"},
+    {"3.6", "Employee", "fired", "INTEGER", 0, "0"},
+    {"3.6", "Employee", "birthDate", "VARCHAR", 20, ""},
+    // The rural mark of work periods becomes a basis code here (see convertVillage).
+    {"3.6", "WorkPeriod", "village", "INTEGER", 0, "0"},
+    {"3.6", "ListPos", "terr_cond", "VARCHAR", 255, ""},
+    {"3.6", "WorkPeriod", "add_stag", "VARCHAR", 255, ""},
+    {"3.6", "WorkPeriod", "terr_cond", "VARCHAR", 255, ""},
+    {"3.6", "Employee", "address", "LONGCHAR", 0, "NULL"},
+};
+
+bool isNumber(const QString &s)
+{
+    bool ok = false;
+    s.toLongLong(&ok);
+    return ok;
+}
+
+// The declared SQLite type of a column added by an upgrade step: the type of the current schema,
+// with the step's default value when it gives one.
+QString addedColumnType(const QString &table, const QString &column, const QString &extra)
+{
+    QString type = QStringLiteral("INTEGER");
+    if (const Schema::Table *t = Schema::table(table))
+        if (const Schema::Column *c = Schema::column(*t, column))
+            type = c->type;
+    if (isNumber(extra) && !type.contains(QLatin1String("DEFAULT"), Qt::CaseInsensitive))
+        type += QStringLiteral(" DEFAULT ") + extra;
+    return type;
+}
+
+void addColumn(const QSqlDatabase &db, const QString &table, const QString &column, const QString &type)
+{
+    TLogger &log = TLogger::instance();
+    log.AddEntry(QStringLiteral("- Вносятся изменения в БД"));
+    QSqlQuery q(db);
+    execOrThrow(q, QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD COLUMN ") + column +
+                       QLatin1Char(' ') + type);
+    log.AddEntry(QStringLiteral("- Внесение изменения в БД завершено"));
+}
+
+// An existing column is never rebuilt: SQLite does not enforce text sizes, and "text", "long text"
+// and the old date-time type all keep our text values as they are (type affinity), so the old type
+// and size changes have nothing to do here.
+void ensureColumn(const QSqlDatabase &db, const Step &s, QHash<QString, QSet<QString>> &columns)
+{
+    const QString table = QLatin1String(s.table);
+    const QString column = QLatin1String(s.column);
+    const QString extra = QLatin1String(s.extra);
+    auto &cols = columns[table.toLower()];
+    QString text = QStringLiteral("Изменения БД, проверить ");
+    const bool missing = !cols.contains(column.toLower());
+    if (missing)
+        text += QStringLiteral("наличие поля ") + column;
+    else if (s.size == 0)
+        text += QStringLiteral("тип поля ") + column;
+    else if (extra.isEmpty())
+        text += QStringLiteral("размер поля ") + column;
+    TLogger::instance().AddEntry(text);
+    if (missing) {
+        addColumn(db, table, column, addedColumnType(table, column, extra));
+        cols.insert(column.toLower());
+    }
+}
+
+// Older files marked a rural work period with WorkPeriod.village = 1; it is now the basis code
+// "СЕЛО" of that period.
+void convertVillage(const QSqlDatabase &db, QHash<QString, QSet<QString>> &columns)
+{
+    auto &cols = columns[QStringLiteral("workperiod")];
+    if (!cols.contains(QStringLiteral("village")))
+        return;
+    dbExec(db,
+           QStringLiteral("INSERT INTO PrivilegeBasis (name, period_id) SELECT ?, wp.period_id FROM WorkPeriod wp "
+                          "WHERE wp.village = 1"),
+           {QStringLiteral("СЕЛО")});
+    QSqlQuery q(db);
+    execOrThrow(q, QStringLiteral("ALTER TABLE WorkPeriod DROP COLUMN village"));
+    cols.remove(QStringLiteral("village"));
+}
+
+} // namespace
+
+void copyFromDbPath(const QString &dbFile)
+{
+    const QString path = programIni().value(QStringLiteral("common"), QStringLiteral("dbPath"), dbFile);
+    if (path.isEmpty() || QFileInfo::exists(dbFile) || !QFileInfo(path).isFile())
+        return;
+    if (QFileInfo(path).absoluteFilePath() == QFileInfo(dbFile).absoluteFilePath())
+        return;
+    // QFile::copy never overwrites.
+    QFile::copy(path, dbFile);
+}
+
+bool createDatabaseIfMissing(const QString &dbFile)
+{
+    if (QFileInfo::exists(dbFile))
+        return false;
+    const QString part = dbFile + QStringLiteral(".new");
+    QFile::remove(part);
+    {
+        DbFileConnection c(part);
+        DbTransaction t(c.db());
+        for (const QString &sql : Schema::createStatements())
+            dbExec(c.db(), sql);
+        dbExec(c.db(), QStringLiteral("PRAGMA user_version = %1").arg(Schema::kVersion));
+        t.commit();
+    }
+    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(dbFile).constData()) != 0) {
+        QFile::remove(part);
+        throw SomratError(QStringLiteral("Не удалось создать файл базы данных ") + dbFile);
+    }
+    return true;
+}
+
+void makeBackups(const QString &dbFile)
+{
+    TLogger &log = TLogger::instance();
+    log.AddEntry(QStringLiteral("Проверка необходимости резервного копирования базы данных"));
+    log.AddEntry(QStringLiteral("Резервное копирование базы данных предыдущей версии"));
+    IniFile ini = programIni();
+    const QString version = ShortVersion();
+    const QString folder = QFileInfo(dbFile).absolutePath() + QLatin1Char('/');
+    if (ini.value(QStringLiteral("backup"), QStringLiteral("old"), QStringLiteral("none")) != version &&
+        copyReplacing(dbFile, folder + QStringLiteral("backup_old.db")))
+        ini.setValue(QStringLiteral("backup"), QStringLiteral("old"), version);
+    if (copyReplacing(dbFile, folder + QStringLiteral("backup_current")))
+        ini.setValue(QStringLiteral("backup"), QStringLiteral("current"), version);
+    log.AddEntry(QStringLiteral("Резервное копирование завершено"));
+}
+
+bool isDatabaseHeld(const QString &dbFile)
+{
+    const QFileInfo fi(dbFile);
+    if (!fi.exists())
+        return false;
+    // A file marked read-only counts as held, even for a user whom the system would let write it.
+    if (!fi.isWritable() || !(fi.permissions() & QFileDevice::WriteOwner))
+        return true;
+    // POSIX locks do not show between handles of one process, but SQLite sees every connection of
+    // this process and of others: a separate handle that cannot take the exclusive lock at once
+    // means somebody holds the file.
+    sqlite3 *h = nullptr;
+    const QByteArray path = QFile::encodeName(dbFile);
+    bool held = true;
+    if (sqlite3_open_v2(path.constData(), &h, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+        sqlite3_db_readonly(h, "main") == 0) {
+        sqlite3_busy_timeout(h, 0);
+        if (sqlite3_exec(h, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK) {
+            held = false;
+            sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+    }
+    sqlite3_close(h);
+    return held;
+}
+
+bool compactIfFree(const QString &dbFile)
+{
+    if (!QFileInfo::exists(dbFile) || isDatabaseHeld(dbFile))
+        return false;
+    TLogger::instance().AddEntry(QStringLiteral("БД свободна, производим сжатие и восстановление"));
+    try {
+        DbFileConnection c(dbFile, false, 0);
+        QSqlQuery q(c.db());
+        return q.exec(QStringLiteral("VACUUM"));
+    } catch (const SomratError &) {
+        return false;
+    }
+}
+
+int schemaVersion(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    execOrThrow(q, QStringLiteral("PRAGMA user_version"));
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+void upgradeSchema(const QSqlDatabase &db)
+{
+    if (schemaVersion(db) >= Schema::kVersion)
+        return;
+    TLogger &log = TLogger::instance();
+    DbTransaction t(db);
+
+    QHash<QString, QSet<QString>> columns;
+    for (const auto &table : Schema::tables()) {
+        QSet<QString> cols = columnsOf(db, table.name);
+        if (cols.isEmpty()) {
+            dbExec(db, Schema::createTableSql(table));
+            cols = columnsOf(db, table.name);
+        }
+        columns.insert(table.name.toLower(), cols);
+    }
+    for (const QString &sql : Schema::indexStatements())
+        dbExec(db, sql);
+
+    QString group;
+    for (const Step &s : kSteps) {
+        const QString version = QLatin1String(s.version);
+        if (version != group) {
+            group = version;
+            log.AddEntry(QStringLiteral("Изменения БД для версии ") + version);
+        }
+        if (qstrcmp(s.column, "village") == 0)
+            convertVillage(db, columns);
+        else
+            ensureColumn(db, s, columns);
+    }
+    // Anything of the current layout still missing (a file older than every step above).
+    for (const auto &table : Schema::tables()) {
+        auto &cols = columns[table.name.toLower()];
+        for (const auto &c : table.columns) {
+            if (cols.contains(c.name.toLower()))
+                continue;
+            log.AddEntry(QStringLiteral("Изменения БД, проверить наличие поля ") + c.name);
+            addColumn(db, table.name, c.name, c.type);
+            cols.insert(c.name.toLower());
+        }
+    }
+    dbExec(db, QStringLiteral("PRAGMA user_version = %1").arg(Schema::kVersion));
+    t.commit();
+}
+
+} // namespace Maintenance

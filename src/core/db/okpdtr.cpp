@@ -1,0 +1,152 @@
+#include "db/okpdtr.h"
+
+#include "app/error.h"
+#include "app/programfolder.h"
+#include "app/textcodec.h"
+#include "db/database.h"
+#include "db/schema.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <optional>
+
+namespace Okpdtr {
+
+namespace {
+
+// Splits one line at ";" outside double quotes. Nothing for an unterminated quote.
+std::optional<QStringList> splitLine(const QString &line)
+{
+    QStringList fields;
+    QString cur;
+    bool quoted = false;
+    bool wasQuoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (quoted) {
+            if (c == QLatin1Char('"')) {
+                if (i + 1 < line.size() && line[i + 1] == QLatin1Char('"')) {
+                    cur += c;
+                    ++i;
+                } else {
+                    quoted = false;
+                }
+            } else {
+                cur += c;
+            }
+        } else if (c == QLatin1Char('"') && cur.trimmed().isEmpty() && !wasQuoted) {
+            cur.clear();
+            quoted = wasQuoted = true;
+        } else if (c == QLatin1Char(';')) {
+            fields << cur;
+            cur.clear();
+            wasQuoted = false;
+        } else {
+            cur += c;
+        }
+    }
+    if (quoted)
+        return std::nullopt;
+    fields << cur;
+    return fields;
+}
+
+bool isCode(const QString &s)
+{
+    if (s.size() != 5)
+        return false;
+    for (const QChar c : s)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+} // namespace
+
+QList<Entry> parseCsv(const QByteArray &bytes, const QString &fileName)
+{
+    const QString text = decodeUtf8Or1251(bytes);
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    QList<Entry> entries;
+    bool first = true;
+    for (qsizetype n = 0; n < lines.size(); ++n) {
+        QString line = lines[n];
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (line.trimmed().isEmpty())
+            continue;
+        const auto where = QStringLiteral("Строка %1 файла %2: ").arg(n + 1).arg(fileName);
+        const auto fields = splitLine(line);
+        if (!fields || fields->size() != 2)
+            throw SomratError(where + QStringLiteral("ожидается «код;наименование», прочитано «") + line +
+                              QStringLiteral("». Классификатор не изменен."));
+        const QString kod = fields->at(0).trimmed();
+        const QString name = fields->at(1).trimmed();
+        const bool header = first && !kod.isEmpty() && !kod.front().isDigit();
+        first = false;
+        if (header)
+            continue;
+        if (!isCode(kod))
+            throw SomratError(where + QStringLiteral("код профессии «") + kod +
+                              QStringLiteral("» должен состоять из пяти цифр. Классификатор не изменен."));
+        if (name.isEmpty())
+            throw SomratError(where + QStringLiteral("нет наименования профессии. Классификатор не изменен."));
+        entries.append({kod, name});
+    }
+    if (entries.isEmpty())
+        throw SomratError(QStringLiteral("В файле ") + fileName +
+                          QStringLiteral(" нет ни одной профессии. Классификатор не изменен."));
+    return entries;
+}
+
+QList<Entry> readCsv(const QString &fileName)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        throw SomratError(QStringLiteral("Не удалось прочитать файл ") + fileName + QStringLiteral(": ") +
+                          f.errorString());
+    return parseCsv(f.readAll(), fileName);
+}
+
+void writeDatabase(const QString &path, const QList<Entry> &entries)
+{
+    const QString part = path + QStringLiteral(".new");
+    QFile::remove(part);
+    try {
+        DbFileConnection c(part);
+        DbTransaction t(c.db());
+        for (const QString &sql : Schema::classifCreateStatements())
+            dbExec(c.db(), sql);
+        QSqlQuery ins = dbPrepare(QStringLiteral("INSERT INTO OKPDTR (kod, name) VALUES (?, ?)"), c.db());
+        for (const Entry &e : entries)
+            dbRun(ins, {e.kod, e.name});
+        ins = QSqlQuery();
+        t.commit();
+    } catch (...) {
+        QFile::remove(part);
+        throw;
+    }
+    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(part);
+        throw SomratError(QStringLiteral("Не удалось записать файл ") + path);
+    }
+}
+
+QString sourceCsv()
+{
+    const QString home = programFile(QStringLiteral("okpdtr.csv"));
+    if (QFileInfo(home).isFile())
+        return home;
+    if (QCoreApplication::instance()) {
+        const QString installed = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("okpdtr.csv"));
+        if (QFileInfo(installed).isFile())
+            return installed;
+    }
+    return {};
+}
+
+} // namespace Okpdtr

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// The tables of "source.db" and "classif.db". Text columns compare and sort with the Russian
+// case-insensitive collation registered on every connection of ours (sqlfunctions.h), so
+// "order by name" and "num=:num" behave as users expect for Cyrillic. Dates are DD.MM.YYYY text.
+namespace Schema {
+
+// The version written into PRAGMA user_version of a file that has every column below. A file with a
+// lower version goes through the upgrade steps once (maintenance.h).
+inline constexpr int kVersion = 1;
+
+struct Column {
+    QString name;
+    QString type; // the declared type with its collation and default, as in CREATE TABLE
+};
+
+struct Table {
+    QString name;
+    QString key; // INTEGER PRIMARY KEY AUTOINCREMENT: a deleted key is never handed out again
+    std::vector<Column> columns;
+};
+
+// The tables of the lists database, in creation order.
+const std::vector<Table> &tables();
+
+// nullptr when there is no such table; the name is compared ignoring letter case.
+const Table *table(const QString &name);
+// nullptr when the table has no such column; compared ignoring letter case.
+const Column *column(const Table &table, const QString &name);
+
+QString createTableSql(const Table &table);
+
+// The seventeen single-column indexes on every key and reference column. Index names are
+// unique per file in SQLite, so they carry the table name.
+QStringList indexStatements();
+
+// Every statement that makes an empty lists database (tables and indexes).
+QStringList createStatements();
+
+// The classifier database: table OKPDTR (kod, name).
+QStringList classifCreateStatements();
+
+} // namespace Schema

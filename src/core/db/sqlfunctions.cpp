@@ -1,0 +1,281 @@
+#include "db/sqlfunctions.h"
+
+#include "app/datetext.h"
+
+#include <QSqlDriver>
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <limits>
+
+namespace SqlFunctions {
+
+std::optional<qint64> dateValue(const QString &text)
+{
+    const auto d = DateText::parse(text);
+    if (!d)
+        return std::nullopt;
+    return DateText::zeroDate().daysTo(*d);
+}
+
+QVariant val(const QString &text)
+{
+    // Blanks are skipped wherever they stand, as the old engine's Val did: " 1 2" is 12.
+    auto isBlank = [](QChar c) {
+        return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r');
+    };
+    int i = 0;
+    const int n = int(text.size());
+    while (i < n && isBlank(text[i]))
+        ++i;
+    bool negative = false;
+    if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) {
+        negative = text[i] == QLatin1Char('-');
+        ++i;
+    }
+    QString digits;
+    bool fraction = false;
+    for (; i < n; ++i) {
+        const QChar c = text[i];
+        if (isBlank(c))
+            continue;
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            digits += c;
+        } else if (c == QLatin1Char('.') && !fraction) {
+            fraction = true;
+            digits += c;
+        } else {
+            break;
+        }
+    }
+    if (digits.isEmpty() || digits == QLatin1String("."))
+        return QVariant(qint64(0));
+    if (!fraction) {
+        bool ok = false;
+        const qint64 v = digits.toLongLong(&ok);
+        if (ok)
+            return QVariant(negative ? -v : v);
+    }
+    const double v = digits.toDouble();
+    return QVariant(negative ? -v : v);
+}
+
+namespace {
+inline char32_t foldPrimary(char32_t c)
+{
+    c = QChar::toCaseFolded(c);
+    if (c == 0x0451) // ё sorts with е
+        return 0x0435;
+    return c;
+}
+} // namespace
+
+int compareRussian(QStringView a, QStringView b)
+{
+    const auto ua = a.toUcs4();
+    const auto ub = b.toUcs4();
+    const qsizetype n = std::min(ua.size(), ub.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char32_t x = foldPrimary(ua[i]);
+        const char32_t y = foldPrimary(ub[i]);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    if (ua.size() != ub.size())
+        return ua.size() < ub.size() ? -1 : 1;
+    // Same letters up to Ё/Е: Е first, so the order is total and repeatable.
+    for (qsizetype i = 0; i < n; ++i) {
+        const char32_t x = QChar::toCaseFolded(ua[i]);
+        const char32_t y = QChar::toCaseFolded(ub[i]);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return 0;
+}
+
+bool like(const QString &pattern, const QString &text, QChar escape)
+{
+    // Iterative match with backtracking to the last "%": linear in practice, no recursion.
+    struct Tok {
+        char32_t c;
+        int kind; // 0 literal, 1 "_", 2 "%"
+    };
+    std::vector<Tok> p;
+    const auto pu = pattern.toUcs4();
+    const char32_t esc = escape.isNull() ? 0 : QChar::toCaseFolded(char32_t(escape.unicode()));
+    for (qsizetype i = 0; i < pu.size(); ++i) {
+        const char32_t c = pu[i];
+        if (esc && QChar::toCaseFolded(c) == esc && i + 1 < pu.size()) {
+            p.push_back({QChar::toCaseFolded(pu[++i]), 0});
+        } else if (c == U'%') {
+            if (p.empty() || p.back().kind != 2)
+                p.push_back({0, 2});
+        } else if (c == U'_') {
+            p.push_back({0, 1});
+        } else {
+            p.push_back({QChar::toCaseFolded(c), 0});
+        }
+    }
+    auto t = text.toUcs4();
+    for (auto &c : t)
+        c = QChar::toCaseFolded(c);
+
+    size_t pi = 0, ti = 0;
+    size_t starP = SIZE_MAX, starT = 0;
+    while (ti < size_t(t.size())) {
+        if (pi < p.size() && p[pi].kind == 2) {
+            starP = pi++;
+            starT = ti;
+        } else if (pi < p.size() && (p[pi].kind == 1 || p[pi].c == t[ti])) {
+            ++pi;
+            ++ti;
+        } else if (starP != SIZE_MAX) {
+            pi = starP + 1;
+            ti = ++starT;
+        } else {
+            return false;
+        }
+    }
+    while (pi < p.size() && p[pi].kind == 2)
+        ++pi;
+    return pi == p.size();
+}
+
+} // namespace SqlFunctions
+
+namespace {
+
+QString argText(sqlite3_value *v)
+{
+    const auto *s = reinterpret_cast<const char *>(sqlite3_value_text(v));
+    return QString::fromUtf8(s, sqlite3_value_bytes(v));
+}
+
+void resultText(sqlite3_context *ctx, const QString &s)
+{
+    const QByteArray u = s.toUtf8();
+    sqlite3_result_text(ctx, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+}
+
+void fnDateValue(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto d = SqlFunctions::dateValue(argText(argv[0]));
+    if (d)
+        sqlite3_result_int64(ctx, *d);
+    else
+        sqlite3_result_null(ctx);
+}
+
+void fnUpper(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        sqlite3_result_null(ctx);
+    else
+        resultText(ctx, argText(argv[0]).toUpper());
+}
+
+void fnLower(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        sqlite3_result_null(ctx);
+    else
+        resultText(ctx, argText(argv[0]).toLower());
+}
+
+void fnVal(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_NULL: sqlite3_result_null(ctx); return;
+    case SQLITE_INTEGER: sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0])); return;
+    case SQLITE_FLOAT: sqlite3_result_double(ctx, sqlite3_value_double(argv[0])); return;
+    default: break;
+    }
+    const QVariant v = SqlFunctions::val(argText(argv[0]));
+    if (v.typeId() == QMetaType::LongLong)
+        sqlite3_result_int64(ctx, v.toLongLong());
+    else
+        sqlite3_result_double(ctx, v.toDouble());
+}
+
+void fnLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    for (int i = 0; i < argc; ++i)
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+    QChar escape;
+    if (argc == 3) {
+        const QString e = argText(argv[2]);
+        if (e.size() != 1) {
+            sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
+            return;
+        }
+        escape = e[0];
+    }
+    sqlite3_result_int(ctx, SqlFunctions::like(argText(argv[0]), argText(argv[1]), escape) ? 1 : 0);
+}
+
+int collateRussian(void *, int la, const void *a, int lb, const void *b)
+{
+    const auto *pa = static_cast<const unsigned char *>(a);
+    const auto *pb = static_cast<const unsigned char *>(b);
+    // Plain ASCII texts (numbers, codes, dates) need no conversion.
+    bool ascii = true;
+    for (int i = 0; i < la && ascii; ++i)
+        ascii = pa[i] < 0x80;
+    for (int i = 0; i < lb && ascii; ++i)
+        ascii = pb[i] < 0x80;
+    if (ascii) {
+        const int n = std::min(la, lb);
+        for (int i = 0; i < n; ++i) {
+            int x = pa[i], y = pb[i];
+            if (x >= 'A' && x <= 'Z')
+                x += 32;
+            if (y >= 'A' && y <= 'Z')
+                y += 32;
+            if (x != y)
+                return x - y;
+        }
+        return la - lb;
+    }
+    return SqlFunctions::compareRussian(QString::fromUtf8(reinterpret_cast<const char *>(pa), la),
+                                        QString::fromUtf8(reinterpret_cast<const char *>(pb), lb));
+}
+
+} // namespace
+
+bool registerSqlFunctions(sqlite3 *db)
+{
+    if (!db)
+        return false;
+    const int det = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+    struct Fn {
+        const char *name;
+        int argc;
+        void (*fn)(sqlite3_context *, int, sqlite3_value **);
+    };
+    const Fn fns[] = {{"DateValue", 1, fnDateValue}, {"UCASE", 1, fnUpper}, {"LCase", 1, fnLower},
+                      {"val", 1, fnVal},             {"like", 2, fnLike},   {"like", 3, fnLike}};
+    for (const auto &f : fns)
+        if (sqlite3_create_function_v2(db, f.name, f.argc, det, nullptr, f.fn, nullptr, nullptr, nullptr) !=
+            SQLITE_OK)
+            return false;
+    return sqlite3_create_collation_v2(db, kRussianCollation, SQLITE_UTF8, nullptr, collateRussian, nullptr) ==
+           SQLITE_OK;
+}
+
+sqlite3 *sqliteHandle(const QSqlDatabase &db)
+{
+    if (!db.isValid() || !db.driver())
+        return nullptr;
+    const QVariant v = db.driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(v.constData());
+}

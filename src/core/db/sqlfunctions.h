@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+struct sqlite3;
+
+// SQL functions our statements use that SQLite lacks or gets wrong for Cyrillic, registered on
+// every connection we open:
+//   DateValue(text)  DD.MM.YYYY -> day number (days since 30.12.1899), NULL for a text that is no date
+//   UCASE(text), LCase(text)  Unicode upper and lower case
+//   val(text)        the leading number of a text, blanks skipped (" 12а" -> 12, "abc" -> 0)
+//   LIKE             "%" and "_" wildcards, letter case ignored for every alphabet (SQLite's own
+//                    LIKE ignores it for Latin letters only); Ё and Е stay different letters
+//   collation RU_NOCASE  letter case ignored, Ё sorted with Е (tie broken by Е before Ё), so
+//                    "order by name" gives the Russian alphabetical order
+
+inline constexpr char kRussianCollation[] = "RU_NOCASE";
+
+// Returns false when SQLite refuses a registration.
+bool registerSqlFunctions(sqlite3 *db);
+
+// The sqlite3 handle behind an open QSQLITE connection, or nullptr.
+sqlite3 *sqliteHandle(const QSqlDatabase &db);
+
+// The functions themselves, for callers that need the same rules outside SQL.
+namespace SqlFunctions {
+std::optional<qint64> dateValue(const QString &text);
+// qint64 for a whole number, double when there is a fractional part.
+QVariant val(const QString &text);
+// <0, 0, >0 as RU_NOCASE orders the two texts.
+int compareRussian(QStringView a, QStringView b);
+// pattern as in "text LIKE pattern"; escape (when not null) makes the next character literal.
+bool like(const QString &pattern, const QString &text, QChar escape = QChar());
+} // namespace SqlFunctions

@@ -1,0 +1,227 @@
+#include "app/error.h"
+#include "app/inifile.h"
+#include "app/version.h"
+#include "db/database.h"
+#include "db/maintenance.h"
+#include "db/schema.h"
+#include "db/sqlfunctions.h"
+#include "dbtesthome.h"
+
+#include <QSqlRecord>
+
+class TestDatabase : public QObject {
+    Q_OBJECT
+private slots:
+    void freshHomeCreatesEveryFile();
+    void keysAreNeverReused();
+    void boundValuesKeepApostrophes();
+    void functions_data();
+    void functions();
+    void russianOrder();
+    void like_data();
+    void like();
+    void transactionRollsBack();
+    void garbageFileFails();
+    void missingClassifierFails();
+};
+
+void TestDatabase::freshHomeCreatesEveryFile()
+{
+    DbTestHome home;
+    {
+        TListDBModule db;
+        QVERIFY(TListDBModule::instance() == &db);
+        QVERIFY(mainDb().isOpen());
+        QVERIFY(classifDb().isOpen());
+        for (const auto &t : Schema::tables()) {
+            const QSqlRecord rec = mainDb().record(t.name);
+            QVERIFY2(!rec.isEmpty(), qPrintable(t.name));
+            QVERIFY2(rec.contains(t.key), qPrintable(t.key));
+            for (const auto &c : t.columns)
+                QVERIFY2(rec.contains(c.name), qPrintable(t.name + QLatin1Char('.') + c.name));
+        }
+        QCOMPARE(Maintenance::schemaVersion(mainDb()), Schema::kVersion);
+        QCOMPARE(dbScalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='index'")).toInt(), 17);
+        QSqlQuery q = dbExec(classifDb(), QStringLiteral("SELECT name FROM OKPDTR WHERE kod=?"), {QStringLiteral("11442")});
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("Водитель автомобиля"));
+    }
+    QVERIFY(TListDBModule::instance() == nullptr);
+    QVERIFY(!mainDb().isValid());
+    for (const char *f : {"source.db", "classif.db", "backup_old.db", "backup_current", "list.ini"})
+        QVERIFY2(QFileInfo::exists(home.file(QLatin1String(f))), f);
+    const QStringList log = TLogger::instance().entries();
+    QVERIFY(log.contains(QStringLiteral("Создана пустая база данных ") + home.file(QStringLiteral("source.db"))));
+    QVERIFY(log.contains(QStringLiteral("Резервное копирование завершено")));
+    QVERIFY(log.contains(QStringLiteral("Ремонт БД произведен!")));
+    QVERIFY(log.contains(QStringLiteral("Установка соединения с БД классификаторов")));
+    // A fresh file has the current layout: no upgrade steps run.
+    QVERIFY(!log.join(QLatin1Char('\n')).contains(QStringLiteral("Изменения БД для версии")));
+    QCOMPARE(programIni().value(QStringLiteral("backup"), QStringLiteral("old")), ShortVersion());
+    QCOMPARE(programIni().value(QStringLiteral("backup"), QStringLiteral("current")), ShortVersion());
+}
+
+void TestDatabase::keysAreNeverReused()
+{
+    DbTestHome home;
+    TListDBModule db;
+    const qint64 a = dbInsert(QStringLiteral("INSERT INTO Official (fio) VALUES (?)"), {QStringLiteral("А")});
+    const qint64 b = dbInsert(QStringLiteral("INSERT INTO Official (fio) VALUES (?)"), {QStringLiteral("Б")});
+    QVERIFY(b > a);
+    dbExec(QStringLiteral("DELETE FROM Official WHERE off_id=?"), {b});
+    const qint64 c = dbInsert(QStringLiteral("INSERT INTO Official (fio) VALUES (?)"), {QStringLiteral("В")});
+    QVERIFY(c > b);
+}
+
+void TestDatabase::boundValuesKeepApostrophes()
+{
+    DbTestHome home;
+    TListDBModule db;
+    const QString name = QStringLiteral("ООО \"Д'Артаньян\"; DROP TABLE List; --");
+    const qint64 id = dbInsert(QStringLiteral("INSERT INTO List (name, regNum, lstYear, lstPeriod, address) "
+                                              "VALUES (:name, :reg, :year, :period, :address)"),
+                               {name, QStringLiteral("087-'01"), 2024, 6, QVariant()});
+    QSqlQuery q = dbExec(QStringLiteral("SELECT name, regNum, address IS NULL FROM List WHERE list_id=?"), {id});
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), name);
+    QCOMPARE(q.value(1).toString(), QStringLiteral("087-'01"));
+    QCOMPARE(q.value(2).toInt(), 1);
+    QVERIFY_THROWS_EXCEPTION(SomratError, dbExec(QStringLiteral("SELECT nosuchcolumn FROM List")));
+}
+
+void TestDatabase::functions_data()
+{
+    QTest::addColumn<QString>("expr");
+    QTest::addColumn<QVariant>("arg");
+    QTest::addColumn<QVariant>("expected");
+    const QVariant null = QVariant::fromValue(nullptr);
+    QTest::newRow("DateValue zero date") << "DateValue(?)" << QVariant("30.12.1899") << QVariant(0);
+    QTest::newRow("DateValue") << "DateValue(?)" << QVariant("01.01.1900") << QVariant(2);
+    QTest::newRow("DateValue one-digit day") << "DateValue(?)" << QVariant("1.2.2024") << QVariant(45323);
+    QTest::newRow("DateValue 31 February") << "DateValue(?)" << QVariant("31.02.2024") << null;
+    QTest::newRow("DateValue text") << "DateValue(?)" << QVariant("вчера") << null;
+    QTest::newRow("DateValue empty mask") << "DateValue(?)" << QVariant("  .  .    ") << null;
+    QTest::newRow("DateValue empty") << "DateValue(?)" << QVariant("") << null;
+    QTest::newRow("DateValue null") << "DateValue(?)" << null << null;
+    QTest::newRow("UCASE Cyrillic") << "UCASE(?)" << QVariant("ёлкин Пётр") << QVariant("ЁЛКИН ПЁТР");
+    QTest::newRow("LCase Cyrillic") << "LCase(?)" << QVariant("ЦЕХ №5 Ёж") << QVariant("цех №5 ёж");
+    QTest::newRow("UCASE null") << "UCASE(?)" << null << null;
+    QTest::newRow("val number") << "val(?)" << QVariant("12а") << QVariant(12);
+    QTest::newRow("val blanks") << "val(?)" << QVariant(" 1 2 ") << QVariant(12);
+    QTest::newRow("val decimal") << "val(?)" << QVariant("3.5.1") << QVariant(3.5);
+    QTest::newRow("val negative") << "val(?)" << QVariant("-7 цех") << QVariant(-7);
+    QTest::newRow("val no number") << "val(?)" << QVariant("цех") << QVariant(0);
+    QTest::newRow("val null") << "val(?)" << null << null;
+}
+
+void TestDatabase::functions()
+{
+    QFETCH(QString, expr);
+    QFETCH(QVariant, arg);
+    QFETCH(QVariant, expected);
+    DbTestHome home;
+    TListDBModule db;
+    const QVariant v = dbScalar(QStringLiteral("SELECT ") + expr, {arg});
+    if (expected.isNull())
+        QVERIFY2(v.isNull(), qPrintable(v.toString()));
+    else if (expected.typeId() == QMetaType::Double)
+        QCOMPARE(v.toDouble(), expected.toDouble());
+    else
+        QCOMPARE(v.toString(), expected.toString());
+}
+
+void TestDatabase::russianOrder()
+{
+    DbTestHome home;
+    TListDBModule db;
+    const QStringList names{QStringLiteral("ясли"),  QStringLiteral("Ёлочка"), QStringLiteral("Елка"),
+                            QStringLiteral("абрис"), QStringLiteral("Борей"),  QStringLiteral("жуть"),
+                            QStringLiteral("Ель"),   QStringLiteral("Alpha"),  QStringLiteral("10")};
+    DbTransaction t;
+    for (const QString &n : names)
+        dbExec(QStringLiteral("INSERT INTO Subdivision (list_id, name, num) VALUES (1, ?, ?)"), {n, n.toUpper()});
+    t.commit();
+    QStringList got;
+    QSqlQuery q = dbExec(QStringLiteral("SELECT name FROM Subdivision ORDER BY name"));
+    while (q.next())
+        got << q.value(0).toString();
+    const QStringList expected{QStringLiteral("10"),   QStringLiteral("Alpha"), QStringLiteral("абрис"),
+                               QStringLiteral("Борей"), QStringLiteral("Елка"),  QStringLiteral("Ёлочка"),
+                               QStringLiteral("Ель"),  QStringLiteral("жуть"),  QStringLiteral("ясли")};
+    QCOMPARE(got, expected);
+    // Text equality ignores letter case as well, but Ё and Е stay different letters.
+    QCOMPARE(dbScalar(QStringLiteral("SELECT count(*) FROM Subdivision WHERE num=?"), {QStringLiteral("борей")}).toInt(),
+             1);
+    QCOMPARE(dbScalar(QStringLiteral("SELECT count(*) FROM Subdivision WHERE num=?"), {QStringLiteral("елочка")}).toInt(),
+             0);
+}
+
+void TestDatabase::like_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<bool>("match");
+    QTest::newRow("Cyrillic case") << "Иванов" << "иван%" << true;
+    QTest::newRow("Cyrillic upper pattern") << "петров" << "%ТРОВ" << true;
+    QTest::newRow("underscore") << "Ёж" << "_ж" << true;
+    QTest::newRow("Ё is not Е") << "Ёлкин" << "елкин" << false;
+    QTest::newRow("ё matches Ё") << "Ёлкин" << "ёлкин" << true;
+    QTest::newRow("all") << "" << "%" << true;
+    QTest::newRow("no match") << "Сидоров" << "%ов_" << false;
+    QTest::newRow("backtracking") << "аабаб" << "%аб" << true;
+    QTest::newRow("apostrophe") << "Д'Арк" << "д'%" << true;
+}
+
+void TestDatabase::like()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, pattern);
+    QFETCH(bool, match);
+    DbTestHome home;
+    TListDBModule db;
+    QCOMPARE(dbScalar(QStringLiteral("SELECT ? LIKE ?"), {text, pattern}).toInt(), match ? 1 : 0);
+    QCOMPARE(SqlFunctions::like(pattern, text), match);
+}
+
+void TestDatabase::transactionRollsBack()
+{
+    DbTestHome home;
+    TListDBModule db;
+    try {
+        DbTransaction t;
+        dbExec(QStringLiteral("INSERT INTO Official (fio) VALUES (?)"), {QStringLiteral("Первый")});
+        dbExec(QStringLiteral("INSERT INTO NoSuchTable (fio) VALUES (?)"), {QStringLiteral("Второй")});
+        t.commit();
+        QFAIL("the insert into a missing table must fail");
+    } catch (const SomratError &) {
+    }
+    QCOMPARE(dbScalar(QStringLiteral("SELECT count(*) FROM Official")).toInt(), 0);
+}
+
+void TestDatabase::garbageFileFails()
+{
+    DbTestHome home;
+    QFile f(home.file(QStringLiteral("source.db")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'x'));
+    f.close();
+    try {
+        TListDBModule db;
+        QFAIL("a file that is no database must not open");
+    } catch (const SomratError &e) {
+        QVERIFY2(e.message().contains(QStringLiteral("not a database")), qPrintable(e.message()));
+    }
+    QVERIFY(TListDBModule::instance() == nullptr);
+    QVERIFY(!QSqlDatabase::contains(QLatin1String(kMainConnectionName)));
+}
+
+void TestDatabase::missingClassifierFails()
+{
+    DbTestHome home;
+    QFile::remove(home.file(QStringLiteral("okpdtr.csv")));
+    QVERIFY_THROWS_EXCEPTION(SomratError, TListDBModule());
+    QVERIFY(!QSqlDatabase::contains(QLatin1String(kClassifConnectionName)));
+}
+
+QTEST_GUILESS_MAIN(TestDatabase)
+#include "tst_database.moc"
