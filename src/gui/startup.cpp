@@ -4,6 +4,7 @@
 #include "app/logger.h"
 #include "app/ui.h"
 #include "app/version.h"
+#include "db/database.h"
 #include "application.h"
 #include "errordialog.h"
 #include "gateform.h"
@@ -56,6 +57,7 @@ std::unique_ptr<ProgramWindows> startProgram(SomratApplication &app, Ui &ui)
 
         gate->setStatus(QStringLiteral("Идет загрузка: Установка соединения с БД"));
         log.AddEntry(QStringLiteral("Установка соединения с БД"));
+        windows->dbModule = std::make_unique<TListDBModule>();
 
         gate->setStatus(QStringLiteral("Идет загрузка: Создание форм"));
         log.AddEntry(QStringLiteral("Создание форм"));

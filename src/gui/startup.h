@@ -5,10 +5,13 @@
 class SomratApplication;
 class TMainForm;
 class TErrorWithStackTraceForm;
+class TListDBModule;
 class Ui;
 
 // Everything the start-up creates and the run keeps until the main window closes.
 struct ProgramWindows {
+    // First member, so the database closes after every window.
+    std::unique_ptr<TListDBModule> dbModule;
     std::unique_ptr<TMainForm> mainForm;
     std::unique_ptr<TErrorWithStackTraceForm> errorForm;
     ~ProgramWindows();

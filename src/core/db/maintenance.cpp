@@ -301,17 +301,18 @@ void upgradeSchema(const QSqlDatabase &db)
     TLogger &log = TLogger::instance();
     DbTransaction t(db);
 
+    QSqlQuery q(db);
     QHash<QString, QSet<QString>> columns;
     for (const auto &table : Schema::tables()) {
         QSet<QString> cols = columnsOf(db, table.name);
         if (cols.isEmpty()) {
-            dbExec(db, Schema::createTableSql(table));
+            execOrThrow(q, Schema::createTableSql(table));
             cols = columnsOf(db, table.name);
         }
         columns.insert(table.name.toLower(), cols);
     }
     for (const QString &sql : Schema::indexStatements())
-        dbExec(db, sql);
+        execOrThrow(q, sql);
 
     QString group;
     for (const Step &s : kSteps) {
@@ -336,7 +337,8 @@ void upgradeSchema(const QSqlDatabase &db)
             cols.insert(c.name.toLower());
         }
     }
-    dbExec(db, QStringLiteral("PRAGMA user_version = %1").arg(Schema::kVersion));
+    execOrThrow(q, QStringLiteral("PRAGMA user_version = %1").arg(Schema::kVersion));
+    q = QSqlQuery();
     t.commit();
 }
 

@@ -1,0 +1,40 @@
+#include "app/error.h"
+#include "command.h"
+#include "db/database.h"
+#include "db/okpdtr.h"
+
+#include <QFile>
+
+namespace {
+int runImportOkpdtr(const QStringList &args)
+{
+    if (args.size() != 1)
+        return usageError(QStringLiteral("import-okpdtr"));
+    QFile file(args.first());
+    if (!file.open(QIODevice::ReadOnly)) {
+        cerr() << "Не удалось прочитать файл " << args.first() << ": " << file.errorString() << Qt::endl;
+        return CliFailure;
+    }
+    QList<Okpdtr::Entry> entries;
+    try {
+        // Every line is read and checked before the classifier file is replaced.
+        entries = Okpdtr::parseCsv(file.readAll(), args.first());
+    } catch (const SomratError &e) {
+        cerr() << e.message() << Qt::endl;
+        return CliDataErrors;
+    }
+    try {
+        Okpdtr::writeDatabase(classifFilePath(), entries);
+    } catch (const SomratError &e) {
+        cerr() << e.message() << Qt::endl;
+        return CliFailure;
+    }
+    cout() << "Классификатор профессий заменен: " << entries.size() << " записей" << Qt::endl;
+    return CliOk;
+}
+
+CliRegistrar reg{{QStringLiteral("import-okpdtr"), QStringLiteral("ФАЙЛ.csv"),
+                  QStringLiteral("Заменить классификатор профессий строками «код;наименование» из файла "
+                                 "(UTF-8 или Windows-1251)"),
+                  runImportOkpdtr}};
+} // namespace

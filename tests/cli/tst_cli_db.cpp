@@ -1,0 +1,136 @@
+#include "app/textcodec.h"
+#include "db/database.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+struct Run {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+Run cli(const QString &home, const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral(SOMRAT_BIN_DIR "/somrat-cli"), QStringList{QStringLiteral("--home"), home} + args);
+    if (!p.waitForFinished(60000))
+        return {};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QStringList professions(const QString &classif)
+{
+    DbFileConnection c(classif, true);
+    QSqlQuery q = dbExec(c.db(), QStringLiteral("SELECT kod || ' ' || name FROM OKPDTR ORDER BY rowid"));
+    QStringList r;
+    while (q.next())
+        r << q.value(0).toString();
+    return r;
+}
+} // namespace
+
+class TestCliDatabase : public QObject {
+    Q_OBJECT
+private slots:
+    void listsOnEmptyHome();
+    void listsPrintsStoredLists();
+    void brokenDatabaseFails();
+    void importOkpdtr_data();
+    void importOkpdtr();
+};
+
+void TestCliDatabase::listsOnEmptyHome()
+{
+    QTemporaryDir home;
+    const Run r = cli(home.path(), {QStringLiteral("lists")});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.out, QString());
+    QCOMPARE(r.err, QString());
+    for (const char *f : {"source.db", "classif.db", "backup_old.db", "backup_current", "list.ini"})
+        QVERIFY2(QFileInfo::exists(QDir(home.path()).filePath(QLatin1String(f))), f);
+    QVERIFY(professions(QDir(home.path()).filePath(QStringLiteral("classif.db"))).size() > 10);
+}
+
+void TestCliDatabase::listsPrintsStoredLists()
+{
+    QTemporaryDir home;
+    QCOMPARE(cli(home.path(), {QStringLiteral("lists")}).code, 0);
+    {
+        DbFileConnection c(QDir(home.path()).filePath(QStringLiteral("source.db")));
+        const QString ins = QStringLiteral("INSERT INTO List (regNum, lstYear, lstPeriod, name) VALUES (?, ?, ?, ?)");
+        dbExec(c.db(), ins, {QStringLiteral("087-002"), 2024, 12, QStringLiteral("Ёлочка")});
+        dbExec(c.db(), ins, {QStringLiteral("087-001"), 2024, 3, QStringLiteral("ООО \"Д'Арк\"")});
+        dbExec(c.db(), ins, {QStringLiteral("087-001"), 2023, 6, QStringLiteral("ООО \"Д'Арк\"")});
+    }
+    const Run r = cli(home.path(), {QStringLiteral("lists")});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.out, QStringLiteral("1\t087-002\t2024\tгод\tЁлочка\n"
+                                   "3\t087-001\t2023\tполугодие\tООО \"Д'Арк\"\n"
+                                   "2\t087-001\t2024\tI квартал\tООО \"Д'Арк\"\n"));
+    QCOMPARE(cli(home.path(), {QStringLiteral("lists"), QStringLiteral("extra")}).code, 2);
+}
+
+void TestCliDatabase::brokenDatabaseFails()
+{
+    QTemporaryDir home;
+    writeFile(QDir(home.path()).filePath(QStringLiteral("source.db")), QByteArray(2048, 'z'));
+    const Run r = cli(home.path(), {QStringLiteral("lists")});
+    QCOMPARE(r.code, 2);
+    QVERIFY2(r.err.contains(QStringLiteral("not a database")), qPrintable(r.err));
+}
+
+void TestCliDatabase::importOkpdtr_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QStringList>("expected"); // the table afterwards; empty: unchanged
+    QTest::addColumn<QString>("message");
+    QTest::newRow("utf-8 with header")
+        << QByteArray("\xEF\xBB\xBF"
+                      "Код;Наименование\r\n10001;Абразивщик\r\n\r\n11442;\"Водитель; автомобиля\"\r\n")
+        << 0 << QStringList{"10001 Абразивщик", "11442 Водитель; автомобиля"} << "заменен: 2";
+    QTest::newRow("windows-1251") << encodeWindows1251(QStringLiteral("19756;Электрогазосварщик\n")) << 0
+                                  << QStringList{"19756 Электрогазосварщик"} << "заменен: 1";
+    QTest::newRow("three fields") << QByteArray("10001;Абразивщик\n11442;Водитель;3\n") << 1 << QStringList()
+                                  << "Строка 2";
+    QTest::newRow("code not five digits")
+        << QByteArray("10001;Абразивщик\n1144;Водитель\n") << 1 << QStringList() << "Строка 2";
+    QTest::newRow("no name") << QByteArray("10001;\n") << 1 << QStringList() << "Строка 1";
+    QTest::newRow("open quote") << QByteArray("10001;\"Абразивщик\n") << 1 << QStringList() << "Строка 1";
+    QTest::newRow("empty") << QByteArray("code;name\n") << 1 << QStringList() << "нет ни одной профессии";
+}
+
+void TestCliDatabase::importOkpdtr()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, code);
+    QFETCH(QStringList, expected);
+    QFETCH(QString, message);
+    QTemporaryDir home;
+    QCOMPARE(cli(home.path(), {QStringLiteral("lists")}).code, 0);
+    const QString classif = QDir(home.path()).filePath(QStringLiteral("classif.db"));
+    const QStringList before = professions(classif);
+
+    const QString csv = QDir(home.path()).filePath(QStringLiteral("import.csv"));
+    writeFile(csv, content);
+    const Run r = cli(home.path(), {QStringLiteral("import-okpdtr"), csv});
+    QCOMPARE(r.code, code);
+    QVERIFY2((r.out + r.err).contains(message), qPrintable(r.out + r.err));
+    QCOMPARE(professions(classif), code == 0 ? expected : before);
+    QVERIFY(!QFileInfo::exists(classif + QStringLiteral(".new")));
+}
+
+QTEST_GUILESS_MAIN(TestCliDatabase)
+#include "tst_cli_db.moc"

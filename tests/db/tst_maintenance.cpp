@@ -1,0 +1,248 @@
+#include "app/error.h"
+#include "app/inifile.h"
+#include "app/version.h"
+#include "db/database.h"
+#include "db/maintenance.h"
+#include "db/schema.h"
+#include "dbtesthome.h"
+
+#include <QSqlRecord>
+
+namespace {
+int count(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {})
+{
+    QSqlQuery q = dbExec(db, sql, values);
+    return q.next() ? q.value(0).toInt() : -1;
+}
+
+void makeFreshDatabase()
+{
+    TListDBModule db;
+}
+
+// A "source.db" as an older program version left it: several later columns missing, work periods
+// with the rural mark, no indexes, no schema version.
+void makeOlderLayout(const QString &path)
+{
+    DbFileConnection c(path);
+    const QStringList sql{
+        "CREATE TABLE List (list_id INTEGER PRIMARY KEY AUTOINCREMENT, crDate TEXT, type TEXT, accPK INTEGER, "
+        "checkStatus TEXT, regNum TEXT, name TEXT, lstYear INTEGER, orgType TEXT, discription TEXT, "
+        "director_id INTEGER, boss_OK_id INTEGER, boss_PK_id INTEGER)",
+        "CREATE TABLE Org_ActType (orgact_id INTEGER PRIMARY KEY AUTOINCREMENT, list_id INTEGER, name TEXT)",
+        "CREATE TABLE Official (off_id INTEGER PRIMARY KEY AUTOINCREMENT, fio TEXT, post TEXT, phone TEXT)",
+        "CREATE TABLE Subdivision (subdiv_id INTEGER PRIMARY KEY AUTOINCREMENT, list_id INTEGER, num TEXT, "
+        "name TEXT, discription TEXT, manufactureName TEXT, sectionName TEXT)",
+        "CREATE TABLE ListPos (position_id INTEGER PRIMARY KEY AUTOINCREMENT, subdiv_id INTEGER, "
+        "profession TEXT, okpdtr VARCHAR(255), staff REAL, fact REAL, list1_2 TEXT, docs TEXT, begDate TEXT, "
+        "endDate TEXT, changeType TEXT, checkStatus TEXT)",
+        "CREATE TABLE PrivilegeBasis (privBasis_id INTEGER PRIMARY KEY AUTOINCREMENT, position_id INTEGER, "
+        "period_id INTEGER, name TEXT)",
+        "CREATE TABLE Employee (empl_id INTEGER PRIMARY KEY AUTOINCREMENT, subdiv_id INTEGER, num TEXT, "
+        "fam TEXT, nam TEXT, ot TEXT, pensionDate TEXT, address VARCHAR(200))",
+        "CREATE TABLE WorkPeriod (period_id INTEGER PRIMARY KEY AUTOINCREMENT, empl_id INTEGER, begDate TEXT, "
+        "endDate TEXT, post TEXT, post_staff TEXT, list1_2 TEXT, rate REAL, hours REAL, village INTEGER)",
+        "INSERT INTO List (regNum, name, lstYear) VALUES ('087-001', 'ООО ''Д''Арк''', 2023)",
+        "INSERT INTO Subdivision (list_id, num, name) VALUES (1, '1', 'Цех')",
+        "INSERT INTO Employee (subdiv_id, num, fam, nam, ot) VALUES (1, '112-233-445 95', 'Ёлкин', 'Пётр', '')",
+        "INSERT INTO WorkPeriod (empl_id, begDate, endDate, post, village) VALUES (1, '01.01.2023', '31.03.2023', "
+        "'Тракторист', 1)",
+        "INSERT INTO WorkPeriod (empl_id, begDate, endDate, post, village) VALUES (1, '01.04.2023', '30.06.2023', "
+        "'Тракторист', 0)",
+        "INSERT INTO PrivilegeBasis (period_id, name) VALUES (2, '27-1')",
+    };
+    for (const QString &s : sql)
+        dbExec(c.db(), s);
+}
+
+bool hasColumn(const QSqlDatabase &db, const QString &table, const QString &column)
+{
+    return db.record(table).contains(column);
+}
+} // namespace
+
+class TestMaintenance : public QObject {
+    Q_OBJECT
+private slots:
+    void secondStartRenewsOnlyCurrent();
+    void heldFileIsNotCompacted_data();
+    void heldFileIsNotCompacted();
+    void readOnlyFileIsNotCompacted();
+    void olderLayoutIsUpgraded();
+    void failedUpgradeEndsStartUp();
+    void dbPathIsCopiedOnce();
+};
+
+void TestMaintenance::secondStartRenewsOnlyCurrent()
+{
+    DbTestHome home;
+    makeFreshDatabase();
+    {
+        TListDBModule db;
+        dbExec(QStringLiteral("INSERT INTO Official (fio) VALUES (?)"), {QStringLiteral("Иванов")});
+    }
+    // Next start: the new row reached backup_current only.
+    makeFreshDatabase();
+    auto officials = [&](const char *file) {
+        DbFileConnection c(home.file(QLatin1String(file)), true);
+        return count(c.db(), QStringLiteral("SELECT count(*) FROM Official"));
+    };
+    QCOMPARE(officials("backup_current"), 1);
+    QCOMPARE(officials("backup_old.db"), 0);
+
+    // A new program version takes a new backup_old.db.
+    programIni().setValue(QStringLiteral("backup"), QStringLiteral("old"), QStringLiteral("0.9.1"));
+    makeFreshDatabase();
+    QCOMPARE(officials("backup_old.db"), 1);
+    QCOMPARE(programIni().value(QStringLiteral("backup"), QStringLiteral("old")), ShortVersion());
+}
+
+void TestMaintenance::heldFileIsNotCompacted_data()
+{
+    QTest::addColumn<QString>("hold");
+    QTest::newRow("writer") << "BEGIN IMMEDIATE";
+    QTest::newRow("reader") << "BEGIN; SELECT count(*) FROM List";
+}
+
+void TestMaintenance::heldFileIsNotCompacted()
+{
+    QFETCH(QString, hold);
+    DbTestHome home;
+    makeFreshDatabase();
+    const QString file = home.file(QStringLiteral("source.db"));
+    QVERIFY(!Maintenance::isDatabaseHeld(file));
+    {
+        DbFileConnection other(file);
+        for (const QString &s : hold.split(QStringLiteral("; ")))
+            dbExec(other.db(), s);
+        QVERIFY(Maintenance::isDatabaseHeld(file));
+        TLogger::instance().clearForTests();
+        TListDBModule db;
+        QVERIFY(!db.compacted());
+        QVERIFY(!TLogger::instance().entries().contains(QStringLiteral("Ремонт БД произведен!")));
+        QVERIFY(TLogger::instance().entries().contains(QStringLiteral("Установка соединения с БД классификаторов")));
+        QCOMPARE(count(mainDb(), QStringLiteral("SELECT count(*) FROM List")), 0);
+        dbExec(other.db(), QStringLiteral("ROLLBACK"));
+    }
+    QVERIFY(!Maintenance::isDatabaseHeld(file));
+}
+
+void TestMaintenance::readOnlyFileIsNotCompacted()
+{
+    DbTestHome home;
+    makeFreshDatabase();
+    QFile f(home.file(QStringLiteral("source.db")));
+    const auto perms = f.permissions();
+    QVERIFY(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    TLogger::instance().clearForTests();
+    {
+        TListDBModule db;
+        QVERIFY(!db.compacted());
+        QVERIFY(!TLogger::instance().entries().contains(QStringLiteral("Ремонт БД произведен!")));
+        QVERIFY(TLogger::instance().entries().contains(QStringLiteral("Резервное копирование завершено")));
+    }
+    f.setPermissions(perms);
+}
+
+void TestMaintenance::olderLayoutIsUpgraded()
+{
+    DbTestHome home;
+    makeOlderLayout(home.file(QStringLiteral("source.db")));
+    {
+        TListDBModule db;
+        for (const auto &t : Schema::tables())
+            for (const auto &c : t.columns)
+                QVERIFY2(hasColumn(mainDb(), t.name, c.name), qPrintable(t.name + QLatin1Char('.') + c.name));
+        QVERIFY(!hasColumn(mainDb(), QStringLiteral("WorkPeriod"), QStringLiteral("village")));
+        QCOMPARE(Maintenance::schemaVersion(mainDb()), Schema::kVersion);
+
+        // The rural period got the basis code, the other kept only its own.
+        QSqlQuery q = dbExec(QStringLiteral("SELECT period_id, name FROM PrivilegeBasis ORDER BY period_id, name"));
+        QStringList bases;
+        while (q.next())
+            bases << q.value(0).toString() + QLatin1Char(':') + q.value(1).toString();
+        QCOMPARE(bases, (QStringList{QStringLiteral("1:СЕЛО"), QStringLiteral("2:27-1")}));
+
+        // Old rows are kept; added columns carry their defaults.
+        q = dbExec(QStringLiteral("SELECT name, lstYear, lstPeriod IS NULL FROM List"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("ООО 'Д'Арк'"));
+        QCOMPARE(q.value(1).toInt(), 2023);
+        QCOMPARE(q.value(2).toInt(), 1);
+        QCOMPARE(count(mainDb(), QStringLiteral("SELECT fired FROM Employee WHERE fam=?"), {QStringLiteral("Ёлкин")}), 0);
+        QCOMPARE(count(mainDb(), QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='index'")), 17);
+        // The new columns take values.
+        dbExec(QStringLiteral("UPDATE WorkPeriod SET add_stag=?, terr_cond=? WHERE period_id=2"),
+               {QStringLiteral("ВОДОЛАЗ"), QStringLiteral("РКС")});
+    }
+    const QStringList log = TLogger::instance().entries();
+    const int group = int(log.indexOf(QStringLiteral("Изменения БД для версии 3.0")));
+    QVERIFY(group >= 0);
+    QCOMPARE(log.value(group + 1), QStringLiteral("Изменения БД, проверить наличие поля lstPeriod"));
+    QCOMPARE(log.value(group + 2), QStringLiteral("- Вносятся изменения в БД"));
+    QCOMPARE(log.value(group + 3), QStringLiteral("- Внесение изменения в БД завершено"));
+    QVERIFY(log.contains(QStringLiteral("Изменения БД, проверить тип поля okpdtr")));
+
+    // The backup of the first start of this version is the file before its upgrade.
+    {
+        DbFileConnection old(home.file(QStringLiteral("backup_old.db")), true);
+        QVERIFY(hasColumn(old.db(), QStringLiteral("WorkPeriod"), QStringLiteral("village")));
+    }
+    // Finished steps do not run again.
+    TLogger::instance().clearForTests();
+    {
+        TListDBModule db;
+        QCOMPARE(count(mainDb(), QStringLiteral("SELECT count(*) FROM PrivilegeBasis")), 2);
+    }
+    QVERIFY(!TLogger::instance().entries().join(QLatin1Char('\n')).contains(QStringLiteral("Изменения БД")));
+}
+
+void TestMaintenance::failedUpgradeEndsStartUp()
+{
+    DbTestHome home;
+    const QString file = home.file(QStringLiteral("source.db"));
+    {
+        // A view where a table is expected: SQLite refuses to add a column to it.
+        DbFileConnection c(file);
+        dbExec(c.db(), QStringLiteral("CREATE TABLE Something (x INTEGER)"));
+        dbExec(c.db(), QStringLiteral("CREATE VIEW ListPos AS SELECT x AS position_id, x AS subdiv_id FROM Something"));
+    }
+    try {
+        TListDBModule db;
+        QFAIL("the upgrade must fail");
+    } catch (const SomratError &e) {
+        QVERIFY2(e.message().contains(QStringLiteral("ListPos")), qPrintable(e.message()));
+    }
+    QVERIFY(!QSqlDatabase::contains(QLatin1String(kMainConnectionName)));
+    // Nothing of the upgrade was kept.
+    DbFileConnection c(file, true);
+    QCOMPARE(Maintenance::schemaVersion(c.db()), 0);
+    QVERIFY(!c.db().tables().contains(QStringLiteral("List")));
+}
+
+void TestMaintenance::dbPathIsCopiedOnce()
+{
+    QTemporaryDir elsewhere;
+    const QString older = elsewhere.filePath(QStringLiteral("old folder/source.db"));
+    QDir().mkpath(QFileInfo(older).path());
+    makeOlderLayout(older);
+
+    DbTestHome home;
+    programIni().setValue(QStringLiteral("common"), QStringLiteral("dbPath"), older);
+    {
+        TListDBModule db;
+        QCOMPARE(count(mainDb(), QStringLiteral("SELECT count(*) FROM List")), 1);
+        dbExec(QStringLiteral("DELETE FROM List"));
+    }
+    // The program folder's own file is used from now on; the older one stays as it was.
+    {
+        TListDBModule db;
+        QCOMPARE(count(mainDb(), QStringLiteral("SELECT count(*) FROM List")), 0);
+    }
+    DbFileConnection c(older, true);
+    QCOMPARE(count(c.db(), QStringLiteral("SELECT count(*) FROM List")), 1);
+    QVERIFY(hasColumn(c.db(), QStringLiteral("WorkPeriod"), QStringLiteral("village")));
+}
+
+QTEST_GUILESS_MAIN(TestMaintenance)
+#include "tst_maintenance.moc"
