@@ -1,0 +1,132 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <libxml/tree.h>
+#include <libxml/xmlschemas.h>
+#include <libxml/xpath.h>
+
+#include <memory>
+#include <optional>
+
+// A thin RAII layer over libxml2: documents in any declared encoding (Windows-1251 included),
+// XPath, schema validation, and the DOM helpers the readers need. libxml2 never prints to
+// stderr through this layer: its messages are collected and handed back with line and column.
+namespace Xml
+{
+
+// One parser or validator message. line and column count from 1; 0 when unknown.
+struct Message {
+    QString text;
+    int line = 0;
+    int column = 0;
+
+    // The text followed by " (строка L, позиция C)" when the place is known.
+    QString toString() const;
+};
+
+QString messagesText(const QList<Message> &messages);
+
+class Document
+{
+  public:
+    Document();
+    ~Document();
+    Document(Document &&other) noexcept;
+    Document &operator=(Document &&other) noexcept;
+    Document(const Document &) = delete;
+    Document &operator=(const Document &) = delete;
+
+    // Reads and parses a file. False for a missing or unreadable file and for a file that is
+    // not well-formed; errors() then says why (a missing file gets a message of our own).
+    bool load(const QString &path);
+    bool loadFromMemory(const QByteArray &bytes, const QString &name = QString());
+
+    // Like load, but throws SomratError with the reason and the place instead of returning false.
+    static Document open(const QString &path);
+
+    bool isNull() const { return fDoc == nullptr; }
+    xmlDocPtr doc() const { return fDoc.get(); }
+    xmlNodePtr root() const;
+    const QString &fileName() const { return fName; }
+    const QList<Message> &errors() const { return fErrors; }
+    // The bytes the document was parsed from; validation reads them again to report columns.
+    const QByteArray &source() const { return fSource; }
+
+    // Binds a prefix for XPath expressions (needed for documents with namespaces).
+    void registerNamespace(const QString &prefix, const QString &uri);
+    // Nodes of an XPath expression in document order, relative to context (the document when
+    // null). Throws SomratError for an expression libxml2 cannot evaluate.
+    QList<xmlNodePtr> select(const QString &xpath, xmlNodePtr context = nullptr) const;
+    xmlNodePtr selectFirst(const QString &xpath, xmlNodePtr context = nullptr) const;
+
+    // Every element with this tag name (qualified name as written, "*" for all) below from
+    // (the whole document when null), at any depth, in document order.
+    QList<xmlNodePtr> elementsByTagName(const QString &tagName, xmlNodePtr from = nullptr) const;
+
+  private:
+    struct DocFree {
+        void operator()(xmlDocPtr d) const { xmlFreeDoc(d); }
+    };
+    struct XPathFree {
+        void operator()(xmlXPathContextPtr c) const { xmlXPathFreeContext(c); }
+    };
+    xmlXPathContextPtr xpathContext() const;
+
+    std::unique_ptr<xmlDoc, DocFree> fDoc;
+    mutable std::unique_ptr<xmlXPathContext, XPathFree> fXPath;
+    QList<std::pair<QByteArray, QByteArray>> fNamespaces;
+    QList<Message> fErrors;
+    QByteArray fSource;
+    QString fName;
+};
+
+class Schema
+{
+  public:
+    Schema();
+    ~Schema();
+    Schema(Schema &&other) noexcept;
+    Schema &operator=(Schema &&other) noexcept;
+    Schema(const Schema &) = delete;
+    Schema &operator=(const Schema &) = delete;
+
+    // Reads and compiles an XSD file. False with errors() for a missing, unreadable or broken schema.
+    bool load(const QString &path);
+    bool isNull() const { return fSchema == nullptr; }
+    const QList<Message> &errors() const { return fErrors; }
+
+    // The messages of validating the document; empty when it is valid. A document parsed from
+    // bytes is validated from those bytes again, so that messages carry the column as well.
+    QList<Message> validate(const Document &document) const;
+    // Parses and validates a file; parse errors (a missing file included) come first.
+    QList<Message> validateFile(const QString &path) const;
+
+  private:
+    struct SchemaFree {
+        void operator()(xmlSchemaPtr s) const { xmlSchemaFree(s); }
+    };
+    std::unique_ptr<xmlSchema, SchemaFree> fSchema;
+    QList<Message> fErrors;
+};
+
+// Text content of a node (an element's text with its descendants', an attribute's value);
+// empty for no node.
+QString NodeText(const xmlNode *node);
+
+// Qualified name as written (prefix:name) and the local name.
+QString nodeName(const xmlNode *node);
+QString localName(const xmlNode *node);
+
+// An attribute without a namespace: its value, or nothing when the element lacks it.
+std::optional<QString> attribute(const xmlNode *element, const QString &name);
+// The attribute's value, empty when absent.
+QString attributeText(const xmlNode *element, const QString &name);
+
+// Child elements with this local name (all child elements for an empty name), in order.
+QList<xmlNodePtr> childElements(const xmlNode *node, const QString &name = QString());
+xmlNodePtr firstChildElement(const xmlNode *node, const QString &name = QString());
+
+} // namespace Xml
