@@ -62,32 +62,31 @@ QVariant val(const QString &text)
 }
 
 namespace {
-inline char32_t foldPrimary(char32_t c)
+// Code units are folded one by one: the letters that matter here are all in the basic plane.
+inline char16_t foldSecondary(QChar c) { return c.toCaseFolded().unicode(); }
+
+inline char16_t foldPrimary(QChar c)
 {
-    c = QChar::toCaseFolded(c);
-    if (c == 0x0451) // ё sorts with е
-        return 0x0435;
-    return c;
+    const char16_t f = foldSecondary(c);
+    return f == 0x0451 ? char16_t(0x0435) : f; // ё sorts with е
 }
 } // namespace
 
 int compareRussian(QStringView a, QStringView b)
 {
-    const auto ua = a.toUcs4();
-    const auto ub = b.toUcs4();
-    const qsizetype n = std::min(ua.size(), ub.size());
+    const qsizetype n = std::min(a.size(), b.size());
     for (qsizetype i = 0; i < n; ++i) {
-        const char32_t x = foldPrimary(ua[i]);
-        const char32_t y = foldPrimary(ub[i]);
+        const char16_t x = foldPrimary(a[i]);
+        const char16_t y = foldPrimary(b[i]);
         if (x != y)
             return x < y ? -1 : 1;
     }
-    if (ua.size() != ub.size())
-        return ua.size() < ub.size() ? -1 : 1;
+    if (a.size() != b.size())
+        return a.size() < b.size() ? -1 : 1;
     // Same letters up to Ё/Е: Е first, so the order is total and repeatable.
     for (qsizetype i = 0; i < n; ++i) {
-        const char32_t x = QChar::toCaseFolded(ua[i]);
-        const char32_t y = QChar::toCaseFolded(ub[i]);
+        const char16_t x = foldSecondary(a[i]);
+        const char16_t y = foldSecondary(b[i]);
         if (x != y)
             return x < y ? -1 : 1;
     }

@@ -1,0 +1,88 @@
+#include "app/logger.h"
+#include "app/ui.h"
+#include "application.h"
+#include "db/database.h"
+#include "mainform.h"
+#include "startup.h"
+#include "testhome.h"
+
+#include <QSqlRecord>
+#include <QtTest>
+
+// The database step of the start-up: a home whose database or classifier cannot be opened ends the
+// start-up through the failure path with the engine's message; an older file is upgraded and used.
+class TestStartupDatabase : public QObject {
+    Q_OBJECT
+private slots:
+    void failureEndsStartUp_data();
+    void failureEndsStartUp();
+    void olderFileStarts();
+};
+
+void TestStartupDatabase::failureEndsStartUp_data()
+{
+    QTest::addColumn<QString>("breakWhat");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("not a database") << "source.db" << "not a database";
+    QTest::newRow("no classifier") << "okpdtr.csv" << "классификатора профессий";
+}
+
+void TestStartupDatabase::failureEndsStartUp()
+{
+    QFETCH(QString, breakWhat);
+    QFETCH(QString, message);
+    TestHome home;
+    if (breakWhat == QLatin1String("source.db")) {
+        QFile f(home.file(breakWhat));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, '#'));
+    } else {
+        QVERIFY(QFile::remove(home.file(breakWhat)));
+    }
+    TLogger::instance().clearForTests();
+    ScriptedUi ui;
+    ui.paths << home.file(QStringLiteral("lgot.log"));
+    auto *app = static_cast<SomratApplication *>(QCoreApplication::instance());
+    QVERIFY(!startProgram(*app, ui));
+
+    const QStringList errors = ui.texts(QStringLiteral("error"));
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors[0].startsWith(QStringLiteral("Возникла ошибка при инициализации программы.\n\r")), qPrintable(errors[0]));
+    QVERIFY2(errors[0].contains(message), qPrintable(errors[0]));
+    QVERIFY(errors[0].endsWith(QStringLiteral("\n\rУкажите, пожалуйста, путь для сохранения лога.")));
+    const QStringList log = TLogger::instance().entries();
+    QVERIFY(log.contains(QStringLiteral("Ошибка при инициализации!!!")));
+    QVERIFY(!log.contains(QStringLiteral("Создание форм")));
+    QVERIFY(QFileInfo::exists(home.file(QStringLiteral("lgot.log"))));
+    QVERIFY(!TListDBModule::instance());
+}
+
+void TestStartupDatabase::olderFileStarts()
+{
+    TestHome home;
+    {
+        DbFileConnection c(home.file(QStringLiteral("source.db")));
+        dbExec(c.db(), QStringLiteral("CREATE TABLE List (list_id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT, "
+                                      "regNum TEXT, lstYear INTEGER)"));
+        dbExec(c.db(), QStringLiteral("INSERT INTO List (name, regNum, lstYear) VALUES (?, ?, ?)"),
+               {QStringLiteral("Завод"), QStringLiteral("087-001"), 2020});
+    }
+    TLogger::instance().clearForTests();
+    ScriptedUi ui;
+    auto *app = static_cast<SomratApplication *>(QCoreApplication::instance());
+    auto windows = startProgram(*app, ui);
+    QVERIFY2(windows, qPrintable(ui.texts(QStringLiteral("error")).join(QLatin1Char('\n'))));
+    QVERIFY(mainDb().record(QStringLiteral("List")).contains(QStringLiteral("lstPeriod")));
+    QVERIFY(mainDb().record(QStringLiteral("WorkPeriod")).contains(QStringLiteral("add_stag")));
+    QVERIFY(TLogger::instance().entries().contains(QStringLiteral("Изменения БД для версии 3.0")));
+    windows.reset();
+    QVERIFY(!TListDBModule::instance());
+}
+
+int main(int argc, char **argv)
+{
+    SomratApplication app(argc, argv);
+    TestStartupDatabase t;
+    return QTest::qExec(&t, argc, argv);
+}
+#include "tst_startup_db.moc"
