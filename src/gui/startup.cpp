@@ -5,6 +5,7 @@
 #include "app/ui.h"
 #include "app/version.h"
 #include "db/database.h"
+#include "model/basisrules.h"
 #include "application.h"
 #include "errordialog.h"
 #include "gateform.h"
@@ -61,6 +62,9 @@ std::unique_ptr<ProgramWindows> startProgram(SomratApplication &app, Ui &ui)
 
         gate->setStatus(QStringLiteral("Идет загрузка: Создание форм"));
         log.AddEntry(QStringLiteral("Создание форм"));
+        // The rules come before the windows that check bases; without the file the program runs
+        // with empty rules (logged there).
+        loadBasisRules();
         windows->mainForm = std::make_unique<TMainForm>(ui);
         windows->errorForm = std::make_unique<TErrorWithStackTraceForm>(windows->mainForm.get());
         app.setErrorDialog(windows->errorForm.get());
