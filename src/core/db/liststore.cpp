@@ -1,0 +1,907 @@
+#include "db/liststore.h"
+
+#include "app/datetext.h"
+#include "app/error.h"
+#include "app/settings.h"
+#include "db/database.h"
+#include "db/sqlfunctions.h"
+
+#include <QHash>
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// ---- values --------------------------------------------------------------------------------------
+
+QVariant nullValue() { return QVariant(QMetaType::fromType<QString>()); }
+
+// A text as it stands; a missing text is stored as an empty one (a null QString would bind NULL).
+QVariant text(const QString &s) { return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s); }
+
+// Text into one of the date columns that hold real dates (attestation dates): empty stores NULL, a
+// date is stored as DD.MM.YYYY, anything else is refused as the column would refuse it.
+QVariant dateOrNull(const QString &s)
+{
+    if (DateText::isEmpty(s))
+        return nullValue();
+    const auto d = DateText::parse(s);
+    if (!d)
+        throw SomratError(QStringLiteral("«%1» не является датой").arg(s));
+    return DateText::format(*d);
+}
+
+QVariant numberOrNull(const QString &s)
+{
+    if (s.trimmed().isEmpty())
+        return nullValue();
+    const auto v = NumberText::parse(s);
+    if (!v)
+        throw SomratError(QStringLiteral("«%1» не является числом").arg(s));
+    return *v;
+}
+
+QVariant integerOrNull(const QString &s)
+{
+    if (s.trimmed().isEmpty())
+        return nullValue();
+    bool ok = false;
+    const qlonglong v = s.trimmed().toLongLong(&ok);
+    if (!ok)
+        throw SomratError(QStringLiteral("«%1» не является целым числом").arg(s));
+    return v;
+}
+
+int yearValue(const QString &year)
+{
+    bool ok = false;
+    const int v = year.trimmed().toInt(&ok);
+    if (!ok)
+        throw SomratError(QStringLiteral("Отчетный год «%1» не является целым числом").arg(year));
+    return v;
+}
+
+// A column value as the records hold it: NULL is empty, numbers with the fixed decimal point.
+QString textAt(const QSqlQuery &q, int i)
+{
+    const QVariant v = q.value(i);
+    if (v.isNull())
+        return {};
+    if (v.typeId() == QMetaType::Double)
+        return NumberText::format(v.toDouble());
+    return v.toString();
+}
+
+int intAt(const QSqlQuery &q, int i) { return q.value(i).toInt(); }
+
+// ---- statements ----------------------------------------------------------------------------------
+
+QString placeholders(qsizetype n)
+{
+    QStringList p;
+    for (qsizetype i = 0; i < n; ++i)
+        p << QStringLiteral("?");
+    return p.join(QStringLiteral(", "));
+}
+
+QString insertSql(const QString &table, const QStringList &cols)
+{
+    return QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + cols.join(QStringLiteral(", ")) +
+           QStringLiteral(") VALUES (") + placeholders(cols.size()) + QLatin1Char(')');
+}
+
+int insertRow(const QString &table, const QStringList &cols, const QVariantList &values)
+{
+    return int(dbInsert(insertSql(table, cols), values));
+}
+
+// Updates the row of the key; a row that is gone is an error, not a silent no-op.
+void updateRow(const QString &table, const QString &keyCol, int key, const QStringList &cols, QVariantList values)
+{
+    QStringList sets;
+    for (const QString &c : cols)
+        sets << c + QStringLiteral("=?");
+    values << key;
+    QSqlQuery q = dbExec(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) +
+                             QStringLiteral(" WHERE ") + keyCol + QStringLiteral("=?"),
+                         values);
+    if (q.numRowsAffected() <= 0)
+        throw SomratError(QStringLiteral("В таблице %1 нет записи с ключом %2").arg(table).arg(key));
+}
+
+// One insert statement prepared once and run for every row of a bulk save.
+class Insert {
+public:
+    Insert(const QString &table, const QStringList &cols) : fQuery(dbPrepare(insertSql(table, cols))) {}
+    int run(const QVariantList &values)
+    {
+        dbRun(fQuery, values);
+        return int(fQuery.lastInsertId().toLongLong());
+    }
+
+private:
+    QSqlQuery fQuery;
+};
+
+// ---- transactions --------------------------------------------------------------------------------
+
+// The keys an operation wrote into the records, to put back when the operation fails.
+class KeyJournal {
+public:
+    void set(int &key, int value)
+    {
+        fOld.emplace_back(&key, key);
+        key = value;
+    }
+    void restore()
+    {
+        for (auto it = fOld.rbegin(); it != fOld.rend(); ++it)
+            *it->first = it->second;
+        fOld.clear();
+    }
+
+private:
+    std::vector<std::pair<int *, int>> fOld;
+};
+
+// A savepoint rather than BEGIN, so the operations also work inside a caller's transaction.
+class Savepoint {
+public:
+    Savepoint() { dbExec(QStringLiteral("SAVEPOINT liststore")); }
+    ~Savepoint()
+    {
+        if (fReleased)
+            return;
+        QSqlQuery q(mainDb());
+        q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT liststore"));
+        q.exec(QStringLiteral("RELEASE SAVEPOINT liststore"));
+    }
+    Savepoint(const Savepoint &) = delete;
+    Savepoint &operator=(const Savepoint &) = delete;
+    void release()
+    {
+        dbExec(QStringLiteral("RELEASE SAVEPOINT liststore"));
+        fReleased = true;
+    }
+
+private:
+    bool fReleased = false;
+};
+
+// Runs work(journal) in one transaction; on failure rolls back and puts the keys back.
+template <class Work> void writeAll(Work &&work)
+{
+    KeyJournal journal;
+    try {
+        Savepoint sp;
+        work(journal);
+        sp.release();
+    } catch (...) {
+        journal.restore();
+        throw;
+    }
+}
+
+class ProgressHider {
+public:
+    explicit ProgressHider(Progress &p) : fProgress(p) {}
+    ~ProgressHider() { fProgress.hide(); }
+    ProgressHider(const ProgressHider &) = delete;
+    ProgressHider &operator=(const ProgressHider &) = delete;
+
+private:
+    Progress &fProgress;
+};
+
+// ---- single records ------------------------------------------------------------------------------
+
+int saveOfficialRow(TOfficial &o, KeyJournal &journal)
+{
+    const QVariantList values{text(o.fio), text(o.post), text(o.phone)};
+    if (o.off_id != -1) {
+        QSqlQuery q = dbExec(QStringLiteral("UPDATE Official SET fio=?, post=?, phone=? WHERE off_id=?"),
+                             QVariantList(values) << o.off_id);
+        if (q.numRowsAffected() > 0)
+            return o.off_id;
+    }
+    journal.set(o.off_id, insertRow(QStringLiteral("Official"),
+                                    {QStringLiteral("fio"), QStringLiteral("post"), QStringLiteral("phone")}, values));
+    return o.off_id;
+}
+
+// Makes the names stored under the owner the wanted ones; rows are matched by exact text and
+// removed by key, so a removal never touches a row that only differs in letter case.
+void syncNames(const QString &table, const QString &keyCol, const QString &ownerCol, int owner,
+               const QStringList &wanted)
+{
+    QList<std::pair<int, QString>> stored;
+    QSqlQuery q = dbExec(QStringLiteral("SELECT ") + keyCol + QStringLiteral(", name FROM ") + table +
+                             QStringLiteral(" WHERE ") + ownerCol + QStringLiteral("=?"),
+                         {owner});
+    while (q.next())
+        stored.append({intAt(q, 0), textAt(q, 1)});
+    q.finish();
+    QStringList storedNames;
+    for (const auto &[id, name] : stored) {
+        storedNames << name;
+        if (!wanted.contains(name))
+            dbExec(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") + keyCol + QStringLiteral("=?"),
+                   {id});
+    }
+    for (const QString &name : wanted)
+        if (!name.isEmpty() && !storedNames.contains(name))
+            insertRow(table, {ownerCol, QStringLiteral("name")}, {owner, text(name)});
+}
+
+QStringList basisList(const std::array<QString, 3> &basis) { return {basis[0], basis[1], basis[2]}; }
+
+// ---- loading -------------------------------------------------------------------------------------
+
+// Keeps the first three basis codes of a row in key order, whatever order the rows come in.
+void addBasis(std::array<QString, 3> &names, std::array<int, 3> &ids, int id, const QString &name)
+{
+    int n = 0;
+    while (n < 3 && ids[n] != -1)
+        ++n;
+    int at = n;
+    while (at > 0 && ids[at - 1] > id)
+        --at;
+    if (at >= 3)
+        return;
+    for (int i = std::min(n, 2); i > at; --i) {
+        ids[i] = ids[i - 1];
+        names[i] = names[i - 1];
+    }
+    ids[at] = id;
+    names[at] = name;
+}
+
+} // namespace
+
+// ---- record operations ---------------------------------------------------------------------------
+
+void saveListData(TTheList &org)
+{
+    const QStringList cols{QStringLiteral("crDate"), QStringLiteral("type"), QStringLiteral("accPK"),
+                           QStringLiteral("lstYear"), QStringLiteral("lstPeriod")};
+    const QVariantList values{text(org.date), text(org.listType), org.accPK, yearValue(org.year), org.period};
+    if (org.list_id == -1)
+        org.list_id = insertRow(QStringLiteral("List"), cols, values);
+    else
+        updateRow(QStringLiteral("List"), QStringLiteral("list_id"), org.list_id, cols, values);
+}
+
+void saveOrgData(TTheList &org)
+{
+    writeAll([&](KeyJournal &journal) {
+        QStringList cols{QStringLiteral("checkStatus"), QStringLiteral("regNum"), QStringLiteral("name"),
+                         QStringLiteral("orgType"), QStringLiteral("discription")};
+        QVariantList values{text(org.checkStatus), text(org.num), text(org.name), text(org.orgType),
+                            text(org.discript)};
+        const std::pair<TOfficial *, const char *> officials[] = {
+            {org.dir.get(), "director_id"}, {org.bossOK.get(), "boss_OK_id"}, {org.bossPK.get(), "boss_PK_id"}};
+        for (const auto &[official, column] : officials) {
+            if (!official)
+                continue;
+            cols << QLatin1String(column);
+            values << saveOfficialRow(*official, journal);
+        }
+        updateRow(QStringLiteral("List"), QStringLiteral("list_id"), org.list_id, cols, values);
+    });
+}
+
+QString saveOfficial(TOfficial &official)
+{
+    KeyJournal journal;
+    return QString::number(saveOfficialRow(official, journal));
+}
+
+void saveOrgActivity(const TTheList &org)
+{
+    writeAll([&](KeyJournal &) {
+        syncNames(QStringLiteral("Org_ActType"), QStringLiteral("orgact_id"), QStringLiteral("list_id"), org.list_id,
+                  org.actTypes);
+    });
+}
+
+void saveSubdivActivity(const TSubdivision &subdiv)
+{
+    writeAll([&](KeyJournal &) {
+        syncNames(QStringLiteral("Subdiv_ActType"), QStringLiteral("subdivAct_id"), QStringLiteral("subdiv_id"),
+                  subdiv.subdiv_id, subdiv.actTypes);
+    });
+}
+
+namespace {
+// The subdivision of the list with this number and section (letter case ignored, a missing section
+// equals an empty one), or -1.
+const QString kFindSubdivSql =
+    QStringLiteral("SELECT subdiv_id FROM Subdivision WHERE list_id=? AND num=? AND "
+                   "coalesce(sectionName, '')=? COLLATE ") +
+    QLatin1String(kRussianCollation) + QStringLiteral(" ORDER BY subdiv_id LIMIT 1");
+
+int findSubdiv(QSqlQuery &find, int listId, const TSubdivision &s)
+{
+    dbRun(find, {listId, text(s.num), text(s.sectName)});
+    const int id = find.next() ? intAt(find, 0) : -1;
+    find.finish();
+    return id;
+}
+} // namespace
+
+QString saveSubdiv(const TTheList &org, TSubdivision &subdiv)
+{
+    const QStringList cols{QStringLiteral("num"),
+                           QStringLiteral("name"),
+                           QStringLiteral("discription"),
+                           QStringLiteral("attDate"),
+                           QStringLiteral("specDate"),
+                           QStringLiteral("manufactureName"),
+                           QStringLiteral("manufactureDiscr"),
+                           QStringLiteral("sectionName"),
+                           QStringLiteral("sectionDiscr")};
+    QVariantList values{text(subdiv.num),        text(subdiv.name),       text(subdiv.discript),
+                        dateOrNull(subdiv.attDate), dateOrNull(subdiv.specDate), text(subdiv.manufName),
+                        text(subdiv.manufDiscr), text(subdiv.sectName),   text(subdiv.sectDiscr)};
+    if (subdiv.subdiv_id != -1) {
+        updateRow(QStringLiteral("Subdivision"), QStringLiteral("subdiv_id"), subdiv.subdiv_id, cols, values);
+        return {};
+    }
+    QSqlQuery find = dbPrepare(kFindSubdivSql);
+    if (findSubdiv(find, org.list_id, subdiv) != -1)
+        return QStringLiteral("Запись о подразделении с таким номером и таким участком уже существует!");
+    subdiv.subdiv_id =
+        insertRow(QStringLiteral("Subdivision"), QStringList(cols) << QStringLiteral("list_id"), values << org.list_id);
+    return {};
+}
+
+void savePosition(const TSubdivision &subdiv, TListPosition &lPos)
+{
+    writeAll([&](KeyJournal &journal) {
+        QStringList cols{QStringLiteral("profession"), QStringLiteral("discription"), QStringLiteral("okpdtr"),
+                         QStringLiteral("staff"),      QStringLiteral("fact"),        QStringLiteral("list1_2"),
+                         QStringLiteral("dopTariff"),  QStringLiteral("utClass"),     QStringLiteral("docs"),
+                         QStringLiteral("begDate"),    QStringLiteral("changeType"),  QStringLiteral("attDate"),
+                         QStringLiteral("specDate")};
+        QVariantList values{text(lPos.proff),      text(lPos.discr),         text(lPos.okpdtr),
+                            numberOrNull(lPos.total), numberOrNull(lPos.fact), text(lPos.list12),
+                            text(lPos.dopTariff),  text(lPos.utClass),       text(lPos.docs),
+                            text(lPos.period.fBeg), text(lPos.posType),      dateOrNull(lPos.attDate),
+                            dateOrNull(lPos.specDate)};
+        // An empty end date keeps the stored one.
+        if (!lPos.period.fEnd.isEmpty()) {
+            cols << QStringLiteral("endDate");
+            values << text(lPos.period.fEnd);
+        }
+        if (lPos.position_id == -1)
+            journal.set(lPos.position_id, insertRow(QStringLiteral("ListPos"), cols << QStringLiteral("subdiv_id"),
+                                                    values << subdiv.subdiv_id));
+        else
+            updateRow(QStringLiteral("ListPos"), QStringLiteral("position_id"), lPos.position_id, cols, values);
+        syncNames(QStringLiteral("PrivilegeBasis"), QStringLiteral("privBasis_id"), QStringLiteral("position_id"),
+                  lPos.position_id, basisList(lPos.basis));
+    });
+}
+
+void saveEmpl(int subdivId, TEmployee &empl)
+{
+    const QString noCase = QStringLiteral(" COLLATE ") + QLatin1String(kRussianCollation);
+    const QString pensionDate = DateText::normalize(empl.pensionDate);
+    // A missing value and an empty one are the same here, or a re-saved employee without a pension
+    // date would be stored twice.
+    const QVariant found = dbScalar(
+        QStringLiteral("SELECT empl_id FROM Employee WHERE subdiv_id=? AND coalesce(num, '')=?") + noCase +
+            QStringLiteral(" AND coalesce(fam, '')=?") + noCase + QStringLiteral(" AND coalesce(nam, '')=?") + noCase +
+            QStringLiteral(" AND coalesce(ot, '')=?") + noCase + QStringLiteral(" AND coalesce(pensionDate, '')=?") +
+            noCase + QStringLiteral(" ORDER BY empl_id LIMIT 1"),
+        {subdivId, text(empl.num), text(empl.fam), text(empl.nam), text(empl.ot), text(pensionDate)});
+    if (found.isValid()) {
+        empl.empl_id = found.toInt();
+        return;
+    }
+    empl.pensionDate = pensionDate;
+    const QStringList cols{QStringLiteral("num"), QStringLiteral("fam"),         QStringLiteral("nam"),
+                           QStringLiteral("ot"),  QStringLiteral("pensionDate"), QStringLiteral("address")};
+    QVariantList values{text(empl.num), text(empl.fam),         text(empl.nam),
+                        text(empl.ot),  text(empl.pensionDate), text(empl.address)};
+    if (empl.empl_id == -1)
+        empl.empl_id =
+            insertRow(QStringLiteral("Employee"), QStringList(cols) << QStringLiteral("subdiv_id"), values << subdivId);
+    else
+        updateRow(QStringLiteral("Employee"), QStringLiteral("empl_id"), empl.empl_id, cols, values);
+}
+
+void savePeriod(const TEmployee &empl, TWorkPeriod &period)
+{
+    writeAll([&](KeyJournal &journal) {
+        QStringList cols{QStringLiteral("begDate"),   QStringLiteral("endDate"), QStringLiteral("post"),
+                         QStringLiteral("post_staff"), QStringLiteral("list1_2"), QStringLiteral("dopTariff"),
+                         QStringLiteral("utClass")};
+        QVariantList values{text(period.period.fBeg), text(period.period.fEnd), text(period.post),
+                            text(period.post_staff),  text(period.list12),      text(period.dopTariff),
+                            text(period.utClass)};
+        if (!period.rate.trimmed().isEmpty()) {
+            cols << QStringLiteral("rate");
+            values << numberOrNull(period.rate);
+        }
+        if (!period.hours.trimmed().isEmpty()) {
+            cols << QStringLiteral("hours");
+            values << numberOrNull(period.hours);
+        }
+        if (period.period_id == -1)
+            journal.set(period.period_id, insertRow(QStringLiteral("WorkPeriod"), cols << QStringLiteral("empl_id"),
+                                                    values << empl.empl_id));
+        else
+            updateRow(QStringLiteral("WorkPeriod"), QStringLiteral("period_id"), period.period_id, cols, values);
+        syncNames(QStringLiteral("PrivilegeBasis"), QStringLiteral("privBasis_id"), QStringLiteral("period_id"),
+                  period.period_id, basisList(period.basis));
+    });
+}
+
+// ---- whole list ----------------------------------------------------------------------------------
+
+namespace {
+
+QStringList periodColumns()
+{
+    return {QStringLiteral("nav1Beg"), QStringLiteral("nav1End"), QStringLiteral("nav2Beg"),
+            QStringLiteral("nav2End"), QStringLiteral("ot1Beg"),  QStringLiteral("ot1End"),
+            QStringLiteral("ot2Beg"),  QStringLiteral("ot2End")};
+}
+
+void appendPeriods(QVariantList &values, const TPeriodPairs &p)
+{
+    values << text(p.nav1beg) << text(p.nav1end) << text(p.nav2beg) << text(p.nav2end) << text(p.ot1beg)
+           << text(p.ot1end) << text(p.ot2beg) << text(p.ot2end);
+}
+
+// The statements of a bulk save, prepared once.
+struct BulkInserts {
+    Insert orgAct{QStringLiteral("Org_ActType"), {QStringLiteral("list_id"), QStringLiteral("name")}};
+    Insert subdiv{QStringLiteral("Subdivision"),
+                  QStringList{QStringLiteral("list_id"), QStringLiteral("num"), QStringLiteral("name"),
+                              QStringLiteral("address"), QStringLiteral("discription"), QStringLiteral("attDate"),
+                              QStringLiteral("specDate"), QStringLiteral("manufactureName"),
+                              QStringLiteral("manufactureDiscr"), QStringLiteral("sectionName"),
+                              QStringLiteral("sectionDiscr"), QStringLiteral("byNameList_type")}
+                      << periodColumns()};
+    Insert subdivAct{QStringLiteral("Subdiv_ActType"), {QStringLiteral("subdiv_id"), QStringLiteral("name")}};
+    Insert position{QStringLiteral("ListPos"),
+                    {QStringLiteral("subdiv_id"), QStringLiteral("begDate"), QStringLiteral("endDate"),
+                     QStringLiteral("changeType"), QStringLiteral("checkStatus"), QStringLiteral("profession"),
+                     QStringLiteral("discription"), QStringLiteral("attDate"), QStringLiteral("specDate"),
+                     QStringLiteral("okpdtr"), QStringLiteral("list1_2"), QStringLiteral("dopTariff"),
+                     QStringLiteral("utClass"), QStringLiteral("docs"), QStringLiteral("terr_cond"),
+                     QStringLiteral("fact"), QStringLiteral("staff")}};
+    Insert positionBasis{QStringLiteral("PrivilegeBasis"), {QStringLiteral("position_id"), QStringLiteral("name")}};
+    Insert employee{QStringLiteral("Employee"),
+                    {QStringLiteral("subdiv_id"), QStringLiteral("num"), QStringLiteral("fam"), QStringLiteral("nam"),
+                     QStringLiteral("ot"), QStringLiteral("pensionDate"), QStringLiteral("address"),
+                     QStringLiteral("birthDate"), QStringLiteral("docCheckResult")}};
+    Insert period{QStringLiteral("WorkPeriod"),
+                  {QStringLiteral("empl_id"), QStringLiteral("begDate"), QStringLiteral("endDate"),
+                   QStringLiteral("post"), QStringLiteral("post_staff"), QStringLiteral("list1_2"),
+                   QStringLiteral("dopTariff"), QStringLiteral("utClass"), QStringLiteral("stagCalcBasis"),
+                   QStringLiteral("factMH"), QStringLiteral("factDM"), QStringLiteral("terr_cond"),
+                   QStringLiteral("rate"), QStringLiteral("hours"), QStringLiteral("comment")}};
+    Insert periodBasis{QStringLiteral("PrivilegeBasis"), {QStringLiteral("period_id"), QStringLiteral("name")}};
+};
+
+// Basis rows of a bulk save end at the first empty code.
+void insertBases(Insert &insert, int owner, const std::array<QString, 3> &basis)
+{
+    for (const QString &b : basis) {
+        if (b.isEmpty())
+            break;
+        insert.run({owner, text(b)});
+    }
+}
+
+// An empty count is stored as 0, and the record shows what was stored.
+QVariant countValue(QString &count)
+{
+    if (count.trimmed().isEmpty())
+        count = QStringLiteral("0");
+    return numberOrNull(count);
+}
+
+void insertSubdivision(BulkInserts &ins, TSubdivision &s, int listId, KeyJournal &journal, Progress &progress)
+{
+    QVariantList sv{listId,
+                    text(s.num),
+                    text(s.name),
+                    text(s.address),
+                    text(s.discript),
+                    dateOrNull(s.attDate),
+                    dateOrNull(s.specDate),
+                    text(s.manufName),
+                    text(s.manufDiscr),
+                    text(s.sectName),
+                    text(s.sectDiscr),
+                    text(s.byNameListType)};
+    appendPeriods(sv, s);
+    journal.set(s.subdiv_id, ins.subdiv.run(sv));
+    for (const QString &a : s.actTypes)
+        ins.subdivAct.run({s.subdiv_id, text(a)});
+
+    for (TListPosition &p : s.pos) {
+        progress.step();
+        const QVariant fact = countValue(p.fact);
+        const QVariant staff = countValue(p.total);
+        journal.set(p.position_id,
+                    ins.position.run({s.subdiv_id, text(p.period.fBeg), text(p.period.fEnd), text(p.posType),
+                                      text(p.chStatus), text(p.proff), text(p.discr), dateOrNull(p.attDate),
+                                      dateOrNull(p.specDate), text(p.okpdtr), text(p.list12), text(p.dopTariff),
+                                      text(p.utClass), text(p.docs), text(p.TerrCond), fact, staff}));
+        insertBases(ins.positionBasis, p.position_id, p.basis);
+    }
+
+    for (TEmployee &e : s.empl) {
+        progress.step();
+        journal.set(e.empl_id, ins.employee.run({s.subdiv_id, text(e.num), text(e.fam), text(e.nam), text(e.ot),
+                                                 text(e.pensionDate), text(e.address), text(e.birthDate),
+                                                 text(e.docCheckResult)}));
+        for (TWorkPeriod &w : e.workPeriod) {
+            journal.set(w.period_id,
+                        ins.period.run({e.empl_id, text(w.period.fBeg), text(w.period.fEnd), text(w.post),
+                                        text(w.post_staff), text(w.list12), text(w.dopTariff), text(w.utClass),
+                                        text(w.stag), integerOrNull(w.factMH), integerOrNull(w.factDM),
+                                        text(w.TerrCond), numberOrNull(w.rate), numberOrNull(w.hours),
+                                        w.comment.isEmpty() ? nullValue() : QVariant(w.comment)}));
+            insertBases(ins.periodBasis, w.period_id, w.basis);
+        }
+    }
+}
+
+} // namespace
+
+void saveListToDB(TTheList &org, const QString &infoMsg, Progress &progress)
+{
+    const int year = yearValue(org.year);
+    writeAll([&](KeyJournal &journal) {
+        const QVariant stored =
+            dbScalar(QStringLiteral("SELECT list_id FROM List WHERE regNum=? AND lstYear=? AND lstPeriod=? "
+                                    "ORDER BY list_id LIMIT 1"),
+                     {text(org.num), year, org.period});
+        QSqlQuery find = dbPrepare(kFindSubdivSql);
+        const bool exists = stored.isValid();
+        if (exists) {
+            journal.set(org.list_id, stored.toInt());
+            const bool allStored = std::all_of(org.subdiv.begin(), org.subdiv.end(), [&](const TSubdivision &s) {
+                return findSubdiv(find, org.list_id, s) != -1;
+            });
+            if (allStored)
+                return;
+        }
+
+        progress.setText(infoMsg);
+        progress.setPosition(0);
+        progress.setMaximum(org.getPosCount() + org.getEmplCount());
+        progress.show();
+        ProgressHider hider(progress);
+
+        BulkInserts ins;
+        if (!exists) {
+            QVariantList officials;
+            for (TOfficial *o : {org.dir.get(), org.bossOK.get(), org.bossPK.get()})
+                officials << (o ? QVariant(saveOfficialRow(*o, journal)) : QVariant(QMetaType::fromType<int>()));
+            QVariantList lv{text(org.date),      text(org.listType), org.accPK,
+                            text(org.checkStatus), text(org.num),    text(org.name),
+                            text(org.address),   year,               org.period,
+                            org.isProgrTotal ? 1 : 0, text(org.orgType), text(org.discript)};
+            appendPeriods(lv, org);
+            lv << officials;
+            journal.set(org.list_id,
+                        insertRow(QStringLiteral("List"),
+                                  QStringList{QStringLiteral("crDate"), QStringLiteral("type"),
+                                              QStringLiteral("accPK"), QStringLiteral("checkStatus"),
+                                              QStringLiteral("regNum"), QStringLiteral("name"),
+                                              QStringLiteral("address"), QStringLiteral("lstYear"),
+                                              QStringLiteral("lstPeriod"), QStringLiteral("isProgrTotal"),
+                                              QStringLiteral("orgType"), QStringLiteral("discription")}
+                                      << periodColumns()
+                                      << QStringList{QStringLiteral("director_id"), QStringLiteral("boss_OK_id"),
+                                                     QStringLiteral("boss_PK_id")},
+                                  lv));
+            for (const QString &a : org.actTypes)
+                ins.orgAct.run({org.list_id, text(a)});
+        }
+
+        for (TSubdivision &s : org.subdiv) {
+            if (exists && findSubdiv(find, org.list_id, s) != -1)
+                continue;
+            insertSubdivision(ins, s, org.list_id, journal, progress);
+        }
+    });
+}
+
+// ---- loading -------------------------------------------------------------------------------------
+
+std::unique_ptr<TOfficial> loadOfficial(int off_id)
+{
+    QSqlQuery q = dbExec(QStringLiteral("SELECT off_id, fio, post, phone FROM Official WHERE off_id=?"), {off_id});
+    if (!q.next())
+        return nullptr;
+    auto o = std::make_unique<TOfficial>();
+    o->off_id = intAt(q, 0);
+    o->fio = textAt(q, 1);
+    o->post = textAt(q, 2);
+    o->phone = textAt(q, 3);
+    return o;
+}
+
+void loadOrgFromDB(int list_id, int subDiv_id, TTheList &org, Progress &progress, bool keepProgressText)
+{
+    const bool all = subDiv_id == kAllSubdivisions;
+    progress.setPosition(0);
+    progress.setMaximum(all ? getPositionsCount(list_id) + getEmplsCount(list_id)
+                            : getPositionsCount(list_id, subDiv_id) + getEmplsCount(list_id, subDiv_id));
+    if (!keepProgressText)
+        progress.setText(QString());
+    progress.show();
+    ProgressHider hider(progress);
+
+    // The list row.
+    {
+        QSqlQuery q = dbExec(QStringLiteral("SELECT crDate, type, accPK, checkStatus, regNum, name, lstYear, lstPeriod, "
+                                            "isProgrTotal, orgType, discription, address, nav1Beg, nav1End, nav2Beg, "
+                                            "nav2End, ot1Beg, ot1End, ot2Beg, ot2End, director_id, boss_OK_id, "
+                                            "boss_PK_id FROM List WHERE list_id=?"),
+                             {list_id});
+        if (!q.next())
+            throw SomratError(QStringLiteral("В базе данных нет перечня с ключом %1").arg(list_id));
+        org.list_id = list_id;
+        org.date = textAt(q, 0);
+        org.listType = textAt(q, 1);
+        org.accPK = intAt(q, 2);
+        org.checkStatus = textAt(q, 3);
+        org.num = textAt(q, 4);
+        org.name = textAt(q, 5);
+        org.year = textAt(q, 6);
+        org.period = intAt(q, 7);
+        org.isProgrTotal = intAt(q, 8) != 0;
+        org.orgType = textAt(q, 9);
+        org.discript = textAt(q, 10);
+        org.address = textAt(q, 11);
+        org.setNav1(textAt(q, 12), textAt(q, 13));
+        org.setNav2(textAt(q, 14), textAt(q, 15));
+        org.setOt1(textAt(q, 16), textAt(q, 17));
+        org.setOt2(textAt(q, 18), textAt(q, 19));
+        const QVariant dir = q.value(20), ok = q.value(21), pk = q.value(22);
+        q.finish();
+
+        QSqlQuery a =
+            dbExec(QStringLiteral("SELECT name FROM Org_ActType WHERE list_id=? ORDER BY orgact_id"), {list_id});
+        while (a.next())
+            org.actTypes << textAt(a, 0);
+        if (!dir.isNull())
+            org.dir = loadOfficial(dir.toInt());
+        if (!ok.isNull())
+            org.bossOK = loadOfficial(ok.toInt());
+        if (!pk.isNull())
+            org.bossPK = loadOfficial(pk.toInt());
+    }
+
+    // Every statement below reads one table for the whole list (or the one subdivision) and the rows
+    // are put in place through the keys.
+    const QString scope = all ? QStringLiteral(" WHERE s.list_id=?") : QStringLiteral(" WHERE s.list_id=? AND s.subdiv_id=?");
+    const QVariantList scopeValues = all ? QVariantList{list_id} : QVariantList{list_id, subDiv_id};
+    const QString noCase = QStringLiteral(" COLLATE ") + QLatin1String(kRussianCollation);
+
+    QHash<int, int> subdivAt;
+    {
+        QSqlQuery q = dbExec(QStringLiteral("SELECT s.subdiv_id, s.num, s.name, s.sectionName, s.sectionDiscr, "
+                                            "s.discription, s.attDate, s.specDate, s.address, s.nav1Beg, s.nav1End, "
+                                            "s.nav2Beg, s.nav2End, s.ot1Beg, s.ot1End, s.ot2Beg, s.ot2End, "
+                                            "s.manufactureName, s.manufactureDiscr, s.byNameList_type "
+                                            "FROM Subdivision s") +
+                                 scope + QStringLiteral(" ORDER BY s.name, UCASE(s.sectionName)") + noCase +
+                                 QStringLiteral(", s.subdiv_id"),
+                             scopeValues);
+        while (q.next()) {
+            TSubdivision s;
+            s.subdiv_id = intAt(q, 0);
+            s.num = textAt(q, 1);
+            s.name = textAt(q, 2);
+            s.sectName = textAt(q, 3);
+            s.sectDiscr = textAt(q, 4);
+            progress.setText(progress.text() + QLatin1Char(' ') + s.getName() + QStringLiteral(" (Загрузка)"));
+            s.discript = textAt(q, 5);
+            s.attDate = textAt(q, 6);
+            s.specDate = textAt(q, 7);
+            s.address = textAt(q, 8);
+            s.setNav1(textAt(q, 9), textAt(q, 10));
+            s.setNav2(textAt(q, 11), textAt(q, 12));
+            s.setOt1(textAt(q, 13), textAt(q, 14));
+            s.setOt2(textAt(q, 15), textAt(q, 16));
+            s.manufName = textAt(q, 17);
+            s.manufDiscr = textAt(q, 18);
+            s.byNameListType = textAt(q, 19);
+            subdivAt.insert(s.subdiv_id, int(org.subdiv.size()));
+            org.subdiv.push_back(std::move(s));
+        }
+    }
+    if (org.subdiv.empty())
+        return;
+
+    {
+        QSqlQuery q = dbExec(QStringLiteral("SELECT a.subdiv_id, a.name FROM Subdiv_ActType a "
+                                            "JOIN Subdivision s ON s.subdiv_id=a.subdiv_id") +
+                                 scope + QStringLiteral(" ORDER BY a.subdivAct_id"),
+                             scopeValues);
+        while (q.next())
+            org.subdiv[subdivAt.value(intAt(q, 0))].actTypes << textAt(q, 1);
+    }
+
+    // Positions, then their basis codes.
+    {
+        QSqlQuery q = dbExec(QStringLiteral("SELECT p.position_id, p.subdiv_id, p.begDate, p.endDate, p.changeType, "
+                                            "p.checkStatus, p.profession, p.discription, p.attDate, p.specDate, "
+                                            "p.okpdtr, p.list1_2, p.dopTariff, p.utClass, p.docs, p.staff, p.fact, "
+                                            "p.terr_cond FROM ListPos p JOIN Subdivision s ON s.subdiv_id=p.subdiv_id") +
+                                 scope + QStringLiteral(" ORDER BY UCASE(p.profession)") + noCase +
+                                 QStringLiteral(", p.position_id"),
+                             scopeValues);
+        while (q.next()) {
+            progress.step();
+            TListPosition p;
+            p.position_id = intAt(q, 0);
+            p.period.fBeg = textAt(q, 2);
+            p.period.fEnd = textAt(q, 3);
+            p.posType = textAt(q, 4);
+            p.chStatus = textAt(q, 5);
+            p.proff = textAt(q, 6);
+            p.discr = textAt(q, 7);
+            p.attDate = textAt(q, 8);
+            p.specDate = textAt(q, 9);
+            p.okpdtr = textAt(q, 10);
+            p.list12 = textAt(q, 11);
+            p.dopTariff = textAt(q, 12);
+            p.utClass = textAt(q, 13);
+            p.docs = textAt(q, 14);
+            p.total = textAt(q, 15);
+            p.fact = textAt(q, 16);
+            p.TerrCond = textAt(q, 17);
+            org.subdiv[subdivAt.value(intAt(q, 1))].pos.push_back(std::move(p));
+        }
+    }
+    QHash<int, TListPosition *> positionAt;
+    for (auto &s : org.subdiv)
+        for (auto &p : s.pos)
+            positionAt.insert(p.position_id, &p);
+    if (!positionAt.isEmpty()) {
+        QSqlQuery q = dbExec(QStringLiteral("SELECT b.position_id, b.privBasis_id, b.name FROM PrivilegeBasis b "
+                                            "JOIN ListPos p ON p.position_id=b.position_id "
+                                            "JOIN Subdivision s ON s.subdiv_id=p.subdiv_id") +
+                                 scope,
+                             scopeValues);
+        while (q.next())
+            if (TListPosition *p = positionAt.value(intAt(q, 0)))
+                addBasis(p->basis, p->basisID, intAt(q, 1), textAt(q, 2));
+    }
+
+    // Employees, their work periods and the periods' basis codes.
+    const QString emplOrder = Settings::getParamOrderListName() == QLatin1String("num")
+                                  ? QStringLiteral("e.num")
+                                  : QStringLiteral("e.fam, e.nam, e.ot");
+    {
+        QSqlQuery q = dbExec(QStringLiteral("SELECT e.empl_id, e.subdiv_id, e.num, e.fam, e.nam, e.ot, e.pensionDate, "
+                                            "e.address, e.docCheckResult, e.birthDate, e.fired "
+                                            "FROM Employee e JOIN Subdivision s ON s.subdiv_id=e.subdiv_id") +
+                                 scope + QStringLiteral(" ORDER BY ") + emplOrder + QStringLiteral(", e.empl_id"),
+                             scopeValues);
+        while (q.next()) {
+            progress.step();
+            TEmployee e;
+            e.empl_id = intAt(q, 0);
+            e.num = textAt(q, 2);
+            e.fam = textAt(q, 3);
+            e.nam = textAt(q, 4);
+            e.ot = textAt(q, 5);
+            e.pensionDate = textAt(q, 6);
+            e.address = textAt(q, 7);
+            e.docCheckResult = textAt(q, 8);
+            e.birthDate = textAt(q, 9);
+            e.fired = intAt(q, 10);
+            org.subdiv[subdivAt.value(intAt(q, 1))].empl.push_back(std::move(e));
+        }
+    }
+    QHash<int, TEmployee *> employeeAt;
+    for (auto &s : org.subdiv)
+        for (auto &e : s.empl)
+            employeeAt.insert(e.empl_id, &e);
+    if (employeeAt.isEmpty())
+        return;
+    {
+        QSqlQuery q = dbExec(QStringLiteral("SELECT w.period_id, w.empl_id, w.begDate, w.endDate, w.post, "
+                                            "w.post_staff, w.list1_2, w.dopTariff, w.utClass, w.stagCalcBasis, "
+                                            "w.factMH, w.factDM, w.rate, w.hours, w.comment, w.terr_cond "
+                                            "FROM WorkPeriod w JOIN Employee e ON e.empl_id=w.empl_id "
+                                            "JOIN Subdivision s ON s.subdiv_id=e.subdiv_id") +
+                                 scope + QStringLiteral(" ORDER BY DateValue(w.begDate), w.period_id"),
+                             scopeValues);
+        while (q.next()) {
+            TEmployee *e = employeeAt.value(intAt(q, 1));
+            if (!e)
+                continue;
+            TWorkPeriod w;
+            w.period_id = intAt(q, 0);
+            w.period.fBeg = textAt(q, 2);
+            w.period.fEnd = textAt(q, 3);
+            w.post = textAt(q, 4);
+            w.post_staff = textAt(q, 5);
+            w.list12 = textAt(q, 6);
+            w.dopTariff = textAt(q, 7);
+            w.utClass = textAt(q, 8);
+            w.stag = textAt(q, 9);
+            w.factMH = textAt(q, 10);
+            w.factDM = textAt(q, 11);
+            w.rate = textAt(q, 12);
+            w.hours = textAt(q, 13);
+            w.comment = textAt(q, 14);
+            w.TerrCond = textAt(q, 15);
+            e->workPeriod.push_back(std::move(w));
+        }
+    }
+    QHash<int, TWorkPeriod *> periodAt;
+    for (auto &s : org.subdiv)
+        for (auto &e : s.empl)
+            for (auto &w : e.workPeriod)
+                periodAt.insert(w.period_id, &w);
+    if (!periodAt.isEmpty()) {
+        QSqlQuery q = dbExec(QStringLiteral("SELECT b.period_id, b.privBasis_id, b.name FROM PrivilegeBasis b "
+                                            "JOIN WorkPeriod w ON w.period_id=b.period_id "
+                                            "JOIN Employee e ON e.empl_id=w.empl_id "
+                                            "JOIN Subdivision s ON s.subdiv_id=e.subdiv_id") +
+                                 scope,
+                             scopeValues);
+        while (q.next())
+            if (TWorkPeriod *w = periodAt.value(intAt(q, 0)))
+                addBasis(w->basis, w->basisID, intAt(q, 1), textAt(q, 2));
+    }
+}
+
+// ---- counts --------------------------------------------------------------------------------------
+
+int getPositionsCount(int list_id)
+{
+    return dbScalar(QStringLiteral("SELECT count(*) FROM ListPos p JOIN Subdivision s ON p.subdiv_id=s.subdiv_id "
+                                   "WHERE s.list_id=?"),
+                    {list_id})
+        .toInt();
+}
+
+int getPositionsCount(int list_id, int subdiv_id)
+{
+    return dbScalar(QStringLiteral("SELECT count(*) FROM ListPos p JOIN Subdivision s ON p.subdiv_id=s.subdiv_id "
+                                   "WHERE s.list_id=? AND s.subdiv_id=?"),
+                    {list_id, subdiv_id})
+        .toInt();
+}
+
+int getEmplsCount(int list_id)
+{
+    return dbScalar(QStringLiteral("SELECT count(*) FROM Employee e JOIN Subdivision s ON e.subdiv_id=s.subdiv_id "
+                                   "WHERE s.list_id=?"),
+                    {list_id})
+        .toInt();
+}
+
+int getEmplsCount(int list_id, int subdiv_id)
+{
+    return dbScalar(QStringLiteral("SELECT count(*) FROM Employee e JOIN Subdivision s ON e.subdiv_id=s.subdiv_id "
+                                   "WHERE s.list_id=? AND s.subdiv_id=?"),
+                    {list_id, subdiv_id})
+        .toInt();
+}
+
+int getWorkPeriodCount(int list_id)
+{
+    return dbScalar(QStringLiteral("SELECT count(*) FROM Employee e JOIN Subdivision s ON e.subdiv_id=s.subdiv_id "
+                                   "JOIN WorkPeriod w ON e.empl_id=w.empl_id WHERE s.list_id=?"),
+                    {list_id})
+        .toInt();
+}

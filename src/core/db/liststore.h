@@ -1,0 +1,66 @@
+#pragma once
+
+#include "app/ui.h"
+#include "model/records.h"
+
+#include <QString>
+
+#include <memory>
+
+// Whole lists and single records of a list in the database.
+//
+// A record whose key is -1 is inserted and gets its new key; a record with a key updates its row
+// (an official whose row is gone is inserted again; any other record whose row is gone raises
+// SomratError, so nothing is lost silently). Values are always bound, so apostrophes and quotes
+// are stored as typed. Every operation that writes more than one row runs in one transaction: on a
+// failure nothing of it stays in the database and the keys it had written into the records are put
+// back, so a later save does not update rows that were never stored. Engine errors and numbers that
+// are not numbers (the decimal point is ".") raise SomratError; the callers test the data first.
+
+// loadOrgFromDB: every subdivision of the list.
+inline constexpr int kAllSubdivisions = -100;
+
+// The header of a list: drawing-up date, type, agreement, year and period; other columns stay.
+void saveListData(TTheList &org);
+// The organisation of a stored list (status, number, name, type, description) and its officials;
+// an absent official leaves its column as it was.
+void saveOrgData(TTheList &org);
+// Returns the key as text; the key is written into the record for new and existing rows alike.
+QString saveOfficial(TOfficial &official);
+// Makes the stored activity types of the list (of the subdivision) the ones of the record.
+void saveOrgActivity(const TTheList &org);
+void saveSubdivActivity(const TSubdivision &subdiv);
+// The card of a subdivision. Returns the refusal when a new subdivision has the number and section
+// of a stored one of the list (nothing is written then), else an empty string.
+QString saveSubdiv(const TTheList &org, TSubdivision &subdiv);
+// A position and its basis codes. An empty end date keeps the stored one.
+void savePosition(const TSubdivision &subdiv, TListPosition &lPos);
+// An employee of the subdivision. When the subdivision already has an employee with the same
+// number, names and pension date (a missing value equals an empty one), the record takes that
+// employee's key and nothing is written.
+void saveEmpl(int subdivId, TEmployee &empl);
+// A work period of the employee and its basis codes.
+void savePeriod(const TEmployee &empl, TWorkPeriod &period);
+
+// Stores a list built in memory. When a list with the same registration number, year and period
+// is stored, the record takes its key and only the subdivisions missing there are added (with
+// everything under them); stored subdivisions are never changed and nothing is deleted. Empty staff
+// and actual counts are stored as 0 and become "0" in the record. The progress shows infoMsg and
+// counts the positions and employees written.
+void saveListToDB(TTheList &org, const QString &infoMsg, Progress &progress);
+
+// Fills an empty list record from the database: the whole list (subDiv_id kAllSubdivisions) or one
+// subdivision of it. Subdivisions come by name and section, positions by profession, employees by
+// the name-list order setting, work periods by begin date; at most three basis codes per row, in
+// stored order. The progress counts positions and employees; its text grows by one entry per
+// subdivision. keepProgressText leaves the text as the caller set it (the light check).
+// Raises SomratError when there is no such list.
+void loadOrgFromDB(int list_id, int subDiv_id, TTheList &org, Progress &progress, bool keepProgressText = false);
+// nullptr when there is no such official.
+std::unique_ptr<TOfficial> loadOfficial(int off_id);
+
+int getPositionsCount(int list_id);
+int getPositionsCount(int list_id, int subdiv_id);
+int getEmplsCount(int list_id);
+int getEmplsCount(int list_id, int subdiv_id);
+int getWorkPeriodCount(int list_id);
