@@ -1,0 +1,143 @@
+#include "db/database.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+const QString kFixture = QStringLiteral(SOMRAT_FIXTURES "/list-store.json");
+
+struct Run {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+Run cli(const QString &home, const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral(SOMRAT_BIN_DIR "/somrat-cli"), QStringList{QStringLiteral("--home"), home} + args);
+    if (!p.waitForFinished(120000))
+        return {};
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+// Keys are new on every load.
+QJsonValue withoutKeys(const QJsonValue &v)
+{
+    static const QStringList keys{QStringLiteral("list_id"), QStringLiteral("subdiv_id"), QStringLiteral("position_id"),
+                                  QStringLiteral("empl_id"), QStringLiteral("period_id"),  QStringLiteral("off_id"),
+                                  QStringLiteral("basisID")};
+    if (v.isObject()) {
+        QJsonObject o;
+        const QJsonObject in = v.toObject();
+        for (auto it = in.begin(); it != in.end(); ++it)
+            if (!keys.contains(it.key()))
+                o.insert(it.key(), withoutKeys(it.value()));
+        return o;
+    }
+    if (v.isArray()) {
+        QJsonArray a;
+        for (const auto &x : v.toArray())
+            a.append(withoutKeys(x));
+        return a;
+    }
+    return v;
+}
+
+QJsonValue parse(const QByteArray &text)
+{
+    QJsonParseError e;
+    const QJsonDocument d = QJsonDocument::fromJson(text, &e);
+    if (e.error != QJsonParseError::NoError)
+        qWarning() << e.errorString();
+    return d.object();
+}
+
+int listCount(const QString &home)
+{
+    DbFileConnection c(home + QStringLiteral("/source.db"), true);
+    QSqlQuery q = dbExec(c.db(), QStringLiteral("SELECT count(*) FROM List"));
+    return q.next() ? q.value(0).toInt() : -1;
+}
+} // namespace
+
+class TestDumpLoad : public QObject {
+    Q_OBJECT
+private slots:
+    void loadThenDump();
+    void refusedFiles_data();
+    void refusedFiles();
+    void dumpErrors();
+};
+
+void TestDumpLoad::loadThenDump()
+{
+    QTemporaryDir home;
+    const Run first = cli(home.path(), {QStringLiteral("load-json"), kFixture});
+    QCOMPARE(first.code, 0);
+    const QString key = first.out.trimmed();
+    QVERIFY2(key.toInt() > 0, qPrintable(first.out + first.err));
+
+    // The same file again: the stored list is found, nothing is added.
+    const Run second = cli(home.path(), {QStringLiteral("load-json"), kFixture});
+    QCOMPARE(second.code, 0);
+    QCOMPARE(second.out.trimmed(), key);
+    QCOMPARE(listCount(home.path()), 1);
+
+    const Run dump = cli(home.path(), {QStringLiteral("dump"), key});
+    QCOMPARE(dump.code, 0);
+    QFile f(kFixture);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(withoutKeys(parse(dump.out.toUtf8())), withoutKeys(parse(f.readAll())));
+    QVERIFY(dump.out.contains(QStringLiteral("\"name\": \"ООО \\\"Д'Артаньян и Ко\\\"\"")));
+}
+
+void TestDumpLoad::refusedFiles_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("malformed") << QByteArray(R"({"num": "087-001-000123", "year": "2024", )")
+                               << "Неверный формат JSON";
+    QTest::newRow("missing period") << QByteArray(R"({"num": "087-001-000123", "year": "2024", "subdiv": [{}]})")
+                                    << "Нет обязательного поля «period»";
+    QTest::newRow("bad count deep inside")
+        << QByteArray(R"({"num": "1", "year": "2024", "period": 6, "subdiv": [{"pos": [{}, {"total": "x"}]}]})")
+        << "«subdiv[0].pos[1].total»";
+}
+
+void TestDumpLoad::refusedFiles()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, message);
+    QTemporaryDir home;
+    QVERIFY(cli(home.path(), {QStringLiteral("load-json"), kFixture}).code == 0);
+    const QString file = home.filePath(QStringLiteral("in.json"));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+    f.close();
+    const Run r = cli(home.path(), {QStringLiteral("load-json"), file});
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    QVERIFY(r.out.isEmpty());
+    QCOMPARE(listCount(home.path()), 1);
+}
+
+void TestDumpLoad::dumpErrors()
+{
+    QTemporaryDir home;
+    const Run missing = cli(home.path(), {QStringLiteral("dump"), QStringLiteral("42")});
+    QCOMPARE(missing.code, 1);
+    QVERIFY2(missing.err.contains(QStringLiteral("В базе данных нет перечня с ключом 42")), qPrintable(missing.err));
+    QCOMPARE(cli(home.path(), {QStringLiteral("dump"), QStringLiteral("первый")}).code, 2);
+    QCOMPARE(cli(home.path(), {QStringLiteral("dump")}).code, 2);
+    QCOMPARE(cli(home.path(), {QStringLiteral("load-json"), home.filePath(QStringLiteral("нет.json"))}).code, 2);
+}
+
+QTEST_GUILESS_MAIN(TestDumpLoad)
+#include "tst_dumpload.moc"
