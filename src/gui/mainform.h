@@ -1,28 +1,109 @@
 #pragma once
 
+#include "db/queries.h"
+#include "model/listcard.h"
+
 #include <QMainWindow>
 
 class Ui;
 class QAction;
+class QCheckBox;
+class QComboBox;
 class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QRadioButton;
 class QTabWidget;
+class QTableWidget;
+class QToolBar;
+class TGateForm;
+class TOfficialForm;
+class TActivitySelectForm;
+class TOrgSelect;
 
 // The main window: the list card, the subdivision table and every command of the program.
 class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TMainForm(Ui &ui, QWidget *parent = nullptr);
+    // Reads the classifiers of the schema and decides which list to open (the start-up window, when
+    // given, shows the steps). Throws SomratError when the schema cannot be read.
+    explicit TMainForm(Ui &ui, TGateForm *gate = nullptr, QWidget *parent = nullptr);
+    ~TMainForm() override;
 
-    QAction *miSaveCurrentLog;
-    QAction *miAbout;
-    QAction *miExit;
+    // The decisions of the first showing: a schema without a classifier ends the program, several
+    // stored lists ask which one to open. False when the program must end.
+    bool firstShow();
+
+    // The card as the controls hold it, and back.
+    TListCard cardFromControls() const;
+    void controlsFromCard(const TListCard &card);
+
+    void loadCurrentList();
+    void clearCard();
+    // Checks and saves the card; true when it was saved.
+    bool saveCard();
+    // Runs the checks; on a failure shows the message, helps to the field and returns false.
+    bool testCard();
+
+    // Page 1
+    QComboBox *cbListType, *cbCoord, *cbPeriod, *cbOrgType;
+    QLineEdit *fYear, *eName, *fRegNum, *fActivityType, *fBoss, *fBossOK, *eBossPK, *fAddress;
+    QLineEdit *fNav1Beg, *fNav1End, *fNav2Beg, *fNav2End, *fOt1Beg, *fOt1End, *fOt2Beg, *fOt2End;
+    QCheckBox *chbProgrTotal;
+    QLabel *lPeriod;
+    QPushButton *bActivity, *bBossSettings, *bBossOKSettings, *bBossPKSettings, *bSave, *bClose;
+    // Page 2
+    QLabel *lName, *lYear, *lPeriod2;
+    QRadioButton *rbSort1, *rbSort2, *rbSort3, *rbSort4, *rbSort5;
+    QTableWidget *DgSubdiv;
+    QPushButton *bNewSubdiv, *bDelSubdiv, *bEditSubdiv;
+    // Commands
+    QAction *miSaveToDB, *miNewYear, *miAddOrg, *miChangeOrg, *miDelOrg, *miRepairBasis;
+    QAction *miSaveCurrentLog, *miAbout, *miExit, *miParam, *miHelp;
+    QMenu *miSelectList;
+    QAction *tbAddSubdiv, *tbEditSubdiv, *tbDelSubdiv;
+    QTabWidget *PcMain;
     QLabel *StStatusBar;
+    TOrgSelect *orgSelect;
+    TOfficialForm *officialForm;
+    TActivitySelectForm *activityForm;
+
+    QStringList activityTypes;
 
 public slots:
     void MnISaveCurrentLogClick();
     void miAboutClick();
+    void miAddOrgClick();
+    void miChangeOrgClick();
+    void miDelOrgClick();
+    void bDelSubdivClick();
+    void PcMainChange();
+    void refreshSubdivisions();
+    void refreshPeriodCaptions();
+
+signals:
+    // The current list changed (another list chosen, a new card, a deletion).
+    void currentListChanged(int listId);
 
 private:
+    void buildCardPage(QWidget *page);
+    void buildSubdivPage(QWidget *page);
+    void buildCommands();
+    void readClassifiers(TGateForm *gate);
+    void rebuildListMenu();
+    void makeCurrent(int listId);
+    void doAdditionalAction(TListCard::Action action);
+    void focusField(TListCard::Field field, bool selectText);
+    void editOfficial(TOfficial &official, QLineEdit *field, const QString &caption);
+    void setStatus(const QString &text);
+    Queries::SubdivOrder subdivOrder() const;
+
     Ui &fUi;
-    QTabWidget *PcMain;
+    // What the card keeps beside its controls: the keys, posts and phones of the officials and the
+    // chosen activity types.
+    TListCard fCard;
+    bool fAskListAtStart = false;
+    bool fSchemaIncomplete = false;
+    QList<Queries::SubdivRow> fSubdivRows;
 };

@@ -1,0 +1,228 @@
+#include "app/session.h"
+#include "app/ui.h"
+#include "application.h"
+#include "carddialogs.h"
+#include "db/cardstore.h"
+#include "db/database.h"
+#include "mainform.h"
+#include "testhome.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+TListCard storedCard(const QString &regNum, const QString &name)
+{
+    TListCard c;
+    c.listType = QStringLiteral("ИСХОДНЫЙ");
+    c.coordIndex = 0;
+    c.name = name;
+    c.year = QStringLiteral("2024");
+    c.periodIndex = 3;
+    c.regNum = regNum;
+    c.orgType = QStringLiteral("ЧАСТНОЕ");
+    c.selActivityType = {QStringLiteral("ХИМИЯ")};
+    c.dir = {-1, QStringLiteral("Иванов"), QString(), QStringLiteral("1")};
+    c.bossOK = {-1, QStringLiteral("Петрова"), QString(), QStringLiteral("2")};
+    const auto r = saveCard(c);
+    if (!r.ok)
+        qFatal("%s", qPrintable(r.message));
+    return c;
+}
+
+void addSubdivision(int listId, const QString &num, const QString &name)
+{
+    dbExec(QStringLiteral("insert into Subdivision (list_id, num, name) values (?,?,?)"), {listId, num, name});
+}
+
+// Answers the next modal dialog: accept picks the first row of the list choice.
+void answerModal(bool accept)
+{
+    QTimer::singleShot(100, [accept] {
+        QWidget *w = QApplication::activeModalWidget();
+        if (auto *d = qobject_cast<QDialog *>(w))
+            accept ? d->accept() : d->reject();
+    });
+}
+// Fills the rest of a valid card, the activity types and the officials' phones through their dialogs.
+void fillCard(TMainForm &w)
+{
+    w.fYear->setText(QStringLiteral("2024"));
+    w.cbPeriod->setCurrentIndex(1);
+    w.fRegNum->setText(QStringLiteral("000000065754"));
+    QCOMPARE(w.fRegNum->text(), QStringLiteral("000-000-065754"));
+    w.cbOrgType->setCurrentIndex(0);
+    w.fBoss->setText(QStringLiteral("Иванов"));
+    w.fBossOK->setText(QStringLiteral("Петрова"));
+    QTimer::singleShot(100, [&w] {
+        auto *dlg = w.findChild<TActivitySelectForm *>();
+        dlg->frame->lstAll->setCurrentRow(0);
+        dlg->frame->chooseSelected();
+        dlg->accept();
+    });
+    w.bActivity->click();
+    QVERIFY(!w.fActivityType->text().isEmpty());
+    for (QPushButton *b : {w.bBossSettings, w.bBossOKSettings}) {
+        QTimer::singleShot(100, [&w] {
+            auto *dlg = w.findChild<TOfficialForm *>();
+            dlg->fPhone->setText(QStringLiteral("123"));
+            dlg->accept();
+        });
+        b->click();
+    }
+}
+} // namespace
+
+class TestMainForm : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void noListGivesEmptyCard();
+    void oneListOpensOnSubdivisions();
+    void severalListsAskFirst();
+    void cardRefusedThenSaved();
+    void deleteSubdivisionAndList();
+
+private:
+    std::unique_ptr<TestHome> home;
+    std::unique_ptr<TListDBModule> db;
+    ScriptedUi ui;
+};
+
+void TestMainForm::init()
+{
+    home = std::make_unique<TestHome>();
+    db = std::make_unique<TListDBModule>();
+    ui = ScriptedUi();
+    CurrentListId = -1;
+    LastErrorMessage.clear();
+}
+
+void TestMainForm::cleanup()
+{
+    db.reset();
+    home.reset();
+}
+
+void TestMainForm::noListGivesEmptyCard()
+{
+    TMainForm w(ui);
+    QVERIFY(w.firstShow());
+    QCOMPARE(CurrentListId, -1);
+    QCOMPARE(w.PcMain->currentIndex(), 0);
+    QVERIFY(w.eName->text().isEmpty());
+    QCOMPARE(w.cbListType->currentText(), QStringLiteral("ИСХОДНЫЙ"));
+    QVERIFY(w.cbOrgType->count() > 0);
+    QCOMPARE(w.DgSubdiv->rowCount(), 0);
+}
+
+void TestMainForm::oneListOpensOnSubdivisions()
+{
+    const TListCard c = storedCard(QStringLiteral("000-000-000001"), QStringLiteral("Завод"));
+    addSubdivision(c.list_id, QStringLiteral("2"), QStringLiteral("Литейный цех"));
+    addSubdivision(c.list_id, QStringLiteral("1"), QStringLiteral("Кузнечный цех"));
+    TMainForm w(ui);
+    QVERIFY(w.firstShow());
+    QCOMPARE(CurrentListId, c.list_id);
+    QCOMPARE(w.PcMain->currentIndex(), 1);
+    QCOMPARE(w.DgSubdiv->rowCount(), 2);
+    QCOMPARE(w.DgSubdiv->item(0, 2)->text(), QStringLiteral("Кузнечный цех"));
+    QCOMPARE(w.lName->text(), QStringLiteral("000-000-000001 Завод"));
+    QCOMPARE(w.lPeriod2->text(), QStringLiteral("Сведения за период с 01.10.2024 по 31.12.2024"));
+    QCOMPARE(w.cbPeriod->currentText(), QStringLiteral("год"));
+    QCOMPARE(w.fActivityType->text(), QStringLiteral("ХИМИЯ "));
+    w.rbSort1->setChecked(true);
+    QCOMPARE(w.DgSubdiv->item(0, 1)->text(), QStringLiteral("1"));
+}
+
+void TestMainForm::severalListsAskFirst()
+{
+    storedCard(QStringLiteral("000-000-000001"), QStringLiteral("Б-завод"));
+    const TListCard a = storedCard(QStringLiteral("000-000-000002"), QStringLiteral("А-завод"));
+    {
+        TMainForm w(ui);
+        answerModal(false);
+        QVERIFY(!w.firstShow());
+    }
+    TMainForm w(ui);
+    answerModal(true);
+    QVERIFY(w.firstShow());
+    QCOMPARE(CurrentListId, a.list_id); // first by name
+    QCOMPARE(w.eName->text(), QStringLiteral("А-завод"));
+}
+
+void TestMainForm::cardRefusedThenSaved()
+{
+    TMainForm w(ui);
+    QVERIFY(w.firstShow());
+    w.eName->setText(QStringLiteral("ООО 'Ромашка'"));
+    w.fYear->clear();
+    w.bSave->click();
+    QCOMPARE(ui.texts(QStringLiteral("error")).value(0), QStringLiteral("Вы неверно заполнили поле отчетный год!"));
+    QCOMPARE(countLists(), 0);
+
+    fillCard(w);
+    ui.messages.clear();
+    w.bSave->click();
+    QVERIFY2(ui.texts(QStringLiteral("error")).isEmpty(), qPrintable(ui.texts(QStringLiteral("error")).join('\n')));
+    QCOMPARE(countLists(), 1);
+    QVERIFY(CurrentListId > 0);
+    QCOMPARE(w.StStatusBar->text(), QStringLiteral("Данные сохранены"));
+    TListCard stored;
+    QVERIFY(loadCard(CurrentListId, stored));
+    QCOMPARE(stored.name, QStringLiteral("ООО 'Ромашка'"));
+    QCOMPARE(stored.dir.phone, QStringLiteral("123"));
+    QCOMPARE(stored.periodIndex, 1);
+
+    // A second organisation with the same number, year and period is refused.
+    w.miAddOrg->trigger();
+    QCOMPARE(CurrentListId, -1);
+    w.eName->setText(QStringLiteral("Другая"));
+    fillCard(w);
+    ui.messages.clear();
+    w.bSave->click();
+    QVERIFY(!ui.texts(QStringLiteral("error")).isEmpty());
+    QCOMPARE(countLists(), 1);
+}
+
+void TestMainForm::deleteSubdivisionAndList()
+{
+    const TListCard a = storedCard(QStringLiteral("000-000-000001"), QStringLiteral("Завод"));
+    addSubdivision(a.list_id, QStringLiteral("1"), QStringLiteral("Цех 1"));
+    addSubdivision(a.list_id, QStringLiteral("2"), QStringLiteral("Цех 2"));
+    TMainForm w(ui);
+    QVERIFY(w.firstShow());
+    w.DgSubdiv->selectRow(0);
+    ui.confirmations = {true};
+    w.bDelSubdiv->click();
+    QCOMPARE(ui.texts(QStringLiteral("okcancel")).value(0),
+             QStringLiteral("Вы действительно хотите удалить информацию о подразделении Цех 1?"));
+    QCOMPARE(w.DgSubdiv->rowCount(), 1);
+
+    ui.confirmations = {true};
+    w.miDelOrg->trigger();
+    QCOMPARE(countLists(), 0);
+    QCOMPARE(ui.texts(QStringLiteral("information")).last(),
+             QStringLiteral("Предприятие Завод удалено. Программа готова к вводу данных о новом предприятии"));
+    QCOMPARE(CurrentListId, -1);
+    QCOMPARE(w.PcMain->currentIndex(), 0);
+    QCOMPARE(dbScalar(QStringLiteral("select count(*) from Subdivision")).toInt(), 0);
+}
+
+int main(int argc, char **argv)
+{
+    SomratApplication app(argc, argv);
+    TestMainForm t;
+    return QTest::qExec(&t, argc, argv);
+}
+#include "tst_mainform.moc"
