@@ -1,0 +1,436 @@
+// Saving and loading a big list (200 subdivisions × 10 positions × 500 employees × 3 work periods)
+// with saveListToDB / loadOrgFromDB, against a baseline that writes and reads the same rows with
+// plain prepared SQLite statements in one transaction. Each side runs on a fresh database; the best
+// of the rounds counts. Prints the times and each ratio to its baseline.
+//
+//   bench_store [ROUNDS]   (default 3)
+
+#include "app/error.h"
+#include "app/logger.h"
+#include "app/programfolder.h"
+#include "db/database.h"
+#include "db/liststore.h"
+#include "db/sqlfunctions.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kSubdivs = 200;
+constexpr int kPositions = 10;
+constexpr int kEmployees = 500;
+constexpr int kPeriods = 3;
+
+QString n(const char *prefix, int i) { return QString::fromUtf8(prefix) + QString::number(i); }
+
+TTheList makeList()
+{
+    TTheList org;
+    org.num = QStringLiteral("087-001-000123");
+    org.name = QStringLiteral("ОАО \"Металлургический завод им. Д'Артаньяна\"");
+    org.year = QStringLiteral("2024");
+    org.period = 12;
+    org.date = QStringLiteral("15.01.2025");
+    org.listType = QStringLiteral("Исходная");
+    org.orgType = QStringLiteral("Коммерческая");
+    org.discript = QStringLiteral("Производство стали и проката");
+    org.address = QStringLiteral("г. Череповец, ул. Мира, д. 30");
+    org.actTypes = {QStringLiteral("Металлургическое производство"), QStringLiteral("Прокат")};
+    org.dir = std::make_unique<TOfficial>();
+    org.dir->fio = QStringLiteral("Ёжиков Пётр Ильич");
+    org.dir->post = QStringLiteral("Генеральный директор");
+    org.bossOK = std::make_unique<TOfficial>();
+    org.bossOK->fio = QStringLiteral("Иванова Мария Сергеевна");
+    org.subdiv.reserve(kSubdivs);
+    int snils = 0;
+    for (int s = 0; s < kSubdivs; ++s) {
+        TSubdivision sd;
+        sd.num = QString::number(s + 1);
+        sd.name = n("Цех №", s % 50 + 1);
+        sd.sectName = s % 4 == 0 ? n("Участок ", s) : QString();
+        sd.discript = QStringLiteral("Горячий цех с вредными условиями труда");
+        sd.manufName = QStringLiteral("Сталеплавильное производство");
+        sd.actTypes = {QStringLiteral("Металлургическое производство")};
+        for (int p = 0; p < kPositions; ++p) {
+            TListPosition pos;
+            pos.proff = n("Сталевар ", p);
+            pos.discr = QStringLiteral("Ведение плавки в мартеновских печах");
+            pos.period = TPeriod(QStringLiteral("01.01.2024"), QString());
+            pos.list12 = QStringLiteral("1040100а-19183");
+            pos.okpdtr = QStringLiteral("19183");
+            pos.total = QStringLiteral("50");
+            pos.fact = QStringLiteral("48");
+            pos.utClass = QStringLiteral("В3.2");
+            pos.dopTariff = QStringLiteral("ДТ");
+            pos.basis = {QStringLiteral("27-1"), QStringLiteral("27-ГР"), QString()};
+            sd.pos.push_back(std::move(pos));
+        }
+        sd.empl.reserve(kEmployees);
+        for (int e = 0; e < kEmployees; ++e) {
+            TEmployee em;
+            ++snils;
+            em.num = QStringLiteral("%1-%2-%3 %4")
+                         .arg(snils / 1000000 % 1000, 3, 10, QLatin1Char('0'))
+                         .arg(snils / 1000 % 1000, 3, 10, QLatin1Char('0'))
+                         .arg(snils % 1000, 3, 10, QLatin1Char('0'))
+                         .arg(snils % 100, 2, 10, QLatin1Char('0'));
+            em.fam = n("Сидоров", (e * 7919) % kEmployees);
+            em.nam = QStringLiteral("Алексей");
+            em.ot = QStringLiteral("Петрович");
+            em.birthDate = QStringLiteral("12.03.1975");
+            em.address = QStringLiteral("ул. Ленина, д. 5, кв. 12");
+            for (int w = 0; w < kPeriods; ++w) {
+                TWorkPeriod wp;
+                wp.period = TPeriod(QStringLiteral("01.%1.2024").arg(w * 4 + 1, 2, 10, QLatin1Char('0')),
+                                    QStringLiteral("28.%1.2024").arg(w * 4 + 4, 2, 10, QLatin1Char('0')));
+                wp.post = n("Сталевар ", e % kPositions);
+                wp.post_staff = wp.post;
+                wp.list12 = QStringLiteral("1040100а-19183");
+                wp.utClass = QStringLiteral("В3.2");
+                wp.dopTariff = QStringLiteral("ДТ");
+                wp.stag = QStringLiteral("ЗП12А");
+                wp.rate = QStringLiteral("1");
+                wp.basis = {QStringLiteral("27-1"), QString(), QString()};
+                em.workPeriod.push_back(std::move(wp));
+            }
+            sd.empl.push_back(std::move(em));
+        }
+        org.subdiv.push_back(std::move(sd));
+    }
+    return org;
+}
+
+// ---- baseline: the same rows with plain prepared statements --------------------------------------
+
+class Stmt {
+public:
+    Stmt(sqlite3 *db, const char *sql) : fDb(db)
+    {
+        if (sqlite3_prepare_v2(db, sql, -1, &fStmt, nullptr) != SQLITE_OK)
+            throw SomratError(QString::fromUtf8(sqlite3_errmsg(db)));
+    }
+    ~Stmt() { sqlite3_finalize(fStmt); }
+    Stmt(const Stmt &) = delete;
+    Stmt &operator=(const Stmt &) = delete;
+
+    Stmt &text(const QString &s)
+    {
+        sqlite3_bind_text16(fStmt, ++fArg, s.utf16(), int(s.size() * 2), SQLITE_STATIC);
+        return *this;
+    }
+    Stmt &integer(qint64 v)
+    {
+        sqlite3_bind_int64(fStmt, ++fArg, v);
+        return *this;
+    }
+    Stmt &real(const QString &s)
+    {
+        if (s.isEmpty())
+            sqlite3_bind_null(fStmt, ++fArg);
+        else
+            sqlite3_bind_double(fStmt, ++fArg, s.toDouble());
+        return *this;
+    }
+    qint64 insert()
+    {
+        if (sqlite3_step(fStmt) != SQLITE_DONE)
+            throw SomratError(QString::fromUtf8(sqlite3_errmsg(fDb)));
+        sqlite3_reset(fStmt);
+        fArg = 0;
+        return sqlite3_last_insert_rowid(fDb);
+    }
+    // Reads every row, every column as text, into out.
+    void readAll(qint64 key, std::vector<QString> &out)
+    {
+        sqlite3_bind_int64(fStmt, 1, key);
+        const int cols = sqlite3_column_count(fStmt);
+        while (sqlite3_step(fStmt) == SQLITE_ROW)
+            for (int c = 0; c < cols; ++c)
+                out.emplace_back(static_cast<const QChar *>(sqlite3_column_text16(fStmt, c)),
+                                 sqlite3_column_bytes16(fStmt, c) / 2);
+        sqlite3_reset(fStmt);
+    }
+
+private:
+    sqlite3 *fDb;
+    sqlite3_stmt *fStmt = nullptr;
+    int fArg = 0;
+};
+
+void exec(sqlite3 *db, const char *sql)
+{
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw SomratError(QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
+qint64 baselineSave(const TTheList &org)
+{
+    sqlite3 *db = sqliteHandle(mainDb());
+    exec(db, "BEGIN");
+    Stmt off(db, "INSERT INTO Official (fio, post, phone) VALUES (?, ?, ?)");
+    const qint64 dir = off.text(org.dir->fio).text(org.dir->post).text(org.dir->phone).insert();
+    const qint64 ok = off.text(org.bossOK->fio).text(org.bossOK->post).text(org.bossOK->phone).insert();
+    Stmt list(db, "INSERT INTO List (crDate, type, accPK, checkStatus, regNum, name, address, lstYear, lstPeriod, "
+                  "isProgrTotal, orgType, discription, nav1Beg, nav1End, nav2Beg, nav2End, ot1Beg, ot1End, ot2Beg, "
+                  "ot2End, director_id, boss_OK_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                  "?, ?)");
+    const qint64 listId = list.text(org.date)
+                              .text(org.listType)
+                              .integer(org.accPK)
+                              .text(org.checkStatus)
+                              .text(org.num)
+                              .text(org.name)
+                              .text(org.address)
+                              .integer(org.year.toInt())
+                              .integer(org.period)
+                              .integer(org.isProgrTotal)
+                              .text(org.orgType)
+                              .text(org.discript)
+                              .text(org.nav1beg)
+                              .text(org.nav1end)
+                              .text(org.nav2beg)
+                              .text(org.nav2end)
+                              .text(org.ot1beg)
+                              .text(org.ot1end)
+                              .text(org.ot2beg)
+                              .text(org.ot2end)
+                              .integer(dir)
+                              .integer(ok)
+                              .insert();
+    Stmt orgAct(db, "INSERT INTO Org_ActType (list_id, name) VALUES (?, ?)");
+    for (const QString &a : org.actTypes)
+        orgAct.integer(listId).text(a).insert();
+    Stmt sub(db, "INSERT INTO Subdivision (list_id, num, name, address, discription, attDate, specDate, "
+                 "manufactureName, manufactureDiscr, sectionName, sectionDiscr, byNameList_type, nav1Beg, nav1End, "
+                 "nav2Beg, nav2End, ot1Beg, ot1End, ot2Beg, ot2End) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                 "?, ?, ?, ?, ?, ?)");
+    Stmt subAct(db, "INSERT INTO Subdiv_ActType (subdiv_id, name) VALUES (?, ?)");
+    Stmt pos(db, "INSERT INTO ListPos (subdiv_id, begDate, endDate, changeType, checkStatus, profession, discription, "
+                 "attDate, specDate, okpdtr, list1_2, dopTariff, utClass, docs, terr_cond, fact, staff) VALUES (?, ?, "
+                 "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    Stmt posBasis(db, "INSERT INTO PrivilegeBasis (position_id, name) VALUES (?, ?)");
+    Stmt emp(db, "INSERT INTO Employee (subdiv_id, num, fam, nam, ot, pensionDate, address, birthDate, "
+                 "docCheckResult) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    Stmt per(db, "INSERT INTO WorkPeriod (empl_id, begDate, endDate, post, post_staff, list1_2, dopTariff, utClass, "
+                 "stagCalcBasis, factMH, factDM, terr_cond, rate, hours, comment) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                 "?, ?, ?, ?, ?, ?)");
+    Stmt perBasis(db, "INSERT INTO PrivilegeBasis (period_id, name) VALUES (?, ?)");
+    for (const auto &s : org.subdiv) {
+        const qint64 sid = sub.integer(listId)
+                               .text(s.num)
+                               .text(s.name)
+                               .text(s.address)
+                               .text(s.discript)
+                               .real(QString())
+                               .real(QString())
+                               .text(s.manufName)
+                               .text(s.manufDiscr)
+                               .text(s.sectName)
+                               .text(s.sectDiscr)
+                               .text(s.byNameListType)
+                               .text(s.nav1beg)
+                               .text(s.nav1end)
+                               .text(s.nav2beg)
+                               .text(s.nav2end)
+                               .text(s.ot1beg)
+                               .text(s.ot1end)
+                               .text(s.ot2beg)
+                               .text(s.ot2end)
+                               .insert();
+        for (const QString &a : s.actTypes)
+            subAct.integer(sid).text(a).insert();
+        for (const auto &p : s.pos) {
+            const qint64 pid = pos.integer(sid)
+                                   .text(p.period.fBeg)
+                                   .text(p.period.fEnd)
+                                   .text(p.posType)
+                                   .text(p.chStatus)
+                                   .text(p.proff)
+                                   .text(p.discr)
+                                   .real(QString())
+                                   .real(QString())
+                                   .text(p.okpdtr)
+                                   .text(p.list12)
+                                   .text(p.dopTariff)
+                                   .text(p.utClass)
+                                   .text(p.docs)
+                                   .text(p.TerrCond)
+                                   .real(p.fact)
+                                   .real(p.total)
+                                   .insert();
+            for (const QString &b : p.basis)
+                if (!b.isEmpty())
+                    posBasis.integer(pid).text(b).insert();
+        }
+        for (const auto &e : s.empl) {
+            const qint64 eid = emp.integer(sid)
+                                   .text(e.num)
+                                   .text(e.fam)
+                                   .text(e.nam)
+                                   .text(e.ot)
+                                   .text(e.pensionDate)
+                                   .text(e.address)
+                                   .text(e.birthDate)
+                                   .text(e.docCheckResult)
+                                   .insert();
+            for (const auto &w : e.workPeriod) {
+                const qint64 wid = per.integer(eid)
+                                       .text(w.period.fBeg)
+                                       .text(w.period.fEnd)
+                                       .text(w.post)
+                                       .text(w.post_staff)
+                                       .text(w.list12)
+                                       .text(w.dopTariff)
+                                       .text(w.utClass)
+                                       .text(w.stag)
+                                       .real(w.factMH)
+                                       .real(w.factDM)
+                                       .text(w.TerrCond)
+                                       .real(w.rate)
+                                       .real(w.hours)
+                                       .real(QString())
+                                       .insert();
+                for (const QString &b : w.basis)
+                    if (!b.isEmpty())
+                        perBasis.integer(wid).text(b).insert();
+            }
+        }
+    }
+    exec(db, "COMMIT");
+    return listId;
+}
+
+// Reads the rows of every table of the list as text, without ordering or assembling.
+size_t baselineLoad(qint64 listId)
+{
+    sqlite3 *db = sqliteHandle(mainDb());
+    std::vector<QString> values;
+    const char *statements[] = {
+        "SELECT * FROM List WHERE list_id=?",
+        "SELECT a.name FROM Org_ActType a WHERE a.list_id=?",
+        "SELECT o.* FROM Official o JOIN List l ON o.off_id IN (l.director_id, l.boss_OK_id, l.boss_PK_id) "
+        "WHERE l.list_id=?",
+        "SELECT s.* FROM Subdivision s WHERE s.list_id=?",
+        "SELECT a.subdiv_id, a.name FROM Subdiv_ActType a JOIN Subdivision s ON s.subdiv_id=a.subdiv_id "
+        "WHERE s.list_id=?",
+        "SELECT p.* FROM ListPos p JOIN Subdivision s ON s.subdiv_id=p.subdiv_id WHERE s.list_id=?",
+        "SELECT b.position_id, b.privBasis_id, b.name FROM PrivilegeBasis b JOIN ListPos p ON "
+        "p.position_id=b.position_id JOIN Subdivision s ON s.subdiv_id=p.subdiv_id WHERE s.list_id=?",
+        "SELECT e.* FROM Employee e JOIN Subdivision s ON s.subdiv_id=e.subdiv_id WHERE s.list_id=?",
+        "SELECT w.* FROM WorkPeriod w JOIN Employee e ON e.empl_id=w.empl_id JOIN Subdivision s ON "
+        "s.subdiv_id=e.subdiv_id WHERE s.list_id=?",
+        "SELECT b.period_id, b.privBasis_id, b.name FROM PrivilegeBasis b JOIN WorkPeriod w ON "
+        "w.period_id=b.period_id JOIN Employee e ON e.empl_id=w.empl_id JOIN Subdivision s ON "
+        "s.subdiv_id=e.subdiv_id WHERE s.list_id=?"};
+    for (const char *sql : statements) {
+        Stmt q(db, sql);
+        q.readAll(listId, values);
+    }
+    return values.size();
+}
+
+// ---- runs ----------------------------------------------------------------------------------------
+
+struct Times {
+    double save = 0;
+    double load = 0;
+};
+
+// A fresh program folder with its own database for one side of one round.
+class Home {
+public:
+    explicit Home(const QString &csv)
+    {
+        QFile::copy(csv, fDir.filePath(QStringLiteral("okpdtr.csv")));
+        setProgramFolder(fDir.path());
+        fDb = std::make_unique<TListDBModule>();
+    }
+
+private:
+    QTemporaryDir fDir;
+    std::unique_ptr<TListDBModule> fDb;
+};
+
+double seconds(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e9; }
+
+Times runStore(const QString &csv, const TTheList &source)
+{
+    Home home(csv);
+    TTheList org = source;
+    SilentProgress progress;
+    QElapsedTimer t;
+    t.start();
+    saveListToDB(org, QStringLiteral("Сохранение"), progress);
+    Times r;
+    r.save = seconds(t);
+    TTheList loaded;
+    t.restart();
+    loadOrgFromDB(org.list_id, kAllSubdivisions, loaded, progress);
+    r.load = seconds(t);
+    if (loaded.getEmplCount() != source.getEmplCount())
+        throw SomratError(QStringLiteral("loaded list differs from the saved one"));
+    return r;
+}
+
+Times runBaseline(const QString &csv, const TTheList &source)
+{
+    Home home(csv);
+    QElapsedTimer t;
+    t.start();
+    const qint64 id = baselineSave(source);
+    Times r;
+    r.save = seconds(t);
+    t.restart();
+    if (baselineLoad(id) == 0)
+        throw SomratError(QStringLiteral("baseline read nothing"));
+    r.load = seconds(t);
+    return r;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
+    const QString csv = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../bin/okpdtr.csv"));
+    if (!QFile::exists(csv)) {
+        std::fprintf(stderr, "no %s: build the data files first\n", qPrintable(csv));
+        return 2;
+    }
+    try {
+        const TTheList source = makeList();
+        std::printf("list: %d subdivisions, %d positions, %d employees, %d work periods; best of %d rounds\n",
+                    kSubdivs, source.getPosCount(), source.getEmplCount(), source.getEmplCount() * kPeriods, rounds);
+        Times best{1e9, 1e9}, base{1e9, 1e9};
+        for (int i = 0; i < rounds; ++i) {
+            TLogger::instance().clearForTests();
+            const Times b = runBaseline(csv, source);
+            const Times s = runStore(csv, source);
+            std::printf("round %d: baseline save %.3f s, load %.3f s; store save %.3f s, load %.3f s\n", i + 1, b.save,
+                        b.load, s.save, s.load);
+            std::fflush(stdout);
+            base.save = std::min(base.save, b.save);
+            base.load = std::min(base.load, b.load);
+            best.save = std::min(best.save, s.save);
+            best.load = std::min(best.load, s.load);
+        }
+        std::printf("saveListToDB  %.3f s  baseline %.3f s  ratio %.2f\n", best.save, base.save, best.save / base.save);
+        std::printf("loadOrgFromDB %.3f s  baseline %.3f s  ratio %.2f\n", best.load, base.load, best.load / base.load);
+    } catch (const SomratError &e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 2;
+    }
+    return 0;
+}
