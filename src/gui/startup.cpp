@@ -65,7 +65,7 @@ std::unique_ptr<ProgramWindows> startProgram(SomratApplication &app, Ui &ui)
         // The rules come before the windows that check bases; without the file the program runs
         // with empty rules (logged there).
         loadBasisRules();
-        windows->mainForm = std::make_unique<TMainForm>(ui);
+        windows->mainForm = std::make_unique<TMainForm>(ui, gate.get());
         windows->errorForm = std::make_unique<TErrorWithStackTraceForm>(windows->mainForm.get());
         app.setErrorDialog(windows->errorForm.get());
 
