@@ -181,10 +181,11 @@ qint64 baselineSave(const TTheList &org)
     Stmt off(db, "INSERT INTO Official (fio, post, phone) VALUES (?, ?, ?)");
     const qint64 dir = off.text(org.dir->fio).text(org.dir->post).text(org.dir->phone).insert();
     const qint64 ok = off.text(org.bossOK->fio).text(org.bossOK->post).text(org.bossOK->phone).insert();
-    Stmt list(db, "INSERT INTO List (crDate, type, accPK, checkStatus, regNum, name, address, lstYear, lstPeriod, "
-                  "isProgrTotal, orgType, discription, nav1Beg, nav1End, nav2Beg, nav2End, ot1Beg, ot1End, ot2Beg, "
-                  "ot2End, director_id, boss_OK_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                  "?, ?)");
+    Stmt list(db,
+              "INSERT INTO List (crDate, type, accPK, checkStatus, regNum, name, address, lstYear, lstPeriod, "
+              "isProgrTotal, orgType, discription, nav1Beg, nav1End, nav2Beg, nav2End, ot1Beg, ot1End, ot2Beg, "
+              "ot2End, director_id, boss_OK_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+              "?, ?)");
     const qint64 listId = list.text(org.date)
                               .text(org.listType)
                               .integer(org.accPK)
@@ -411,8 +412,8 @@ int main(int argc, char *argv[])
     }
     try {
         const TTheList source = makeList();
-        std::printf("list: %d subdivisions, %d positions, %d employees, %d work periods; best of %d rounds\n",
-                    kSubdivs, source.getPosCount(), source.getEmplCount(), source.getEmplCount() * kPeriods, rounds);
+        std::printf("list: %d subdivisions, %d positions, %d employees, %d work periods; best of %d rounds\n", kSubdivs,
+                    source.getPosCount(), source.getEmplCount(), source.getEmplCount() * kPeriods, rounds);
         Times best{1e9, 1e9}, base{1e9, 1e9};
         for (int i = 0; i < rounds; ++i) {
             TLogger::instance().clearForTests();

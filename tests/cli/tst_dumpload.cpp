@@ -30,7 +30,7 @@ Run cli(const QString &home, const QStringList &args)
 QJsonValue withoutKeys(const QJsonValue &v)
 {
     static const QStringList keys{QStringLiteral("list_id"), QStringLiteral("subdiv_id"), QStringLiteral("position_id"),
-                                  QStringLiteral("empl_id"), QStringLiteral("period_id"),  QStringLiteral("off_id"),
+                                  QStringLiteral("empl_id"), QStringLiteral("period_id"), QStringLiteral("off_id"),
                                   QStringLiteral("basisID")};
     if (v.isObject()) {
         QJsonObject o;
@@ -101,8 +101,7 @@ void TestDumpLoad::refusedFiles_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("message");
-    QTest::newRow("malformed") << QByteArray(R"({"num": "087-001-000123", "year": "2024", )")
-                               << "Неверный формат JSON";
+    QTest::newRow("malformed") << QByteArray(R"({"num": "087-001-000123", "year": "2024", )") << "Неверный формат JSON";
     QTest::newRow("missing period") << QByteArray(R"({"num": "087-001-000123", "year": "2024", "subdiv": [{}]})")
                                     << "Нет обязательного поля «period»";
     QTest::newRow("bad count deep inside")

@@ -89,11 +89,14 @@ void TestListJson::refused_data()
                                     << "Поле «year»: «двадцать» не является годом";
     QTest::newRow("period text") << kHead.left(kHead.size() - 1) + "\"шесть\"}"
                                  << "Поле «period» должно быть целым числом";
-    QTest::newRow("unknown field") << kHead + R"(, "nmae": "x"})" << "Неизвестное поле «nmae»";
+    QTest::newRow("unknown field") << kHead + R"(, "nmae": "x"})"
+                                   << "Неизвестное поле «nmae»";
     QTest::newRow("unknown nested field") << kHead + R"(, "subdiv": [{"pos": [{}, {"prof": "x"}]}]})"
                                           << "Неизвестное поле «subdiv[0].pos[1].prof»";
-    QTest::newRow("text as object") << kHead + R"(, "name": {}})" << "Поле «name» должно быть строкой";
-    QTest::newRow("official as text") << kHead + R"(, "dir": "Иванов"})" << "Поле «dir» должно быть объектом";
+    QTest::newRow("text as object") << kHead + R"(, "name": {}})"
+                                    << "Поле «name» должно быть строкой";
+    QTest::newRow("official as text") << kHead + R"(, "dir": "Иванов"})"
+                                      << "Поле «dir» должно быть объектом";
     QTest::newRow("four bases") << kHead + R"(, "subdiv": [{"pos": [{"basis": ["a", "b", "c", "d"]}]}]})"
                                 << "В поле «subdiv[0].pos[0].basis» больше трех оснований";
     QTest::newRow("count no number") << kHead + R"(, "subdiv": [{"pos": [{"fact": "3,5"}]}]})"
@@ -103,7 +106,8 @@ void TestListJson::refused_data()
         << "Поле «subdiv[0].empl[0].workPeriod[0].factMH»: «1.5» не является целым числом";
     QTest::newRow("attestation date") << kHead + R"(, "subdiv": [{"attDate": "31.02.2024"}]})"
                                       << "Поле «subdiv[0].attDate»: «31.02.2024» не является датой";
-    QTest::newRow("boolean") << kHead + R"(, "isProgrTotal": "да"})" << "Поле «isProgrTotal» должно быть логическим";
+    QTest::newRow("boolean") << kHead + R"(, "isProgrTotal": "да"})"
+                             << "Поле «isProgrTotal» должно быть логическим";
 }
 
 void TestListJson::refused()

@@ -9,9 +9,10 @@
 #include <QJsonArray>
 
 namespace {
-const QStringList kTables{QStringLiteral("List"),     QStringLiteral("Org_ActType"),    QStringLiteral("Official"),
-                          QStringLiteral("Subdivision"), QStringLiteral("Subdiv_ActType"), QStringLiteral("ListPos"),
-                          QStringLiteral("PrivilegeBasis"), QStringLiteral("Employee"),   QStringLiteral("WorkPeriod")};
+const QStringList kTables{
+    QStringLiteral("List"),           QStringLiteral("Org_ActType"),    QStringLiteral("Official"),
+    QStringLiteral("Subdivision"),    QStringLiteral("Subdiv_ActType"), QStringLiteral("ListPos"),
+    QStringLiteral("PrivilegeBasis"), QStringLiteral("Employee"),       QStringLiteral("WorkPeriod")};
 
 // Row counts of every table of a list, to tell what an operation wrote.
 QMap<QString, int> rowCounts()
@@ -324,12 +325,18 @@ void TestListStore::saveEmplReusesIdentical_data()
     QTest::addColumn<QString>("pension");
     QTest::addColumn<bool>("reused");
     const QVariant null(QMetaType::fromType<QString>());
-    QTest::newRow("same") << QVariant("Ильич") << QVariant("01.02.2030") << "Ильич" << "01.02.2030" << true;
-    QTest::newRow("stored without pension date") << QVariant("Ильич") << null << "Ильич" << "" << true;
-    QTest::newRow("empty date mask") << QVariant("Ильич") << QVariant("") << "Ильич" << "  .  .    " << true;
-    QTest::newRow("stored without patronymic") << null << QVariant("") << "" << "" << true;
-    QTest::newRow("other pension date") << QVariant("Ильич") << QVariant("01.02.2030") << "Ильич" << "" << false;
-    QTest::newRow("other patronymic") << QVariant("Ильич") << QVariant("") << "Петрович" << "" << false;
+    QTest::newRow("same") << QVariant("Ильич") << QVariant("01.02.2030") << "Ильич"
+                          << "01.02.2030" << true;
+    QTest::newRow("stored without pension date") << QVariant("Ильич") << null << "Ильич"
+                                                 << "" << true;
+    QTest::newRow("empty date mask") << QVariant("Ильич") << QVariant("") << "Ильич"
+                                     << "  .  .    " << true;
+    QTest::newRow("stored without patronymic") << null << QVariant("") << ""
+                                               << "" << true;
+    QTest::newRow("other pension date") << QVariant("Ильич") << QVariant("01.02.2030") << "Ильич"
+                                        << "" << false;
+    QTest::newRow("other patronymic") << QVariant("Ильич") << QVariant("") << "Петрович"
+                                      << "" << false;
 }
 
 void TestListStore::saveEmplReusesIdentical()
@@ -399,10 +406,10 @@ void TestListStore::firstThreeBasisCodesLoad()
     TTheList org = fixtureList();
     SilentProgress progress;
     saveListToDB(org, QStringLiteral("Импорт"), progress);
-    const int posId = org.subdiv[0].pos[1].position_id; // one code: 27-2
+    const int posId = org.subdiv[0].pos[1].position_id;                 // one code: 27-2
     const int periodId = org.subdiv[0].empl[0].workPeriod[0].period_id; // three codes
-    QList<int> posKeys{dbScalar(QStringLiteral("SELECT privBasis_id FROM PrivilegeBasis WHERE position_id=?"), {posId})
-                           .toInt()};
+    QList<int> posKeys{
+        dbScalar(QStringLiteral("SELECT privBasis_id FROM PrivilegeBasis WHERE position_id=?"), {posId}).toInt()};
     for (const char *code : {"А", "Б", "В"})
         posKeys << int(dbInsert(QStringLiteral("INSERT INTO PrivilegeBasis (position_id, name) VALUES (?, ?)"),
                                 {posId, QString::fromUtf8(code)}));
@@ -521,12 +528,18 @@ void TestListStore::saveSubdivRefusesDuplicate_data()
     QTest::addColumn<QString>("section");
     QTest::addColumn<bool>("refused");
     const QVariant null(QMetaType::fromType<QString>());
-    QTest::newRow("same number, no section") << QVariant("") << "5" << "" << true;
-    QTest::newRow("stored section NULL") << null << "5" << "" << true;
-    QTest::newRow("same section, other case") << QVariant("Участок 'А'") << "5" << "участок 'а'" << true;
-    QTest::newRow("other section") << QVariant("Участок 'А'") << "5" << "Участок 'Б'" << false;
-    QTest::newRow("section vs none") << QVariant("Участок") << "5" << "" << false;
-    QTest::newRow("other number") << QVariant("") << "6" << "" << false;
+    QTest::newRow("same number, no section") << QVariant("") << "5"
+                                             << "" << true;
+    QTest::newRow("stored section NULL") << null << "5"
+                                         << "" << true;
+    QTest::newRow("same section, other case") << QVariant("Участок 'А'") << "5"
+                                              << "участок 'а'" << true;
+    QTest::newRow("other section") << QVariant("Участок 'А'") << "5"
+                                   << "Участок 'Б'" << false;
+    QTest::newRow("section vs none") << QVariant("Участок") << "5"
+                                     << "" << false;
+    QTest::newRow("other number") << QVariant("") << "6"
+                                  << "" << false;
 }
 
 void TestListStore::saveSubdivRefusesDuplicate()
@@ -559,14 +572,14 @@ void TestListStore::employeeOrder_data()
 {
     QTest::addColumn<QString>("setting");
     QTest::addColumn<QStringList>("expected");
-    const QStringList byName{QStringLiteral("абрамов"), QStringLiteral("Ежов"), QStringLiteral("ёлкин"),
-                             QStringLiteral("Жуков"), QStringLiteral("Жуков"), QStringLiteral("Яковлев")};
+    const QStringList byName{QStringLiteral("абрамов"), QStringLiteral("Ежов"),  QStringLiteral("ёлкин"),
+                             QStringLiteral("Жуков"),   QStringLiteral("Жуков"), QStringLiteral("Яковлев")};
     QTest::newRow("default") << QString() << byName;
     QTest::newRow("names") << "fam,nam,ot" << byName;
     QTest::newRow("not allowed") << "fam; DROP TABLE Employee" << byName;
-    QTest::newRow("number") << "num"
-                            << QStringList{QStringLiteral("Яковлев"), QStringLiteral("Жуков"), QStringLiteral("ёлкин"),
-                                           QStringLiteral("Жуков"), QStringLiteral("абрамов"), QStringLiteral("Ежов")};
+    QTest::newRow("number") << "num" << QStringList{QStringLiteral("Яковлев"), QStringLiteral("Жуков"),
+                                                    QStringLiteral("ёлкин"),   QStringLiteral("Жуков"),
+                                                    QStringLiteral("абрамов"), QStringLiteral("Ежов")};
 }
 
 void TestListStore::employeeOrder()
@@ -578,8 +591,8 @@ void TestListStore::employeeOrder()
     TTheList org = fixtureList();
     org.subdiv.resize(1);
     org.subdiv[0].empl.clear();
-    const char *rows[][3] = {{"Жуков", "Павел", "4"}, {"Яковлев", "Яков", "1"}, {"ёлкин", "Иван", "3"},
-                             {"абрамов", "Олег", "5"}, {"Жуков", "Антон", "2"}, {"Ежов", "Пётр", "6"}};
+    const char *rows[][3] = {{"Жуков", "Павел", "4"},  {"Яковлев", "Яков", "1"}, {"ёлкин", "Иван", "3"},
+                             {"абрамов", "Олег", "5"}, {"Жуков", "Антон", "2"},  {"Ежов", "Пётр", "6"}};
     for (const auto &r : rows) {
         TEmployee e;
         e.fam = QString::fromUtf8(r[0]);

@@ -73,20 +73,13 @@ QJsonObject positionJson(const TListPosition &p)
 
 QJsonObject workPeriodJson(const TWorkPeriod &w)
 {
-    QJsonObject o{{QStringLiteral("period_id"), w.period_id},
-                  {QStringLiteral("period"), periodJson(w.period)},
-                  {QStringLiteral("post"), w.post},
-                  {QStringLiteral("post_staff"), w.post_staff},
-                  {QStringLiteral("list12"), w.list12},
-                  {QStringLiteral("dopTariff"), w.dopTariff},
-                  {QStringLiteral("utClass"), w.utClass},
-                  {QStringLiteral("stag"), w.stag},
-                  {QStringLiteral("rate"), w.rate},
-                  {QStringLiteral("hours"), w.hours},
-                  {QStringLiteral("comment"), w.comment},
-                  {QStringLiteral("factMH"), w.factMH},
-                  {QStringLiteral("TerrCond"), w.TerrCond},
-                  {QStringLiteral("factDM"), w.factDM}};
+    QJsonObject o{{QStringLiteral("period_id"), w.period_id}, {QStringLiteral("period"), periodJson(w.period)},
+                  {QStringLiteral("post"), w.post},           {QStringLiteral("post_staff"), w.post_staff},
+                  {QStringLiteral("list12"), w.list12},       {QStringLiteral("dopTariff"), w.dopTariff},
+                  {QStringLiteral("utClass"), w.utClass},     {QStringLiteral("stag"), w.stag},
+                  {QStringLiteral("rate"), w.rate},           {QStringLiteral("hours"), w.hours},
+                  {QStringLiteral("comment"), w.comment},     {QStringLiteral("factMH"), w.factMH},
+                  {QStringLiteral("TerrCond"), w.TerrCond},   {QStringLiteral("factDM"), w.factDM}};
     putBasis(o, w.basis, w.basisID);
     return o;
 }
@@ -507,7 +500,8 @@ TTheList fromText(const QByteArray &json)
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError)
-        throw SomratError(QStringLiteral("Неверный формат JSON (позиция %1): %2").arg(error.offset).arg(error.errorString()));
+        throw SomratError(
+            QStringLiteral("Неверный формат JSON (позиция %1): %2").arg(error.offset).arg(error.errorString()));
     if (!doc.isObject())
         throw SomratError(QStringLiteral("Данные перечня должны быть объектом JSON"));
     return fromJson(doc.object());

@@ -3,6 +3,7 @@
 #include "app/datetext.h"
 #include "app/error.h"
 #include "app/settings.h"
+#include "db/bulkstatement.h"
 #include "db/database.h"
 #include "db/sqlfunctions.h"
 
@@ -115,15 +116,16 @@ void updateRow(const QString &table, const QString &keyCol, int key, const QStri
 // One insert statement prepared once and run for every row of a bulk save.
 class Insert {
 public:
-    Insert(const QString &table, const QStringList &cols) : fQuery(dbPrepare(insertSql(table, cols))) {}
+    Insert(const QString &table, const QStringList &cols) : fStmt(mainDb(), insertSql(table, cols)) {}
     int run(const QVariantList &values)
     {
-        dbRun(fQuery, values);
-        return int(fQuery.lastInsertId().toLongLong());
+        for (const QVariant &v : values)
+            fStmt.value(v);
+        return int(fStmt.run());
     }
 
 private:
-    QSqlQuery fQuery;
+    BulkStatement fStmt;
 };
 
 // ---- transactions --------------------------------------------------------------------------------
@@ -318,10 +320,9 @@ void saveSubdivActivity(const TSubdivision &subdiv)
 namespace {
 // The subdivision of the list with this number and section (letter case ignored, a missing section
 // equals an empty one), or -1.
-const QString kFindSubdivSql =
-    QStringLiteral("SELECT subdiv_id FROM Subdivision WHERE list_id=? AND num=? AND "
-                   "coalesce(sectionName, '')=? COLLATE ") +
-    QLatin1String(kRussianCollation) + QStringLiteral(" ORDER BY subdiv_id LIMIT 1");
+const QString kFindSubdivSql = QStringLiteral("SELECT subdiv_id FROM Subdivision WHERE list_id=? AND num=? AND "
+                                              "coalesce(sectionName, '')=? COLLATE ") +
+                               QLatin1String(kRussianCollation) + QStringLiteral(" ORDER BY subdiv_id LIMIT 1");
 
 int findSubdiv(QSqlQuery &find, int listId, const TSubdivision &s)
 {
@@ -343,9 +344,9 @@ QString saveSubdiv(const TTheList &org, TSubdivision &subdiv)
                            QStringLiteral("manufactureDiscr"),
                            QStringLiteral("sectionName"),
                            QStringLiteral("sectionDiscr")};
-    QVariantList values{text(subdiv.num),        text(subdiv.name),       text(subdiv.discript),
+    QVariantList values{text(subdiv.num),           text(subdiv.name),           text(subdiv.discript),
                         dateOrNull(subdiv.attDate), dateOrNull(subdiv.specDate), text(subdiv.manufName),
-                        text(subdiv.manufDiscr), text(subdiv.sectName),   text(subdiv.sectDiscr)};
+                        text(subdiv.manufDiscr),    text(subdiv.sectName),       text(subdiv.sectDiscr)};
     if (subdiv.subdiv_id != -1) {
         updateRow(QStringLiteral("Subdivision"), QStringLiteral("subdiv_id"), subdiv.subdiv_id, cols, values);
         return {};
@@ -366,10 +367,10 @@ void savePosition(const TSubdivision &subdiv, TListPosition &lPos)
                          QStringLiteral("dopTariff"),  QStringLiteral("utClass"),     QStringLiteral("docs"),
                          QStringLiteral("begDate"),    QStringLiteral("changeType"),  QStringLiteral("attDate"),
                          QStringLiteral("specDate")};
-        QVariantList values{text(lPos.proff),      text(lPos.discr),         text(lPos.okpdtr),
+        QVariantList values{text(lPos.proff),         text(lPos.discr),        text(lPos.okpdtr),
                             numberOrNull(lPos.total), numberOrNull(lPos.fact), text(lPos.list12),
-                            text(lPos.dopTariff),  text(lPos.utClass),       text(lPos.docs),
-                            text(lPos.period.fBeg), text(lPos.posType),      dateOrNull(lPos.attDate),
+                            text(lPos.dopTariff),     text(lPos.utClass),      text(lPos.docs),
+                            text(lPos.period.fBeg),   text(lPos.posType),      dateOrNull(lPos.attDate),
                             dateOrNull(lPos.specDate)};
         // An empty end date keeps the stored one.
         if (!lPos.period.fEnd.isEmpty()) {
@@ -417,7 +418,7 @@ void saveEmpl(int subdivId, TEmployee &empl)
 void savePeriod(const TEmployee &empl, TWorkPeriod &period)
 {
     writeAll([&](KeyJournal &journal) {
-        QStringList cols{QStringLiteral("begDate"),   QStringLiteral("endDate"), QStringLiteral("post"),
+        QStringList cols{QStringLiteral("begDate"),    QStringLiteral("endDate"), QStringLiteral("post"),
                          QStringLiteral("post_staff"), QStringLiteral("list1_2"), QStringLiteral("dopTariff"),
                          QStringLiteral("utClass")};
         QVariantList values{text(period.period.fBeg), text(period.period.fEnd), text(period.post),
@@ -447,9 +448,8 @@ namespace {
 
 QStringList periodColumns()
 {
-    return {QStringLiteral("nav1Beg"), QStringLiteral("nav1End"), QStringLiteral("nav2Beg"),
-            QStringLiteral("nav2End"), QStringLiteral("ot1Beg"),  QStringLiteral("ot1End"),
-            QStringLiteral("ot2Beg"),  QStringLiteral("ot2End")};
+    return {QStringLiteral("nav1Beg"), QStringLiteral("nav1End"), QStringLiteral("nav2Beg"), QStringLiteral("nav2End"),
+            QStringLiteral("ot1Beg"),  QStringLiteral("ot1End"),  QStringLiteral("ot2Beg"),  QStringLiteral("ot2End")};
 }
 
 void appendPeriods(QVariantList &values, const TPeriodPairs &p)
@@ -480,7 +480,7 @@ struct BulkInserts {
     Insert employee{QStringLiteral("Employee"),
                     {QStringLiteral("subdiv_id"), QStringLiteral("num"), QStringLiteral("fam"), QStringLiteral("nam"),
                      QStringLiteral("ot"), QStringLiteral("pensionDate"), QStringLiteral("address"),
-                     QStringLiteral("birthDate"), QStringLiteral("docCheckResult")}};
+                     QStringLiteral("birthDate"), QStringLiteral("docCheckResult"), QStringLiteral("fired")}};
     Insert period{QStringLiteral("WorkPeriod"),
                   {QStringLiteral("empl_id"), QStringLiteral("begDate"), QStringLiteral("endDate"),
                    QStringLiteral("post"), QStringLiteral("post_staff"), QStringLiteral("list1_2"),
@@ -543,7 +543,7 @@ void insertSubdivision(BulkInserts &ins, TSubdivision &s, int listId, KeyJournal
         progress.step();
         journal.set(e.empl_id, ins.employee.run({s.subdiv_id, text(e.num), text(e.fam), text(e.nam), text(e.ot),
                                                  text(e.pensionDate), text(e.address), text(e.birthDate),
-                                                 text(e.docCheckResult)}));
+                                                 text(e.docCheckResult), e.fired}));
         for (TWorkPeriod &w : e.workPeriod) {
             journal.set(w.period_id,
                         ins.period.run({e.empl_id, text(w.period.fBeg), text(w.period.fEnd), text(w.post),
@@ -588,24 +588,23 @@ void saveListToDB(TTheList &org, const QString &infoMsg, Progress &progress)
             QVariantList officials;
             for (TOfficial *o : {org.dir.get(), org.bossOK.get(), org.bossPK.get()})
                 officials << (o ? QVariant(saveOfficialRow(*o, journal)) : QVariant(QMetaType::fromType<int>()));
-            QVariantList lv{text(org.date),      text(org.listType), org.accPK,
-                            text(org.checkStatus), text(org.num),    text(org.name),
-                            text(org.address),   year,               org.period,
-                            org.isProgrTotal ? 1 : 0, text(org.orgType), text(org.discript)};
+            QVariantList lv{text(org.date), text(org.listType),       org.accPK,         text(org.checkStatus),
+                            text(org.num),  text(org.name),           text(org.address), year,
+                            org.period,     org.isProgrTotal ? 1 : 0, text(org.orgType), text(org.discript)};
             appendPeriods(lv, org);
             lv << officials;
-            journal.set(org.list_id,
-                        insertRow(QStringLiteral("List"),
-                                  QStringList{QStringLiteral("crDate"), QStringLiteral("type"),
-                                              QStringLiteral("accPK"), QStringLiteral("checkStatus"),
-                                              QStringLiteral("regNum"), QStringLiteral("name"),
-                                              QStringLiteral("address"), QStringLiteral("lstYear"),
-                                              QStringLiteral("lstPeriod"), QStringLiteral("isProgrTotal"),
-                                              QStringLiteral("orgType"), QStringLiteral("discription")}
-                                      << periodColumns()
-                                      << QStringList{QStringLiteral("director_id"), QStringLiteral("boss_OK_id"),
-                                                     QStringLiteral("boss_PK_id")},
-                                  lv));
+            journal.set(
+                org.list_id,
+                insertRow(QStringLiteral("List"),
+                          QStringList{QStringLiteral("crDate"), QStringLiteral("type"), QStringLiteral("accPK"),
+                                      QStringLiteral("checkStatus"), QStringLiteral("regNum"), QStringLiteral("name"),
+                                      QStringLiteral("address"), QStringLiteral("lstYear"), QStringLiteral("lstPeriod"),
+                                      QStringLiteral("isProgrTotal"), QStringLiteral("orgType"),
+                                      QStringLiteral("discription")}
+                              << periodColumns()
+                              << QStringList{QStringLiteral("director_id"), QStringLiteral("boss_OK_id"),
+                                             QStringLiteral("boss_PK_id")},
+                          lv));
             for (const QString &a : org.actTypes)
                 ins.orgAct.run({org.list_id, text(a)});
         }
@@ -646,11 +645,12 @@ void loadOrgFromDB(int list_id, int subDiv_id, TTheList &org, Progress &progress
 
     // The list row.
     {
-        QSqlQuery q = dbExec(QStringLiteral("SELECT crDate, type, accPK, checkStatus, regNum, name, lstYear, lstPeriod, "
-                                            "isProgrTotal, orgType, discription, address, nav1Beg, nav1End, nav2Beg, "
-                                            "nav2End, ot1Beg, ot1End, ot2Beg, ot2End, director_id, boss_OK_id, "
-                                            "boss_PK_id FROM List WHERE list_id=?"),
-                             {list_id});
+        QSqlQuery q =
+            dbExec(QStringLiteral("SELECT crDate, type, accPK, checkStatus, regNum, name, lstYear, lstPeriod, "
+                                  "isProgrTotal, orgType, discription, address, nav1Beg, nav1End, nav2Beg, "
+                                  "nav2End, ot1Beg, ot1End, ot2Beg, ot2End, director_id, boss_OK_id, "
+                                  "boss_PK_id FROM List WHERE list_id=?"),
+                   {list_id});
         if (!q.next())
             throw SomratError(QStringLiteral("В базе данных нет перечня с ключом %1").arg(list_id));
         org.list_id = list_id;
@@ -687,39 +687,45 @@ void loadOrgFromDB(int list_id, int subDiv_id, TTheList &org, Progress &progress
 
     // Every statement below reads one table for the whole list (or the one subdivision) and the rows
     // are put in place through the keys.
-    const QString scope = all ? QStringLiteral(" WHERE s.list_id=?") : QStringLiteral(" WHERE s.list_id=? AND s.subdiv_id=?");
-    const QVariantList scopeValues = all ? QVariantList{list_id} : QVariantList{list_id, subDiv_id};
+    const QString scope =
+        all ? QStringLiteral(" WHERE s.list_id=?") : QStringLiteral(" WHERE s.list_id=? AND s.subdiv_id=?");
+    auto bindScope = [&](BulkStatement &q) {
+        q.integer(list_id);
+        if (!all)
+            q.integer(subDiv_id);
+    };
     const QString noCase = QStringLiteral(" COLLATE ") + QLatin1String(kRussianCollation);
 
     QHash<int, int> subdivAt;
     {
-        QSqlQuery q = dbExec(QStringLiteral("SELECT s.subdiv_id, s.num, s.name, s.sectionName, s.sectionDiscr, "
-                                            "s.discription, s.attDate, s.specDate, s.address, s.nav1Beg, s.nav1End, "
-                                            "s.nav2Beg, s.nav2End, s.ot1Beg, s.ot1End, s.ot2Beg, s.ot2End, "
-                                            "s.manufactureName, s.manufactureDiscr, s.byNameList_type "
-                                            "FROM Subdivision s") +
-                                 scope + QStringLiteral(" ORDER BY s.name, UCASE(s.sectionName)") + noCase +
-                                 QStringLiteral(", s.subdiv_id"),
-                             scopeValues);
+        BulkStatement q(mainDb(),
+                        QStringLiteral("SELECT s.subdiv_id, s.num, s.name, s.sectionName, s.sectionDiscr, "
+                                       "s.discription, s.attDate, s.specDate, s.address, s.nav1Beg, s.nav1End, "
+                                       "s.nav2Beg, s.nav2End, s.ot1Beg, s.ot1End, s.ot2Beg, s.ot2End, "
+                                       "s.manufactureName, s.manufactureDiscr, s.byNameList_type "
+                                       "FROM Subdivision s") +
+                            scope + QStringLiteral(" ORDER BY s.name, UCASE(s.sectionName)") + noCase +
+                            QStringLiteral(", s.subdiv_id"));
+        bindScope(q);
         while (q.next()) {
             TSubdivision s;
-            s.subdiv_id = intAt(q, 0);
-            s.num = textAt(q, 1);
-            s.name = textAt(q, 2);
-            s.sectName = textAt(q, 3);
-            s.sectDiscr = textAt(q, 4);
+            s.subdiv_id = int(q.integerAt(0));
+            s.num = q.textAt(1);
+            s.name = q.textAt(2);
+            s.sectName = q.textAt(3);
+            s.sectDiscr = q.textAt(4);
             progress.setText(progress.text() + QLatin1Char(' ') + s.getName() + QStringLiteral(" (Загрузка)"));
-            s.discript = textAt(q, 5);
-            s.attDate = textAt(q, 6);
-            s.specDate = textAt(q, 7);
-            s.address = textAt(q, 8);
-            s.setNav1(textAt(q, 9), textAt(q, 10));
-            s.setNav2(textAt(q, 11), textAt(q, 12));
-            s.setOt1(textAt(q, 13), textAt(q, 14));
-            s.setOt2(textAt(q, 15), textAt(q, 16));
-            s.manufName = textAt(q, 17);
-            s.manufDiscr = textAt(q, 18);
-            s.byNameListType = textAt(q, 19);
+            s.discript = q.textAt(5);
+            s.attDate = q.textAt(6);
+            s.specDate = q.textAt(7);
+            s.address = q.textAt(8);
+            s.setNav1(q.textAt(9), q.textAt(10));
+            s.setNav2(q.textAt(11), q.textAt(12));
+            s.setOt1(q.textAt(13), q.textAt(14));
+            s.setOt2(q.textAt(15), q.textAt(16));
+            s.manufName = q.textAt(17);
+            s.manufDiscr = q.textAt(18);
+            s.byNameListType = q.textAt(19);
             subdivAt.insert(s.subdiv_id, int(org.subdiv.size()));
             org.subdiv.push_back(std::move(s));
         }
@@ -728,44 +734,45 @@ void loadOrgFromDB(int list_id, int subDiv_id, TTheList &org, Progress &progress
         return;
 
     {
-        QSqlQuery q = dbExec(QStringLiteral("SELECT a.subdiv_id, a.name FROM Subdiv_ActType a "
-                                            "JOIN Subdivision s ON s.subdiv_id=a.subdiv_id") +
-                                 scope + QStringLiteral(" ORDER BY a.subdivAct_id"),
-                             scopeValues);
+        BulkStatement q(mainDb(), QStringLiteral("SELECT a.subdiv_id, a.name FROM Subdiv_ActType a "
+                                                 "JOIN Subdivision s ON s.subdiv_id=a.subdiv_id") +
+                                      scope + QStringLiteral(" ORDER BY a.subdivAct_id"));
+        bindScope(q);
         while (q.next())
-            org.subdiv[subdivAt.value(intAt(q, 0))].actTypes << textAt(q, 1);
+            org.subdiv[subdivAt.value(int(q.integerAt(0)))].actTypes << q.textAt(1);
     }
 
     // Positions, then their basis codes.
     {
-        QSqlQuery q = dbExec(QStringLiteral("SELECT p.position_id, p.subdiv_id, p.begDate, p.endDate, p.changeType, "
-                                            "p.checkStatus, p.profession, p.discription, p.attDate, p.specDate, "
-                                            "p.okpdtr, p.list1_2, p.dopTariff, p.utClass, p.docs, p.staff, p.fact, "
-                                            "p.terr_cond FROM ListPos p JOIN Subdivision s ON s.subdiv_id=p.subdiv_id") +
-                                 scope + QStringLiteral(" ORDER BY UCASE(p.profession)") + noCase +
-                                 QStringLiteral(", p.position_id"),
-                             scopeValues);
+        BulkStatement q(mainDb(),
+                        QStringLiteral("SELECT p.position_id, p.subdiv_id, p.begDate, p.endDate, p.changeType, "
+                                       "p.checkStatus, p.profession, p.discription, p.attDate, p.specDate, "
+                                       "p.okpdtr, p.list1_2, p.dopTariff, p.utClass, p.docs, p.staff, p.fact, "
+                                       "p.terr_cond FROM ListPos p JOIN Subdivision s ON s.subdiv_id=p.subdiv_id") +
+                            scope + QStringLiteral(" ORDER BY UCASE(p.profession)") + noCase +
+                            QStringLiteral(", p.position_id"));
+        bindScope(q);
         while (q.next()) {
             progress.step();
             TListPosition p;
-            p.position_id = intAt(q, 0);
-            p.period.fBeg = textAt(q, 2);
-            p.period.fEnd = textAt(q, 3);
-            p.posType = textAt(q, 4);
-            p.chStatus = textAt(q, 5);
-            p.proff = textAt(q, 6);
-            p.discr = textAt(q, 7);
-            p.attDate = textAt(q, 8);
-            p.specDate = textAt(q, 9);
-            p.okpdtr = textAt(q, 10);
-            p.list12 = textAt(q, 11);
-            p.dopTariff = textAt(q, 12);
-            p.utClass = textAt(q, 13);
-            p.docs = textAt(q, 14);
-            p.total = textAt(q, 15);
-            p.fact = textAt(q, 16);
-            p.TerrCond = textAt(q, 17);
-            org.subdiv[subdivAt.value(intAt(q, 1))].pos.push_back(std::move(p));
+            p.position_id = int(q.integerAt(0));
+            p.period.fBeg = q.textAt(2);
+            p.period.fEnd = q.textAt(3);
+            p.posType = q.textAt(4);
+            p.chStatus = q.textAt(5);
+            p.proff = q.textAt(6);
+            p.discr = q.textAt(7);
+            p.attDate = q.textAt(8);
+            p.specDate = q.textAt(9);
+            p.okpdtr = q.textAt(10);
+            p.list12 = q.textAt(11);
+            p.dopTariff = q.textAt(12);
+            p.utClass = q.textAt(13);
+            p.docs = q.textAt(14);
+            p.total = q.textAt(15);
+            p.fact = q.textAt(16);
+            p.TerrCond = q.textAt(17);
+            org.subdiv[subdivAt.value(int(q.integerAt(1)))].pos.push_back(std::move(p));
         }
     }
     QHash<int, TListPosition *> positionAt;
@@ -773,14 +780,14 @@ void loadOrgFromDB(int list_id, int subDiv_id, TTheList &org, Progress &progress
         for (auto &p : s.pos)
             positionAt.insert(p.position_id, &p);
     if (!positionAt.isEmpty()) {
-        QSqlQuery q = dbExec(QStringLiteral("SELECT b.position_id, b.privBasis_id, b.name FROM PrivilegeBasis b "
-                                            "JOIN ListPos p ON p.position_id=b.position_id "
-                                            "JOIN Subdivision s ON s.subdiv_id=p.subdiv_id") +
-                                 scope,
-                             scopeValues);
+        BulkStatement q(mainDb(), QStringLiteral("SELECT b.position_id, b.privBasis_id, b.name FROM PrivilegeBasis b "
+                                                 "JOIN ListPos p ON p.position_id=b.position_id "
+                                                 "JOIN Subdivision s ON s.subdiv_id=p.subdiv_id") +
+                                      scope);
+        bindScope(q);
         while (q.next())
-            if (TListPosition *p = positionAt.value(intAt(q, 0)))
-                addBasis(p->basis, p->basisID, intAt(q, 1), textAt(q, 2));
+            if (TListPosition *p = positionAt.value(int(q.integerAt(0))))
+                addBasis(p->basis, p->basisID, int(q.integerAt(1)), q.textAt(2));
     }
 
     // Employees, their work periods and the periods' basis codes.
@@ -788,25 +795,26 @@ void loadOrgFromDB(int list_id, int subDiv_id, TTheList &org, Progress &progress
                                   ? QStringLiteral("e.num")
                                   : QStringLiteral("e.fam, e.nam, e.ot");
     {
-        QSqlQuery q = dbExec(QStringLiteral("SELECT e.empl_id, e.subdiv_id, e.num, e.fam, e.nam, e.ot, e.pensionDate, "
-                                            "e.address, e.docCheckResult, e.birthDate, e.fired "
-                                            "FROM Employee e JOIN Subdivision s ON s.subdiv_id=e.subdiv_id") +
-                                 scope + QStringLiteral(" ORDER BY ") + emplOrder + QStringLiteral(", e.empl_id"),
-                             scopeValues);
+        BulkStatement q(mainDb(),
+                        QStringLiteral("SELECT e.empl_id, e.subdiv_id, e.num, e.fam, e.nam, e.ot, e.pensionDate, "
+                                       "e.address, e.docCheckResult, e.birthDate, e.fired "
+                                       "FROM Employee e JOIN Subdivision s ON s.subdiv_id=e.subdiv_id") +
+                            scope + QStringLiteral(" ORDER BY ") + emplOrder + QStringLiteral(", e.empl_id"));
+        bindScope(q);
         while (q.next()) {
             progress.step();
             TEmployee e;
-            e.empl_id = intAt(q, 0);
-            e.num = textAt(q, 2);
-            e.fam = textAt(q, 3);
-            e.nam = textAt(q, 4);
-            e.ot = textAt(q, 5);
-            e.pensionDate = textAt(q, 6);
-            e.address = textAt(q, 7);
-            e.docCheckResult = textAt(q, 8);
-            e.birthDate = textAt(q, 9);
-            e.fired = intAt(q, 10);
-            org.subdiv[subdivAt.value(intAt(q, 1))].empl.push_back(std::move(e));
+            e.empl_id = int(q.integerAt(0));
+            e.num = q.textAt(2);
+            e.fam = q.textAt(3);
+            e.nam = q.textAt(4);
+            e.ot = q.textAt(5);
+            e.pensionDate = q.textAt(6);
+            e.address = q.textAt(7);
+            e.docCheckResult = q.textAt(8);
+            e.birthDate = q.textAt(9);
+            e.fired = int(q.integerAt(10));
+            org.subdiv[subdivAt.value(int(q.integerAt(1)))].empl.push_back(std::move(e));
         }
     }
     QHash<int, TEmployee *> employeeAt;
@@ -816,33 +824,33 @@ void loadOrgFromDB(int list_id, int subDiv_id, TTheList &org, Progress &progress
     if (employeeAt.isEmpty())
         return;
     {
-        QSqlQuery q = dbExec(QStringLiteral("SELECT w.period_id, w.empl_id, w.begDate, w.endDate, w.post, "
-                                            "w.post_staff, w.list1_2, w.dopTariff, w.utClass, w.stagCalcBasis, "
-                                            "w.factMH, w.factDM, w.rate, w.hours, w.comment, w.terr_cond "
-                                            "FROM WorkPeriod w JOIN Employee e ON e.empl_id=w.empl_id "
-                                            "JOIN Subdivision s ON s.subdiv_id=e.subdiv_id") +
-                                 scope + QStringLiteral(" ORDER BY DateValue(w.begDate), w.period_id"),
-                             scopeValues);
+        BulkStatement q(mainDb(), QStringLiteral("SELECT w.period_id, w.empl_id, w.begDate, w.endDate, w.post, "
+                                                 "w.post_staff, w.list1_2, w.dopTariff, w.utClass, w.stagCalcBasis, "
+                                                 "w.factMH, w.factDM, w.rate, w.hours, w.comment, w.terr_cond "
+                                                 "FROM WorkPeriod w JOIN Employee e ON e.empl_id=w.empl_id "
+                                                 "JOIN Subdivision s ON s.subdiv_id=e.subdiv_id") +
+                                      scope + QStringLiteral(" ORDER BY DateValue(w.begDate), w.period_id"));
+        bindScope(q);
         while (q.next()) {
-            TEmployee *e = employeeAt.value(intAt(q, 1));
+            TEmployee *e = employeeAt.value(int(q.integerAt(1)));
             if (!e)
                 continue;
             TWorkPeriod w;
-            w.period_id = intAt(q, 0);
-            w.period.fBeg = textAt(q, 2);
-            w.period.fEnd = textAt(q, 3);
-            w.post = textAt(q, 4);
-            w.post_staff = textAt(q, 5);
-            w.list12 = textAt(q, 6);
-            w.dopTariff = textAt(q, 7);
-            w.utClass = textAt(q, 8);
-            w.stag = textAt(q, 9);
-            w.factMH = textAt(q, 10);
-            w.factDM = textAt(q, 11);
-            w.rate = textAt(q, 12);
-            w.hours = textAt(q, 13);
-            w.comment = textAt(q, 14);
-            w.TerrCond = textAt(q, 15);
+            w.period_id = int(q.integerAt(0));
+            w.period.fBeg = q.textAt(2);
+            w.period.fEnd = q.textAt(3);
+            w.post = q.textAt(4);
+            w.post_staff = q.textAt(5);
+            w.list12 = q.textAt(6);
+            w.dopTariff = q.textAt(7);
+            w.utClass = q.textAt(8);
+            w.stag = q.textAt(9);
+            w.factMH = q.textAt(10);
+            w.factDM = q.textAt(11);
+            w.rate = q.textAt(12);
+            w.hours = q.textAt(13);
+            w.comment = q.textAt(14);
+            w.TerrCond = q.textAt(15);
             e->workPeriod.push_back(std::move(w));
         }
     }
@@ -852,15 +860,15 @@ void loadOrgFromDB(int list_id, int subDiv_id, TTheList &org, Progress &progress
             for (auto &w : e.workPeriod)
                 periodAt.insert(w.period_id, &w);
     if (!periodAt.isEmpty()) {
-        QSqlQuery q = dbExec(QStringLiteral("SELECT b.period_id, b.privBasis_id, b.name FROM PrivilegeBasis b "
-                                            "JOIN WorkPeriod w ON w.period_id=b.period_id "
-                                            "JOIN Employee e ON e.empl_id=w.empl_id "
-                                            "JOIN Subdivision s ON s.subdiv_id=e.subdiv_id") +
-                                 scope,
-                             scopeValues);
+        BulkStatement q(mainDb(), QStringLiteral("SELECT b.period_id, b.privBasis_id, b.name FROM PrivilegeBasis b "
+                                                 "JOIN WorkPeriod w ON w.period_id=b.period_id "
+                                                 "JOIN Employee e ON e.empl_id=w.empl_id "
+                                                 "JOIN Subdivision s ON s.subdiv_id=e.subdiv_id") +
+                                      scope);
+        bindScope(q);
         while (q.next())
-            if (TWorkPeriod *w = periodAt.value(intAt(q, 0)))
-                addBasis(w->basis, w->basisID, intAt(q, 1), textAt(q, 2));
+            if (TWorkPeriod *w = periodAt.value(int(q.integerAt(0))))
+                addBasis(w->basis, w->basisID, int(q.integerAt(1)), q.textAt(2));
     }
 }
 

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// One prepared statement run straight on the SQLite handle of a connection, for the loops that
+// write or read hundreds of thousands of rows (saving and loading a whole list). Qt's bound values
+// cost more than the statement itself there; this binds in place and reads columns without
+// QVariant. Values are still bound, never pasted. Errors raise SomratError with the engine's text.
+//
+// The statement must be destroyed before its connection closes and before the transaction it ran
+// in is rolled back.
+class BulkStatement {
+public:
+    BulkStatement(const QSqlDatabase &db, const QString &sql);
+    ~BulkStatement();
+    BulkStatement(const BulkStatement &) = delete;
+    BulkStatement &operator=(const BulkStatement &) = delete;
+
+    // Binding, in placeholder order. text() stores a missing text as an empty one, not NULL.
+    BulkStatement &text(const QString &s);
+    BulkStatement &integer(qint64 v);
+    BulkStatement &null();
+    // NULL for a null variant; numbers as numbers, anything else as text.
+    BulkStatement &value(const QVariant &v);
+
+    // Runs an insert or update with the values bound so far; returns the key of the last insert.
+    qint64 run();
+
+    // Runs a query with the values bound so far: each call gives the next row, false at the end
+    // (the statement is then ready to be bound and run again).
+    bool next();
+    bool isNull(int column) const;
+    qint64 integerAt(int column) const;
+    // NULL is an empty (null) text, numbers come in the fixed form ("2.5", "12").
+    QString textAt(int column) const;
+
+private:
+    void check(int rc) const;
+    void reset();
+
+    sqlite3 *fDb = nullptr;
+    sqlite3_stmt *fStmt = nullptr;
+    int fArg = 0;
+    std::vector<QString> fKeep; // the texts bound without copying live until the statement runs
+};
