@@ -10,6 +10,9 @@
 #include "db/cardstore.h"
 #include "gateform.h"
 #include "model/periods.h"
+#include "periodselectform.h"
+#include "protocolform.h"
+#include "settingsform.h"
 #include "xml/schemaenums.h"
 
 #include <QActionGroup>
@@ -116,6 +119,9 @@ TMainForm::TMainForm(Ui &ui, TGateForm *gate, QWidget *parent) : QMainWindow(par
     orgSelect = new TOrgSelect(fUi, this);
     officialForm = new TOfficialForm(fUi, this);
     activityForm = new TActivitySelectForm(fUi, this);
+    paramForm = new TParamForm(fUi, this);
+    periodSelectForm = new TPeriodSelectForm(this);
+    nameLoadProcess = new TNameLoadProcess(fUi, this);
 
     buildCommands();
     readClassifiers(gate);
@@ -374,7 +380,8 @@ void TMainForm::buildCommands()
     disabled(mActions->addAction(QStringLiteral("Загрузить поименный список из файла")));
     disabled(mActions->addAction(QStringLiteral("Загрузить поименный список из другого Перечня...")));
     mActions->addSeparator();
-    miRepairBasis = disabled(mActions->addAction(QStringLiteral("Исправить коды оснований льгот...")));
+    miRepairBasis =
+        mActions->addAction(QStringLiteral("Исправить коды оснований льгот..."), this, &TMainForm::miRepairBasisClick);
     mActions->addSeparator();
     miExit = mActions->addAction(QStringLiteral("Выход"), this, &QWidget::close);
 
@@ -382,7 +389,7 @@ void TMainForm::buildCommands()
     miSaveToDB = mList->addAction(QStringLiteral("Сохранить общие данные о Перечне"), this, [this] { saveCard(); });
     miSaveToDB->setShortcut(QKeySequence(Qt::Key_F2));
     QMenu *mNew = mList->addMenu(QStringLiteral("Начать заполнение нового Перечня"));
-    miNewYear = disabled(mNew->addAction(QStringLiteral("Для нового отчетного периода...")));
+    miNewYear = mNew->addAction(QStringLiteral("Для нового отчетного периода..."), this, &TMainForm::miNewYearClick);
     miAddOrg = mNew->addAction(QStringLiteral("Для другой организации"), this, &TMainForm::miAddOrgClick);
     miSelectList = mList->addMenu(QStringLiteral("Выбрать Перечень для редактирования"));
     miChangeOrg = new QAction(QStringLiteral("Выбрать из списка..."), this);
@@ -405,7 +412,7 @@ void TMainForm::buildCommands()
     disabled(mFind->addAction(QStringLiteral("Уходящие на пенсию...")));
 
     QMenu *mProgram = menuBar()->addMenu(QStringLiteral("Программа"));
-    miParam = disabled(mProgram->addAction(QStringLiteral("Параметры...")));
+    miParam = mProgram->addAction(QStringLiteral("Параметры..."), this, &TMainForm::miParamClick);
     miAbout = mProgram->addAction(QStringLiteral("О программе..."), this, &TMainForm::miAboutClick);
     miHelp = disabled(mProgram->addAction(QStringLiteral("Помощь")));
     miSaveCurrentLog =

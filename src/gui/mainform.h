@@ -21,6 +21,9 @@ class TGateForm;
 class TOfficialForm;
 class TActivitySelectForm;
 class TOrgSelect;
+class TParamForm;
+class TPeriodSelectForm;
+class TNameLoadProcess;
 
 // The main window: the list card, the subdivision table and every command of the program.
 class TMainForm : public QMainWindow {
@@ -68,6 +71,9 @@ public:
     TOrgSelect *orgSelect;
     TOfficialForm *officialForm;
     TActivitySelectForm *activityForm;
+    TParamForm *paramForm;
+    TPeriodSelectForm *periodSelectForm;
+    TNameLoadProcess *nameLoadProcess;
 
     QStringList activityTypes;
 
@@ -77,6 +83,9 @@ public slots:
     void miAddOrgClick();
     void miChangeOrgClick();
     void miDelOrgClick();
+    void miNewYearClick();
+    void miRepairBasisClick();
+    void miParamClick();
     void bDelSubdivClick();
     void PcMainChange();
     void refreshSubdivisions();

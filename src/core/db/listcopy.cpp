@@ -1,0 +1,56 @@
+#include "db/listcopy.h"
+
+#include "app/error.h"
+#include "app/logger.h"
+#include "db/cardstore.h"
+#include "db/database.h"
+#include "db/liststore.h"
+#include "xml/schemaenums.h"
+
+namespace {
+
+// The subdivision editor attaches the tariff classifier when it reads the schema; a carry-over may
+// come first (or run without windows), and without it every tariff would be lost.
+void attachTariffValues(TDopTariffLgotGroup &tariffs)
+{
+    if (!tariffs.fValues.isEmpty())
+        return;
+    try {
+        const SchemaEnums schema;
+        if (const auto values = schema.values(QStringLiteral("КлассификаторДополнительныйТариф")))
+            tariffs.fValues = *values;
+    } catch (const SomratError &e) {
+        TLogger::instance().AddEntry(e.message());
+    }
+}
+
+} // namespace
+
+QString existingListWarning(const QString &year)
+{
+    return QStringLiteral("Перечень за ") + year + QStringLiteral(" отчетный год уже есть");
+}
+
+ListCopyResult copyListToNewPeriod(int sourceListId, const RolloverTarget &target, bool useLastPosition,
+                                   Progress &progress)
+{
+    bool yearOk = false;
+    const int year = target.year.trimmed().toInt(&yearOk);
+    if (!yearOk)
+        throw SomratError(QStringLiteral("Неверно указан отчетный год: ") + target.year);
+
+    DbTransaction tr;
+    TTheList org;
+    loadOrgFromDB(sourceListId, kAllSubdivisions, org, progress);
+    if (findList(org.num, year, target.period) != -1)
+        return {-1, existingListWarning(target.year.trimmed())};
+
+    const bool forward = isForwardMove(org.year, org.period, target.year, target.period);
+    TDopTariffLgotGroup &tariffs = DopTariffLgots();
+    attachTariffValues(tariffs);
+    carryOverToPeriod(org, target, useLastPosition, forward, tariffs);
+
+    saveListToDB(org, QStringLiteral("Сохранение данных..."), progress);
+    tr.commit();
+    return {org.list_id, QString()};
+}

@@ -1,0 +1,80 @@
+#include "periodselectform.h"
+
+#include "model/periods.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+TPeriodSelectForm::TPeriodSelectForm(QWidget *parent) : QDialog(parent, Qt::Tool)
+{
+    setObjectName(QStringLiteral("TPeriodSelectForm"));
+    setWindowTitle(QStringLiteral("Выбор нового отчетного периода"));
+    auto *layout = new QVBoxLayout(this);
+    auto *text = new QLabel(QStringLiteral("Укажите отчетный период, на который будет составлен новый Перечень"), this);
+    text->setWordWrap(true);
+    layout->addWidget(text);
+
+    auto *grid = new QGridLayout;
+    fYear = new QLineEdit(this);
+    fYear->setInputMask(QStringLiteral("9999; "));
+    fYear->setMaximumWidth(60);
+    cbPeriod = new QComboBox(this);
+    cbPeriod->addItems({QStringLiteral("I квартал"), QStringLiteral("полугодие"), QStringLiteral("9 месяцев"),
+                        QStringLiteral("год")});
+    cbPeriod->setCurrentIndex(-1);
+    chbProgrTotal = new QCheckBox(QStringLiteral("Нарастающим итогом"), this);
+    lPeriod = new QLabel(this);
+    grid->addWidget(new QLabel(QStringLiteral("Отчетный год"), this), 0, 0);
+    grid->addWidget(fYear, 0, 1, Qt::AlignLeft);
+    grid->addWidget(new QLabel(QStringLiteral("Отчетный период"), this), 1, 0);
+    grid->addWidget(cbPeriod, 1, 1);
+    grid->addWidget(chbProgrTotal, 2, 1);
+    layout->addLayout(grid);
+    layout->addWidget(lPeriod);
+
+    auto *buttons = new QHBoxLayout;
+    bOK = new QPushButton(QStringLiteral("Создать"), this);
+    bOK->setDefault(true);
+    bCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    buttons->addStretch();
+    buttons->addWidget(bOK);
+    buttons->addWidget(bCancel);
+    layout->addLayout(buttons);
+
+    connect(fYear, &QLineEdit::textChanged, this, &TPeriodSelectForm::refresh);
+    connect(cbPeriod, &QComboBox::currentIndexChanged, this, &TPeriodSelectForm::refresh);
+    connect(chbProgrTotal, &QCheckBox::toggled, this, &TPeriodSelectForm::refresh);
+    connect(bOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(bCancel, &QPushButton::clicked, this, &QDialog::reject);
+    refresh();
+}
+
+void TPeriodSelectForm::showEvent(QShowEvent *event)
+{
+    fYear->setText(QString::number(QDate::currentDate().year()));
+    refresh();
+    if (parentWidget()) {
+        const QRect owner = parentWidget()->window()->frameGeometry();
+        move(owner.center() - rect().center());
+    }
+    QDialog::showEvent(event);
+}
+
+void TPeriodSelectForm::refresh()
+{
+    static const QRegularExpression fourDigits(QStringLiteral("^\\d{4}$"));
+    const QString y = fYear->text().trimmed();
+    year = fourDigits.match(y).hasMatch() ? y : QString();
+    period = PeriodCodeByIndex(cbPeriod->currentIndex());
+    isProgrTotal = chbProgrTotal->isChecked();
+    lPeriod->setText(ReportingPeriodCaption(year, period, isProgrTotal));
+    bOK->setEnabled(!year.isEmpty());
+}

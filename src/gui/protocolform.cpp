@@ -1,0 +1,143 @@
+#include "protocolform.h"
+
+#include "app/helpers.h"
+#include "app/ui.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+TNameLoadProcess::TNameLoadProcess(Ui &ui, QWidget *parent) : QDialog(parent), fUi(ui)
+{
+    setObjectName(QStringLiteral("TNameLoadProcess"));
+    setWindowTitle(QStringLiteral("Протокол"));
+    resize(760, 520);
+    auto *layout = new QVBoxLayout(this);
+    lTitle = new QLabel(QStringLiteral("Загрузка поименного списка"), this);
+    lTitle->setWordWrap(true);
+    QFont f = lTitle->font();
+    f.setBold(true);
+    lTitle->setFont(f);
+    listTxt = new QListWidget(this);
+    listTxt->setSelectionMode(QAbstractItemView::SingleSelection);
+    listTxt->setUniformItemSizes(true);
+    layout->addWidget(lTitle);
+    layout->addWidget(listTxt, 1);
+
+    auto *buttons = new QHBoxLayout;
+    Button1 = new QPushButton(QStringLiteral("Скрыть предупреждения"), this);
+    Button1->setVisible(false);
+    bSave = new QPushButton(QStringLiteral("Сохранить протокол загрузки..."), this);
+    bSave->setToolTip(QStringLiteral("Сохранить протокол загрузки поименного списка в текстовый файл"));
+    bClose = new QPushButton(QStringLiteral("Закрыть"), this);
+    buttons->addWidget(Button1);
+    buttons->addStretch();
+    buttons->addWidget(bSave);
+    buttons->addWidget(bClose);
+    layout->addLayout(buttons);
+
+    connect(bClose, &QPushButton::clicked, this, &TNameLoadProcess::bCloseClick);
+    connect(bSave, &QPushButton::clicked, this, &TNameLoadProcess::bSaveClick);
+    connect(Button1, &QPushButton::clicked, this, &TNameLoadProcess::Button1Click);
+}
+
+QColor TNameLoadProcess::lineColor(const QString &line)
+{
+    switch (ProtocolModel::kindOf(line)) {
+    case ProtocolModel::Warning: return QColor(Qt::blue);
+    case ProtocolModel::Error: return QColor(Qt::red);
+    case ProtocolModel::Heading: break;
+    }
+    return QColor();
+}
+
+void TNameLoadProcess::clearLines()
+{
+    fModel.clear();
+    Button1->setText(QStringLiteral("Скрыть предупреждения"));
+    listTxt->clear();
+}
+
+void TNameLoadProcess::setTitle(const QString &text, const QColor &color)
+{
+    lTitle->setText(text);
+    QPalette p = lTitle->palette();
+    p.setColor(QPalette::WindowText, color.isValid() ? color : palette().color(QPalette::WindowText));
+    lTitle->setPalette(p);
+}
+
+void TNameLoadProcess::setSaveButton(const QString &text, const QString &hint)
+{
+    bSave->setText(text);
+    bSave->setToolTip(hint);
+}
+
+void TNameLoadProcess::appendItem(const QString &line)
+{
+    auto *item = new QListWidgetItem(line, listTxt);
+    const QColor c = lineColor(line);
+    if (c.isValid())
+        item->setForeground(c);
+}
+
+void TNameLoadProcess::showLines()
+{
+    listTxt->clear();
+    for (const QString &l : fModel.lines())
+        appendItem(l);
+    Button1->setText(fModel.warningsHidden() ? QStringLiteral("Показать предупреждения")
+                                             : QStringLiteral("Скрыть предупреждения"));
+}
+
+void TNameLoadProcess::addLine(const QString &line)
+{
+    const bool wasHidden = fModel.warningsHidden();
+    fModel.addLine(line);
+    if (wasHidden)
+        showLines();
+    else
+        appendItem(line);
+    listTxt->scrollToBottom();
+    if (isVisible())
+        listTxt->repaint();
+}
+
+void TNameLoadProcess::setButtonsEnabled(bool enabled)
+{
+    bClose->setEnabled(enabled);
+    bSave->setEnabled(enabled);
+}
+
+void TNameLoadProcess::setWarningsButtonVisible(bool visible) { Button1->setVisible(visible); }
+
+void TNameLoadProcess::bCloseClick() { accept(); }
+
+void TNameLoadProcess::Button1Click()
+{
+    fModel.toggleWarnings();
+    showLines();
+}
+
+void TNameLoadProcess::bSaveClick()
+{
+    QString file = fUi.chooseSaveFile(QStringLiteral("Сохранение протокола загрузки поименного списка"),
+                                      QStringLiteral("Текстовые файлы (*.txt);;Все файлы (*)"),
+                                      QDir(GetMyDocumentsPath()).filePath(QStringLiteral("протокол.txt")));
+    if (file.isEmpty())
+        return;
+    if (QFileInfo(file).suffix().isEmpty())
+        file += QStringLiteral(".txt");
+    if (!fModel.save(file)) {
+        fUi.error(QStringLiteral("Не удалось сохранить протокол в файл ") + QDir::toNativeSeparators(file));
+        return;
+    }
+    if (fUi.confirmOkCancel(QStringLiteral("Сохранено успешно в файл \n\r") + QDir::toNativeSeparators(file) +
+                            QStringLiteral("\n") + QStringLiteral("\r") + QStringLiteral("Хотите просмотреть этот файл?")))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+}

@@ -1,0 +1,250 @@
+#include "settingsform.h"
+
+#include "app/inifile.h"
+#include "app/ui.h"
+#include "db/database.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+const QString kByFio = QStringLiteral("по ФИО");
+const QString kBySnils = QStringLiteral("по СНИЛСу");
+const QString kExplainPrompt = QStringLiteral("Щелкните на параметр, чтобы увидеть объяснение");
+
+// Radio buttons of one group box, each in a group of its own so the pages do not interfere.
+QGroupBox *radioGroup(const QString &title, const QString &label, std::initializer_list<QRadioButton *> buttons,
+                      QWidget *parent)
+{
+    auto *box = new QGroupBox(title, parent);
+    auto *v = new QVBoxLayout(box);
+    v->addWidget(new QLabel(label, box));
+    auto *group = new QButtonGroup(box);
+    for (QRadioButton *b : buttons) {
+        b->setParent(box);
+        group->addButton(b);
+        v->addWidget(b);
+    }
+    return box;
+}
+} // namespace
+
+TParamForm::TParamForm(Ui &ui, QWidget *parent) : QDialog(parent), fUi(ui)
+{
+    setObjectName(QStringLiteral("TParamForm"));
+    setWindowTitle(QStringLiteral("Параметры работы программы"));
+    resize(620, 520);
+    auto *layout = new QVBoxLayout(this);
+    pages = new QTabWidget(this);
+    layout->addWidget(pages, 1);
+
+    // Page "Общие"
+    auto *common = new QWidget(pages);
+    auto *cl = new QVBoxLayout(common);
+    auto *gSubdiv = new QGroupBox(QStringLiteral("Подразделения"), common);
+    auto *gsl = new QVBoxLayout(gSubdiv);
+    cbCheckBeforeSave = new QCheckBox(
+        QStringLiteral("перед сохранением проверять введенные значения на полноту и корректность"), gSubdiv);
+    gsl->addWidget(cbCheckBeforeSave);
+    cl->addWidget(gSubdiv);
+    auto *gList = new QGroupBox(QStringLiteral("Перечень"), common);
+    auto *gll = new QVBoxLayout(gList);
+    cbAutoFact = new QCheckBox(QStringLiteral("рассчитывать фактическую численность по позиции автоматически"), gList);
+    auto *sortRow = new QHBoxLayout;
+    cbSortNameList = new QComboBox(gList);
+    cbSortNameList->addItems({kBySnils, kByFio});
+    sortRow->addWidget(new QLabel(QStringLiteral("сортировать поименный список по:"), gList));
+    sortRow->addWidget(cbSortNameList);
+    sortRow->addStretch();
+    cbUseLastPosition = new QCheckBox(
+        QStringLiteral("использовать при создании перечня за новый отчётный период последнюю позицию ЗЛ"), gList);
+    ChkAutoDT = new QCheckBox(QStringLiteral("Автоматически проставлять ДТ и классы УТ"), gList);
+    gll->addWidget(cbAutoFact);
+    gll->addLayout(sortRow);
+    gll->addWidget(cbUseLastPosition);
+    gll->addWidget(ChkAutoDT);
+    cl->addWidget(gList);
+    cl->addStretch();
+    lDBPath = new QLabel(QStringLiteral("Путь к базе: ") + QDir::toNativeSeparators(databaseFilePath()), common);
+    lDBPath->setWordWrap(true);
+    lDBPath->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    cl->addWidget(lDBPath);
+    pages->addTab(common, QStringLiteral("Общие"));
+
+    // Page "Печать"
+    auto *print = new QWidget(pages);
+    auto *pl = new QVBoxLayout(print);
+    rbPrintListNum = new QRadioButton(QStringLiteral("номеру"));
+    rbPrintListName = new QRadioButton(QStringLiteral("наименованию подразделения"));
+    rbPrintListSection = new QRadioButton(QStringLiteral("наименованию участка"));
+    pl->addWidget(radioGroup(QStringLiteral("Перечень и поименный список"),
+                             QStringLiteral("При печати сортировать подразделения по"),
+                             {rbPrintListNum, rbPrintListName, rbPrintListSection}, print));
+    rbPrintNameFIO = new QRadioButton(QStringLiteral("ФИО"));
+    rbPrintNameStaff = new QRadioButton(QStringLiteral("наименованию профессии"));
+    rbPrintNameSNILS = new QRadioButton(QStringLiteral("страховому номеру"));
+    pl->addWidget(radioGroup(QStringLiteral("Поименный список"), QStringLiteral("При печати сортировать работников по"),
+                             {rbPrintNameFIO, rbPrintNameStaff, rbPrintNameSNILS}, print));
+    rbRTF = new QRadioButton(QStringLiteral("*.RTF"));
+    rbODT = new QRadioButton(QStringLiteral("*.ODT"));
+    rbPDF = new QRadioButton(QStringLiteral("*.PDF"));
+    rbHTML = new QRadioButton(QStringLiteral("*.HTML"));
+    auto *gFormat = radioGroup(QStringLiteral("Формат отчетов"), QString(), {rbRTF, rbODT, rbPDF, rbHTML}, print);
+    pl->addWidget(gFormat);
+    pl->addStretch();
+    pages->addTab(print, QStringLiteral("Печать"));
+
+    auto *gExplain = new QGroupBox(QStringLiteral("Объяснение"), this);
+    auto *el = new QVBoxLayout(gExplain);
+    lExplain = new QLabel(kExplainPrompt, gExplain);
+    lExplain->setWordWrap(true);
+    lExplain->setMinimumHeight(lExplain->fontMetrics().lineSpacing() * 4);
+    lExplain->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    el->addWidget(lExplain);
+    layout->addWidget(gExplain);
+
+    auto *buttons = new QHBoxLayout;
+    Button1 = new QPushButton(QStringLiteral("По умолчанию"), this);
+    Button1->setToolTip(QStringLiteral("Установить настройки программы, предусмотренные по умолчанию"));
+    Button1->setFocusPolicy(Qt::ClickFocus);
+    Button1->setAutoDefault(false);
+    bApplay = new QPushButton(QStringLiteral("Применить"), this);
+    bCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    buttons->addWidget(Button1);
+    buttons->addStretch();
+    buttons->addWidget(bApplay);
+    buttons->addWidget(bCancel);
+    layout->addLayout(buttons);
+
+    auto explain = [this](QWidget *w, const QString &text) {
+        fExplanations.insert(w, text);
+        w->installEventFilter(this);
+    };
+    explain(cbCheckBeforeSave, QStringLiteral("Если данный параметр отмечен галочкой, то при каждом нажатии в окне редактирования "
+                         "информации о подразделении кнопки \"Сохранить\" или \"Сохранить и закрыть\", будет "
+                         "проводиться проверка наличия данных во всех обязательных полях и все данные будут "
+                         "проверяться на правильность заполнения"));
+    explain(cbAutoFact, QStringLiteral("Если данный параметр отмечен галочкой, то значение в поле \"Фактическая численность "
+                         "работников\" таблицы позиций штатного расписания будет рассчитываться автоматически при "
+                         "внесении изменений в поименный список или позицию"));
+    explain(cbUseLastPosition, QStringLiteral("При создании перечня за новый отчётный период на основе существующего вновь созданные "
+                         "периоды работы ЗЛ будут ассоциированы с позицией, на которой ЗЛ работал последней в "
+                         "исходном отчётном периоде"));
+    explain(rbPrintListNum, QStringLiteral("При печати Перечня льготных профессий и поименного списка подразделения c наименьшим "
+                         "номером будут выводиться раньше подразделений с большим номером"));
+    explain(rbPrintListName, QStringLiteral("При печати Перечня льготных профессий и поименного списка подразделения будут выводиться "
+                         "в алфавитном порядке по наименованию подразделения"));
+    explain(rbPrintListSection, QStringLiteral("При печати Перечня льготных профессий и поименного списка подразделения будут выводиться "
+                         "в алфавитном порядке наименований участков"));
+    explain(rbPrintNameFIO, QStringLiteral("При печати поименного списка работники будут выводится в алфавитном порядке фамилий, "
+                         "имен, отчеств"));
+    explain(rbPrintNameStaff, QStringLiteral("При печати поименного списка работники будут выводится в алфавитном порядке наименований "
+                         "профессий, а при совпадении профессии в алфавитном порядке фамилий, имен, отчеств"));
+    explain(rbPrintNameSNILS, QStringLiteral("При печати поименного списка работники будут выводится в соответствии с их страховым "
+                         "номером, то есть работники со страховым номером,начинающимся с 1 будут выведены ранее "
+                         "работников с номером, начинающимся на 2 и т.д."));
+
+    connect(bApplay, &QPushButton::clicked, this, &TParamForm::bApplayClick);
+    connect(bCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(Button1, &QPushButton::clicked, this, &TParamForm::Button1Click);
+}
+
+bool TParamForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn)
+        lExplain->setText(fExplanations.value(watched));
+    else if (event->type() == QEvent::FocusOut)
+        lExplain->clear();
+    return QDialog::eventFilter(watched, event);
+}
+
+void TParamForm::showEvent(QShowEvent *event)
+{
+    loadControls();
+    QDialog::showEvent(event);
+    bCancel->setFocus();
+}
+
+void TParamForm::loadControls()
+{
+    const Settings::UserSettings s = Settings::load();
+    cbCheckBeforeSave->setChecked(s.checkBeforeSave);
+    cbAutoFact->setChecked(s.autoFact);
+    cbUseLastPosition->setChecked(s.useLastPosition);
+    ChkAutoDT->setChecked(s.autoDT);
+    if (s.sortListBy == QLatin1String("number"))
+        rbPrintListNum->setChecked(true);
+    else if (s.sortListBy == QLatin1String("sectionName"))
+        rbPrintListSection->setChecked(true);
+    else
+        rbPrintListName->setChecked(true);
+    if (s.sortNameListBy == QLatin1String("FIO"))
+        rbPrintNameFIO->setChecked(true);
+    else if (s.sortNameListBy == QLatin1String("SNILS"))
+        rbPrintNameSNILS->setChecked(true);
+    else
+        rbPrintNameStaff->setChecked(true);
+    if (s.format == QLatin1String("odt"))
+        rbODT->setChecked(true);
+    else if (s.format == QLatin1String("pdf"))
+        rbPDF->setChecked(true);
+    else if (s.format == QLatin1String("html"))
+        rbHTML->setChecked(true);
+    else
+        rbRTF->setChecked(true);
+    cbSortNameList->setCurrentText(s.sortSubNameListBy == QLatin1String("fam,nam,ot") ? kByFio : kBySnils);
+}
+
+Settings::UserSettings TParamForm::settingsFromControls() const
+{
+    Settings::UserSettings s;
+    s.checkBeforeSave = cbCheckBeforeSave->isChecked();
+    s.useLastPosition = cbUseLastPosition->isChecked();
+    s.autoDT = ChkAutoDT->isChecked();
+    s.autoFact = cbAutoFact->isChecked();
+    s.sortListBy = rbPrintListNum->isChecked()       ? QStringLiteral("number")
+                   : rbPrintListSection->isChecked() ? QStringLiteral("sectionName")
+                                                     : QStringLiteral("name");
+    s.sortNameListBy = rbPrintNameFIO->isChecked()     ? QStringLiteral("FIO")
+                       : rbPrintNameSNILS->isChecked() ? QStringLiteral("SNILS")
+                                                       : QStringLiteral("staff");
+    s.format = rbODT->isChecked()    ? QStringLiteral("odt")
+               : rbPDF->isChecked()  ? QStringLiteral("pdf")
+               : rbHTML->isChecked() ? QStringLiteral("html")
+                                     : QStringLiteral("rtf");
+    s.sortSubNameListBy = cbSortNameList->currentText() == kByFio ? QStringLiteral("fam,nam,ot") : QStringLiteral("num");
+    return s;
+}
+
+void TParamForm::bApplayClick()
+{
+    if (!Settings::save(settingsFromControls())) {
+        // The window stays open, so nothing the user chose is lost.
+        fUi.error(QStringLiteral("Не удалось сохранить настройки в файл ") +
+                  QDir::toNativeSeparators(programIni().path()) +
+                  QStringLiteral(". Проверьте, что файл доступен для записи."));
+        return;
+    }
+    accept();
+}
+
+void TParamForm::Button1Click()
+{
+    cbCheckBeforeSave->setChecked(true);
+    cbAutoFact->setChecked(false);
+    cbUseLastPosition->setChecked(false);
+    rbPrintListName->setChecked(true);
+    rbPrintNameStaff->setChecked(true);
+    cbSortNameList->setCurrentText(kByFio);
+    fUi.information(QStringLiteral("Установлены настройки программы по умолчанию"));
+}
