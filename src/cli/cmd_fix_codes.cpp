@@ -4,7 +4,8 @@
 #include "db/cardstore.h"
 #include "model/basisrules.h"
 
-namespace {
+namespace
+{
 int runFixCodes(const QStringList &args)
 {
     bool ok = false;

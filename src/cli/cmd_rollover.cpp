@@ -7,7 +7,8 @@
 
 #include <QRegularExpression>
 
-namespace {
+namespace
+{
 int runRollover(const QStringList &args)
 {
     QStringList rest = args;

@@ -14,11 +14,15 @@
 #include "qtui.h"
 #include "settingsform.h"
 
-namespace {
+namespace
+{
 const QString kNoList = QStringLiteral("Сначала сохраните общие данные о Перечне");
 }
 
-void TMainForm::miParamClick() { paramForm->exec(); }
+void TMainForm::miParamClick()
+{
+    paramForm->exec();
+}
 
 void TMainForm::miNewYearClick()
 {
@@ -61,7 +65,8 @@ void TMainForm::miRepairBasisClick()
     if (!fUi.confirmOkCancel(
             QStringLiteral("Будет запущено автоматическое обновление кодов оснований льгот для данного Перечня.") +
             QStringLiteral("\n\r") +
-            QStringLiteral("Будут заменены следующие коды: 28-ОС,28-ПЖ,28-СП,28-ПД,28-ПДРК,28-ГД,28-СМ,28-ГДХР,28-СМХР") +
+            QStringLiteral(
+                "Будут заменены следующие коды: 28-ОС,28-ПЖ,28-СП,28-ПД,28-ПДРК,28-ГД,28-СМ,28-ГДХР,28-СМХР") +
             QStringLiteral("\n\r") + QStringLiteral("Продолжить?")))
         return;
 

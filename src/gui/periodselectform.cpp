@@ -27,8 +27,8 @@ TPeriodSelectForm::TPeriodSelectForm(QWidget *parent) : QDialog(parent, Qt::Tool
     fYear->setInputMask(QStringLiteral("9999; "));
     fYear->setMaximumWidth(60);
     cbPeriod = new QComboBox(this);
-    cbPeriod->addItems({QStringLiteral("I квартал"), QStringLiteral("полугодие"), QStringLiteral("9 месяцев"),
-                        QStringLiteral("год")});
+    cbPeriod->addItems(
+        {QStringLiteral("I квартал"), QStringLiteral("полугодие"), QStringLiteral("9 месяцев"), QStringLiteral("год")});
     cbPeriod->setCurrentIndex(-1);
     chbProgrTotal = new QCheckBox(QStringLiteral("Нарастающим итогом"), this);
     lPeriod = new QLabel(this);

@@ -114,9 +114,15 @@ void TNameLoadProcess::setButtonsEnabled(bool enabled)
     bSave->setEnabled(enabled);
 }
 
-void TNameLoadProcess::setWarningsButtonVisible(bool visible) { Button1->setVisible(visible); }
+void TNameLoadProcess::setWarningsButtonVisible(bool visible)
+{
+    Button1->setVisible(visible);
+}
 
-void TNameLoadProcess::bCloseClick() { accept(); }
+void TNameLoadProcess::bCloseClick()
+{
+    accept();
+}
 
 void TNameLoadProcess::Button1Click()
 {
@@ -138,6 +144,7 @@ void TNameLoadProcess::bSaveClick()
         return;
     }
     if (fUi.confirmOkCancel(QStringLiteral("Сохранено успешно в файл \n\r") + QDir::toNativeSeparators(file) +
-                            QStringLiteral("\n") + QStringLiteral("\r") + QStringLiteral("Хотите просмотреть этот файл?")))
+                            QStringLiteral("\n") + QStringLiteral("\r") +
+                            QStringLiteral("Хотите просмотреть этот файл?")))
         QDesktopServices::openUrl(QUrl::fromLocalFile(file));
 }

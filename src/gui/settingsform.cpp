@@ -17,7 +17,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 const QString kByFio = QStringLiteral("по ФИО");
 const QString kBySnils = QStringLiteral("по СНИЛСу");
 const QString kExplainPrompt = QStringLiteral("Щелкните на параметр, чтобы увидеть объяснение");
@@ -28,7 +29,8 @@ QGroupBox *radioGroup(const QString &title, const QString &label, std::initializ
 {
     auto *box = new QGroupBox(title, parent);
     auto *v = new QVBoxLayout(box);
-    v->addWidget(new QLabel(label, box));
+    if (!label.isEmpty())
+        v->addWidget(new QLabel(label, box));
     auto *group = new QButtonGroup(box);
     for (QRadioButton *b : buttons) {
         b->setParent(box);
@@ -130,29 +132,38 @@ TParamForm::TParamForm(Ui &ui, QWidget *parent) : QDialog(parent), fUi(ui)
         fExplanations.insert(w, text);
         w->installEventFilter(this);
     };
-    explain(cbCheckBeforeSave, QStringLiteral("Если данный параметр отмечен галочкой, то при каждом нажатии в окне редактирования "
-                         "информации о подразделении кнопки \"Сохранить\" или \"Сохранить и закрыть\", будет "
-                         "проводиться проверка наличия данных во всех обязательных полях и все данные будут "
-                         "проверяться на правильность заполнения"));
-    explain(cbAutoFact, QStringLiteral("Если данный параметр отмечен галочкой, то значение в поле \"Фактическая численность "
-                         "работников\" таблицы позиций штатного расписания будет рассчитываться автоматически при "
-                         "внесении изменений в поименный список или позицию"));
-    explain(cbUseLastPosition, QStringLiteral("При создании перечня за новый отчётный период на основе существующего вновь созданные "
-                         "периоды работы ЗЛ будут ассоциированы с позицией, на которой ЗЛ работал последней в "
-                         "исходном отчётном периоде"));
-    explain(rbPrintListNum, QStringLiteral("При печати Перечня льготных профессий и поименного списка подразделения c наименьшим "
-                         "номером будут выводиться раньше подразделений с большим номером"));
-    explain(rbPrintListName, QStringLiteral("При печати Перечня льготных профессий и поименного списка подразделения будут выводиться "
-                         "в алфавитном порядке по наименованию подразделения"));
-    explain(rbPrintListSection, QStringLiteral("При печати Перечня льготных профессий и поименного списка подразделения будут выводиться "
-                         "в алфавитном порядке наименований участков"));
-    explain(rbPrintNameFIO, QStringLiteral("При печати поименного списка работники будут выводится в алфавитном порядке фамилий, "
-                         "имен, отчеств"));
-    explain(rbPrintNameStaff, QStringLiteral("При печати поименного списка работники будут выводится в алфавитном порядке наименований "
-                         "профессий, а при совпадении профессии в алфавитном порядке фамилий, имен, отчеств"));
-    explain(rbPrintNameSNILS, QStringLiteral("При печати поименного списка работники будут выводится в соответствии с их страховым "
-                         "номером, то есть работники со страховым номером,начинающимся с 1 будут выведены ранее "
-                         "работников с номером, начинающимся на 2 и т.д."));
+    explain(cbCheckBeforeSave,
+            QStringLiteral("Если данный параметр отмечен галочкой, то при каждом нажатии в окне редактирования "
+                           "информации о подразделении кнопки \"Сохранить\" или \"Сохранить и закрыть\", будет "
+                           "проводиться проверка наличия данных во всех обязательных полях и все данные будут "
+                           "проверяться на правильность заполнения"));
+    explain(cbAutoFact,
+            QStringLiteral("Если данный параметр отмечен галочкой, то значение в поле \"Фактическая численность "
+                           "работников\" таблицы позиций штатного расписания будет рассчитываться автоматически при "
+                           "внесении изменений в поименный список или позицию"));
+    explain(cbUseLastPosition,
+            QStringLiteral("При создании перечня за новый отчётный период на основе существующего вновь созданные "
+                           "периоды работы ЗЛ будут ассоциированы с позицией, на которой ЗЛ работал последней в "
+                           "исходном отчётном периоде"));
+    explain(rbPrintListNum,
+            QStringLiteral("При печати Перечня льготных профессий и поименного списка подразделения c наименьшим "
+                           "номером будут выводиться раньше подразделений с большим номером"));
+    explain(rbPrintListName,
+            QStringLiteral("При печати Перечня льготных профессий и поименного списка подразделения будут выводиться "
+                           "в алфавитном порядке по наименованию подразделения"));
+    explain(rbPrintListSection,
+            QStringLiteral("При печати Перечня льготных профессий и поименного списка подразделения будут выводиться "
+                           "в алфавитном порядке наименований участков"));
+    explain(rbPrintNameFIO,
+            QStringLiteral("При печати поименного списка работники будут выводится в алфавитном порядке фамилий, "
+                           "имен, отчеств"));
+    explain(rbPrintNameStaff,
+            QStringLiteral("При печати поименного списка работники будут выводится в алфавитном порядке наименований "
+                           "профессий, а при совпадении профессии в алфавитном порядке фамилий, имен, отчеств"));
+    explain(rbPrintNameSNILS,
+            QStringLiteral("При печати поименного списка работники будут выводится в соответствии с их страховым "
+                           "номером, то есть работники со страховым номером,начинающимся с 1 будут выведены ранее "
+                           "работников с номером, начинающимся на 2 и т.д."));
 
     connect(bApplay, &QPushButton::clicked, this, &TParamForm::bApplayClick);
     connect(bCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -222,7 +233,8 @@ Settings::UserSettings TParamForm::settingsFromControls() const
                : rbPDF->isChecked()  ? QStringLiteral("pdf")
                : rbHTML->isChecked() ? QStringLiteral("html")
                                      : QStringLiteral("rtf");
-    s.sortSubNameListBy = cbSortNameList->currentText() == kByFio ? QStringLiteral("fam,nam,ot") : QStringLiteral("num");
+    s.sortSubNameListBy =
+        cbSortNameList->currentText() == kByFio ? QStringLiteral("fam,nam,ot") : QStringLiteral("num");
     return s;
 }
 

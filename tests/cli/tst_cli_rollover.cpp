@@ -7,7 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
+namespace
+{
 int cli(const QString &home, const QStringList &args, QString *out = nullptr, QString *err = nullptr)
 {
     QProcess p;
@@ -50,9 +51,10 @@ QJsonObject employee(const QJsonObject &list, const QString &fam)
 }
 } // namespace
 
-class TestCliRollover : public QObject {
+class TestCliRollover : public QObject
+{
     Q_OBJECT
-private slots:
+  private slots:
     void rollover();
     void fixCodes();
 };
@@ -69,14 +71,14 @@ void TestCliRollover::rollover()
 
     QCOMPARE(cli(home.path(), {QStringLiteral("rollover"), key, QStringLiteral("2025"), QStringLiteral("5")}), 2);
     QCOMPARE(cli(home.path(), {QStringLiteral("rollover"), key, QStringLiteral("25"), QStringLiteral("3")}), 2);
-    QCOMPARE(cli(home.path(), {QStringLiteral("rollover"), QStringLiteral("999"), QStringLiteral("2025"),
-                               QStringLiteral("3")}),
+    QCOMPARE(cli(home.path(),
+                 {QStringLiteral("rollover"), QStringLiteral("999"), QStringLiteral("2025"), QStringLiteral("3")}),
              1);
 
     QString out, err;
-    QCOMPARE(cli(home.path(), {QStringLiteral("rollover"), key, QStringLiteral("2025"), QStringLiteral("3")}, &out,
-                 &err),
-             0);
+    QCOMPARE(
+        cli(home.path(), {QStringLiteral("rollover"), key, QStringLiteral("2025"), QStringLiteral("3")}, &out, &err),
+        0);
     const QString newKey = out.trimmed();
     QVERIFY2(newKey.toInt() > key.toInt(), qPrintable(out + err));
     QCOMPARE(cli(home.path(), {QStringLiteral("dump"), newKey}, &out), 0);
@@ -85,7 +87,8 @@ void TestCliRollover::rollover()
     QCOMPARE(list.value(QStringLiteral("period")).toInt(), 3);
     QCOMPARE(list.value(QStringLiteral("isProgrTotal")).toBool(), false);
     // The first period stays, moved into the quarter, with the position of the last one.
-    const QJsonArray periods = employee(list, QStringLiteral("Д'Артаньян")).value(QStringLiteral("workPeriod")).toArray();
+    const QJsonArray periods =
+        employee(list, QStringLiteral("Д'Артаньян")).value(QStringLiteral("workPeriod")).toArray();
     QCOMPARE(periods.size(), 1);
     const QJsonObject w = periods[0].toObject();
     QCOMPARE(w.value(QStringLiteral("period")).toObject().value(QStringLiteral("fBeg")).toString(),
@@ -95,9 +98,9 @@ void TestCliRollover::rollover()
     QCOMPARE(w.value(QStringLiteral("basis")).toArray().at(1).toString(), QString());
     QCOMPARE(w.value(QStringLiteral("list12")).toString(), QString());
 
-    QCOMPARE(cli(home.path(), {QStringLiteral("rollover"), key, QStringLiteral("2025"), QStringLiteral("3")}, &out,
-                 &err),
-             1);
+    QCOMPARE(
+        cli(home.path(), {QStringLiteral("rollover"), key, QStringLiteral("2025"), QStringLiteral("3")}, &out, &err),
+        1);
     QCOMPARE(err.trimmed(), QStringLiteral("Перечень за 2025 отчетный год уже есть"));
     QCOMPARE(out, QString());
 }
@@ -112,11 +115,11 @@ void TestCliRollover::fixCodes()
     QString out;
     QCOMPARE(cli(home.path(), {QStringLiteral("fix-codes"), key}, &out), 0);
     const QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QCOMPARE(lines, (QStringList{"Обработка подразделения (2) Литейный цех",
-                                 "   Вальцовщик, код 28-ПД заменен на 27-ПД",
-                                 "   Д'Артаньян Шарль, код 28-ПД заменен на 27-ПД",
-                                 "Обработка подразделения (2) Литейный цех, Участок \"Б\"",
-                                 "  Нет необходимости обновления кодов оснований льгот"}));
+    QCOMPARE(lines,
+             (QStringList{"Обработка подразделения (2) Литейный цех", "   Вальцовщик, код 28-ПД заменен на 27-ПД",
+                          "   Д'Артаньян Шарль, код 28-ПД заменен на 27-ПД",
+                          "Обработка подразделения (2) Литейный цех, Участок \"Б\"",
+                          "  Нет необходимости обновления кодов оснований льгот"}));
     QCOMPARE(cli(home.path(), {QStringLiteral("fix-codes"), key}, &out), 0);
     QVERIFY(!out.contains(QStringLiteral("заменен")));
     QCOMPARE(cli(home.path(), {QStringLiteral("fix-codes"), QStringLiteral("999")}), 1);

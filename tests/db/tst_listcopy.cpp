@@ -7,7 +7,8 @@
 #include "db/liststore.h"
 #include "dbtesthome.h"
 
-namespace {
+namespace
+{
 // 2024, half-year, progressive; two subdivisions "Литейный цех" (one with the section "Участок "Б""),
 // three employees.
 TTheList fixtureList()
@@ -52,9 +53,10 @@ QStringList codesInDb()
 }
 } // namespace
 
-class TestListCopy : public QObject {
+class TestListCopy : public QObject
+{
     Q_OBJECT
-private slots:
+  private slots:
     void init();
     void cleanup();
     void copyIntoNextPeriod();
@@ -64,7 +66,7 @@ private slots:
     void fixCodes();
     void fixCodesRefusedChangesNothing();
 
-private:
+  private:
     std::unique_ptr<DbTestHome> home;
     std::unique_ptr<TListDBModule> db;
 };
@@ -91,8 +93,7 @@ void TestListCopy::copyIntoNextPeriod()
     const int source = store(fixtureList());
     const QByteArray before = ListJson::toText(load(source));
     SilentProgress progress;
-    const ListCopyResult r =
-        copyListToNewPeriod(source, {QStringLiteral("2024"), 9, false}, false, progress);
+    const ListCopyResult r = copyListToNewPeriod(source, {QStringLiteral("2024"), 9, false}, false, progress);
     QVERIFY(r.refusal.isEmpty());
     QVERIFY(r.newListId > 0 && r.newListId != source);
     QCOMPARE(ListJson::toText(load(source)), before);
@@ -184,7 +185,9 @@ void TestListCopy::fixCodes_data()
                                       "не действует в 2009 году"),
                        QStringLiteral("- [Предупреждение] Д'Артаньян Шарль, код 28-ПД не заменен: ни один код этой "
                                       "группы не действует в 2009 году"),
-                       nothing, heading2, nothing}
+                       nothing,
+                       heading2,
+                       nothing}
         << 2;
     QTest::newRow("codes current") << 2012 << QStringList{heading1, nothing, heading2, nothing} << 2;
 }

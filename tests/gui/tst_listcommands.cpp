@@ -25,7 +25,8 @@
 #include <QTimer>
 #include <QtTest>
 
-namespace {
+namespace
+{
 int storeFixture()
 {
     QFile f(QStringLiteral(SOMRAT_FIXTURES "/list-store.json"));
@@ -60,9 +61,10 @@ void answerPeriod(TPeriodSelectForm *f, const QString &year, int index)
 }
 } // namespace
 
-class TestListCommands : public QObject {
+class TestListCommands : public QObject
+{
     Q_OBJECT
-private slots:
+  private slots:
     void init();
     void cleanup();
     void settingsWindow();
@@ -73,7 +75,7 @@ private slots:
     void newPeriodFromMainWindow();
     void fixCodesFromMainWindow();
 
-private:
+  private:
     std::unique_ptr<TestHome> home;
     ScriptedUi ui;
 };
@@ -85,7 +87,10 @@ void TestListCommands::init()
     CurrentListId = -1;
 }
 
-void TestListCommands::cleanup() { home.reset(); }
+void TestListCommands::cleanup()
+{
+    home.reset();
+}
 
 void TestListCommands::settingsWindow()
 {

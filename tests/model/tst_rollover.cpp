@@ -5,7 +5,8 @@
 
 Q_DECLARE_METATYPE(RolloverTarget)
 
-namespace {
+namespace
+{
 TWorkPeriod period(const QString &beg, const QString &end, const QString &post = QStringLiteral("Токарь"))
 {
     TWorkPeriod w;
@@ -54,9 +55,10 @@ QStringList datesOf(const TEmployee &e)
 }
 } // namespace
 
-class TestRollover : public QObject {
+class TestRollover : public QObject
+{
     Q_OBJECT
-private slots:
+  private slots:
     void direction_data();
     void direction();
     void periods_data();
@@ -105,16 +107,15 @@ void TestRollover::periods_data()
     QTest::newRow("open end") << QStringList{"01.03.2023-"} << kFirstQuarter2025
                               << QStringList{"01.01.2025-31.03.2025"};
     QTest::newRow("later periods outside the new period are dropped")
-        << QStringList{"01.01.2024-30.06.2024", "01.07.2024-30.09.2024", "01.10.2024-31.12.2024"}
-        << kFirstQuarter2025 << QStringList{"01.01.2025-31.03.2025"};
+        << QStringList{"01.01.2024-30.06.2024", "01.07.2024-30.09.2024", "01.10.2024-31.12.2024"} << kFirstQuarter2025
+        << QStringList{"01.01.2025-31.03.2025"};
     QTest::newRow("period inside kept, empty begin dropped")
         << QStringList{"01.01.2024-31.01.2024", "-15.02.2024", "01.03.2024-"}
         << RolloverTarget{QStringLiteral("2024"), 3, false}
         << QStringList{"01.01.2024-31.01.2024", "01.03.2024-31.03.2024"};
-    QTest::newRow("progressive half-year")
-        << QStringList{"10.02.2025-20.03.2025", "01.04.2025-30.06.2025"}
-        << RolloverTarget{QStringLiteral("2025"), 6, true}
-        << QStringList{"10.02.2025-20.03.2025", "01.04.2025-30.06.2025"};
+    QTest::newRow("progressive half-year") << QStringList{"10.02.2025-20.03.2025", "01.04.2025-30.06.2025"}
+                                           << RolloverTarget{QStringLiteral("2025"), 6, true}
+                                           << QStringList{"10.02.2025-20.03.2025", "01.04.2025-30.06.2025"};
 }
 
 void TestRollover::periods()
@@ -203,11 +204,21 @@ void TestRollover::tariff_data()
     QTest::addColumn<QString>("before");
     QTest::addColumn<QStringList>("classifier");
     QTest::addColumn<QString>("after");
-    QTest::newRow("needed") << "27-1" << "1010100а" << "" << QStringList{"ДТ"} << "ДТ";
-    QTest::newRow("not needed") << "27-ПД" << "" << "ДТ" << QStringList{"ДТ"} << "";
-    QTest::newRow("exempt keeps its value") << "27-1" << "ИСКЛ" << "X" << QStringList{"ДТ"} << "X";
-    QTest::newRow("exempt keeps empty") << "27-1" << "ИСКЛ" << "" << QStringList{"ДТ"} << "";
-    QTest::newRow("no classifier: kept") << "27-1" << "1010100а" << "ДТ" << QStringList{} << "ДТ";
+    QTest::newRow("needed") << "27-1"
+                            << "1010100а"
+                            << "" << QStringList{"ДТ"} << "ДТ";
+    QTest::newRow("not needed") << "27-ПД"
+                                << ""
+                                << "ДТ" << QStringList{"ДТ"} << "";
+    QTest::newRow("exempt keeps its value") << "27-1"
+                                            << "ИСКЛ"
+                                            << "X" << QStringList{"ДТ"} << "X";
+    QTest::newRow("exempt keeps empty") << "27-1"
+                                        << "ИСКЛ"
+                                        << "" << QStringList{"ДТ"} << "";
+    QTest::newRow("no classifier: kept") << "27-1"
+                                         << "1010100а"
+                                         << "ДТ" << QStringList{} << "ДТ";
 }
 
 void TestRollover::tariff()
@@ -254,10 +265,9 @@ void TestRollover::badDateChangesNothing()
     QCOMPARE(org.subdiv[0].empl.size(), size_t(2));
     QCOMPARE(org.subdiv[0].empl[1].workPeriod[0].period.fBeg, QStringLiteral("01.01.2024"));
 
-    QVERIFY_THROWS_EXCEPTION(SomratError, carryOverToPeriod(org, {QStringLiteral("20x5"), 3, false}, false, true,
-                                                            TDopTariffLgotGroup()));
+    QVERIFY_THROWS_EXCEPTION(
+        SomratError, carryOverToPeriod(org, {QStringLiteral("20x5"), 3, false}, false, true, TDopTariffLgotGroup()));
 }
-
 
 QTEST_GUILESS_MAIN(TestRollover)
 #include "tst_rollover.moc"

@@ -6,7 +6,8 @@
 #include <QList>
 #include <QStringList>
 
-namespace {
+namespace
+{
 
 struct CodeRow {
     int id;
@@ -14,7 +15,10 @@ struct CodeRow {
     QString owner; // profession, or the employee's names
 };
 
-QString textAt(const QSqlQuery &q, int i) { return q.value(i).isNull() ? QString() : q.value(i).toString(); }
+QString textAt(const QSqlQuery &q, int i)
+{
+    return q.value(i).isNull() ? QString() : q.value(i).toString();
+}
 
 QList<CodeRow> codeRows(const QString &sql, int subdivId, bool names)
 {
@@ -80,8 +84,8 @@ BasisFixResult fixBasisCodes(int listId, int year, const TSameLgotGroup &groups,
                 dbRun(update, {actual, r.id});
                 ++result.replaced;
                 ++replacedHere;
-                sink(QStringLiteral("   ") + r.owner + QStringLiteral(", код ") + r.code + QStringLiteral(" заменен на ") +
-                     actual);
+                sink(QStringLiteral("   ") + r.owner + QStringLiteral(", код ") + r.code +
+                     QStringLiteral(" заменен на ") + actual);
             }
             if (replacedHere == 0)
                 sink(QStringLiteral("  Нет необходимости обновления кодов оснований льгот"));

@@ -5,9 +5,13 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 
-int codeOrZero(int code) { return (code == 3 || code == 6 || code == 9 || code == 12) ? code : 0; }
+int codeOrZero(int code)
+{
+    return (code == 3 || code == 6 || code == 9 || code == 12) ? code : 0;
+}
 
 // Parses every work period date once, so a bad date text stops the carry-over before anything of the
 // list is changed.

@@ -8,8 +8,8 @@
 // Carrying a list into a new reporting period, as an operation on the record tree in memory.
 
 struct RolloverTarget {
-    QString year;             // four digits
-    int period = -1;          // 3, 6, 9, 12 (-1: none chosen, counts as the whole year)
+    QString year;    // four digits
+    int period = -1; // 3, 6, 9, 12 (-1: none chosen, counts as the whole year)
     bool isProgrTotal = false;
 };
 
