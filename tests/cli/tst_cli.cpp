@@ -1,6 +1,7 @@
 #include "app/version.h"
 
-#include <QProcess>
+#include "clirun.h"
+
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -13,23 +14,16 @@ private slots:
 void TestCli::versionAndUsage()
 {
     QTemporaryDir home;
-    const QString cli = QStringLiteral(SOMRAT_BIN_DIR "/somrat-cli");
-    QProcess p;
-    p.start(cli, {QStringLiteral("--home"), home.path(), QStringLiteral("--version")});
-    QVERIFY(p.waitForFinished());
-    QCOMPARE(p.exitCode(), 0);
-    QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), QStringLiteral("Сомрат версия ") + FullVersion());
+    CliRun r = runCli(home.path(), {QStringLiteral("--version")});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.out.trimmed(), QStringLiteral("Сомрат версия ") + FullVersion());
 
-    p.start(cli, {QStringLiteral("--home"), home.path(), QStringLiteral("bogus")});
-    QVERIFY(p.waitForFinished());
-    QCOMPARE(p.exitCode(), 2);
-    const QString err = QString::fromUtf8(p.readAllStandardError());
-    QVERIFY(err.contains(QStringLiteral("Неизвестная команда: bogus")));
-    QVERIFY(err.contains(QStringLiteral("Использование: somrat-cli")));
+    r = runCli(home.path(), {QStringLiteral("bogus")});
+    QCOMPARE(r.code, 2);
+    QVERIFY(r.err.contains(QStringLiteral("Неизвестная команда: bogus")));
+    QVERIFY(r.err.contains(QStringLiteral("Использование: somrat-cli")));
 
-    p.start(cli, {});
-    QVERIFY(p.waitForFinished());
-    QCOMPARE(p.exitCode(), 2);
+    QCOMPARE(runCli(home.path(), {}).code, 2);
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -2,26 +2,15 @@
 #include "db/database.h"
 
 #include <QDir>
-#include <QProcess>
+#include "clirun.h"
+
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
-struct Run {
-    int code = -1;
-    QString out;
-    QString err;
-};
+using Run = CliRun;
 
-Run cli(const QString &home, const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral(SOMRAT_BIN_DIR "/somrat-cli"), QStringList{QStringLiteral("--home"), home} + args);
-    if (!p.waitForFinished(60000))
-        return {};
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
+Run cli(const QString &home, const QStringList &args) { return runCli(home, args); }
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {

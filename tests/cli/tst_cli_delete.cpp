@@ -1,17 +1,17 @@
-#include <QProcess>
+#include "clirun.h"
+
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
-int cli(const QString &home, const QStringList &args, QString *out = nullptr)
+int cli(const QString &home, const QStringList &args, QString *out = nullptr, QString *err = nullptr)
 {
-    QProcess p;
-    p.start(QStringLiteral(SOMRAT_BIN_DIR "/somrat-cli"), QStringList{QStringLiteral("--home"), home} + args);
-    if (!p.waitForFinished(60000))
-        return -1;
+    const CliRun r = runCli(home, args);
     if (out)
-        *out = QString::fromUtf8(p.readAllStandardOutput());
-    return p.exitCode();
+        *out = r.out;
+    if (err)
+        *err = r.err;
+    return r.code;
 }
 } // namespace
 

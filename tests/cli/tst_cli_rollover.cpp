@@ -3,7 +3,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
+#include "clirun.h"
+
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -11,15 +12,12 @@ namespace
 {
 int cli(const QString &home, const QStringList &args, QString *out = nullptr, QString *err = nullptr)
 {
-    QProcess p;
-    p.start(QStringLiteral(SOMRAT_BIN_DIR "/somrat-cli"), QStringList{QStringLiteral("--home"), home} + args);
-    if (!p.waitForFinished(60000))
-        return -1;
+    const CliRun r = runCli(home, args);
     if (out)
-        *out = QString::fromUtf8(p.readAllStandardOutput());
+        *out = r.out;
     if (err)
-        *err = QString::fromUtf8(p.readAllStandardError());
-    return p.exitCode();
+        *err = r.err;
+    return r.code;
 }
 
 // The stored fixture list, with the outdated code 28-ПД where it has 27-ПД.

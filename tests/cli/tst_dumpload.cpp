@@ -4,27 +4,17 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
+#include "clirun.h"
+
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
 const QString kFixture = QStringLiteral(SOMRAT_FIXTURES "/list-store.json");
 
-struct Run {
-    int code = -1;
-    QString out;
-    QString err;
-};
+using Run = CliRun;
 
-Run cli(const QString &home, const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral(SOMRAT_BIN_DIR "/somrat-cli"), QStringList{QStringLiteral("--home"), home} + args);
-    if (!p.waitForFinished(120000))
-        return {};
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-}
+Run cli(const QString &home, const QStringList &args) { return runCli(home, args); }
 
 // Keys are new on every load.
 QJsonValue withoutKeys(const QJsonValue &v)

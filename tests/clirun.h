@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+// One run of the built somrat-cli on a program folder.
+struct CliRun {
+    int code = -1; // -1 when it did not finish normally within the time
+    QString out;
+    QString err;
+};
+
+inline CliRun runCli(const QString &home, const QStringList &args, int timeoutMs = 120000)
+{
+    QProcess p;
+    p.start(QStringLiteral(SOMRAT_BIN_DIR "/somrat-cli"), QStringList{QStringLiteral("--home"), home} + args);
+    if (!p.waitForFinished(timeoutMs) || p.exitStatus() != QProcess::NormalExit)
+        return {};
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
