@@ -5,17 +5,15 @@
 namespace {
 int runDeleteList(const QStringList &args)
 {
-    bool ok = false;
-    const int listId = args.size() == 1 ? args[0].toInt(&ok) : 0;
-    if (!ok)
+    const auto id = args.size() == 1 ? parseListId(args[0]) : std::nullopt;
+    if (!id)
         return usageError(QStringLiteral("delete-list"));
+    const int listId = *id;
     if (!cliOpenDatabase())
         return CliFailure;
     try {
-        if (!deleteList(listId)) {
-            cerr() << "Перечень с ключом " << listId << " не найден в базе данных" << Qt::endl;
-            return CliDataErrors;
-        }
+        if (!deleteList(listId))
+            return noSuchList(listId);
     } catch (const SomratError &e) {
         cerr() << e.message() << Qt::endl;
         return CliFailure;

@@ -7,19 +7,15 @@
 namespace {
 int runDump(const QStringList &args)
 {
-    if (args.size() != 1)
+    const auto id = args.size() == 1 ? parseListId(args.first()) : std::nullopt;
+    if (!id)
         return usageError(QStringLiteral("dump"));
-    bool ok = false;
-    const int listId = args.first().toInt(&ok);
-    if (!ok)
-        return usageError(QStringLiteral("dump"));
+    const int listId = *id;
     if (!cliOpenDatabase())
         return CliFailure;
     try {
-        if (!listExists(listId)) {
-            cerr() << "В базе данных нет перечня с ключом " << listId << Qt::endl;
-            return CliDataErrors;
-        }
+        if (!listExists(listId))
+            return noSuchList(listId);
         TTheList org;
         SilentProgress progress;
         loadOrgFromDB(listId, kAllSubdivisions, org, progress);

@@ -8,18 +8,16 @@ namespace
 {
 int runFixCodes(const QStringList &args)
 {
-    bool ok = false;
-    const int listId = args.size() == 1 ? args[0].toInt(&ok) : 0;
-    if (!ok)
+    const auto id = args.size() == 1 ? parseListId(args[0]) : std::nullopt;
+    if (!id)
         return usageError(QStringLiteral("fix-codes"));
+    const int listId = *id;
     if (!cliOpenDatabase())
         return CliFailure;
     try {
         TListCard card;
-        if (!loadCard(listId, card)) {
-            cerr() << "В базе данных нет перечня с ключом " << listId << Qt::endl;
-            return CliDataErrors;
-        }
+        if (!loadCard(listId, card))
+            return noSuchList(listId);
         bool yearOk = false;
         const int year = card.year.trimmed().toInt(&yearOk);
         if (!yearOk) {

@@ -15,21 +15,20 @@ int runRollover(const QStringList &args)
     const bool progressive = rest.removeAll(QStringLiteral("--progressive")) > 0;
     if (rest.size() != 3)
         return usageError(QStringLiteral("rollover"));
-    bool idOk = false, periodOk = false;
-    const int listId = rest[0].toInt(&idOk);
+    const auto id = parseListId(rest[0]);
+    bool periodOk = false;
     const QString year = rest[1];
     const int period = rest[2].toInt(&periodOk);
     static const QRegularExpression fourDigits(QStringLiteral("^\\d{4}$"));
-    if (!idOk || !periodOk || !fourDigits.match(year).hasMatch() ||
+    if (!id || !periodOk || !fourDigits.match(year).hasMatch() ||
         !(period == 3 || period == 6 || period == 9 || period == 12))
         return usageError(QStringLiteral("rollover"));
     if (!cliOpenDatabase())
         return CliFailure;
     try {
-        if (!listExists(listId)) {
-            cerr() << "В базе данных нет перечня с ключом " << listId << Qt::endl;
-            return CliDataErrors;
-        }
+        const int listId = *id;
+        if (!listExists(listId))
+            return noSuchList(listId);
         loadBasisRules();
         SilentProgress progress;
         const ListCopyResult r =

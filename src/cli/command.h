@@ -5,6 +5,7 @@
 #include <QTextStream>
 
 #include <functional>
+#include <optional>
 
 // Exit statuses of somrat-cli.
 enum CliStatus { CliOk = 0, CliDataErrors = 1, CliFailure = 2 };
@@ -31,6 +32,12 @@ QTextStream &cerr();
 
 // Prints the usage line of one command to stderr and returns CliFailure.
 int usageError(const QString &commandName);
+
+// A list key given on the command line, or nothing when the text is no whole number.
+std::optional<int> parseListId(const QString &text);
+
+// Says that the database holds no list with this key and returns CliDataErrors.
+int noSuchList(int listId);
 
 // Opens the database of the program folder (creating a fresh one when needed). Returns false and
 // prints the message when it cannot be opened.

@@ -43,6 +43,21 @@ QTextStream &cerr()
     return s;
 }
 
+std::optional<int> parseListId(const QString &text)
+{
+    bool ok = false;
+    const int id = text.trimmed().toInt(&ok);
+    if (!ok)
+        return std::nullopt;
+    return id;
+}
+
+int noSuchList(int listId)
+{
+    cerr() << "В базе данных нет перечня с ключом " << listId << Qt::endl;
+    return CliDataErrors;
+}
+
 int usageError(const QString &commandName)
 {
     for (const auto &c : cliCommands())
