@@ -19,7 +19,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
+#include <QUrl>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -414,7 +417,7 @@ void TMainForm::buildCommands()
     QMenu *mProgram = menuBar()->addMenu(QStringLiteral("Программа"));
     miParam = mProgram->addAction(QStringLiteral("Параметры..."), this, &TMainForm::miParamClick);
     miAbout = mProgram->addAction(QStringLiteral("О программе..."), this, &TMainForm::miAboutClick);
-    miHelp = disabled(mProgram->addAction(QStringLiteral("Помощь")));
+    miHelp = mProgram->addAction(QStringLiteral("Помощь"), this, &TMainForm::miHelpClick);
     miSaveCurrentLog =
         mProgram->addAction(QStringLiteral("Сохранить текущий лог"), this, &TMainForm::MnISaveCurrentLogClick);
     for (QMenu *m : {mActions, mList, mNew, mPrint, mFind, mProgram})
@@ -872,6 +875,17 @@ void TMainForm::MnISaveCurrentLogClick()
         return;
     if (!TLogger::instance().Save(file))
         fUi.error(QStringLiteral("Не удалось сохранить лог в файл ") + file);
+}
+
+void TMainForm::miHelpClick()
+{
+    const QString manual = programFile(kManualFile);
+    if (!QFileInfo::exists(manual)) {
+        fUi.error(QStringLiteral("Не найден файл руководства пользователя ") + manual);
+        return;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(manual)))
+        fUi.error(QStringLiteral("Не удалось открыть руководство пользователя ") + manual);
 }
 
 void TMainForm::miAboutClick()

@@ -80,6 +80,7 @@ public:
 public slots:
     void MnISaveCurrentLogClick();
     void miAboutClick();
+    void miHelpClick();
     void miAddOrgClick();
     void miChangeOrgClick();
     void miDelOrgClick();

@@ -92,6 +92,7 @@ private slots:
     void severalListsAskFirst();
     void cardRefusedThenSaved();
     void deleteSubdivisionAndList();
+    void helpWithoutManual();
 
 private:
     std::unique_ptr<TestHome> home;
@@ -217,6 +218,16 @@ void TestMainForm::deleteSubdivisionAndList()
     QCOMPARE(CurrentListId, -1);
     QCOMPARE(w.PcMain->currentIndex(), 0);
     QCOMPARE(dbScalar(QStringLiteral("select count(*) from Subdivision")).toInt(), 0);
+}
+
+void TestMainForm::helpWithoutManual()
+{
+    QVERIFY(QFile::exists(home->file(kManualFile)));
+    QFile::remove(home->file(kManualFile));
+    TMainForm w(ui);
+    w.miHelp->trigger();
+    QVERIFY(ui.texts(QStringLiteral("error")).value(0).startsWith(
+        QStringLiteral("Не найден файл руководства пользователя ")));
 }
 
 int main(int argc, char **argv)

@@ -65,7 +65,7 @@ void fillFrom(const QString &source, const QString &target)
 QStringList installedDataFiles()
 {
     return {QStringLiteral("perech-vbzt.xsd"), QStringLiteral("perech-vbzt-additional.xml"),
-            QStringLiteral("okpdtr.csv"), QStringLiteral("Сомрат - Руководство пользователя.html")};
+            QStringLiteral("okpdtr.csv"), kManualFile};
 }
 
 QString ProgramFolder()

@@ -22,5 +22,8 @@ QString initProgramFolder(QStringList &args);
 // For tests and for callers that already know the folder.
 void setProgramFolder(const QString &folder);
 
+// The user manual in the program folder.
+inline const QString kManualFile = QStringLiteral("Сомрат - Руководство пользователя.html");
+
 // The data files that the build copies beside the executables.
 QStringList installedDataFiles();
