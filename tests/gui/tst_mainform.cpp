@@ -93,6 +93,7 @@ private slots:
     void cardRefusedThenSaved();
     void deleteSubdivisionAndList();
     void helpWithoutManual();
+    void schemaWithoutClassifierEndsProgram();
 
 private:
     std::unique_ptr<TestHome> home;
@@ -228,6 +229,22 @@ void TestMainForm::helpWithoutManual()
     w.miHelp->trigger();
     QVERIFY(ui.texts(QStringLiteral("error")).value(0).startsWith(
         QStringLiteral("Не найден файл руководства пользователя ")));
+}
+
+void TestMainForm::schemaWithoutClassifierEndsProgram()
+{
+    QFile f(home->file(QStringLiteral("perech-vbzt.xsd")));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QByteArray xsd = f.readAll();
+    f.close();
+    xsd.replace("name=\"КлассификаторТиповПредприятий\"", "name=\"ДругоеИмя\"");
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(xsd);
+    f.close();
+    TMainForm w(ui);
+    QVERIFY(!w.firstShow());
+    QCOMPARE(ui.texts(QStringLiteral("error")),
+             QStringList{QStringLiteral("Схема данных не соответствует формату: не найден классификатор типов предприятия")});
 }
 
 int main(int argc, char **argv)
