@@ -32,7 +32,10 @@ constexpr int kPositions = 10;
 constexpr int kEmployees = 500;
 constexpr int kPeriods = 3;
 
-QString n(const char *prefix, int i) { return QString::fromUtf8(prefix) + QString::number(i); }
+QString n(const char *prefix, int i)
+{
+    return QString::fromUtf8(prefix) + QString::number(i);
+}
 
 TTheList makeList()
 {
@@ -363,7 +366,10 @@ private:
     std::unique_ptr<TListDBModule> fDb;
 };
 
-double seconds(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e9; }
+double seconds(const QElapsedTimer &t)
+{
+    return double(t.nsecsElapsed()) / 1e9;
+}
 
 Times runStore(const QString &csv, const TTheList &source)
 {

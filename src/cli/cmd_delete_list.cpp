@@ -23,6 +23,5 @@ int runDeleteList(const QStringList &args)
 }
 
 CliRegistrar reg{{QStringLiteral("delete-list"), QStringLiteral("LIST_ID"),
-                  QStringLiteral("Удалить Перечень со всеми подразделениями, позициями и работниками"),
-                  runDeleteList}};
+                  QStringLiteral("Удалить Перечень со всеми подразделениями, позициями и работниками"), runDeleteList}};
 } // namespace

@@ -4,8 +4,7 @@
 #include "db/cardstore.h"
 #include "model/basisrules.h"
 
-namespace
-{
+namespace {
 int runFixCodes(const QStringList &args)
 {
     const auto id = args.size() == 1 ? parseListId(args[0]) : std::nullopt;

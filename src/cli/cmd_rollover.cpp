@@ -7,8 +7,7 @@
 
 #include <QRegularExpression>
 
-namespace
-{
+namespace {
 int runRollover(const QStringList &args)
 {
     QStringList rest = args;

@@ -15,7 +15,10 @@ std::unique_ptr<TListDBModule> &module()
 }
 
 // The connections must close while the application object and the SQL drivers still exist.
-void closeModule() { module().reset(); }
+void closeModule()
+{
+    module().reset();
+}
 } // namespace
 
 bool cliOpenDatabase()

@@ -27,9 +27,15 @@ void printUsage(QTextStream &out)
 }
 } // namespace
 
-CliRegistrar::CliRegistrar(CliCommand command) { registry().append(std::move(command)); }
+CliRegistrar::CliRegistrar(CliCommand command)
+{
+    registry().append(std::move(command));
+}
 
-const QList<CliCommand> &cliCommands() { return registry(); }
+const QList<CliCommand> &cliCommands()
+{
+    return registry();
+}
 
 QTextStream &cout()
 {

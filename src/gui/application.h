@@ -5,7 +5,6 @@
 
 #include "errordialog.h"
 
-
 // Catches every exception that escapes an event handler and shows it with the stack of the
 // throw; the program then goes on with the next event.
 class SomratApplication : public QApplication {

@@ -118,7 +118,10 @@ TStage3_OrgAct::TStage3_OrgAct(Ui &ui, QWidget *parent) : QWidget(parent), fUi(u
     lstSelect->installEventFilter(this);
 }
 
-void TStage3_OrgAct::setAddInfoVisible(bool visible) { fHeader->setVisible(visible); }
+void TStage3_OrgAct::setAddInfoVisible(bool visible)
+{
+    fHeader->setVisible(visible);
+}
 
 void TStage3_OrgAct::filllstAll(const QStringList &all)
 {
@@ -291,4 +294,3 @@ void TOrgSelect::accept()
     list_id = fRows[row].list_id;
     QDialog::accept();
 }
-

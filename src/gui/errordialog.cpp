@@ -63,6 +63,12 @@ QString TErrorWithStackTraceForm::copyText() const
     return text;
 }
 
-void TErrorWithStackTraceForm::CopyButtonUIClick() { QApplication::clipboard()->setText(copyText()); }
+void TErrorWithStackTraceForm::CopyButtonUIClick()
+{
+    QApplication::clipboard()->setText(copyText());
+}
 
-void TErrorWithStackTraceForm::CloseButtonUIClick() { accept(); }
+void TErrorWithStackTraceForm::CloseButtonUIClick()
+{
+    accept();
+}

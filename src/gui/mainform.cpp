@@ -22,7 +22,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QUrl>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -38,6 +37,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolBar>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -165,8 +165,8 @@ void TMainForm::buildCardPage(QWidget *page)
     fYear->setInputMask(QStringLiteral("9999; "));
     fYear->setMaximumWidth(60);
     cbPeriod = new QComboBox(gList);
-    cbPeriod->addItems({QStringLiteral("I квартал"), QStringLiteral("полугодие"), QStringLiteral("9 месяцев"),
-                        QStringLiteral("год")});
+    cbPeriod->addItems(
+        {QStringLiteral("I квартал"), QStringLiteral("полугодие"), QStringLiteral("9 месяцев"), QStringLiteral("год")});
     cbPeriod->setCurrentIndex(-1);
     chbProgrTotal = new QCheckBox(QStringLiteral("Нарастающим итогом"), gList);
     chbProgrTotal->setToolTip(QStringLiteral("Данные будут внесены за период с начала года.\nУточняйте в своем "
@@ -654,10 +654,19 @@ void TMainForm::doAdditionalAction(TListCard::Action action)
 {
     setStatus(QStringLiteral("Сохранить невозможно: ") + LastErrorMessage);
     switch (action) {
-    case TListCard::OpenListTypes: cbListType->setFocus(); cbListType->showPopup(); break;
-    case TListCard::OpenCoord: cbCoord->setFocus(); cbCoord->showPopup(); break;
+    case TListCard::OpenListTypes:
+        cbListType->setFocus();
+        cbListType->showPopup();
+        break;
+    case TListCard::OpenCoord:
+        cbCoord->setFocus();
+        cbCoord->showPopup();
+        break;
     case TListCard::OpenActivityDialog: bActivity->click(); break;
-    case TListCard::OpenOrgTypes: cbOrgType->setFocus(); cbOrgType->showPopup(); break;
+    case TListCard::OpenOrgTypes:
+        cbOrgType->setFocus();
+        cbOrgType->showPopup();
+        break;
     case TListCard::OpenBossOKDialog: bBossOKSettings->click(); break;
     case TListCard::OpenBossDialog: bBossSettings->click(); break;
     case TListCard::NoAction: break;
@@ -853,11 +862,11 @@ void TMainForm::bDelSubdivClick()
     }
     if (ids.isEmpty())
         return;
-    const QString question =
-        ids.size() > 1 ? QStringLiteral("Вы действительно хотите удалить информацию о ") + QString::number(ids.size()) +
-                             QStringLiteral(" подразделениях?")
-                       : QStringLiteral("Вы действительно хотите удалить информацию о подразделении ") + oneName +
-                             QLatin1Char('?');
+    const QString question = ids.size() > 1
+                                 ? QStringLiteral("Вы действительно хотите удалить информацию о ") +
+                                       QString::number(ids.size()) + QStringLiteral(" подразделениях?")
+                                 : QStringLiteral("Вы действительно хотите удалить информацию о подразделении ") +
+                                       oneName + QLatin1Char('?');
     if (!fUi.confirmOkCancel(question))
         return;
     deleteSubdivisions(ids);
@@ -865,7 +874,10 @@ void TMainForm::bDelSubdivClick()
     DgSubdiv->clearSelection();
 }
 
-void TMainForm::setStatus(const QString &text) { StStatusBar->setText(text); }
+void TMainForm::setStatus(const QString &text)
+{
+    StStatusBar->setText(text);
+}
 
 void TMainForm::MnISaveCurrentLogClick()
 {

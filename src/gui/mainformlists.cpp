@@ -14,8 +14,7 @@
 #include "qtui.h"
 #include "settingsform.h"
 
-namespace
-{
+namespace {
 const QString kNoList = QStringLiteral("Сначала сохраните общие данные о Перечне");
 }
 

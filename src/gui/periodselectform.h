@@ -9,10 +9,9 @@ class QLineEdit;
 class QPushButton;
 
 // The choice of the reporting period a list is carried into.
-class TPeriodSelectForm : public QDialog
-{
+class TPeriodSelectForm : public QDialog {
     Q_OBJECT
-  public:
+public:
     explicit TPeriodSelectForm(QWidget *parent = nullptr);
 
     // The choice: the year (empty while the field holds no four-digit year), the period code
@@ -28,9 +27,9 @@ class TPeriodSelectForm : public QDialog
     QPushButton *bOK;
     QPushButton *bCancel;
 
-  protected:
+protected:
     void showEvent(QShowEvent *event) override;
 
-  private:
+private:
     void refresh();
 };

@@ -11,10 +11,9 @@ class Ui;
 
 // The protocol window: the lines a long operation reports, errors in red and warnings in blue. One
 // window for the whole run; each operation clears it, gives it a title and fills it.
-class TNameLoadProcess : public QDialog
-{
+class TNameLoadProcess : public QDialog {
     Q_OBJECT
-  public:
+public:
     explicit TNameLoadProcess(Ui &ui, QWidget *parent = nullptr);
 
     const ProtocolModel &model() const { return fModel; }
@@ -36,12 +35,12 @@ class TNameLoadProcess : public QDialog
     QPushButton *bSave;
     QPushButton *Button1;
 
-  public slots:
+public slots:
     void bCloseClick();
     void bSaveClick();
     void Button1Click();
 
-  private:
+private:
     void showLines();
     void appendItem(const QString &line);
     Ui &fUi;
@@ -50,14 +49,13 @@ class TNameLoadProcess : public QDialog
 
 // Disables "Закрыть" and saving while an operation fills the window and enables them again however
 // the operation ends, so the window can always be closed.
-class ProtocolRun
-{
-  public:
+class ProtocolRun {
+public:
     explicit ProtocolRun(TNameLoadProcess &window) : fWindow(window) { fWindow.setButtonsEnabled(false); }
     ~ProtocolRun() { fWindow.setButtonsEnabled(true); }
     ProtocolRun(const ProtocolRun &) = delete;
     ProtocolRun &operator=(const ProtocolRun &) = delete;
 
-  private:
+private:
     TNameLoadProcess &fWindow;
 };

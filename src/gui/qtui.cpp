@@ -21,7 +21,10 @@ QString shown(const QString &text)
 }
 } // namespace
 
-void QtUi::error(const QString &text) { QMessageBox::critical(fParent, QStringLiteral("Ошибка"), shown(text)); }
+void QtUi::error(const QString &text)
+{
+    QMessageBox::critical(fParent, QStringLiteral("Ошибка"), shown(text));
+}
 
 void QtUi::information(const QString &text)
 {
@@ -81,7 +84,10 @@ void TProcessForm::setText(const QString &text)
     repaintNow();
 }
 
-QString TProcessForm::text() const { return lInfo->text(); }
+QString TProcessForm::text() const
+{
+    return lInfo->text();
+}
 
 void TProcessForm::setPosition(int position)
 {
@@ -91,9 +97,15 @@ void TProcessForm::setPosition(int position)
         repaintNow();
 }
 
-int TProcessForm::position() const { return progressBar->value(); }
+int TProcessForm::position() const
+{
+    return progressBar->value();
+}
 
-void TProcessForm::setMaximum(int maximum) { progressBar->setMaximum(qMax(1, maximum)); }
+void TProcessForm::setMaximum(int maximum)
+{
+    progressBar->setMaximum(qMax(1, maximum));
+}
 
 void TProcessForm::show()
 {
@@ -106,7 +118,10 @@ void TProcessForm::show()
     repaintNow();
 }
 
-void TProcessForm::hide() { QWidget::hide(); }
+void TProcessForm::hide()
+{
+    QWidget::hide();
+}
 
 void TProcessForm::repaintNow()
 {

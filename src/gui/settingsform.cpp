@@ -17,8 +17,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-namespace
-{
+namespace {
 const QString kByFio = QStringLiteral("по ФИО");
 const QString kBySnils = QStringLiteral("по СНИЛСу");
 const QString kExplainPrompt = QStringLiteral("Щелкните на параметр, чтобы увидеть объяснение");

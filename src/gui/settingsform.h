@@ -14,10 +14,9 @@ class QTabWidget;
 class Ui;
 
 // The settings window: edits the user settings of "list.ini". Every showing reads the file again.
-class TParamForm : public QDialog
-{
+class TParamForm : public QDialog {
     Q_OBJECT
-  public:
+public:
     explicit TParamForm(Ui &ui, QWidget *parent = nullptr);
 
     // The controls from the file, and the settings the controls hold.
@@ -33,15 +32,15 @@ class TParamForm : public QDialog
     QRadioButton *rbRTF, *rbODT, *rbPDF, *rbHTML;
     QPushButton *bApplay, *bCancel, *Button1;
 
-  public slots:
+public slots:
     void bApplayClick();
     void Button1Click();
 
-  protected:
+protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-  private:
+private:
     Ui &fUi;
     QHash<QObject *, QString> fExplanations;
 };

@@ -4,12 +4,12 @@
 #include "app/logger.h"
 #include "app/ui.h"
 #include "app/version.h"
-#include "db/database.h"
-#include "model/basisrules.h"
 #include "application.h"
+#include "db/database.h"
 #include "errordialog.h"
 #include "gateform.h"
 #include "mainform.h"
+#include "model/basisrules.h"
 
 #include <QLabel>
 #include <QLocale>
@@ -24,8 +24,8 @@ void startupFailure(Ui &ui, const QString &message)
     log.AddEntry(message);
     ui.error(QStringLiteral("Возникла ошибка при инициализации программы.") + QStringLiteral("\n\r") + message +
              QStringLiteral("\n\r") + QStringLiteral("Укажите, пожалуйста, путь для сохранения лога."));
-    const QString file = ui.chooseSaveFile(QStringLiteral("Сохранить лог"), QStringLiteral("Лог файл Перечня (lgot.log)"),
-                                           QStringLiteral("lgot.log"));
+    const QString file = ui.chooseSaveFile(QStringLiteral("Сохранить лог"),
+                                           QStringLiteral("Лог файл Перечня (lgot.log)"), QStringLiteral("lgot.log"));
     if (!file.isEmpty())
         log.Save(file);
 }

@@ -2,7 +2,6 @@
 
 #include <boost/stacktrace.hpp>
 
-
 namespace {
 thread_local boost::stacktrace::stacktrace *tlsTrace = nullptr;
 thread_local bool tlsInHook = false;
@@ -14,8 +13,8 @@ QStringList toLines(const boost::stacktrace::stacktrace &st)
     for (const auto &frame : st) {
         QString line = QStringLiteral("#%1 ").arg(n++, 2);
         const std::string name = frame.name();
-        line += name.empty() ? QStringLiteral("0x%1").arg(quintptr(frame.address()), 0, 16)
-                             : QString::fromStdString(name);
+        line +=
+            name.empty() ? QStringLiteral("0x%1").arg(quintptr(frame.address()), 0, 16) : QString::fromStdString(name);
         const std::string file = frame.source_file();
         if (!file.empty())
             line += QStringLiteral(" в ") + QString::fromStdString(file) + QLatin1Char(':') +
@@ -26,9 +25,15 @@ QStringList toLines(const boost::stacktrace::stacktrace &st)
 }
 } // namespace
 
-QStringList lastThrowStack() { return tlsTrace ? toLines(*tlsTrace) : QStringList(); }
+QStringList lastThrowStack()
+{
+    return tlsTrace ? toLines(*tlsTrace) : QStringList();
+}
 
-QStringList currentStack(int skip) { return toLines(boost::stacktrace::stacktrace(skip + 1, 64)); }
+QStringList currentStack(int skip)
+{
+    return toLines(boost::stacktrace::stacktrace(skip + 1, 64));
+}
 
 void recordThrowStack()
 {

@@ -37,12 +37,9 @@ void TestProtocol::hideAndShow_data()
     QTest::addColumn<QStringList>("hidden");
     const QString w = QStringLiteral("- [Предупреждение] w");
     const QString e = QStringLiteral("- e");
-    QTest::newRow("heading with only warnings goes with them")
-        << QStringList{"A", w, w, "B", e} << QStringList{"B", e};
-    QTest::newRow("heading with an error and a warning stays")
-        << QStringList{"A", e, w} << QStringList{"A", e};
-    QTest::newRow("warning first, then error")
-        << QStringList{"A", w, e, "B", w} << QStringList{"A", e};
+    QTest::newRow("heading with only warnings goes with them") << QStringList{"A", w, w, "B", e} << QStringList{"B", e};
+    QTest::newRow("heading with an error and a warning stays") << QStringList{"A", e, w} << QStringList{"A", e};
+    QTest::newRow("warning first, then error") << QStringList{"A", w, e, "B", w} << QStringList{"A", e};
     QTest::newRow("nothing to hide") << QStringList{"A", e} << QStringList{"A", e};
 }
 

@@ -1,8 +1,8 @@
 #include "app/textcodec.h"
 #include "db/database.h"
 
-#include <QDir>
 #include "clirun.h"
+#include <QDir>
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -10,7 +10,10 @@
 namespace {
 using Run = CliRun;
 
-Run cli(const QString &home, const QStringList &args) { return runCli(home, args); }
+Run cli(const QString &home, const QStringList &args)
+{
+    return runCli(home, args);
+}
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {

@@ -1,15 +1,14 @@
+#include "clirun.h"
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include "clirun.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace
-{
+namespace {
 int cli(const QString &home, const QStringList &args, QString *out = nullptr, QString *err = nullptr)
 {
     const CliRun r = runCli(home, args);
@@ -49,10 +48,9 @@ QJsonObject employee(const QJsonObject &list, const QString &fam)
 }
 } // namespace
 
-class TestCliRollover : public QObject
-{
+class TestCliRollover : public QObject {
     Q_OBJECT
-  private slots:
+private slots:
     void rollover();
     void fixCodes();
 };

@@ -1,10 +1,10 @@
 #include "db/database.h"
 
+#include "clirun.h"
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include "clirun.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -14,7 +14,10 @@ const QString kFixture = QStringLiteral(SOMRAT_FIXTURES "/list-store.json");
 
 using Run = CliRun;
 
-Run cli(const QString &home, const QStringList &args) { return runCli(home, args); }
+Run cli(const QString &home, const QStringList &args)
+{
+    return runCli(home, args);
+}
 
 // Keys are new on every load.
 QJsonValue withoutKeys(const QJsonValue &v)

@@ -27,18 +27,24 @@ TListCard card(const QString &regNum, const QString &year, int periodIndex)
     return c;
 }
 
-int count(const QString &table) { return dbScalar(QStringLiteral("select count(*) from ") + table).toInt(); }
+int count(const QString &table)
+{
+    return dbScalar(QStringLiteral("select count(*) from ") + table).toInt();
+}
 
 // A subdivision with one position (two codes), one employee with one period (one code) and an
 // activity type.
 int addSubdivision(int listId, const QString &num, const QString &name, const QString &section = QString())
 {
-    const int s = int(dbInsert(QStringLiteral("insert into Subdivision (list_id, num, name, sectionName) values (?,?,?,?)"),
-                               {listId, num, name, section}));
-    const int p = int(dbInsert(QStringLiteral("insert into ListPos (subdiv_id, profession) values (?, 'Токарь')"), {s}));
+    const int s =
+        int(dbInsert(QStringLiteral("insert into Subdivision (list_id, num, name, sectionName) values (?,?,?,?)"),
+                     {listId, num, name, section}));
+    const int p =
+        int(dbInsert(QStringLiteral("insert into ListPos (subdiv_id, profession) values (?, 'Токарь')"), {s}));
     dbExec(QStringLiteral("insert into PrivilegeBasis (position_id, name) values (?, '27-1'), (?, '27-2')"), {p, p});
     const int e = int(dbInsert(QStringLiteral("insert into Employee (subdiv_id, fam) values (?, 'Сидоров')"), {s}));
-    const int w = int(dbInsert(QStringLiteral("insert into WorkPeriod (empl_id, begDate) values (?, '01.01.2024')"), {e}));
+    const int w =
+        int(dbInsert(QStringLiteral("insert into WorkPeriod (empl_id, begDate) values (?, '01.01.2024')"), {e}));
     dbExec(QStringLiteral("insert into PrivilegeBasis (period_id, name) values (?, '27-1')"), {w});
     dbExec(QStringLiteral("insert into Subdiv_ActType (subdiv_id, name) values (?, 'А')"), {s});
     return s;
@@ -183,8 +189,10 @@ void TestCardStore::subdivisionOrders()
     TListCard c = card(QStringLiteral("000-000-000001"), QStringLiteral("2024"), 3);
     QVERIFY(saveCard(c).ok);
     const int a = addSubdivision(c.list_id, QStringLiteral("2"), QStringLiteral("ёлочный"));
-    const int b = addSubdivision(c.list_id, QStringLiteral("10"), QStringLiteral("Аппаратный"), QStringLiteral("участок Б"));
-    const int d = addSubdivision(c.list_id, QStringLiteral("1а"), QStringLiteral("Литейный"), QStringLiteral("Участок а"));
+    const int b =
+        addSubdivision(c.list_id, QStringLiteral("10"), QStringLiteral("Аппаратный"), QStringLiteral("участок Б"));
+    const int d =
+        addSubdivision(c.list_id, QStringLiteral("1а"), QStringLiteral("Литейный"), QStringLiteral("Участок а"));
     dbExec(QStringLiteral("insert into Employee (subdiv_id, fam) values (?, 'x'), (?, 'y')"), {b, b});
     auto ids = [&](Queries::SubdivOrder o) {
         QList<int> r;

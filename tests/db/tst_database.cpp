@@ -42,7 +42,8 @@ void TestDatabase::freshHomeCreatesEveryFile()
         }
         QCOMPARE(Maintenance::schemaVersion(mainDb()), Schema::kVersion);
         QCOMPARE(dbScalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='index'")).toInt(), 17);
-        QSqlQuery q = dbExec(classifDb(), QStringLiteral("SELECT name FROM OKPDTR WHERE kod=?"), {QStringLiteral("11442")});
+        QSqlQuery q =
+            dbExec(classifDb(), QStringLiteral("SELECT name FROM OKPDTR WHERE kod=?"), {QStringLiteral("11442")});
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("Водитель автомобиля"));
     }
@@ -145,15 +146,16 @@ void TestDatabase::russianOrder()
     QSqlQuery q = dbExec(QStringLiteral("SELECT name FROM Subdivision ORDER BY name"));
     while (q.next())
         got << q.value(0).toString();
-    const QStringList expected{QStringLiteral("10"),   QStringLiteral("Alpha"), QStringLiteral("абрис"),
+    const QStringList expected{QStringLiteral("10"),    QStringLiteral("Alpha"), QStringLiteral("абрис"),
                                QStringLiteral("Борей"), QStringLiteral("Елка"),  QStringLiteral("Ёлочка"),
-                               QStringLiteral("Ель"),  QStringLiteral("жуть"),  QStringLiteral("ясли")};
+                               QStringLiteral("Ель"),   QStringLiteral("жуть"),  QStringLiteral("ясли")};
     QCOMPARE(got, expected);
     // Text equality ignores letter case as well, but Ё and Е stay different letters.
-    QCOMPARE(dbScalar(QStringLiteral("SELECT count(*) FROM Subdivision WHERE num=?"), {QStringLiteral("борей")}).toInt(),
-             1);
-    QCOMPARE(dbScalar(QStringLiteral("SELECT count(*) FROM Subdivision WHERE num=?"), {QStringLiteral("елочка")}).toInt(),
-             0);
+    QCOMPARE(
+        dbScalar(QStringLiteral("SELECT count(*) FROM Subdivision WHERE num=?"), {QStringLiteral("борей")}).toInt(), 1);
+    QCOMPARE(
+        dbScalar(QStringLiteral("SELECT count(*) FROM Subdivision WHERE num=?"), {QStringLiteral("елочка")}).toInt(),
+        0);
 }
 
 void TestDatabase::like_data()
@@ -161,15 +163,24 @@ void TestDatabase::like_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<bool>("match");
-    QTest::newRow("Cyrillic case") << "Иванов" << "иван%" << true;
-    QTest::newRow("Cyrillic upper pattern") << "петров" << "%ТРОВ" << true;
-    QTest::newRow("underscore") << "Ёж" << "_ж" << true;
-    QTest::newRow("Ё is not Е") << "Ёлкин" << "елкин" << false;
-    QTest::newRow("ё matches Ё") << "Ёлкин" << "ёлкин" << true;
-    QTest::newRow("all") << "" << "%" << true;
-    QTest::newRow("no match") << "Сидоров" << "%ов_" << false;
-    QTest::newRow("backtracking") << "аабаб" << "%аб" << true;
-    QTest::newRow("apostrophe") << "Д'Арк" << "д'%" << true;
+    QTest::newRow("Cyrillic case") << "Иванов"
+                                   << "иван%" << true;
+    QTest::newRow("Cyrillic upper pattern") << "петров"
+                                            << "%ТРОВ" << true;
+    QTest::newRow("underscore") << "Ёж"
+                                << "_ж" << true;
+    QTest::newRow("Ё is not Е") << "Ёлкин"
+                                << "елкин" << false;
+    QTest::newRow("ё matches Ё") << "Ёлкин"
+                                 << "ёлкин" << true;
+    QTest::newRow("all") << ""
+                         << "%" << true;
+    QTest::newRow("no match") << "Сидоров"
+                              << "%ов_" << false;
+    QTest::newRow("backtracking") << "аабаб"
+                                  << "%аб" << true;
+    QTest::newRow("apostrophe") << "Д'Арк"
+                                << "д'%" << true;
 }
 
 void TestDatabase::like()

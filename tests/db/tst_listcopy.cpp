@@ -7,8 +7,7 @@
 #include "db/liststore.h"
 #include "dbtesthome.h"
 
-namespace
-{
+namespace {
 // 2024, half-year, progressive; two subdivisions "Литейный цех" (one with the section "Участок "Б""),
 // three employees.
 TTheList fixtureList()
@@ -53,10 +52,9 @@ QStringList codesInDb()
 }
 } // namespace
 
-class TestListCopy : public QObject
-{
+class TestListCopy : public QObject {
     Q_OBJECT
-  private slots:
+private slots:
     void init();
     void cleanup();
     void copyIntoNextPeriod();
@@ -66,7 +64,7 @@ class TestListCopy : public QObject
     void fixCodes();
     void fixCodesRefusedChangesNothing();
 
-  private:
+private:
     std::unique_ptr<DbTestHome> home;
     std::unique_ptr<TListDBModule> db;
 };

@@ -169,7 +169,8 @@ void TestMaintenance::olderLayoutIsUpgraded()
         QCOMPARE(q.value(0).toString(), QStringLiteral("ООО 'Д'Арк'"));
         QCOMPARE(q.value(1).toInt(), 2023);
         QCOMPARE(q.value(2).toInt(), 1);
-        QCOMPARE(count(mainDb(), QStringLiteral("SELECT fired FROM Employee WHERE fam=?"), {QStringLiteral("Ёлкин")}), 0);
+        QCOMPARE(count(mainDb(), QStringLiteral("SELECT fired FROM Employee WHERE fam=?"), {QStringLiteral("Ёлкин")}),
+                 0);
         QCOMPARE(count(mainDb(), QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='index'")), 17);
         // The new columns take values.
         dbExec(QStringLiteral("UPDATE WorkPeriod SET add_stag=?, terr_cond=? WHERE period_id=2"),

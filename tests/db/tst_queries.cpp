@@ -56,7 +56,8 @@ void TestQueries::init()
     addSubdiv(fList, QStringLiteral("3"), QStringLiteral("Ёмкостной цех"), QStringLiteral("участок а"));
     addSubdiv(fList + 100, QStringLiteral("1"), QStringLiteral("Чужой"), QVariant());
     for (int i = 0; i < 3; ++i)
-        dbExec(QStringLiteral("INSERT INTO ListPos (subdiv_id, profession) VALUES (?, ?)"), {s1, QStringLiteral("Литейщик")});
+        dbExec(QStringLiteral("INSERT INTO ListPos (subdiv_id, profession) VALUES (?, ?)"),
+               {s1, QStringLiteral("Литейщик")});
     dbExec(QStringLiteral("INSERT INTO Employee (subdiv_id, fam) VALUES (?, ?)"), {s1, QStringLiteral("Ли")});
     t.commit();
 }

@@ -25,8 +25,7 @@
 #include <QTimer>
 #include <QtTest>
 
-namespace
-{
+namespace {
 int storeFixture()
 {
     QFile f(QStringLiteral(SOMRAT_FIXTURES "/list-store.json"));
@@ -61,10 +60,9 @@ void answerPeriod(TPeriodSelectForm *f, const QString &year, int index)
 }
 } // namespace
 
-class TestListCommands : public QObject
-{
+class TestListCommands : public QObject {
     Q_OBJECT
-  private slots:
+private slots:
     void init();
     void cleanup();
     void settingsWindow();
@@ -75,7 +73,7 @@ class TestListCommands : public QObject
     void newPeriodFromMainWindow();
     void fixCodesFromMainWindow();
 
-  private:
+private:
     std::unique_ptr<TestHome> home;
     ScriptedUi ui;
 };

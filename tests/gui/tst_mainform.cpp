@@ -12,8 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QRadioButton>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -227,8 +227,9 @@ void TestMainForm::helpWithoutManual()
     QFile::remove(home->file(kManualFile));
     TMainForm w(ui);
     w.miHelp->trigger();
-    QVERIFY(ui.texts(QStringLiteral("error")).value(0).startsWith(
-        QStringLiteral("Не найден файл руководства пользователя ")));
+    QVERIFY(ui.texts(QStringLiteral("error"))
+                .value(0)
+                .startsWith(QStringLiteral("Не найден файл руководства пользователя ")));
 }
 
 void TestMainForm::schemaWithoutClassifierEndsProgram()
@@ -244,7 +245,8 @@ void TestMainForm::schemaWithoutClassifierEndsProgram()
     TMainForm w(ui);
     QVERIFY(!w.firstShow());
     QCOMPARE(ui.texts(QStringLiteral("error")),
-             QStringList{QStringLiteral("Схема данных не соответствует формату: не найден классификатор типов предприятия")});
+             QStringList{
+                 QStringLiteral("Схема данных не соответствует формату: не найден классификатор типов предприятия")});
 }
 
 int main(int argc, char **argv)

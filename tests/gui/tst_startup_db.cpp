@@ -23,8 +23,10 @@ void TestStartupDatabase::failureEndsStartUp_data()
 {
     QTest::addColumn<QString>("breakWhat");
     QTest::addColumn<QString>("message");
-    QTest::newRow("not a database") << "source.db" << "not a database";
-    QTest::newRow("no classifier") << "okpdtr.csv" << "классификатора профессий";
+    QTest::newRow("not a database") << "source.db"
+                                    << "not a database";
+    QTest::newRow("no classifier") << "okpdtr.csv"
+                                   << "классификатора профессий";
 }
 
 void TestStartupDatabase::failureEndsStartUp()
@@ -47,7 +49,8 @@ void TestStartupDatabase::failureEndsStartUp()
 
     const QStringList errors = ui.texts(QStringLiteral("error"));
     QCOMPARE(errors.size(), 1);
-    QVERIFY2(errors[0].startsWith(QStringLiteral("Возникла ошибка при инициализации программы.\n\r")), qPrintable(errors[0]));
+    QVERIFY2(errors[0].startsWith(QStringLiteral("Возникла ошибка при инициализации программы.\n\r")),
+             qPrintable(errors[0]));
     QVERIFY2(errors[0].contains(message), qPrintable(errors[0]));
     QVERIFY(errors[0].endsWith(QStringLiteral("\n\rУкажите, пожалуйста, путь для сохранения лога.")));
     const QStringList log = TLogger::instance().entries();

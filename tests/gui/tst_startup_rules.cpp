@@ -10,16 +10,14 @@
 
 // The privilege-basis rules are read during the start-up, before the main window; a home without
 // the rule file still starts, with empty rules.
-class TestStartupRules : public QObject
-{
+class TestStartupRules : public QObject {
     Q_OBJECT
-  private slots:
+private slots:
     void startsWithRulesLoaded();
     void startsWithoutRuleFile();
 };
 
-namespace
-{
+namespace {
 int indexOf(const QStringList &log, const QString &start)
 {
     for (int i = 0; i < log.size(); ++i)

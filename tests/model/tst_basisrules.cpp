@@ -8,8 +8,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace
-{
+namespace {
 const QString kFixture = QStringLiteral(SOMRAT_FIXTURES "/basisrules.xml");
 const QString kDataDir = QStringLiteral(SOMRAT_DATA_DIR);
 
@@ -31,10 +30,9 @@ void writeFile(const QString &path, const QByteArray &bytes)
 }
 } // namespace
 
-class TestBasisRules : public QObject
-{
+class TestBasisRules : public QObject {
     Q_OBJECT
-  private slots:
+private slots:
     void initTestCase();
     void getActual_data();
     void getActual();
@@ -52,7 +50,7 @@ class TestBasisRules : public QObject
     void sharedRulesBrokenFile();
     void shippedFileMatchesSchema();
 
-  private:
+private:
     BasisRules fRules;
 };
 

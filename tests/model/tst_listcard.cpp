@@ -52,55 +52,107 @@ void TestListCard::checks_data()
     auto row = [](const char *name, CardChange ch, const QString &msg, int focus, int action = -1) {
         QTest::newRow(name) << ch << msg << focus << action;
     };
-    row("all good", [](TListCard &) {}, QString(), TListCard::NoField);
-    row("list type not in the classifier", [](TListCard &c) { c.listType = QStringLiteral("ДРУГОЙ"); },
+    row(
+        "all good", [](TListCard &) {}, QString(), TListCard::NoField);
+    row(
+        "list type not in the classifier", [](TListCard &c) { c.listType = QStringLiteral("ДРУГОЙ"); },
         QStringLiteral("Выберите тип перечня!"), TListCard::ListType, TListCard::OpenListTypes);
-    row("first failure wins", [](TListCard &c) { c.listType.clear(); c.name.clear(); },
+    row(
+        "first failure wins",
+        [](TListCard &c) {
+            c.listType.clear();
+            c.name.clear();
+        },
         QStringLiteral("Выберите тип перечня!"), TListCard::ListType, TListCard::OpenListTypes);
-    row("agreement", [](TListCard &c) { c.coordIndex = -1; },
+    row(
+        "agreement", [](TListCard &c) { c.coordIndex = -1; },
         QStringLiteral("Вы не указали, согласован ли перечень с профсоюзным комитетом!"), TListCard::NoField,
         TListCard::OpenCoord);
-    row("name", [](TListCard &c) { c.name.clear(); }, QStringLiteral("Укажите наименование организации!"),
+    row(
+        "name", [](TListCard &c) { c.name.clear(); }, QStringLiteral("Укажите наименование организации!"),
         TListCard::Name);
-    row("year empty", [](TListCard &c) { c.year.clear(); }, QStringLiteral("Укажите отчетный год!"), TListCard::Year);
-    row("year of blanks from the mask", [](TListCard &c) { c.year = QStringLiteral("    "); },
+    row(
+        "year empty", [](TListCard &c) { c.year.clear(); }, QStringLiteral("Укажите отчетный год!"), TListCard::Year);
+    row(
+        "year of blanks from the mask", [](TListCard &c) { c.year = QStringLiteral("    "); },
         QStringLiteral("Вы неверно заполнили поле отчетный год!"), TListCard::Year);
-    row("year not a number", [](TListCard &c) { c.year = QStringLiteral("20a4"); },
+    row(
+        "year not a number", [](TListCard &c) { c.year = QStringLiteral("20a4"); },
         QStringLiteral("Вы неверно заполнили поле отчетный год!"), TListCard::Year);
-    row("reg number short", [](TListCard &c) { c.regNum = QStringLiteral("000-000-06575"); },
+    row(
+        "reg number short", [](TListCard &c) { c.regNum = QStringLiteral("000-000-06575"); },
         QStringLiteral("Укажите регистрационный номер организации в виде XXX-XXX-XXXXXX. (Например, 000-000-065754)!"),
         TListCard::RegNum);
-    row("reg number hyphens", [](TListCard &c) { c.regNum = QStringLiteral("000 000-065754"); },
+    row(
+        "reg number hyphens", [](TListCard &c) { c.regNum = QStringLiteral("000 000-065754"); },
         QStringLiteral("Регистрационный номер организации должен быть в виде XXX-XXX-XXXXXX. (Например, "
                        "000-000-065754)!"),
         TListCard::RegNum);
-    row("reg number with a blank digit passes", [](TListCard &c) { c.regNum = QStringLiteral("000-000-06575 "); },
+    row(
+        "reg number with a blank digit passes", [](TListCard &c) { c.regNum = QStringLiteral("000-000-06575 "); },
         QString(), TListCard::NoField);
-    row("activity", [](TListCard &c) { c.selActivityType.clear(); },
+    row(
+        "activity", [](TListCard &c) { c.selActivityType.clear(); },
         QStringLiteral("Укажите вид деятельности организации"), TListCard::NoField, TListCard::OpenActivityDialog);
-    row("org type", [](TListCard &c) { c.orgType = QStringLiteral("X"); },
+    row(
+        "org type", [](TListCard &c) { c.orgType = QStringLiteral("X"); },
         QStringLiteral("Выберите из списка тип организации"), TListCard::NoField, TListCard::OpenOrgTypes);
-    row("director", [](TListCard &c) { c.dir.fio.clear(); }, QStringLiteral("Укажите ФИО руководителя!"),
+    row(
+        "director", [](TListCard &c) { c.dir.fio.clear(); }, QStringLiteral("Укажите ФИО руководителя!"),
         TListCard::Boss);
-    row("director phone", [](TListCard &c) { c.dir.phone.clear(); }, QStringLiteral("Укажите телефон руководителя!"),
+    row(
+        "director phone", [](TListCard &c) { c.dir.phone.clear(); }, QStringLiteral("Укажите телефон руководителя!"),
         TListCard::NoField, TListCard::OpenBossDialog);
-    row("personnel head", [](TListCard &c) { c.bossOK.fio.clear(); },
+    row(
+        "personnel head", [](TListCard &c) { c.bossOK.fio.clear(); },
         QStringLiteral("Укажите ФИО начальника отдела кадров!"), TListCard::BossOK);
-    row("personnel head phone", [](TListCard &c) { c.bossOK.phone.clear(); },
+    row(
+        "personnel head phone", [](TListCard &c) { c.bossOK.phone.clear(); },
         QStringLiteral("Укажите телефон начальника отдела кадров!"), TListCard::NoField, TListCard::OpenBossOKDialog);
-    row("navigation without end", [](TListCard &c) { c.nav1Beg = QStringLiteral("01.05.2024"); c.nav1End = QStringLiteral("  .  .    "); },
+    row(
+        "navigation without end",
+        [](TListCard &c) {
+            c.nav1Beg = QStringLiteral("01.05.2024");
+            c.nav1End = QStringLiteral("  .  .    ");
+        },
         QStringLiteral("Вы должны указать дату окончания навигационного периода") + kSecond, TListCard::Nav1End);
-    row("navigation without begin", [](TListCard &c) { c.nav2End = QStringLiteral("01.05.2024"); },
+    row(
+        "navigation without begin", [](TListCard &c) { c.nav2End = QStringLiteral("01.05.2024"); },
         QStringLiteral("Вы должны указать дату начала навигационного периода") + kSecond, TListCard::Nav2Beg);
-    row("navigation 1949", [](TListCard &c) { c.nav1Beg = QStringLiteral("01.05.1949"); c.nav1End = QStringLiteral("01.06.2024"); },
+    row(
+        "navigation 1949",
+        [](TListCard &c) {
+            c.nav1Beg = QStringLiteral("01.05.1949");
+            c.nav1End = QStringLiteral("01.06.2024");
+        },
         QStringLiteral("Вы неверно заполнили поле даты начала навигационного периода!"), TListCard::Nav1Beg);
-    row("heating 2081", [](TListCard &c) { c.ot1Beg = QStringLiteral("01.10.2024"); c.ot1End = QStringLiteral("01.05.2081"); },
+    row(
+        "heating 2081",
+        [](TListCard &c) {
+            c.ot1Beg = QStringLiteral("01.10.2024");
+            c.ot1End = QStringLiteral("01.05.2081");
+        },
         QStringLiteral("Вы неверно заполнили поле даты окончания отопительного сезона!"), TListCard::Ot1End);
-    row("heating no date", [](TListCard &c) { c.ot2Beg = QStringLiteral("32.10.2024"); c.ot2End = QStringLiteral("01.05.2025"); },
+    row(
+        "heating no date",
+        [](TListCard &c) {
+            c.ot2Beg = QStringLiteral("32.10.2024");
+            c.ot2End = QStringLiteral("01.05.2025");
+        },
         QStringLiteral("Вы неверно заполнили поле даты начала отопительного сезона!"), TListCard::Ot2Beg);
-    row("reversed pair is not tested", [](TListCard &c) { c.ot1Beg = QStringLiteral("01.10.2025"); c.ot1End = QStringLiteral("01.05.2024"); },
+    row(
+        "reversed pair is not tested",
+        [](TListCard &c) {
+            c.ot1Beg = QStringLiteral("01.10.2025");
+            c.ot1End = QStringLiteral("01.05.2024");
+        },
         QString(), TListCard::NoField);
-    row("navigation before heating", [](TListCard &c) { c.ot1Beg = QStringLiteral("01.10.2024"); c.nav2Beg = QStringLiteral("01.05.2024"); },
+    row(
+        "navigation before heating",
+        [](TListCard &c) {
+            c.ot1Beg = QStringLiteral("01.10.2024");
+            c.nav2Beg = QStringLiteral("01.05.2024");
+        },
         QStringLiteral("Вы должны указать дату окончания навигационного периода") + kSecond, TListCard::Nav2End);
 }
 
@@ -142,11 +194,21 @@ void TestListCard::officials_data()
     QTest::addColumn<QString>("post");
     QTest::addColumn<QString>("phone");
     QTest::addColumn<bool>("accepted");
-    QTest::newRow("all empty") << "" << "" << "" << true;
-    QTest::newRow("name alone") << "Иванов" << "" << "" << true;
-    QTest::newRow("all three") << "Иванов" << "Директор" << "1" << true;
-    QTest::newRow("phone without name") << "" << "" << "123" << false;
-    QTest::newRow("post without name") << "" << "Директор" << "" << false;
+    QTest::newRow("all empty") << ""
+                               << ""
+                               << "" << true;
+    QTest::newRow("name alone") << "Иванов"
+                                << ""
+                                << "" << true;
+    QTest::newRow("all three") << "Иванов"
+                               << "Директор"
+                               << "1" << true;
+    QTest::newRow("phone without name") << ""
+                                        << ""
+                                        << "123" << false;
+    QTest::newRow("post without name") << ""
+                                       << "Директор"
+                                       << "" << false;
 }
 
 void TestListCard::officials()

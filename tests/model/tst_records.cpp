@@ -32,14 +32,22 @@ void TestRecords::listPeriod_data()
     QTest::addColumn<bool>("progressive");
     QTest::addColumn<QString>("beg");
     QTest::addColumn<QString>("end");
-    QTest::newRow("half-year") << "2024" << 6 << false << "01.04.2024" << "30.06.2024";
-    QTest::newRow("half-year progressive") << "2024" << 6 << true << "01.01.2024" << "30.06.2024";
-    QTest::newRow("year") << "2024" << 12 << false << "01.10.2024" << "31.12.2024";
-    QTest::newRow("first quarter") << "2024" << 3 << false << "01.01.2024" << "31.03.2024";
-    QTest::newRow("2010 nine months") << "2010" << 9 << false << "01.04.2010" << "30.09.2010";
-    QTest::newRow("2010 first quarter") << "2010" << 3 << false << "01.01.2010" << "31.03.2010";
-    QTest::newRow("none chosen") << "2024" << -1 << false << "01.01.2024" << "31.12.2024";
-    QTest::newRow("unknown code counts as year") << "2024" << 5 << false << "01.10.2024" << "31.12.2024";
+    QTest::newRow("half-year") << "2024" << 6 << false << "01.04.2024"
+                               << "30.06.2024";
+    QTest::newRow("half-year progressive") << "2024" << 6 << true << "01.01.2024"
+                                           << "30.06.2024";
+    QTest::newRow("year") << "2024" << 12 << false << "01.10.2024"
+                          << "31.12.2024";
+    QTest::newRow("first quarter") << "2024" << 3 << false << "01.01.2024"
+                                   << "31.03.2024";
+    QTest::newRow("2010 nine months") << "2010" << 9 << false << "01.04.2010"
+                                      << "30.09.2010";
+    QTest::newRow("2010 first quarter") << "2010" << 3 << false << "01.01.2010"
+                                        << "31.03.2010";
+    QTest::newRow("none chosen") << "2024" << -1 << false << "01.01.2024"
+                                 << "31.12.2024";
+    QTest::newRow("unknown code counts as year") << "2024" << 5 << false << "01.10.2024"
+                                                 << "31.12.2024";
 }
 
 void TestRecords::listPeriod()
@@ -65,15 +73,24 @@ void TestRecords::reportingRange_data()
     QTest::addColumn<bool>("progressive");
     QTest::addColumn<QString>("beg"); // empty: no range
     QTest::addColumn<QString>("end");
-    QTest::newRow("2010 nine months") << "2010" << 9 << false << "01.01.2010" << "30.09.2010";
-    QTest::newRow("2010 year") << "2010" << 12 << false << "01.07.2010" << "31.12.2010";
-    QTest::newRow("none chosen counts as year") << "2024" << -1 << false << "01.10.2024" << "31.12.2024";
-    QTest::newRow("nine months") << "2024" << 9 << false << "01.07.2024" << "30.09.2024";
-    QTest::newRow("nine months progressive") << "2024" << 9 << true << "01.01.2024" << "30.09.2024";
-    QTest::newRow("first quarter") << "2024" << 3 << false << "01.01.2024" << "31.03.2024";
-    QTest::newRow("unknown code counts as year") << "2024" << 0 << false << "01.10.2024" << "31.12.2024";
-    QTest::newRow("empty year") << "" << 12 << false << "" << "";
-    QTest::newRow("year is no number") << "20x4" << 12 << false << "" << "";
+    QTest::newRow("2010 nine months") << "2010" << 9 << false << "01.01.2010"
+                                      << "30.09.2010";
+    QTest::newRow("2010 year") << "2010" << 12 << false << "01.07.2010"
+                               << "31.12.2010";
+    QTest::newRow("none chosen counts as year") << "2024" << -1 << false << "01.10.2024"
+                                                << "31.12.2024";
+    QTest::newRow("nine months") << "2024" << 9 << false << "01.07.2024"
+                                 << "30.09.2024";
+    QTest::newRow("nine months progressive") << "2024" << 9 << true << "01.01.2024"
+                                             << "30.09.2024";
+    QTest::newRow("first quarter") << "2024" << 3 << false << "01.01.2024"
+                                   << "31.03.2024";
+    QTest::newRow("unknown code counts as year") << "2024" << 0 << false << "01.10.2024"
+                                                 << "31.12.2024";
+    QTest::newRow("empty year") << "" << 12 << false << ""
+                                << "";
+    QTest::newRow("year is no number") << "20x4" << 12 << false << ""
+                                       << "";
 }
 
 void TestRecords::reportingRange()
@@ -122,18 +139,36 @@ void TestRecords::cutToReporting_data()
     QTest::addColumn<bool>("last");
     QTest::addColumn<QString>("beg");
     QTest::addColumn<QString>("end");
-    QTest::newRow("last period ends with quarter: continues")
-        << "01.01.2024" << "31.03.2024" << "01.04.2024" << "30.06.2024" << true << "01.04.2024" << "30.06.2024";
-    QTest::newRow("not last: dropped")
-        << "01.01.2024" << "31.03.2024" << "01.04.2024" << "30.06.2024" << false << "" << "";
-    QTest::newRow("inside the period: unchanged")
-        << "15.04.2024" << "20.05.2024" << "01.04.2024" << "30.06.2024" << true << "15.04.2024" << "20.05.2024";
-    QTest::newRow("year into next first quarter")
-        << "01.10.2024" << "31.12.2024" << "01.01.2025" << "31.03.2025" << true << "01.01.2025" << "31.03.2025";
-    QTest::newRow("ends mid-quarter before the period")
-        << "01.10.2024" << "15.11.2024" << "01.01.2025" << "31.03.2025" << true << "" << "";
-    QTest::newRow("starts inside, ends after")
-        << "01.05.2024" << "31.12.2024" << "01.04.2024" << "30.06.2024" << false << "01.05.2024" << "";
+    QTest::newRow("last period ends with quarter: continues") << "01.01.2024"
+                                                              << "31.03.2024"
+                                                              << "01.04.2024"
+                                                              << "30.06.2024" << true << "01.04.2024"
+                                                              << "30.06.2024";
+    QTest::newRow("not last: dropped") << "01.01.2024"
+                                       << "31.03.2024"
+                                       << "01.04.2024"
+                                       << "30.06.2024" << false << ""
+                                       << "";
+    QTest::newRow("inside the period: unchanged") << "15.04.2024"
+                                                  << "20.05.2024"
+                                                  << "01.04.2024"
+                                                  << "30.06.2024" << true << "15.04.2024"
+                                                  << "20.05.2024";
+    QTest::newRow("year into next first quarter") << "01.10.2024"
+                                                  << "31.12.2024"
+                                                  << "01.01.2025"
+                                                  << "31.03.2025" << true << "01.01.2025"
+                                                  << "31.03.2025";
+    QTest::newRow("ends mid-quarter before the period") << "01.10.2024"
+                                                        << "15.11.2024"
+                                                        << "01.01.2025"
+                                                        << "31.03.2025" << true << ""
+                                                        << "";
+    QTest::newRow("starts inside, ends after") << "01.05.2024"
+                                               << "31.12.2024"
+                                               << "01.04.2024"
+                                               << "30.06.2024" << false << "01.05.2024"
+                                               << "";
 }
 
 void TestRecords::cutToReporting()

@@ -5,8 +5,7 @@
 
 Q_DECLARE_METATYPE(RolloverTarget)
 
-namespace
-{
+namespace {
 TWorkPeriod period(const QString &beg, const QString &end, const QString &post = QStringLiteral("Токарь"))
 {
     TWorkPeriod w;
@@ -55,10 +54,9 @@ QStringList datesOf(const TEmployee &e)
 }
 } // namespace
 
-class TestRollover : public QObject
-{
+class TestRollover : public QObject {
     Q_OBJECT
-  private slots:
+private slots:
     void direction_data();
     void direction();
     void periods_data();

@@ -8,8 +8,7 @@
 #include <QSet>
 #include <QtTest>
 
-namespace
-{
+namespace {
 QString fixture(const char *name)
 {
     return QStringLiteral(SOMRAT_FIXTURES "/") + QString::fromUtf8(name);
@@ -23,10 +22,9 @@ QByteArray readAll(const QString &path)
 }
 } // namespace
 
-class TestListSchema : public QObject
-{
+class TestListSchema : public QObject {
     Q_OBJECT
-  private slots:
+private slots:
     void initTestCase();
     void fixtures_data();
     void fixtures();
@@ -37,7 +35,7 @@ class TestListSchema : public QObject
     void classifiers();
     void enumerationReader();
 
-  private:
+private:
     Xml::Schema fSchema;
 };
 

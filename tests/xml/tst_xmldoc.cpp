@@ -8,8 +8,7 @@
 #include <cstdio>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 QString fixture(const char *name)
 {
     return QStringLiteral(SOMRAT_FIXTURES "/") + QString::fromUtf8(name);
@@ -24,10 +23,9 @@ QStringList texts(const QList<xmlNodePtr> &nodes)
 }
 } // namespace
 
-class TestXmlDoc : public QObject
-{
+class TestXmlDoc : public QObject {
     Q_OBJECT
-  private slots:
+private slots:
     void readsWindows1251();
     void domHelpers();
     void xpath();

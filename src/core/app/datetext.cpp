@@ -12,7 +12,10 @@ bool isEmpty(const QString &text)
     return t.isEmpty() || t == QLatin1String("..");
 }
 
-QString normalize(const QString &text) { return isEmpty(text) ? QString() : text; }
+QString normalize(const QString &text)
+{
+    return isEmpty(text) ? QString() : text;
+}
 
 std::optional<QDate> parse(const QString &text)
 {
@@ -28,14 +31,20 @@ std::optional<QDate> parse(const QString &text)
     return d;
 }
 
-bool isValid(const QString &text) { return parse(text).has_value(); }
+bool isValid(const QString &text)
+{
+    return parse(text).has_value();
+}
 
 QString format(const QDate &date)
 {
     return date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QString();
 }
 
-QDate zeroDate() { return QDate(1899, 12, 30); }
+QDate zeroDate()
+{
+    return QDate(1899, 12, 30);
+}
 
 } // namespace DateText
 
@@ -50,6 +59,9 @@ std::optional<double> parse(const QString &text)
     return v;
 }
 
-QString format(double value) { return QLocale::c().toString(value, 'g', 15); }
+QString format(double value)
+{
+    return QLocale::c().toString(value, 'g', 15);
+}
 
 } // namespace NumberText

@@ -66,9 +66,15 @@ int IndexOfTextInArray(const QString &text, const QStringList &array)
     return -1;
 }
 
-bool StringInArray(const QStringList &array, const QString &text) { return array.contains(text); }
+bool StringInArray(const QStringList &array, const QString &text)
+{
+    return array.contains(text);
+}
 
-int CountCommas(const QString &text) { return int(text.count(QLatin1Char(','))); }
+int CountCommas(const QString &text)
+{
+    return int(text.count(QLatin1Char(',')));
+}
 
 bool ListsIntersect(const QStringList &a, const QStringList &b)
 {

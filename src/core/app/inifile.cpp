@@ -42,8 +42,7 @@ std::optional<QString> sectionName(const QString &line)
 }
 
 // Finds the line of key in section; sets sectionEnd to the index after the section's last line.
-int findKey(const QStringList &lines, const QString &section, const QString &key, int *sectionEnd,
-            QString *val)
+int findKey(const QStringList &lines, const QString &section, const QString &key, int *sectionEnd, QString *val)
 {
     bool inSection = false;
     if (sectionEnd)
@@ -130,4 +129,7 @@ bool IniFile::setValue(const QString &section, const QString &key, const QString
     return f.commit();
 }
 
-IniFile programIni() { return IniFile(programFile(QStringLiteral("list.ini"))); }
+IniFile programIni()
+{
+    return IniFile(programFile(QStringLiteral("list.ini")));
+}

@@ -10,7 +10,10 @@ TLogger &TLogger::instance()
     return logger;
 }
 
-void TLogger::AddEntry(const QString &entry) { fLogEntries.append(entry); }
+void TLogger::AddEntry(const QString &entry)
+{
+    fLogEntries.append(entry);
+}
 
 bool TLogger::Save(const QString &filename) const
 {

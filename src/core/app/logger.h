@@ -24,4 +24,7 @@ private:
     QStringList fLogEntries;
 };
 
-inline void logEntry(const QString &entry) { TLogger::instance().AddEntry(entry); }
+inline void logEntry(const QString &entry)
+{
+    TLogger::instance().AddEntry(entry);
+}

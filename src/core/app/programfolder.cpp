@@ -75,9 +75,15 @@ QString ProgramFolder()
     return folderRef();
 }
 
-QString programFile(const QString &name) { return ProgramFolder() + name; }
+QString programFile(const QString &name)
+{
+    return ProgramFolder() + name;
+}
 
-void setProgramFolder(const QString &folder) { folderRef() = withSlash(folder); }
+void setProgramFolder(const QString &folder)
+{
+    folderRef() = withSlash(folder);
+}
 
 QString initProgramFolder(QStringList &args)
 {

@@ -21,10 +21,22 @@ bool readBool(const QString &section, const QString &key, bool def)
     return ok ? n != 0 : def;
 }
 
-bool getCheckBeforeSaveSub() { return readBool(QStringLiteral("subdivision"), QStringLiteral("checkBeforeSave"), true); }
-bool getUseLastPosition() { return readBool(QStringLiteral("subdivision"), QStringLiteral("useLastPosition"), false); }
-bool getAutoDT() { return readBool(QStringLiteral("subdivision"), QStringLiteral("autoDT"), false); }
-bool getAutoFact() { return readBool(QStringLiteral("list"), QStringLiteral("autoFact"), false); }
+bool getCheckBeforeSaveSub()
+{
+    return readBool(QStringLiteral("subdivision"), QStringLiteral("checkBeforeSave"), true);
+}
+bool getUseLastPosition()
+{
+    return readBool(QStringLiteral("subdivision"), QStringLiteral("useLastPosition"), false);
+}
+bool getAutoDT()
+{
+    return readBool(QStringLiteral("subdivision"), QStringLiteral("autoDT"), false);
+}
+bool getAutoFact()
+{
+    return readBool(QStringLiteral("list"), QStringLiteral("autoFact"), false);
+}
 
 QString getSubPrintListOrder()
 {
@@ -78,7 +90,8 @@ bool save(const UserSettings &s)
            ini.setValue(QStringLiteral("print"), QStringLiteral("sortNameListBy"), s.sortNameListBy) &&
            ini.setValue(QStringLiteral("print"), QStringLiteral("format"), s.format) &&
            ini.setValue(QStringLiteral("print"), QStringLiteral("sortSubNameListBy"),
-                        s.sortSubNameListBy == QLatin1String("fam,nam,ot") ? s.sortSubNameListBy : QStringLiteral("num"));
+                        s.sortSubNameListBy == QLatin1String("fam,nam,ot") ? s.sortSubNameListBy
+                                                                           : QStringLiteral("num"));
 }
 
 } // namespace Settings

@@ -6,10 +6,10 @@
 // the settings window applies to the next operation that asks.
 namespace Settings {
 
-bool getCheckBeforeSaveSub(); // [subdivision] checkBeforeSave, default true
-bool getUseLastPosition();    // [subdivision] useLastPosition, default false
-bool getAutoDT();             // [subdivision] autoDT, default false
-bool getAutoFact();           // [list] autoFact, default false
+bool getCheckBeforeSaveSub();    // [subdivision] checkBeforeSave, default true
+bool getUseLastPosition();       // [subdivision] useLastPosition, default false
+bool getAutoDT();                // [subdivision] autoDT, default false
+bool getAutoFact();              // [list] autoFact, default false
 QString getSubPrintListOrder();  // [print] sortListBy: "name", "number" or "sectionName"; default "name"
 QString getEmplPrintListOrder(); // [print] sortNameListBy: "FIO", "staff" or "SNILS"; default "staff"
 QString getReportFormat();       // [print] format: "rtf", "odt", "pdf" or "html"; default "rtf"

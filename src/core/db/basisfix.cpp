@@ -6,8 +6,7 @@
 #include <QList>
 #include <QStringList>
 
-namespace
-{
+namespace {
 
 struct CodeRow {
     int id;

@@ -15,7 +15,10 @@ BulkStatement::BulkStatement(const QSqlDatabase &db, const QString &sql) : fDb(s
     fKeep.reserve(size_t(sqlite3_bind_parameter_count(fStmt)));
 }
 
-BulkStatement::~BulkStatement() { sqlite3_finalize(fStmt); }
+BulkStatement::~BulkStatement()
+{
+    sqlite3_finalize(fStmt);
+}
 
 void BulkStatement::check(int rc) const
 {
@@ -93,9 +96,15 @@ bool BulkStatement::next()
     return false;
 }
 
-bool BulkStatement::isNull(int column) const { return sqlite3_column_type(fStmt, column) == SQLITE_NULL; }
+bool BulkStatement::isNull(int column) const
+{
+    return sqlite3_column_type(fStmt, column) == SQLITE_NULL;
+}
 
-qint64 BulkStatement::integerAt(int column) const { return sqlite3_column_int64(fStmt, column); }
+qint64 BulkStatement::integerAt(int column) const
+{
+    return sqlite3_column_int64(fStmt, column);
+}
 
 QString BulkStatement::textAt(int column) const
 {

@@ -9,9 +9,15 @@
 
 namespace {
 
-QVariant textOrNull(const QString &s) { return s.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s); }
+QVariant textOrNull(const QString &s)
+{
+    return s.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s);
+}
 
-QString str(const QSqlQuery &q, const char *column) { return q.value(QLatin1String(column)).toString(); }
+QString str(const QSqlQuery &q, const char *column)
+{
+    return q.value(QLatin1String(column)).toString();
+}
 
 // Reads an official into the card; an absent key empties it.
 void loadOfficialInto(const QVariant &key, TOfficial &o)
@@ -37,8 +43,8 @@ int storeOfficial(const TOfficial &o)
         if (q.numRowsAffected() > 0)
             return o.off_id;
     }
-    return int(dbInsert(QStringLiteral("insert into Official (fio, post, phone) values (?, ?, ?)"),
-                        {o.fio, o.post, o.phone}));
+    return int(
+        dbInsert(QStringLiteral("insert into Official (fio, post, phone) values (?, ?, ?)"), {o.fio, o.post, o.phone}));
 }
 
 // Synchronises the activity rows of a list with the chosen types: removes what is no longer chosen,
@@ -70,7 +76,10 @@ Queries::ListRow listRow(const QSqlQuery &q)
 
 } // namespace
 
-int countLists() { return dbScalar(QStringLiteral("select count(*) from List")).toInt(); }
+int countLists()
+{
+    return dbScalar(QStringLiteral("select count(*) from List")).toInt();
+}
 
 bool listExists(int listId)
 {
@@ -166,11 +175,12 @@ CardSaveResult saveCard(TListCard &card, const QDate &today)
         updated = q.numRowsAffected() > 0;
     }
     if (!updated) {
-        saved.list_id = int(dbInsert(QStringLiteral("insert into List (crDate, lstPeriod, lstYear, isProgrTotal, type, "
-                                                    "accPK, name, address, regNum, orgType, nav1Beg, nav1End, nav2Beg, "
-                                                    "nav2End, ot1Beg, ot1End, ot2Beg, ot2End, checkStatus, discription) "
-                                                    "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '', '')"),
-                                     values));
+        saved.list_id =
+            int(dbInsert(QStringLiteral("insert into List (crDate, lstPeriod, lstYear, isProgrTotal, type, "
+                                        "accPK, name, address, regNum, orgType, nav1Beg, nav1End, nav2Beg, "
+                                        "nav2End, ot1Beg, ot1End, ot2Beg, ot2End, checkStatus, discription) "
+                                        "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '', '')"),
+                         values));
     }
     storeActivities(saved.list_id, saved.selActivityType);
     saved.dir.off_id = storeOfficial(saved.dir);
@@ -194,8 +204,9 @@ void deleteSubdivisions(const QList<int> &subdivIds)
         dbExec(QStringLiteral("delete from PrivilegeBasis where period_id in (select p.period_id from Employee e "
                               "inner join WorkPeriod p on p.empl_id=e.empl_id where e.subdiv_id=?)"),
                {id});
-        dbExec(QStringLiteral("delete from WorkPeriod where empl_id in (select empl_id from Employee where subdiv_id=?)"),
-               {id});
+        dbExec(
+            QStringLiteral("delete from WorkPeriod where empl_id in (select empl_id from Employee where subdiv_id=?)"),
+            {id});
         dbExec(QStringLiteral("delete from Employee where subdiv_id=?"), {id});
         dbExec(QStringLiteral("delete from PrivilegeBasis where position_id in (select position_id from ListPos "
                               "where subdiv_id=?)"),
@@ -220,7 +231,8 @@ QList<Queries::ListRow> listsOfOrganisation(const QString &regNum)
 
 bool deleteList(int listId)
 {
-    QSqlQuery q = dbExec(QStringLiteral("select director_id, boss_OK_id, boss_PK_id from List where list_id=?"), {listId});
+    QSqlQuery q =
+        dbExec(QStringLiteral("select director_id, boss_OK_id, boss_PK_id from List where list_id=?"), {listId});
     if (!q.next())
         return false;
     const QVariantList officials{q.value(0), q.value(1), q.value(2)};

@@ -7,9 +7,9 @@
 #include <QList>
 #include <QString>
 
-
 // The list card in the database, the deletion of subdivisions and lists, and the lists of one
-// organisation (the subdivision table and the list catalogue are in queries.h). Every write is one transaction: stored whole or not at all.
+// organisation (the subdivision table and the list catalogue are in queries.h). Every write is one transaction: stored
+// whole or not at all.
 
 int countLists();
 bool listExists(int listId);

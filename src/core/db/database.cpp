@@ -57,7 +57,10 @@ QSqlDatabase openNamed(const QString &name, const QString &path, const QString &
     return db;
 }
 
-QString connectionString(const QString &path) { return QStringLiteral("QSQLITE;Data Source=") + path; }
+QString connectionString(const QString &path)
+{
+    return QStringLiteral("QSQLITE;Data Source=") + path;
+}
 
 void requireClassifTable(const QSqlDatabase &db, const QString &path)
 {
@@ -82,8 +85,14 @@ QString dbErrorText(const QSqlError &error)
     return t;
 }
 
-QString databaseFilePath() { return programFile(QStringLiteral("source.db")); }
-QString classifFilePath() { return programFile(QStringLiteral("classif.db")); }
+QString databaseFilePath()
+{
+    return programFile(QStringLiteral("source.db"));
+}
+QString classifFilePath()
+{
+    return programFile(QStringLiteral("classif.db"));
+}
 
 TListDBModule::TListDBModule()
 {
@@ -101,8 +110,8 @@ TListDBModule::TListDBModule()
             log.AddEntry(QStringLiteral("Ремонт БД произведен!"));
         log.AddEntry(QStringLiteral("ConnectionString (") + connectionString(dbFile) + QLatin1Char(')'));
         // Another copy of the program may be writing; wait for it rather than fail at once.
-        QSqlDatabase db = openNamed(QLatin1String(kMainConnectionName), dbFile,
-                                    QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        QSqlDatabase db =
+            openNamed(QLatin1String(kMainConnectionName), dbFile, QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
         Maintenance::upgradeSchema(db);
 
         log.AddEntry(QStringLiteral("Установка соединения с БД классификаторов"));
@@ -116,8 +125,8 @@ TListDBModule::TListDBModule()
             log.AddEntry(QStringLiteral("Создана база данных классификатора профессий из файла ") + csv);
         }
         log.AddEntry(QStringLiteral("ConnectionString (") + connectionString(classif) + QLatin1Char(')'));
-        QSqlDatabase cdb = openNamed(QLatin1String(kClassifConnectionName), classif,
-                                     QStringLiteral("QSQLITE_OPEN_READONLY"));
+        QSqlDatabase cdb =
+            openNamed(QLatin1String(kClassifConnectionName), classif, QStringLiteral("QSQLITE_OPEN_READONLY"));
         requireClassifTable(cdb, classif);
     } catch (...) {
         closeConnection(QLatin1String(kClassifConnectionName));
@@ -135,10 +144,19 @@ TListDBModule::~TListDBModule()
     closeConnection(QLatin1String(kMainConnectionName));
 }
 
-TListDBModule *TListDBModule::instance() { return gModule; }
+TListDBModule *TListDBModule::instance()
+{
+    return gModule;
+}
 
-QSqlDatabase TListDBModule::connection() const { return mainDb(); }
-QSqlDatabase TListDBModule::classifConnection() const { return classifDb(); }
+QSqlDatabase TListDBModule::connection() const
+{
+    return mainDb();
+}
+QSqlDatabase TListDBModule::classifConnection() const
+{
+    return classifDb();
+}
 
 QSqlDatabase mainDb()
 {
@@ -180,7 +198,10 @@ QSqlQuery dbExec(const QSqlDatabase &db, const QString &sql, const QVariantList 
     return q;
 }
 
-QSqlQuery dbExec(const QString &sql, const QVariantList &values) { return dbExec(mainDb(), sql, values); }
+QSqlQuery dbExec(const QString &sql, const QVariantList &values)
+{
+    return dbExec(mainDb(), sql, values);
+}
 
 qint64 dbInsert(const QString &sql, const QVariantList &values)
 {
@@ -232,6 +253,12 @@ DbFileConnection::DbFileConnection(const QString &path, bool readOnly, int busyT
     openNamed(fName, path, options);
 }
 
-DbFileConnection::~DbFileConnection() { closeConnection(fName); }
+DbFileConnection::~DbFileConnection()
+{
+    closeConnection(fName);
+}
 
-QSqlDatabase DbFileConnection::db() const { return QSqlDatabase::database(fName, false); }
+QSqlDatabase DbFileConnection::db() const
+{
+    return QSqlDatabase::database(fName, false);
+}

@@ -7,8 +7,7 @@
 #include "db/liststore.h"
 #include "xml/schemaenums.h"
 
-namespace
-{
+namespace {
 
 // The subdivision editor attaches the tariff classifier when it reads the schema; a carry-over may
 // come first (or run without windows), and without it every tariff would be lost.

@@ -455,7 +455,10 @@ QJsonObject toJson(const TTheList &org)
     return o;
 }
 
-QByteArray toText(const TTheList &org) { return QJsonDocument(toJson(org)).toJson(QJsonDocument::Indented); }
+QByteArray toText(const TTheList &org)
+{
+    return QJsonDocument(toJson(org)).toJson(QJsonDocument::Indented);
+}
 
 TTheList fromJson(const QJsonObject &root)
 {

@@ -18,10 +18,16 @@ namespace {
 
 // ---- values --------------------------------------------------------------------------------------
 
-QVariant nullValue() { return QVariant(QMetaType::fromType<QString>()); }
+QVariant nullValue()
+{
+    return QVariant(QMetaType::fromType<QString>());
+}
 
 // A text as it stands; a missing text is stored as an empty one (a null QString would bind NULL).
-QVariant text(const QString &s) { return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s); }
+QVariant text(const QString &s)
+{
+    return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s);
+}
 
 // Text into one of the date columns that hold real dates (attestation dates): empty stores NULL, a
 // date is stored as DD.MM.YYYY, anything else is refused as the column would refuse it.
@@ -76,7 +82,10 @@ QString textAt(const QSqlQuery &q, int i)
     return v.toString();
 }
 
-int intAt(const QSqlQuery &q, int i) { return q.value(i).toInt(); }
+int intAt(const QSqlQuery &q, int i)
+{
+    return q.value(i).toInt();
+}
 
 // ---- statements ----------------------------------------------------------------------------------
 
@@ -238,7 +247,10 @@ void syncNames(const QString &table, const QString &keyCol, const QString &owner
             insertRow(table, {ownerCol, QStringLiteral("name")}, {owner, text(name)});
 }
 
-QStringList basisList(const std::array<QString, 3> &basis) { return {basis[0], basis[1], basis[2]}; }
+QStringList basisList(const std::array<QString, 3> &basis)
+{
+    return {basis[0], basis[1], basis[2]};
+}
 
 // ---- loading -------------------------------------------------------------------------------------
 

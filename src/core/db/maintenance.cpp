@@ -152,8 +152,8 @@ void addColumn(const QSqlDatabase &db, const QString &table, const QString &colu
     TLogger &log = TLogger::instance();
     log.AddEntry(QStringLiteral("- Вносятся изменения в БД"));
     QSqlQuery q(db);
-    execOrThrow(q, QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD COLUMN ") + column +
-                       QLatin1Char(' ') + type);
+    execOrThrow(q, QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD COLUMN ") + column + QLatin1Char(' ') +
+                       type);
     log.AddEntry(QStringLiteral("- Внесение изменения в БД завершено"));
 }
 

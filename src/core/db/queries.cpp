@@ -8,12 +8,12 @@ namespace Queries {
 
 QList<SubdivRow> subdivisions(int listId, SubdivOrder order)
 {
-    static const QString base = QStringLiteral(
-        "SELECT * FROM (SELECT s.subdiv_id AS subdiv_id, s.num AS num, s.name AS name, "
-        "coalesce(s.sectionName, '') COLLATE RU_NOCASE AS ss, "
-        "(SELECT count(*) FROM ListPos p WHERE p.subdiv_id = s.subdiv_id) AS posCount, "
-        "(SELECT count(*) FROM Employee e WHERE e.subdiv_id = s.subdiv_id) AS emplCount "
-        "FROM Subdivision AS s WHERE s.list_id = ?) AS s2 ");
+    static const QString base =
+        QStringLiteral("SELECT * FROM (SELECT s.subdiv_id AS subdiv_id, s.num AS num, s.name AS name, "
+                       "coalesce(s.sectionName, '') COLLATE RU_NOCASE AS ss, "
+                       "(SELECT count(*) FROM ListPos p WHERE p.subdiv_id = s.subdiv_id) AS posCount, "
+                       "(SELECT count(*) FROM Employee e WHERE e.subdiv_id = s.subdiv_id) AS emplCount "
+                       "FROM Subdivision AS s WHERE s.list_id = ?) AS s2 ");
     QString orderBy;
     switch (order) {
     case SubdivOrder::Default: orderBy = QStringLiteral("ORDER BY name, ss"); break;
@@ -40,12 +40,12 @@ QList<ListRow> lists(ListOrder order)
     case ListOrder::ByYear: orderBy = QStringLiteral("ORDER BY lstYear, name"); break;
     case ListOrder::ByRegnum: orderBy = QStringLiteral("ORDER BY regNum, lstYear"); break;
     }
-    QSqlQuery q = dbExec(QStringLiteral("SELECT list_id, lstYear, "
-                                        "CASE lstPeriod WHEN 6 THEN ? WHEN 3 THEN ? WHEN 9 THEN ? ELSE ? END, "
-                                        "regNum, name FROM List ") +
-                             orderBy,
-                         {QStringLiteral("полугодие"), QStringLiteral("I квартал"), QStringLiteral("9 месяцев"),
-                          QStringLiteral("год")});
+    QSqlQuery q = dbExec(
+        QStringLiteral("SELECT list_id, lstYear, "
+                       "CASE lstPeriod WHEN 6 THEN ? WHEN 3 THEN ? WHEN 9 THEN ? ELSE ? END, "
+                       "regNum, name FROM List ") +
+            orderBy,
+        {QStringLiteral("полугодие"), QStringLiteral("I квартал"), QStringLiteral("9 месяцев"), QStringLiteral("год")});
     QList<ListRow> rows;
     while (q.next())
         rows.append({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toString(), q.value(3).toString(),
@@ -63,8 +63,8 @@ int insertedSubdivId(const QString &num, const QString &sectionName, int listId)
 
 QStringList basisCodesOfPeriod(int periodId)
 {
-    QSqlQuery q = dbExec(QStringLiteral("SELECT name FROM PrivilegeBasis WHERE period_id = ? ORDER BY privBasis_id"),
-                         {periodId});
+    QSqlQuery q =
+        dbExec(QStringLiteral("SELECT name FROM PrivilegeBasis WHERE period_id = ? ORDER BY privBasis_id"), {periodId});
     QStringList r;
     while (q.next())
         r << q.value(0).toString();

@@ -7,7 +7,10 @@ namespace Schema {
 namespace {
 const QString kText = QStringLiteral("TEXT COLLATE ") + QLatin1String(kRussianCollation);
 
-QString varchar(int size) { return QStringLiteral("VARCHAR(%1) COLLATE ").arg(size) + QLatin1String(kRussianCollation); }
+QString varchar(int size)
+{
+    return QStringLiteral("VARCHAR(%1) COLLATE ").arg(size) + QLatin1String(kRussianCollation);
+}
 
 const QString kInteger = QStringLiteral("INTEGER");
 const QString kNumber = QStringLiteral("REAL");
@@ -25,18 +28,12 @@ std::vector<Table> makeTables()
     std::vector<Table> t;
 
     Table list{QStringLiteral("List"), QStringLiteral("list_id"), {}};
-    list.columns = {{QStringLiteral("crDate"), kText},
-                    {QStringLiteral("type"), kText},
-                    {QStringLiteral("accPK"), kInteger},
-                    {QStringLiteral("checkStatus"), kText},
-                    {QStringLiteral("regNum"), kText},
-                    {QStringLiteral("name"), kText},
-                    {QStringLiteral("address"), kText},
-                    {QStringLiteral("lstYear"), kInteger},
-                    {QStringLiteral("lstPeriod"), kInteger},
-                    {QStringLiteral("isProgrTotal"), kInteger},
-                    {QStringLiteral("orgType"), kText},
-                    {QStringLiteral("discription"), kText}};
+    list.columns = {{QStringLiteral("crDate"), kText},       {QStringLiteral("type"), kText},
+                    {QStringLiteral("accPK"), kInteger},     {QStringLiteral("checkStatus"), kText},
+                    {QStringLiteral("regNum"), kText},       {QStringLiteral("name"), kText},
+                    {QStringLiteral("address"), kText},      {QStringLiteral("lstYear"), kInteger},
+                    {QStringLiteral("lstPeriod"), kInteger}, {QStringLiteral("isProgrTotal"), kInteger},
+                    {QStringLiteral("orgType"), kText},      {QStringLiteral("discription"), kText}};
     for (auto &c : periodPairs())
         list.columns.push_back(c);
     list.columns.push_back({QStringLiteral("attDate"), kText});
@@ -169,13 +166,23 @@ QString createTableSql(const Table &table)
 
 QStringList indexStatements()
 {
-    static const char *const pairs[][2] = {
-        {"List", "list_id"},           {"Subdivision", "subdiv_id"},     {"Employee", "empl_id"},
-        {"ListPos", "position_id"},    {"Official", "off_id"},           {"Org_ActType", "orgact_id"},
-        {"PrivilegeBasis", "privBasis_id"}, {"Subdiv_ActType", "subdivAct_id"}, {"WorkPeriod", "period_id"},
-        {"Org_ActType", "list_id"},    {"Subdivision", "list_id"},       {"Subdiv_ActType", "subdiv_id"},
-        {"ListPos", "subdiv_id"},      {"PrivilegeBasis", "position_id"}, {"Employee", "subdiv_id"},
-        {"WorkPeriod", "empl_id"},     {"PrivilegeBasis", "period_id"}};
+    static const char *const pairs[][2] = {{"List", "list_id"},
+                                           {"Subdivision", "subdiv_id"},
+                                           {"Employee", "empl_id"},
+                                           {"ListPos", "position_id"},
+                                           {"Official", "off_id"},
+                                           {"Org_ActType", "orgact_id"},
+                                           {"PrivilegeBasis", "privBasis_id"},
+                                           {"Subdiv_ActType", "subdivAct_id"},
+                                           {"WorkPeriod", "period_id"},
+                                           {"Org_ActType", "list_id"},
+                                           {"Subdivision", "list_id"},
+                                           {"Subdiv_ActType", "subdiv_id"},
+                                           {"ListPos", "subdiv_id"},
+                                           {"PrivilegeBasis", "position_id"},
+                                           {"Employee", "subdiv_id"},
+                                           {"WorkPeriod", "empl_id"},
+                                           {"PrivilegeBasis", "period_id"}};
     QStringList r;
     for (const auto &p : pairs) {
         const QString t = QLatin1String(p[0]);

@@ -63,7 +63,10 @@ QVariant val(const QString &text)
 
 namespace {
 // Code units are folded one by one: the letters that matter here are all in the basic plane.
-inline char16_t foldSecondary(QChar c) { return c.toCaseFolded().unicode(); }
+inline char16_t foldSecondary(QChar c)
+{
+    return c.toCaseFolded().unicode();
+}
 
 inline char16_t foldPrimary(QChar c)
 {
@@ -259,11 +262,10 @@ bool registerSqlFunctions(sqlite3 *db)
         int argc;
         void (*fn)(sqlite3_context *, int, sqlite3_value **);
     };
-    const Fn fns[] = {{"DateValue", 1, fnDateValue}, {"UCASE", 1, fnUpper}, {"LCase", 1, fnLower},
-                      {"val", 1, fnVal},             {"like", 2, fnLike},   {"like", 3, fnLike}};
+    const Fn fns[] = {{"DateValue", 1, fnDateValue}, {"UCASE", 1, fnUpper}, {"LCase", 1, fnLower}, {"val", 1, fnVal},
+                      {"like", 2, fnLike},           {"like", 3, fnLike}};
     for (const auto &f : fns)
-        if (sqlite3_create_function_v2(db, f.name, f.argc, det, nullptr, f.fn, nullptr, nullptr, nullptr) !=
-            SQLITE_OK)
+        if (sqlite3_create_function_v2(db, f.name, f.argc, det, nullptr, f.fn, nullptr, nullptr, nullptr) != SQLITE_OK)
             return false;
     return sqlite3_create_collation_v2(db, kRussianCollation, SQLITE_UTF8, nullptr, collateRussian, nullptr) ==
            SQLITE_OK;

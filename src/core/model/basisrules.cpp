@@ -89,8 +89,7 @@ QStringList TDopTariffLgotGroup::GetUtClasses(Bases bases, const TPeriod &period
 
 // ---------------------------------------------------------------------------------------------
 
-namespace
-{
+namespace {
 
 const QString kSameSection = QStringLiteral("СоответствиеОснованийЛьгот");
 const QString kTariffSection = QStringLiteral("НеобходимостьПроставленияДополнительногоТарифа");

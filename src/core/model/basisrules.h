@@ -19,9 +19,8 @@
 // The basis slots of one row, empty slots included.
 using Bases = std::span<const QString>;
 
-class TLgot
-{
-  public:
+class TLgot {
+public:
     QString name;                          // the code, compared exactly
     TPeriod period;                        // validity
     std::optional<QStringList> fExclusion; // list positions exempt from the tariff; made on first entry
@@ -30,8 +29,7 @@ class TLgot
     TLgot() = default;
     explicit TLgot(QString code, QString beg = QString(), QString end = QString())
         : name(std::move(code)), period(std::move(beg), std::move(end))
-    {
-    }
+    {}
 
     void addExclusion(const QString &listPosition);
 
@@ -43,16 +41,14 @@ class TLgot
 };
 
 // Codes that replaced one another over time, in file order.
-class TSameLgot
-{
-  public:
+class TSameLgot {
+public:
     QList<TLgot> lgots;
     bool hasBasis(const QString &basis) const;
 };
 
-class TSameLgotGroup
-{
-  public:
+class TSameLgotGroup {
+public:
     QList<TSameLgot> group;
 
     // The code to use for basis in year: basis itself when no group holds it, the member in
@@ -61,9 +57,8 @@ class TSameLgotGroup
     QString getActual(const QString &basis, int year) const;
 };
 
-class TDopTariffLgotGroup
-{
-  public:
+class TDopTariffLgotGroup {
+public:
     QString versionFormat;
     QList<TLgot> group;  // bases that need the additional tariff, in file order
     QStringList fValues; // the tariff classifier of the schema, attached by the subdivision editor

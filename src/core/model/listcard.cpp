@@ -21,7 +21,10 @@ bool badCardDate(const QString &text)
 }
 } // namespace
 
-int TListCard::periodCode() const { return PeriodCodeByIndex(periodIndex); }
+int TListCard::periodCode() const
+{
+    return PeriodCodeByIndex(periodIndex);
+}
 
 void TListCard::setPeriodCode(int code)
 {
@@ -82,10 +85,10 @@ TListCard::CheckResult TListCard::checkFields() const
         return {QStringLiteral("Укажите телефон начальника отдела кадров!"), NoField, OpenBossOKDialog};
     const QString nav = QStringLiteral("навигационного периода");
     const QString ot = QStringLiteral("отопительного сезона");
-    for (const auto &r : {checkDatePair(nav1Beg, nav1End, nav, Nav1Beg, Nav1End),
-                          checkDatePair(nav2Beg, nav2End, nav, Nav2Beg, Nav2End),
-                          checkDatePair(ot1Beg, ot1End, ot, Ot1Beg, Ot1End),
-                          checkDatePair(ot2Beg, ot2End, ot, Ot2Beg, Ot2End)})
+    for (const auto &r :
+         {checkDatePair(nav1Beg, nav1End, nav, Nav1Beg, Nav1End),
+          checkDatePair(nav2Beg, nav2End, nav, Nav2Beg, Nav2End), checkDatePair(ot1Beg, ot1End, ot, Ot1Beg, Ot1End),
+          checkDatePair(ot2Beg, ot2End, ot, Ot2Beg, Ot2End)})
         if (!r.ok())
             return r;
     return {};

@@ -23,8 +23,14 @@ public:
         OrgType,
         Boss,
         BossOK,
-        Nav1Beg, Nav1End, Nav2Beg, Nav2End,
-        Ot1Beg, Ot1End, Ot2Beg, Ot2End,
+        Nav1Beg,
+        Nav1End,
+        Nav2Beg,
+        Nav2End,
+        Ot1Beg,
+        Ot1End,
+        Ot2Beg,
+        Ot2End,
     };
 
     // The help the window gives after a failed check, besides the focus.

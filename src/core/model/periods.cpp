@@ -25,7 +25,10 @@ int knownCode(int code)
     return 12;
 }
 
-QString two(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
+QString two(int n)
+{
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
 
 std::optional<int> wholeYear(const QString &year)
 {
@@ -36,7 +39,10 @@ std::optional<int> wholeYear(const QString &year)
     return y;
 }
 
-int lastDay(int code) { return (code == 6 || code == 9) ? 30 : 31; }
+int lastDay(int code)
+{
+    return (code == 6 || code == 9) ? 30 : 31;
+}
 } // namespace
 
 TPeriod ListPeriodRange(const QString &year, int code, bool progressive)

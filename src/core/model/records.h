@@ -180,9 +180,8 @@ public:
 // The tag of one row of the editor grids: which stored record the row shows.
 class TDBData {
 public:
-    static inline const QStringList kUtClasses{QStringLiteral("В3.1"), QStringLiteral("В3.2"),
-                                               QStringLiteral("В3.3"), QStringLiteral("В3.4"),
-                                               QStringLiteral("О4")};
+    static inline const QStringList kUtClasses{QStringLiteral("В3.1"), QStringLiteral("В3.2"), QStringLiteral("В3.3"),
+                                               QStringLiteral("В3.4"), QStringLiteral("О4")};
 
     qint16 rowType = 1; // 1: first row of an employee or a position row; 2: a further work period
     QList<bool> SelectedUT;

@@ -5,8 +5,7 @@
 
 #include <QDir>
 
-namespace
-{
+namespace {
 const char *const kXsdNamespace = "http://www.w3.org/2001/XMLSchema";
 
 bool isXsd(const xmlNode *n, const char *local)

@@ -9,9 +9,8 @@
 
 // The code classifiers of the list schema: each is a named xs:simpleType whose enumeration
 // values, in schema order, are the codes the program offers.
-class SchemaEnums
-{
-  public:
+class SchemaEnums {
+public:
     // The list schema "perech-vbzt.xsd" of the program folder.
     static QString defaultSchemaPath();
 
@@ -24,7 +23,7 @@ class SchemaEnums
     std::optional<QStringList> values(const QString &simpleTypeName) const;
     bool hasType(const QString &simpleTypeName) const;
 
-  private:
+private:
     xmlNodePtr findType(const QString &simpleTypeName) const;
     Xml::Document fDoc;
 };

@@ -12,11 +12,9 @@
 
 #include <cstring>
 
-namespace Xml
-{
+namespace Xml {
 
-namespace
-{
+namespace {
 
 void initLibrary()
 {
@@ -31,9 +29,8 @@ void ignoreGeneric(void *, const char *, ...) {}
 
 // Collects libxml2's messages for the lifetime of one operation instead of letting it print
 // them. The handlers are per thread in libxml2; the previous ones are put back afterwards.
-class ErrorCapture
-{
-  public:
+class ErrorCapture {
+public:
     ErrorCapture()
         : fPrevStructured(xmlStructuredError), fPrevStructuredCtx(xmlStructuredErrorContext),
           fPrevGeneric(xmlGenericError), fPrevGenericCtx(xmlGenericErrorContext)
@@ -79,7 +76,7 @@ class ErrorCapture
 
     QList<Message> messages;
 
-  private:
+private:
     xmlStructuredErrorFunc fPrevStructured;
     void *fPrevStructuredCtx;
     xmlGenericErrorFunc fPrevGeneric;

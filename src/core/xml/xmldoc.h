@@ -14,8 +14,7 @@
 // A thin RAII layer over libxml2: documents in any declared encoding (Windows-1251 included),
 // XPath, schema validation, and the DOM helpers the readers need. libxml2 never prints to
 // stderr through this layer: its messages are collected and handed back with line and column.
-namespace Xml
-{
+namespace Xml {
 
 // One parser or validator message. line and column count from 1; 0 when unknown.
 struct Message {
@@ -29,9 +28,8 @@ struct Message {
 
 QString messagesText(const QList<Message> &messages);
 
-class Document
-{
-  public:
+class Document {
+public:
     Document();
     ~Document();
     Document(Document &&other) noexcept;
@@ -66,7 +64,7 @@ class Document
     // (the whole document when null), at any depth, in document order.
     QList<xmlNodePtr> elementsByTagName(const QString &tagName, xmlNodePtr from = nullptr) const;
 
-  private:
+private:
     struct DocFree {
         void operator()(xmlDocPtr d) const { xmlFreeDoc(d); }
     };
@@ -83,9 +81,8 @@ class Document
     QString fName;
 };
 
-class Schema
-{
-  public:
+class Schema {
+public:
     Schema();
     ~Schema();
     Schema(Schema &&other) noexcept;
@@ -104,7 +101,7 @@ class Schema
     // Parses and validates a file; parse errors (a missing file included) come first.
     QList<Message> validateFile(const QString &path) const;
 
-  private:
+private:
     struct SchemaFree {
         void operator()(xmlSchemaPtr s) const { xmlSchemaFree(s); }
     };
