@@ -192,6 +192,7 @@ void TestRecords::sortedTriple_data()
     QTest::newRow("order ignored") << QStringList{"27-2", "27-1", ""} << ",27-1,27-2";
     QTest::newRow("case ignored") << QStringList{"b", "A", "c"} << "A,b,c";
     QTest::newRow("quoted") << QStringList{"x y", "a,b", "q\"r"} << "\"a,b\",\"q\"\"r\",\"x y\"";
+    QTest::newRow("same but for case") << QStringList{"27-пд", "27-ПД", "27-1"} << "27-1,27-ПД,27-пд";
 }
 
 void TestRecords::sortedTriple()
@@ -200,6 +201,7 @@ void TestRecords::sortedTriple()
     QFETCH(QString, out);
     QCOMPARE(SortedTriple(in[0], in[1], in[2]), out);
     QCOMPARE(SortedTriple(in[2], in[0], in[1]), out);
+    QCOMPARE(SortedTriple(in[1], in[0], in[2]), out);
 }
 
 void TestRecords::selectedUT_data()
@@ -241,6 +243,7 @@ void TestRecords::snils_data()
     QTest::newRow("sum over 101 is taken mod 101") << "123-456-789 64" << true; // 165 mod 101
     QTest::newRow("letters") << "11a-233-445 95" << false;
     QTest::newRow("too short") << "112-233-445" << false;
+    QTest::newRow("twelve digits") << "112233445950" << false;
     QTest::newRow("empty") << "" << false;
 }
 
@@ -259,6 +262,11 @@ void TestRecords::periodParsing()
     p.fBeg = QStringLiteral("05.03.2024");
     QCOMPARE(p.fBegAsDate(), QDate(2024, 3, 5));
     p.fBeg.clear();
+    QCOMPARE(p.fBegAsDate(), QDate(1899, 12, 30));
+    // The empty mask of an entry field is no date, not a bad one.
+    p.fBeg = QStringLiteral("  .  .    ");
+    QCOMPARE(p.fBegAsDate(), QDate(1899, 12, 30));
+    p.fBeg = QStringLiteral("..");
     QCOMPARE(p.fBegAsDate(), QDate(1899, 12, 30));
     p.fEnd = QStringLiteral("31.02.2024");
     try {

@@ -160,8 +160,12 @@ QString quotedItem(const QString &s)
 QString SortedTriple(const QString &a, const QString &b, const QString &c)
 {
     QStringList l{a, b, c};
-    std::stable_sort(l.begin(), l.end(),
-                     [](const QString &x, const QString &y) { return x.compare(y, Qt::CaseInsensitive) < 0; });
+    // Texts that differ only in letter case are put in a fixed order too, so the result does not
+    // depend on the order of the arguments.
+    std::sort(l.begin(), l.end(), [](const QString &x, const QString &y) {
+        const int c = x.compare(y, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : x < y;
+    });
     QStringList out;
     for (const QString &s : l)
         out << quotedItem(s);
@@ -179,6 +183,7 @@ bool IsValidSnils(const QString &num)
     } else {
         digits = num;
     }
+    // Exactly eleven: a longer text is no insurance number, whatever its first eleven digits say.
     if (digits.size() != 11)
         return false;
     for (QChar ch : digits)

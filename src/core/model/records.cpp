@@ -12,7 +12,8 @@ QDate parseCached(const QString &text, auto &cache, const char *errorText)
     if (cache.valid && cache.text == text)
         return cache.value;
     QDate value;
-    if (text.isEmpty()) {
+    // The empty date mask of an entry field is no date either, not a bad one.
+    if (DateText::isEmpty(text)) {
         value = DateText::zeroDate();
     } else {
         auto d = DateText::parse(text);

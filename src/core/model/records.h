@@ -21,7 +21,8 @@ public:
     TPeriod(QString b, QString e) : fBeg(std::move(b)), fEnd(std::move(e)) {}
     TPeriod(const QDate &b, const QDate &e);
 
-    // The zero date (30.12.1899) for an empty text; throws SomratError for a text that is no date.
+    // The zero date (30.12.1899) for an empty text or the empty date mask; throws SomratError for a
+    // text that is no date.
     QDate fBegAsDate() const;
     QDate fEndAsDate() const;
 
