@@ -162,6 +162,8 @@ void TestListStore::cleanup()
 void TestListStore::wholeListRoundTrip()
 {
     TTheList org = fixtureList();
+    // The dismissal mark is stored with the employee.
+    org.subdiv[1].empl[0].fired = 1;
     SilentProgress progress;
     saveListToDB(org, QStringLiteral("Импорт"), progress);
     for (int key : allKeys(org))
@@ -391,6 +393,19 @@ void TestListStore::savePositionKeepsEndDate()
     QCOMPARE(q.value(3).toDouble(), 2.5);
     QCOMPARE(q.value(4).toInt(), 9);
     QVERIFY(!q.next());
+    q.finish();
+
+    // The empty mask of an entry field is an empty date too: the stored end stays, and a work
+    // period stores an empty text, which the queries take for no date.
+    p.period.fEnd = DateText::kEmptyMask;
+    savePosition(s, p);
+    QCOMPARE(dbScalar(QStringLiteral("SELECT endDate FROM ListPos")).toString(), QStringLiteral("31.12.2024"));
+    TEmployee e;
+    e.empl_id = 3;
+    TWorkPeriod w;
+    w.period = TPeriod(QStringLiteral("01.01.2024"), DateText::kEmptyMask);
+    savePeriod(e, w);
+    QCOMPARE(dbScalar(QStringLiteral("SELECT endDate FROM WorkPeriod")).toString(), QString(""));
 
     // A count that is no number is refused before anything is written.
     p.total = QStringLiteral("2,5");

@@ -23,6 +23,13 @@ QVariant nullValue()
     return QVariant(QMetaType::fromType<QString>());
 }
 
+// A date text into one of the text date columns: the empty date mask of an entry field is stored as
+// an empty text, so the queries that test for an empty date see it as one.
+QVariant dateText(const QString &s)
+{
+    return DateText::isEmpty(s) ? QVariant(QStringLiteral("")) : QVariant(s);
+}
+
 // A text as it stands; a missing text is stored as an empty one (a null QString would bind NULL).
 QVariant text(const QString &s)
 {
@@ -281,7 +288,7 @@ void saveListData(TTheList &org)
 {
     const QStringList cols{QStringLiteral("crDate"), QStringLiteral("type"), QStringLiteral("accPK"),
                            QStringLiteral("lstYear"), QStringLiteral("lstPeriod")};
-    const QVariantList values{text(org.date), text(org.listType), org.accPK, yearValue(org.year), org.period};
+    const QVariantList values{dateText(org.date), text(org.listType), org.accPK, yearValue(org.year), org.period};
     if (org.list_id == -1)
         org.list_id = insertRow(QStringLiteral("List"), cols, values);
     else
@@ -379,13 +386,13 @@ void savePosition(const TSubdivision &subdiv, TListPosition &lPos)
                          QStringLiteral("dopTariff"),  QStringLiteral("utClass"),     QStringLiteral("docs"),
                          QStringLiteral("begDate"),    QStringLiteral("changeType"),  QStringLiteral("attDate"),
                          QStringLiteral("specDate")};
-        QVariantList values{text(lPos.proff),         text(lPos.discr),        text(lPos.okpdtr),
-                            numberOrNull(lPos.total), numberOrNull(lPos.fact), text(lPos.list12),
-                            text(lPos.dopTariff),     text(lPos.utClass),      text(lPos.docs),
-                            text(lPos.period.fBeg),   text(lPos.posType),      dateOrNull(lPos.attDate),
+        QVariantList values{text(lPos.proff),           text(lPos.discr),        text(lPos.okpdtr),
+                            numberOrNull(lPos.total),   numberOrNull(lPos.fact), text(lPos.list12),
+                            text(lPos.dopTariff),       text(lPos.utClass),      text(lPos.docs),
+                            dateText(lPos.period.fBeg), text(lPos.posType),      dateOrNull(lPos.attDate),
                             dateOrNull(lPos.specDate)};
-        // An empty end date keeps the stored one.
-        if (!lPos.period.fEnd.isEmpty()) {
+        // An empty end date (or the empty mask) keeps the stored one.
+        if (!DateText::isEmpty(lPos.period.fEnd)) {
             cols << QStringLiteral("endDate");
             values << text(lPos.period.fEnd);
         }
@@ -433,8 +440,8 @@ void savePeriod(const TEmployee &empl, TWorkPeriod &period)
         QStringList cols{QStringLiteral("begDate"),    QStringLiteral("endDate"), QStringLiteral("post"),
                          QStringLiteral("post_staff"), QStringLiteral("list1_2"), QStringLiteral("dopTariff"),
                          QStringLiteral("utClass")};
-        QVariantList values{text(period.period.fBeg), text(period.period.fEnd), text(period.post),
-                            text(period.post_staff),  text(period.list12),      text(period.dopTariff),
+        QVariantList values{dateText(period.period.fBeg), dateText(period.period.fEnd), text(period.post),
+                            text(period.post_staff),      text(period.list12),          text(period.dopTariff),
                             text(period.utClass)};
         if (!period.rate.trimmed().isEmpty()) {
             cols << QStringLiteral("rate");
@@ -489,6 +496,8 @@ struct BulkInserts {
                      QStringLiteral("utClass"), QStringLiteral("docs"), QStringLiteral("terr_cond"),
                      QStringLiteral("fact"), QStringLiteral("staff")}};
     Insert positionBasis{QStringLiteral("PrivilegeBasis"), {QStringLiteral("position_id"), QStringLiteral("name")}};
+    // The dismissal mark is stored with the employee: a list carried into an earlier period keeps
+    // its dismissed employees, and they must stay marked.
     Insert employee{QStringLiteral("Employee"),
                     {QStringLiteral("subdiv_id"), QStringLiteral("num"), QStringLiteral("fam"), QStringLiteral("nam"),
                      QStringLiteral("ot"), QStringLiteral("pensionDate"), QStringLiteral("address"),

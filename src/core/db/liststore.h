@@ -33,7 +33,7 @@ void saveSubdivActivity(const TSubdivision &subdiv);
 // The card of a subdivision. Returns the refusal when a new subdivision has the number and section
 // of a stored one of the list (nothing is written then), else an empty string.
 QString saveSubdiv(const TTheList &org, TSubdivision &subdiv);
-// A position and its basis codes. An empty end date keeps the stored one.
+// A position and its basis codes. An empty end date (or the empty date mask) keeps the stored one.
 void savePosition(const TSubdivision &subdiv, TListPosition &lPos);
 // An employee of the subdivision. When the subdivision already has an employee with the same
 // number, names and pension date (a missing value equals an empty one), the record takes that
@@ -45,8 +45,8 @@ void savePeriod(const TEmployee &empl, TWorkPeriod &period);
 // Stores a list built in memory. When a list with the same registration number, year and period
 // is stored, the record takes its key and only the subdivisions missing there are added (with
 // everything under them); stored subdivisions are never changed and nothing is deleted. Empty staff
-// and actual counts are stored as 0 and become "0" in the record. The progress shows infoMsg and
-// counts the positions and employees written.
+// and actual counts are stored as 0 and become "0" in the record; the dismissal marks are stored as
+// they stand. The progress shows infoMsg and counts the positions and employees written.
 void saveListToDB(TTheList &org, const QString &infoMsg, Progress &progress);
 
 // Fills an empty list record from the database: the whole list (subDiv_id kAllSubdivisions) or one
