@@ -11,6 +11,17 @@ bool SomratApplication::notify(QObject *receiver, QEvent *event)
 {
     try {
         return QApplication::notify(receiver, event);
+    } catch (...) {
+        reportCurrentException();
+    }
+    return false;
+}
+
+void SomratApplication::reportCurrentException()
+{
+    // A rethrow keeps the stack recorded at the original throw.
+    try {
+        throw;
     } catch (const SomratError &e) {
         FormCallStack(e.message(), lastThrowStack());
     } catch (const std::exception &e) {
@@ -18,7 +29,6 @@ bool SomratApplication::notify(QObject *receiver, QEvent *event)
     } catch (...) {
         FormCallStack(QStringLiteral("Неизвестная ошибка"), lastThrowStack());
     }
-    return false;
 }
 
 void SomratApplication::FormCallStack(const QString &message, const QStringList &stack)

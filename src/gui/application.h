@@ -18,6 +18,22 @@ public:
     // Shows the error in the error dialog (or logs it while there is none yet).
     void FormCallStack(const QString &message, const QStringList &stack);
 
+    // Runs work that is not an event handler (the main window's first showing runs before the
+    // message loop) with the same handling: an exception goes to the error dialog. False then.
+    template <class Work> bool guarded(Work &&work)
+    {
+        try {
+            work();
+            return true;
+        } catch (...) {
+            reportCurrentException();
+            return false;
+        }
+    }
+
 private:
+    // Called inside a catch block: shows the exception being handled.
+    void reportCurrentException();
+
     QPointer<TErrorWithStackTraceForm> fErrorDialog;
 };

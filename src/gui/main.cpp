@@ -19,9 +19,7 @@ int main(int argc, char *argv[])
     if (!windows)
         return 1;
     ui.setParent(windows->mainForm.get());
-    // A schema without a classifier, or a cancelled choice among several lists, ends the program.
-    if (!windows->mainForm->firstShow())
+    if (!showMainWindow(app, *windows))
         return 0;
-    windows->mainForm->show();
     return app.exec();
 }

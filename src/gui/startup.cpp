@@ -83,3 +83,12 @@ std::unique_ptr<ProgramWindows> startProgram(SomratApplication &app, Ui &ui)
     log.AddEntry(QStringLiteral("Инициализация завершена"));
     return windows;
 }
+
+bool showMainWindow(SomratApplication &app, ProgramWindows &windows)
+{
+    bool goOn = true;
+    app.guarded([&] { goOn = windows.mainForm->firstShow(); });
+    if (goOn)
+        windows.mainForm->show();
+    return goOn;
+}

@@ -20,3 +20,8 @@ struct ProgramWindows {
 // Runs the start-up sequence: log, start-up window, database, windows. Returns the windows, or
 // nothing after the failure path (message, log saved where the user says).
 std::unique_ptr<ProgramWindows> startProgram(SomratApplication &app, Ui &ui);
+
+// The main window's first showing: a schema without a classifier or a cancelled choice among
+// several lists ends the program (false). An error while the chosen list loads goes to the error
+// dialog, as at any other time, and the window opens all the same.
+bool showMainWindow(SomratApplication &app, ProgramWindows &windows);

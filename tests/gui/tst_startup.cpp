@@ -1,6 +1,7 @@
 #include "app/logger.h"
 #include "app/ui.h"
 #include "application.h"
+#include "db/database.h"
 #include "errordialog.h"
 #include "mainform.h"
 #include "startup.h"
@@ -40,6 +41,7 @@ private slots:
     void reachesMainWindowWithLogInOrder();
     void errorDialogKeepsEveryStack();
     void unexpectedErrorReachesDialog();
+    void errorOnFirstShowReachesDialog();
 };
 
 void TestStartup::reachesMainWindowWithLogInOrder()
@@ -100,6 +102,42 @@ void TestStartup::unexpectedErrorReachesDialog()
     // The stack was taken where the exception was thrown: it names the handler that threw.
     QVERIFY2(dlg.ErrorStackTraceMemo_UI->toPlainText().contains(QStringLiteral("Thrower")),
              qPrintable(dlg.ErrorStackTraceMemo_UI->toPlainText()));
+    app->setErrorDialog(nullptr);
+}
+
+void TestStartup::errorOnFirstShowReachesDialog()
+{
+    // Two lists make the first showing ask which one to open; the chosen one then fails to load.
+    TestHome home;
+    {
+        TListDBModule db;
+        for (const char *name : {"Завод", "Фабрика"})
+            dbExec(QStringLiteral("INSERT INTO List (regNum, lstYear, lstPeriod, name) VALUES (?, ?, ?, ?)"),
+                   {QStringLiteral("087-001-000001"), 2024, 12, QString::fromUtf8(name)});
+    }
+    ScriptedUi ui;
+    auto *app = static_cast<SomratApplication *>(QCoreApplication::instance());
+    auto windows = startProgram(*app, ui);
+    QVERIFY(windows);
+    dbExec(QStringLiteral("DROP TABLE Subdivision"));
+
+    QStringList modals;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w)
+            return;
+        modals << w->objectName();
+        if (auto *d = qobject_cast<QDialog *>(w))
+            d->accept();
+    });
+    answer.start(20);
+    QVERIFY(showMainWindow(*app, *windows));
+    answer.stop();
+    QCOMPARE(modals, (QStringList{QStringLiteral("TOrgSelect"), QStringLiteral("TErrorWithStackTraceForm")}));
+    QVERIFY2(windows->errorForm->ErrorMessageLabel_UI->text().contains(QStringLiteral("Subdivision")),
+             qPrintable(windows->errorForm->ErrorMessageLabel_UI->text()));
+    QVERIFY(windows->mainForm->isVisible());
     app->setErrorDialog(nullptr);
 }
 
