@@ -99,9 +99,14 @@ void TestStartup::unexpectedErrorReachesDialog()
     QEvent event(QEvent::User);
     QCoreApplication::sendEvent(&thrower, &event);
     QCOMPARE(dlg.ErrorMessageLabel_UI->text(), QStringLiteral("Сбой обработчика"));
-    // The stack was taken where the exception was thrown: it names the handler that threw.
-    QVERIFY2(dlg.ErrorStackTraceMemo_UI->toPlainText().contains(QStringLiteral("Thrower")),
-             qPrintable(dlg.ErrorStackTraceMemo_UI->toPlainText()));
+    // The stack was taken where the exception was thrown: it names the handler that threw, and
+    // every frame names its module.
+    const QStringList lines = dlg.ErrorStackTraceMemo_UI->toPlainText().split(QLatin1Char('\n'));
+    const QString all = lines.join(QLatin1Char('\n'));
+    QVERIFY2(all.contains(QStringLiteral("{tst_startup} (anonymous namespace)::Thrower::event")), qPrintable(all));
+    QVERIFY2(all.contains(QStringLiteral("{libQt6Core.so")), qPrintable(all));
+    for (const QString &line : lines)
+        QVERIFY2(QRegularExpression(QStringLiteral("^#[ 0-9]+ \\{[^}]+\\} ")).match(line).hasMatch(), qPrintable(line));
     app->setErrorDialog(nullptr);
 }
 
