@@ -8,6 +8,10 @@
 
 #include <QSqlRecord>
 
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 int count(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {})
 {
@@ -65,6 +69,7 @@ class TestMaintenance : public QObject {
     Q_OBJECT
 private slots:
     void secondStartRenewsOnlyCurrent();
+    void backupOfInterruptedWrite();
     void heldFileIsNotCompacted_data();
     void heldFileIsNotCompacted();
     void readOnlyFileIsNotCompacted();
@@ -95,6 +100,45 @@ void TestMaintenance::secondStartRenewsOnlyCurrent()
     makeFreshDatabase();
     QCOMPARE(officials("backup_old.db"), 1);
     QCOMPARE(programIni().value(QStringLiteral("backup"), QStringLiteral("old")), ShortVersion());
+}
+
+void TestMaintenance::backupOfInterruptedWrite()
+{
+    DbTestHome home;
+    {
+        TListDBModule db;
+        for (const char *fio : {"Иванов", "Петров", "Сидоров"})
+            dbExec(QStringLiteral("INSERT INTO Official (fio) VALUES (?)"), {QString::fromUtf8(fio)});
+    }
+    // A process that dies in the middle of a big write leaves changed pages in the file and the
+    // old ones in its journal: the file alone is no database anybody committed.
+    const QByteArray file = QFile::encodeName(home.file(QStringLiteral("source.db")));
+    const pid_t pid = fork();
+    if (pid == 0) {
+        sqlite3 *h = nullptr;
+        sqlite3_open_v2(file.constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_exec(h,
+                     "PRAGMA cache_size=1; BEGIN; DELETE FROM Official; "
+                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<5000) "
+                     "INSERT INTO Official (fio, post) SELECT 'x' || i, hex(randomblob(100)) FROM n;",
+                     nullptr, nullptr, nullptr);
+        _exit(0);
+    }
+    QVERIFY(pid > 0);
+    int status = 0;
+    QCOMPARE(waitpid(pid, &status, 0), pid);
+    QVERIFY(QFileInfo::exists(home.file(QStringLiteral("source.db-journal"))));
+
+    // First start of a new version: both copies are taken now.
+    programIni().setValue(QStringLiteral("backup"), QStringLiteral("old"), QStringLiteral("0.9.1"));
+    Maintenance::makeBackups(home.file(QStringLiteral("source.db")));
+    for (const char *backup : {"backup_current", "backup_old.db"}) {
+        DbFileConnection c(home.file(QLatin1String(backup)), true);
+        QSqlQuery q = dbExec(c.db(), QStringLiteral("PRAGMA integrity_check"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("ok"));
+        QCOMPARE(count(c.db(), QStringLiteral("SELECT count(*) FROM Official")), 3);
+    }
 }
 
 void TestMaintenance::heldFileIsNotCompacted_data()

@@ -23,20 +23,41 @@ namespace Maintenance {
 
 namespace {
 
-// Copies aside and renames, so an existing copy is replaced whole or left as it was.
-bool copyReplacing(const QString &from, const QString &to)
+// Copies the database as its last commit left it, aside and then renamed, so an existing copy is
+// replaced whole or left as it was. The engine does the reading: it rolls back a write that a dead
+// process left half done and waits for a running one, where a plain file copy would take the
+// half-written pages.
+bool backupDatabase(const QString &from, const QString &to)
 {
     if (!QFileInfo(from).isFile())
         return false;
     const QString part = to + QStringLiteral(".part");
     QFile::remove(part);
-    if (!QFile::copy(from, part))
-        return false;
-    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(to).constData()) != 0) {
-        QFile::remove(part);
-        return false;
+    sqlite3 *src = nullptr;
+    sqlite3 *dst = nullptr;
+    bool ok = false;
+    // Read-write when the file allows it: only then can an interrupted write be rolled back.
+    if (sqlite3_open_v2(QFile::encodeName(from).constData(), &src, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+        sqlite3_open_v2(QFile::encodeName(part).constData(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        nullptr) == SQLITE_OK) {
+        if (sqlite3_backup *b = sqlite3_backup_init(dst, "main", src, "main")) {
+            int rc = SQLITE_OK;
+            // Up to two seconds for another process to finish its write.
+            for (int attempt = 0; attempt < 20; ++attempt) {
+                rc = sqlite3_backup_step(b, -1);
+                if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
+                    break;
+                sqlite3_sleep(100);
+            }
+            ok = sqlite3_backup_finish(b) == SQLITE_OK && rc == SQLITE_DONE;
+        }
     }
-    return true;
+    sqlite3_close(dst);
+    sqlite3_close(src);
+    if (ok && std::rename(QFile::encodeName(part).constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+    QFile::remove(part);
+    return false;
 }
 
 void execOrThrow(QSqlQuery &q, const QString &sql)
@@ -240,9 +261,9 @@ void makeBackups(const QString &dbFile)
     const QString version = ShortVersion();
     const QString folder = QFileInfo(dbFile).absolutePath() + QLatin1Char('/');
     if (ini.value(QStringLiteral("backup"), QStringLiteral("old"), QStringLiteral("none")) != version &&
-        copyReplacing(dbFile, folder + QStringLiteral("backup_old.db")))
+        backupDatabase(dbFile, folder + QStringLiteral("backup_old.db")))
         ini.setValue(QStringLiteral("backup"), QStringLiteral("old"), version);
-    if (copyReplacing(dbFile, folder + QStringLiteral("backup_current")))
+    if (backupDatabase(dbFile, folder + QStringLiteral("backup_current")))
         ini.setValue(QStringLiteral("backup"), QStringLiteral("current"), version);
     log.AddEntry(QStringLiteral("Резервное копирование завершено"));
 }

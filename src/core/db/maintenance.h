@@ -18,7 +18,8 @@ void copyFromDbPath(const QString &dbFile);
 bool createDatabaseIfMissing(const QString &dbFile);
 
 // "backup_old.db" once per new program version, "backup_current" at every start; the versions go
-// to section `backup` of "list.ini". A failed copy is not reported and records no version.
+// to section `backup` of "list.ini". Each copy holds the last committed state of the file, never a
+// write in progress. A failed copy is not reported and records no version.
 void makeBackups(const QString &dbFile);
 
 // True when another connection (of any process, this one included) holds a lock on the file or the
