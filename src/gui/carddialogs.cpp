@@ -282,6 +282,8 @@ void TOrgSelect::showEvent(QShowEvent *event)
     list_id = -1;
     reload();
     QDialog::showEvent(event);
+    // The arrows and Enter work on the lists at once.
+    DBOrganization->setFocus();
 }
 
 void TOrgSelect::accept()

@@ -288,10 +288,9 @@ void TMainForm::buildCardPage(QWidget *page)
             [this] { editOfficial(fCard.bossPK, eBossPK, QStringLiteral("Начальник ПК")); });
     connect(cbPeriod, &QComboBox::currentIndexChanged, this, &TMainForm::refreshPeriodCaptions);
     connect(chbProgrTotal, &QCheckBox::toggled, this, &TMainForm::refreshPeriodCaptions);
+    // A year that is not (yet) a whole number leaves the captions as they are.
     connect(fYear, &QLineEdit::textChanged, this, [this] {
-        bool ok = false;
-        fYear->text().trimmed().toInt(&ok);
-        if (ok)
+        if (isWholeNumberText(fYear->displayText()))
             refreshPeriodCaptions();
     });
 }
@@ -717,8 +716,11 @@ void TMainForm::editOfficial(TOfficial &official, QLineEdit *field, const QStrin
 
 void TMainForm::refreshPeriodCaptions()
 {
-    const QString text = ReportingPeriodCaption(fYear->text().trimmed(), PeriodCodeByIndex(cbPeriod->currentIndex()),
-                                                chbProgrTotal->isChecked());
+    // displayText keeps the blanks of a half-typed year, which is then no year at all.
+    const QString year = fYear->displayText();
+    const QString text =
+        ReportingPeriodCaption(isWholeNumberText(year) ? year.trimmed() : QString(),
+                               PeriodCodeByIndex(cbPeriod->currentIndex()), chbProgrTotal->isChecked());
     lPeriod->setText(text);
     lPeriod2->setText(text);
 }
@@ -776,6 +778,8 @@ void TMainForm::rebuildListMenu()
             miSelectList->removeAction(a);
             a->deleteLater();
         }
+    for (QActionGroup *g : miSelectList->findChildren<QActionGroup *>(Qt::FindDirectChildrenOnly))
+        g->deleteLater();
     if (CurrentListId != -1) {
         auto *group = new QActionGroup(miSelectList);
         const auto rows = listsOfOrganisation(fCard.regNum);

@@ -55,9 +55,8 @@ void TMainForm::miRepairBasisClick()
         fUi.information(kNoList);
         return;
     }
-    bool ok = false;
-    const int year = cardFromControls().year.trimmed().toInt(&ok);
-    if (!ok) {
+    const QString yearText = cardFromControls().year;
+    if (!isWholeNumberText(yearText)) {
         fUi.error(QStringLiteral("Вы неверно заполнили поле отчетный год!"));
         return;
     }
@@ -78,5 +77,6 @@ void TMainForm::miRepairBasisClick()
     ProtocolRun run(w);
     w.show();
     w.raise();
-    fixBasisCodes(CurrentListId, year, SameLgotGroups(), [&w](const QString &line) { w.addLine(line); });
+    fixBasisCodes(CurrentListId, yearText.trimmed().toInt(), SameLgotGroups(),
+                  [&w](const QString &line) { w.addLine(line); });
 }

@@ -41,6 +41,8 @@ void TestProtocol::hideAndShow_data()
     QTest::newRow("heading with an error and a warning stays") << QStringList{"A", e, w} << QStringList{"A", e};
     QTest::newRow("warning first, then error") << QStringList{"A", w, e, "B", w} << QStringList{"A", e};
     QTest::newRow("nothing to hide") << QStringList{"A", e} << QStringList{"A", e};
+    QTest::newRow("a heading with the mark goes too")
+        << QStringList{"[Предупреждение] A", e, "B", e} << QStringList{e, "B", e};
 }
 
 void TestProtocol::hideAndShow()

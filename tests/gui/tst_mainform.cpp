@@ -91,6 +91,7 @@ private slots:
     void oneListOpensOnSubdivisions();
     void severalListsAskFirst();
     void cardRefusedThenSaved();
+    void halfTypedYearRefused();
     void deleteSubdivisionAndList();
     void helpWithoutManual();
     void schemaWithoutClassifierEndsProgram();
@@ -156,11 +157,30 @@ void TestMainForm::severalListsAskFirst()
         answerModal(false);
         QVERIFY(!w.firstShow());
     }
+    {
+        TMainForm w(ui);
+        answerModal(true);
+        QVERIFY(w.firstShow());
+        QCOMPARE(CurrentListId, a.list_id); // first by name
+        QCOMPARE(w.eName->text(), QStringLiteral("А-завод"));
+    }
+    // The keyboard works on the table at once: Down and Enter take the second list.
     TMainForm w(ui);
-    answerModal(true);
-    QVERIFY(w.firstShow());
-    QCOMPARE(CurrentListId, a.list_id); // first by name
-    QCOMPARE(w.eName->text(), QStringLiteral("А-завод"));
+    bool tableHadFocus = false;
+    QTimer::singleShot(100, [&tableHadFocus] {
+        QWidget *focus = QApplication::focusWidget();
+        tableHadFocus = qobject_cast<QTableWidget *>(focus) != nullptr;
+        if (!tableHadFocus) {
+            qobject_cast<QDialog *>(QApplication::activeModalWidget())->reject();
+            return;
+        }
+        QTest::keyClick(focus, Qt::Key_Down);
+        QTest::keyClick(focus, Qt::Key_Return);
+    });
+    const bool goOn = w.firstShow();
+    QVERIFY(tableHadFocus);
+    QVERIFY(goOn);
+    QCOMPARE(w.eName->text(), QStringLiteral("Б-завод"));
 }
 
 void TestMainForm::cardRefusedThenSaved()
@@ -195,6 +215,24 @@ void TestMainForm::cardRefusedThenSaved()
     w.bSave->click();
     QVERIFY(!ui.texts(QStringLiteral("error")).isEmpty());
     QCOMPARE(countLists(), 1);
+}
+
+void TestMainForm::halfTypedYearRefused()
+{
+    TMainForm w(ui);
+    QVERIFY(w.firstShow());
+    w.eName->setText(QStringLiteral("Завод"));
+    fillCard(w);
+    const QString caption = w.lPeriod->text();
+    QCOMPARE(caption, QStringLiteral("Сведения за период с 01.04.2024 по 30.06.2024"));
+    w.fYear->setText(QStringLiteral("20")); // the mask keeps two blanks behind
+    QCOMPARE(w.lPeriod->text(), caption);
+    w.cbPeriod->setCurrentIndex(0);
+    QCOMPARE(w.lPeriod->text(), QStringLiteral("Сведения за период с _____"));
+    ui.messages.clear();
+    w.bSave->click();
+    QCOMPARE(ui.texts(QStringLiteral("error")), QStringList{QStringLiteral("Вы неверно заполнили поле отчетный год!")});
+    QCOMPARE(countLists(), 0);
 }
 
 void TestMainForm::deleteSubdivisionAndList()

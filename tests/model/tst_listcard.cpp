@@ -80,6 +80,12 @@ void TestListCard::checks_data()
         "year not a number", [](TListCard &c) { c.year = QStringLiteral("20a4"); },
         QStringLiteral("Вы неверно заполнили поле отчетный год!"), TListCard::Year);
     row(
+        "half-typed year with the mask's blanks", [](TListCard &c) { c.year = QStringLiteral("20  "); },
+        QStringLiteral("Вы неверно заполнили поле отчетный год!"), TListCard::Year);
+    row(
+        "year with a leading blank", [](TListCard &c) { c.year = QStringLiteral(" 2024"); }, QString(),
+        TListCard::NoField);
+    row(
         "reg number short", [](TListCard &c) { c.regNum = QStringLiteral("000-000-06575"); },
         QStringLiteral("Укажите регистрационный номер организации в виде XXX-XXX-XXXXXX. (Например, 000-000-065754)!"),
         TListCard::RegNum);

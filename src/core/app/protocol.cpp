@@ -4,11 +4,15 @@
 
 #include <QSaveFile>
 
+namespace {
+const QString kWarningMark = QStringLiteral("[Предупреждение]");
+}
+
 ProtocolModel::Kind ProtocolModel::kindOf(const QString &line)
 {
     if (!line.startsWith(QLatin1String("- ")))
         return Heading;
-    return line.contains(QStringLiteral("[Предупреждение]")) ? Warning : Error;
+    return line.contains(kWarningMark) ? Warning : Error;
 }
 
 void ProtocolModel::clear()
@@ -49,7 +53,8 @@ void ProtocolModel::toggleWarnings()
     if (!hideWarnings) {
         for (int i = int(fLines.size()) - 1; i >= 0; --i) {
             const Kind k = kindOf(fLines[i]);
-            if (k == Warning) {
+            // Any line with the warning mark goes, a heading that carries it too.
+            if (fLines[i].contains(kWarningMark)) {
                 hiddenWarnings.insert(i, fLines.takeAt(i));
             } else if (k == Heading) {
                 const bool detailFollows = i + 1 < fLines.size() && kindOf(fLines[i + 1]) != Heading;

@@ -3,15 +3,10 @@
 #include "app/datetext.h"
 #include "model/periods.h"
 
+#include <QRegularExpression>
+
 namespace {
 const QString kPairSecondLine = QStringLiteral("(должны быть введены как начальная, так и кончная даты)!");
-
-bool validYearText(const QString &year)
-{
-    bool ok = false;
-    year.trimmed().toInt(&ok);
-    return ok && !year.trimmed().isEmpty();
-}
 
 // A given date that is no date, or lies outside 1950..2080.
 bool badCardDate(const QString &text)
@@ -20,6 +15,18 @@ bool badCardDate(const QString &text)
     return !d || d->year() < 1950 || d->year() > 2080;
 }
 } // namespace
+
+bool isWholeNumberText(const QString &text)
+{
+    // Blanks may lead, nothing may follow: the year mask leaves blanks behind a half-typed year, and
+    // "20  " must not pass as the year 20.
+    static const QRegularExpression re(QStringLiteral("^ *[+-]?[0-9]+$"));
+    if (!re.match(text).hasMatch())
+        return false;
+    bool ok = false;
+    text.trimmed().toInt(&ok);
+    return ok;
+}
 
 int TListCard::periodCode() const
 {
@@ -61,7 +68,7 @@ TListCard::CheckResult TListCard::checkFields() const
         return {QStringLiteral("Укажите наименование организации!"), Name};
     if (year.isEmpty())
         return {QStringLiteral("Укажите отчетный год!"), Year};
-    if (!validYearText(year))
+    if (!isWholeNumberText(year))
         return {QStringLiteral("Вы неверно заполнили поле отчетный год!"), Year, NoAction, true};
     if (regNum.size() != 14)
         return {QStringLiteral("Укажите регистрационный номер организации в виде XXX-XXX-XXXXXX. (Например, "

@@ -89,6 +89,9 @@ public:
     static QString defaultReportingYear(const QDate &today);
 };
 
+// A whole number as the year field may hold it: leading blanks allowed, nothing after the digits.
+bool isWholeNumberText(const QString &text);
+
 // One begin/end date pair of the card. Empty when the pair is fine.
 TListCard::CheckResult checkDatePair(const QString &beg, const QString &end, const QString &name,
                                      TListCard::Field begField, TListCard::Field endField);
