@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -282,6 +283,9 @@ void TOrgSelect::showEvent(QShowEvent *event)
     list_id = -1;
     reload();
     QDialog::showEvent(event);
+    // Centred on the screen: at start-up there is no main window to centre on yet.
+    if (const QScreen *s = screen())
+        move(s->availableGeometry().center() - rect().center());
     // The arrows and Enter work on the lists at once.
     DBOrganization->setFocus();
 }
