@@ -1,5 +1,6 @@
 #include "qtui.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -19,33 +20,49 @@ QString shown(const QString &text)
     t.remove(QLatin1Char('\r'));
     return t;
 }
+
+// A message box whose standard buttons read in Russian whatever translations are installed.
+int showBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
+            QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
+{
+    QMessageBox box(icon, title, shown(text), buttons, parent);
+    box.setDefaultButton(defaultButton);
+    const std::pair<QMessageBox::StandardButton, QString> names[] = {{QMessageBox::Ok, QStringLiteral("OK")},
+                                                                     {QMessageBox::Cancel, QStringLiteral("Отмена")},
+                                                                     {QMessageBox::Yes, QStringLiteral("Да")},
+                                                                     {QMessageBox::No, QStringLiteral("Нет")}};
+    for (const auto &[button, name] : names)
+        if (QAbstractButton *b = box.button(button))
+            b->setText(name);
+    return box.exec();
+}
 } // namespace
 
 void QtUi::error(const QString &text)
 {
-    QMessageBox::critical(fParent, QStringLiteral("Ошибка"), shown(text));
+    showBox(fParent, QMessageBox::Critical, QStringLiteral("Ошибка"), text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void QtUi::information(const QString &text)
 {
-    QMessageBox::information(fParent, QStringLiteral("Информация"), shown(text));
+    showBox(fParent, QMessageBox::Information, QStringLiteral("Информация"), text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void QtUi::warning(const QString &text)
 {
-    QMessageBox::warning(fParent, QStringLiteral("Предупреждение"), shown(text));
+    showBox(fParent, QMessageBox::Warning, QStringLiteral("Предупреждение"), text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 bool QtUi::confirmOkCancel(const QString &text)
 {
-    return QMessageBox::question(fParent, QStringLiteral("Подтверждение"), shown(text),
-                                 QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok) == QMessageBox::Ok;
+    return showBox(fParent, QMessageBox::Question, QStringLiteral("Подтверждение"), text,
+                   QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok) == QMessageBox::Ok;
 }
 
 bool QtUi::confirmYesNo(const QString &text)
 {
-    return QMessageBox::question(fParent, QStringLiteral("Подтверждение"), shown(text),
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
+    return showBox(fParent, QMessageBox::Question, QStringLiteral("Подтверждение"), text,
+                   QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
 }
 
 QString QtUi::chooseOpenFile(const QString &caption, const QString &filter, const QString &dir)

@@ -12,7 +12,9 @@
 #include "model/basisrules.h"
 
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLocale>
+#include <QTranslator>
 
 ProgramWindows::~ProgramWindows() = default;
 
@@ -47,9 +49,16 @@ std::unique_ptr<ProgramWindows> startProgram(SomratApplication &app, Ui &ui)
         QApplication::setApplicationDisplayName(QStringLiteral("Программа для подготовки перечня"));
 
         // Russian regional standards for the windows; dates and numbers in texts keep their fixed
-        // formats (DD.MM.YYYY, decimal point) through the date and number modules.
+        // formats (DD.MM.YYYY, decimal point) through the date and number modules. The standard
+        // dialogs speak Russian where Qt's translations are installed.
         log.AddEntry(QStringLiteral("Установка региональных стандартов"));
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        auto *qtRussian = new QTranslator(&app);
+        if (qtRussian->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            app.installTranslator(qtRussian);
+        else
+            delete qtRussian;
 
         gate = std::make_unique<TGateForm>();
         gate->lVersion->setText(versionLine);
