@@ -36,8 +36,8 @@ bool IsFileLocked(const QString &path)
     if (fd < 0)
         return true;
     bool locked = false;
-    // SQLite takes POSIX record locks on its database file while a connection reads or writes;
-    // an advisory lock test tells whether anybody (this process included) holds one.
+    // A record lock (what SQLite takes) or a whole-file lock of another process means the file
+    // is in use; F_GETLK does not report this process's own record locks.
     struct flock fl {};
     fl.l_type = F_WRLCK;
     fl.l_whence = SEEK_SET;

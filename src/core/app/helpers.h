@@ -11,6 +11,9 @@ bool IsFolderWritable(const QString &folder);
 
 // True when the file exists and cannot be opened for reading and writing by us alone:
 // another process holds it, or it is read-only. False for a missing file.
+// Never ask about a database this process has open: closing the probe's handle drops every lock
+// the process holds on that file, the database engine's included (Maintenance::isDatabaseHeld is
+// the test for databases).
 bool IsFileLocked(const QString &path);
 
 // The user's documents folder.
