@@ -74,6 +74,7 @@ private slots:
     void heldFileIsNotCompacted();
     void readOnlyFileIsNotCompacted();
     void olderLayoutIsUpgraded();
+    void olderFileWithoutReferenceColumn();
     void failedUpgradeEndsStartUp();
     void dbPathIsCopiedOnce();
 };
@@ -240,6 +241,34 @@ void TestMaintenance::olderLayoutIsUpgraded()
         QCOMPARE(count(mainDb(), QStringLiteral("SELECT count(*) FROM PrivilegeBasis")), 2);
     }
     QVERIFY(!TLogger::instance().entries().join(QLatin1Char('\n')).contains(QStringLiteral("Изменения БД")));
+}
+
+void TestMaintenance::olderFileWithoutReferenceColumn()
+{
+    // Basis codes of work periods came after those of positions: no period_id yet, which both an
+    // index and the rural-mark conversion need.
+    DbTestHome home;
+    {
+        DbFileConnection c(home.file(QStringLiteral("source.db")));
+        for (const char *sql :
+             {"CREATE TABLE List (list_id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT, regNum TEXT, lstYear INTEGER)",
+              "CREATE TABLE PrivilegeBasis (privBasis_id INTEGER PRIMARY KEY AUTOINCREMENT, position_id INTEGER, "
+              "name TEXT)",
+              "CREATE TABLE WorkPeriod (period_id INTEGER PRIMARY KEY AUTOINCREMENT, empl_id INTEGER, begDate TEXT, "
+              "village INTEGER)",
+              "INSERT INTO PrivilegeBasis (position_id, name) VALUES (5, '27-1')",
+              "INSERT INTO WorkPeriod (empl_id, begDate, village) VALUES (1, '01.01.2005', 1)"})
+            dbExec(c.db(), QLatin1String(sql));
+    }
+    TListDBModule db;
+    QSqlQuery q =
+        dbExec(QStringLiteral("SELECT coalesce(position_id, period_id), name FROM PrivilegeBasis ORDER BY name"));
+    QStringList bases;
+    while (q.next())
+        bases << q.value(0).toString() + QLatin1Char(':') + q.value(1).toString();
+    QCOMPARE(bases, (QStringList{QStringLiteral("5:27-1"), QStringLiteral("1:СЕЛО")}));
+    QCOMPARE(count(mainDb(), QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='index'")), 17);
+    QVERIFY(!hasColumn(mainDb(), QStringLiteral("WorkPeriod"), QStringLiteral("village")));
 }
 
 void TestMaintenance::failedUpgradeEndsStartUp()

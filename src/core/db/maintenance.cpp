@@ -148,6 +148,15 @@ const Step kSteps[] = {
     {"3.6", "Employee", "address", "LONGCHAR", 0, "NULL"},
 };
 
+bool namedByStep(const QString &table, const QString &column)
+{
+    for (const Step &s : kSteps)
+        if (table.compare(QLatin1String(s.table), Qt::CaseInsensitive) == 0 &&
+            column.compare(QLatin1String(s.column), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 bool isNumber(const QString &s)
 {
     bool ok = false;
@@ -332,6 +341,22 @@ void upgradeSchema(const QSqlDatabase &db)
         }
         columns.insert(table.name.toLower(), cols);
     }
+    // Adds what the current layout has and the file lacks; the steps' own columns only when asked.
+    auto addMissing = [&](bool stepColumns) {
+        for (const auto &table : Schema::tables()) {
+            auto &cols = columns[table.name.toLower()];
+            for (const auto &c : table.columns) {
+                if (cols.contains(c.name.toLower()) || (!stepColumns && namedByStep(table.name, c.name)))
+                    continue;
+                log.AddEntry(QStringLiteral("Изменения БД, проверить наличие поля ") + c.name);
+                addColumn(db, table.name, c.name, c.type);
+                cols.insert(c.name.toLower());
+            }
+        }
+    };
+    // The columns no step names (the references between tables among them) first: the indexes and
+    // the rural-mark conversion need them.
+    addMissing(false);
     for (const QString &sql : Schema::indexStatements())
         execOrThrow(q, sql);
 
@@ -347,17 +372,7 @@ void upgradeSchema(const QSqlDatabase &db)
         else
             ensureColumn(db, s, columns);
     }
-    // Anything of the current layout still missing (a file older than every step above).
-    for (const auto &table : Schema::tables()) {
-        auto &cols = columns[table.name.toLower()];
-        for (const auto &c : table.columns) {
-            if (cols.contains(c.name.toLower()))
-                continue;
-            log.AddEntry(QStringLiteral("Изменения БД, проверить наличие поля ") + c.name);
-            addColumn(db, table.name, c.name, c.type);
-            cols.insert(c.name.toLower());
-        }
-    }
+    addMissing(true);
     execOrThrow(q, QStringLiteral("PRAGMA user_version = %1").arg(Schema::kVersion));
     q = QSqlQuery();
     t.commit();
