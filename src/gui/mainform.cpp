@@ -80,9 +80,9 @@ public:
         if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent *>(event)->key();
             if ((key == Qt::Key_Return || key == Qt::Key_Enter) && qobject_cast<QWidget *>(watched)) {
-                auto *w = static_cast<QWidget *>(watched);
-                if (w->window())
-                    w->nextInFocusChain()->setFocus(Qt::TabFocusReason);
+                // Move on as Tab does: labels and hidden or disabled controls are passed over.
+                QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+                QCoreApplication::sendEvent(watched, &tab);
                 return true;
             }
         }

@@ -92,6 +92,7 @@ private slots:
     void severalListsAskFirst();
     void cardRefusedThenSaved();
     void halfTypedYearRefused();
+    void enterMovesToTheNextField();
     void deleteSubdivisionAndList();
     void helpWithoutManual();
     void schemaWithoutClassifierEndsProgram();
@@ -233,6 +234,24 @@ void TestMainForm::halfTypedYearRefused()
     w.bSave->click();
     QCOMPARE(ui.texts(QStringLiteral("error")), QStringList{QStringLiteral("Вы неверно заполнили поле отчетный год!")});
     QCOMPARE(countLists(), 0);
+}
+
+void TestMainForm::enterMovesToTheNextField()
+{
+    TMainForm w(ui);
+    QVERIFY(w.firstShow());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    // Each field hands the focus on to the control after it, the address included.
+    const QList<QPair<QWidget *, QWidget *>> steps{
+        {w.cbListType, w.cbCoord},  {w.fYear, w.cbPeriod},          {w.eName, w.fRegNum},     {w.fRegNum, w.cbOrgType},
+        {w.fBoss, w.bBossSettings}, {w.eBossPK, w.bBossPKSettings}, {w.fAddress, w.fNav1Beg}, {w.fNav1Beg, w.fNav1End}};
+    for (const auto &[from, to] : steps) {
+        from->setFocus();
+        QCOMPARE(QApplication::focusWidget(), from);
+        QTest::keyClick(from, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), to);
+    }
 }
 
 void TestMainForm::deleteSubdivisionAndList()
