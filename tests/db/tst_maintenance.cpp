@@ -228,6 +228,10 @@ void TestMaintenance::olderLayoutIsUpgraded()
     QCOMPARE(log.value(group + 2), QStringLiteral("- Вносятся изменения в БД"));
     QCOMPARE(log.value(group + 3), QStringLiteral("- Внесение изменения в БД завершено"));
     QVERIFY(log.contains(QStringLiteral("Изменения БД, проверить тип поля okpdtr")));
+    // The rural mark is checked in its place among the steps of 3.6.
+    const int village = int(log.indexOf(QStringLiteral("Изменения БД, проверить тип поля village")));
+    QVERIFY(village > log.indexOf(QStringLiteral("Изменения БД для версии 3.6")));
+    QCOMPARE(log.value(village - 3), QStringLiteral("Изменения БД, проверить наличие поля birthDate"));
 
     // The backup of the first start of this version is the file before its upgrade.
     {

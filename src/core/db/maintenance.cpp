@@ -216,7 +216,12 @@ void ensureColumn(const QSqlDatabase &db, const Step &s, QHash<QString, QSet<QSt
 void convertVillage(const QSqlDatabase &db, QHash<QString, QSet<QString>> &columns)
 {
     auto &cols = columns[QStringLiteral("workperiod")];
-    if (!cols.contains(QStringLiteral("village")))
+    // Checked like any other column; a file without the mark needs nothing here.
+    const bool present = cols.contains(QStringLiteral("village"));
+    TLogger::instance().AddEntry(
+        QStringLiteral("Изменения БД, проверить ") +
+        (present ? QStringLiteral("тип поля village") : QStringLiteral("наличие поля village")));
+    if (!present)
         return;
     dbExec(db,
            QStringLiteral("INSERT INTO PrivilegeBasis (name, period_id) SELECT ?, wp.period_id FROM WorkPeriod wp "
