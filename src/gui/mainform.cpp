@@ -581,6 +581,10 @@ void TMainForm::loadCurrentList()
         return;
     }
     log.AddEntry(QStringLiteral("id загружаемого перечня: ") + QString::number(CurrentListId));
+    log.AddEntry(QStringLiteral("Запрос на подразделения: "));
+    for (const QString &line :
+         Queries::subdivisionsQueryText(subdivOrder()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        log.AddEntry(QStringLiteral("    ") + line);
     refreshSubdivisions();
     log.AddEntry(QStringLiteral("Найдено подразделений: ") + QString::number(fSubdivRows.size()));
     log.AddEntry(QStringLiteral("Дальнейшая загрузка данных перечня на форму"));

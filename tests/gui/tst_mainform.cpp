@@ -1,3 +1,4 @@
+#include "app/logger.h"
 #include "app/session.h"
 #include "app/ui.h"
 #include "application.h"
@@ -135,10 +136,16 @@ void TestMainForm::oneListOpensOnSubdivisions()
     const TListCard c = storedCard(QStringLiteral("000-000-000001"), QStringLiteral("Завод"));
     addSubdivision(c.list_id, QStringLiteral("2"), QStringLiteral("Литейный цех"));
     addSubdivision(c.list_id, QStringLiteral("1"), QStringLiteral("Кузнечный цех"));
+    TLogger::instance().clearForTests();
     TMainForm w(ui);
     QVERIFY(w.firstShow());
     QCOMPARE(CurrentListId, c.list_id);
     QCOMPARE(w.PcMain->currentIndex(), 1);
+    const QStringList log = TLogger::instance().entries();
+    const auto at = log.indexOf(QStringLiteral("Запрос на подразделения: "));
+    QVERIFY(at >= 0 && at + 1 < log.size());
+    QVERIFY(log[at + 1].startsWith(QStringLiteral("    SELECT")));
+    QCOMPARE(log.last(), QStringLiteral("Загрузка данных перечня на форму завершена"));
     QCOMPARE(w.DgSubdiv->rowCount(), 2);
     QCOMPARE(w.DgSubdiv->item(0, 2)->text(), QStringLiteral("Кузнечный цех"));
     QCOMPARE(w.lName->text(), QStringLiteral("000-000-000001 Завод"));

@@ -6,14 +6,14 @@
 
 namespace Queries {
 
-QList<SubdivRow> subdivisions(int listId, SubdivOrder order)
+QString subdivisionsQueryText(SubdivOrder order)
 {
     static const QString base =
-        QStringLiteral("SELECT * FROM (SELECT s.subdiv_id AS subdiv_id, s.num AS num, s.name AS name, "
-                       "coalesce(s.sectionName, '') COLLATE RU_NOCASE AS ss, "
-                       "(SELECT count(*) FROM ListPos p WHERE p.subdiv_id = s.subdiv_id) AS posCount, "
-                       "(SELECT count(*) FROM Employee e WHERE e.subdiv_id = s.subdiv_id) AS emplCount "
-                       "FROM Subdivision AS s WHERE s.list_id = ?) AS s2 ");
+        QStringLiteral("SELECT * FROM (SELECT s.subdiv_id AS subdiv_id, s.num AS num, s.name AS name,\n"
+                       "coalesce(s.sectionName, '') COLLATE RU_NOCASE AS ss,\n"
+                       "(SELECT count(*) FROM ListPos p WHERE p.subdiv_id = s.subdiv_id) AS posCount,\n"
+                       "(SELECT count(*) FROM Employee e WHERE e.subdiv_id = s.subdiv_id) AS emplCount\n"
+                       "FROM Subdivision AS s WHERE s.list_id = ?) AS s2\n");
     QString orderBy;
     switch (order) {
     case SubdivOrder::Default: orderBy = QStringLiteral("ORDER BY name, ss"); break;
@@ -24,7 +24,12 @@ QList<SubdivRow> subdivisions(int listId, SubdivOrder order)
     case SubdivOrder::PosCount: orderBy = QStringLiteral("ORDER BY posCount"); break;
     case SubdivOrder::EmplCount: orderBy = QStringLiteral("ORDER BY emplCount"); break;
     }
-    QSqlQuery q = dbExec(base + orderBy, {listId});
+    return base + orderBy;
+}
+
+QList<SubdivRow> subdivisions(int listId, SubdivOrder order)
+{
+    QSqlQuery q = dbExec(subdivisionsQueryText(order), {listId});
     QList<SubdivRow> rows;
     while (q.next())
         rows.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),

@@ -21,6 +21,9 @@ struct SubdivRow {
 // The orders the subdivision table can be sorted in. Default: by name and section.
 enum class SubdivOrder { Default, Number, Name, Section, PosCount, EmplCount };
 
+// The statement behind subdivisions(), one clause per line, for the log.
+QString subdivisionsQueryText(SubdivOrder order = SubdivOrder::Default);
+
 // The subdivisions of a list with their counts of positions and employees; -1 gives no rows.
 QList<SubdivRow> subdivisions(int listId, SubdivOrder order = SubdivOrder::Default);
 
