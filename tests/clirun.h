@@ -19,3 +19,14 @@ inline CliRun runCli(const QString &home, const QStringList &args, int timeoutMs
         return {};
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
 }
+
+// The exit status, with the output handed back where asked.
+inline int runCliStatus(const QString &home, const QStringList &args, QString *out = nullptr, QString *err = nullptr)
+{
+    const CliRun r = runCli(home, args);
+    if (out)
+        *out = r.out;
+    if (err)
+        *err = r.err;
+    return r.code;
+}

@@ -6,12 +6,7 @@
 namespace {
 int cli(const QString &home, const QStringList &args, QString *out = nullptr, QString *err = nullptr)
 {
-    const CliRun r = runCli(home, args);
-    if (out)
-        *out = r.out;
-    if (err)
-        *err = r.err;
-    return r.code;
+    return runCliStatus(home, args, out, err);
 }
 } // namespace
 
