@@ -12,6 +12,8 @@
 #include "db/liststore.h"
 #include "db/sqlfunctions.h"
 
+#include "biglist.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -27,92 +29,9 @@
 
 namespace {
 
-constexpr int kSubdivs = 200;
-constexpr int kPositions = 10;
-constexpr int kEmployees = 500;
-constexpr int kPeriods = 3;
-
-QString n(const char *prefix, int i)
-{
-    return QString::fromUtf8(prefix) + QString::number(i);
-}
-
-TTheList makeList()
-{
-    TTheList org;
-    org.num = QStringLiteral("087-001-000123");
-    org.name = QStringLiteral("ОАО \"Металлургический завод им. Д'Артаньяна\"");
-    org.year = QStringLiteral("2024");
-    org.period = 12;
-    org.date = QStringLiteral("15.01.2025");
-    org.listType = QStringLiteral("Исходная");
-    org.orgType = QStringLiteral("Коммерческая");
-    org.discript = QStringLiteral("Производство стали и проката");
-    org.address = QStringLiteral("г. Череповец, ул. Мира, д. 30");
-    org.actTypes = {QStringLiteral("Металлургическое производство"), QStringLiteral("Прокат")};
-    org.dir = std::make_unique<TOfficial>();
-    org.dir->fio = QStringLiteral("Ёжиков Пётр Ильич");
-    org.dir->post = QStringLiteral("Генеральный директор");
-    org.bossOK = std::make_unique<TOfficial>();
-    org.bossOK->fio = QStringLiteral("Иванова Мария Сергеевна");
-    org.subdiv.reserve(kSubdivs);
-    int snils = 0;
-    for (int s = 0; s < kSubdivs; ++s) {
-        TSubdivision sd;
-        sd.num = QString::number(s + 1);
-        sd.name = n("Цех №", s % 50 + 1);
-        sd.sectName = s % 4 == 0 ? n("Участок ", s) : QString();
-        sd.discript = QStringLiteral("Горячий цех с вредными условиями труда");
-        sd.manufName = QStringLiteral("Сталеплавильное производство");
-        sd.actTypes = {QStringLiteral("Металлургическое производство")};
-        for (int p = 0; p < kPositions; ++p) {
-            TListPosition pos;
-            pos.proff = n("Сталевар ", p);
-            pos.discr = QStringLiteral("Ведение плавки в мартеновских печах");
-            pos.period = TPeriod(QStringLiteral("01.01.2024"), QString());
-            pos.list12 = QStringLiteral("1040100а-19183");
-            pos.okpdtr = QStringLiteral("19183");
-            pos.total = QStringLiteral("50");
-            pos.fact = QStringLiteral("48");
-            pos.utClass = QStringLiteral("В3.2");
-            pos.dopTariff = QStringLiteral("ДТ");
-            pos.basis = {QStringLiteral("27-1"), QStringLiteral("27-ГР"), QString()};
-            sd.pos.push_back(std::move(pos));
-        }
-        sd.empl.reserve(kEmployees);
-        for (int e = 0; e < kEmployees; ++e) {
-            TEmployee em;
-            ++snils;
-            em.num = QStringLiteral("%1-%2-%3 %4")
-                         .arg(snils / 1000000 % 1000, 3, 10, QLatin1Char('0'))
-                         .arg(snils / 1000 % 1000, 3, 10, QLatin1Char('0'))
-                         .arg(snils % 1000, 3, 10, QLatin1Char('0'))
-                         .arg(snils % 100, 2, 10, QLatin1Char('0'));
-            em.fam = n("Сидоров", (e * 7919) % kEmployees);
-            em.nam = QStringLiteral("Алексей");
-            em.ot = QStringLiteral("Петрович");
-            em.birthDate = QStringLiteral("12.03.1975");
-            em.address = QStringLiteral("ул. Ленина, д. 5, кв. 12");
-            for (int w = 0; w < kPeriods; ++w) {
-                TWorkPeriod wp;
-                wp.period = TPeriod(QStringLiteral("01.%1.2024").arg(w * 4 + 1, 2, 10, QLatin1Char('0')),
-                                    QStringLiteral("28.%1.2024").arg(w * 4 + 4, 2, 10, QLatin1Char('0')));
-                wp.post = n("Сталевар ", e % kPositions);
-                wp.post_staff = wp.post;
-                wp.list12 = QStringLiteral("1040100а-19183");
-                wp.utClass = QStringLiteral("В3.2");
-                wp.dopTariff = QStringLiteral("ДТ");
-                wp.stag = QStringLiteral("ЗП12А");
-                wp.rate = QStringLiteral("1");
-                wp.basis = {QStringLiteral("27-1"), QString(), QString()};
-                em.workPeriod.push_back(std::move(wp));
-            }
-            sd.empl.push_back(std::move(em));
-        }
-        org.subdiv.push_back(std::move(sd));
-    }
-    return org;
-}
+using biglist::kPeriods;
+using biglist::kSubdivs;
+using biglist::makeList;
 
 // ---- baseline: the same rows with plain prepared statements --------------------------------------
 
