@@ -1,0 +1,37 @@
+#include "checks/checkdates.h"
+
+#include "app/datetext.h"
+
+namespace checks {
+
+std::optional<QDate> parseCheckDate(const QString &text)
+{
+    auto d = DateText::parse(text);
+    if (!d || d->year() < 1850 || d->year() > 2100)
+        return std::nullopt;
+    return d;
+}
+
+bool dateInPeriod(const QString &begText, const QString &endText, const QDate &x1, const QDate &x2)
+{
+    const auto b = parseCheckDate(begText);
+    const auto e = parseCheckDate(endText);
+    if (!b || !e)
+        return true;
+    return !(x1 < *b || x2 > *e);
+}
+
+bool isCardDate(const QString &text)
+{
+    const auto d = DateText::parse(text);
+    return d && d->year() >= 1950 && d->year() <= 2080;
+}
+
+bool isEmptySnilsMask(const QString &text)
+{
+    QString t = text;
+    t.remove(QLatin1Char(' '));
+    return t == QLatin1String("--");
+}
+
+} // namespace checks

@@ -1,0 +1,59 @@
+#include "checks/codelists.h"
+
+namespace checks {
+
+CodeList::CodeList(QStringList entries) : fEntries(std::move(entries))
+{
+    for (const QString &e : fEntries)
+        fUpper.insert(e.toUpper());
+}
+
+bool CodeList::contains(const QString &code) const
+{
+    return fUpper.contains(code.toUpper());
+}
+
+namespace {
+CodeLists build()
+{
+    CodeLists l;
+    const QStringList factTime{"САМОЛЕТ", "СПЕЦАВ", "ИТСИСП", "ЛЕТИСП", "ИНСПЕКТ", "ОПЫТИСП", "ИСПКЛС1", "ИТСМАВ"};
+    const QStringList factHours{"РЕАКТИВН", "НОРМСП"};
+    const QStringList factCalend;
+    l.forcedFactTime = CodeList(factTime);
+    l.forcedFactHours = CodeList(factHours);
+    l.forcedFactCalend = CodeList(factCalend);
+    l.forcedFact = CodeList(factTime + factHours + factCalend);
+
+    // The empty string last: an empty basis slot counts as a basis without rate.
+    l.forcedNoRate = CodeList(QStringList{"СПАСАВ", "УЧЛЕТ", "ВЫСШПИЛ", "ЛЕТРАБ", "27-14", "НОРМАПР", "ТВОРЧ15",
+                                          "ТВОРЧ20", "ТВОРЧ25", "ТВОРЧ30", "27-11ГР", "27-11ВП", "27-12", "27-1",
+                                          "27-2"} +
+                              factTime + factHours + factCalend + QStringList{QString()});
+
+    const QStringList ordinaryTeachers{"27-ПД", "28-ПД", "27-ПДДО"};
+    const QStringList teachers = QStringList{"27-ПДРК", "28-ПДРК"} + ordinaryTeachers;
+    l.OrdinaryTeacherBases = CodeList(ordinaryTeachers);
+    l.TeacherBases = CodeList(teachers);
+
+    const QStringList hoursAndShifts{"27-ГД", "28-ГД", "27-СМ", "28-СМ", "27-СМХР", "28-СМХР", "27-ГДХР", "28-ГДХР"};
+    l.forcedDoRate = CodeList(hoursAndShifts + teachers);
+    l.forcedNotFact = CodeList(hoursAndShifts + ordinaryTeachers +
+                               QStringList{"27-11ГР", "27-11ВП", "27-12", "ТВОРЧ15", "ТВОРЧ20", "ТВОРЧ25", "ТВОРЧ30",
+                                           "НОРМАПР", "27-14", "СПАСАВ", "УЧЛЕТ", "ВЫСШПИЛ", "ЛЕТРАБ"});
+    l.forcedNoField = CodeList(QStringList{"27-15", "27-СП", "27-СМ", "27-ГД", "27-СМХР", "27-ГДХР"} +
+                               ordinaryTeachers +
+                               QStringList{"27-11ГР", "27-11ВП", "27-12", "27-СП", "ТВОРЧ15", "ТВОРЧ20", "ТВОРЧ25",
+                                           "ТВОРЧ30", "НОРМАПР", "27-14", "27-15", "СПАСАВ", "УЧЛЕТ", "ВЫСШПИЛ",
+                                           "ЛЕТРАБ"});
+    return l;
+}
+} // namespace
+
+const CodeLists &codeLists()
+{
+    static const CodeLists lists = build();
+    return lists;
+}
+
+} // namespace checks

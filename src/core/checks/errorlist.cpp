@@ -1,0 +1,242 @@
+#include "checks/errorlist.h"
+
+#include <QRegularExpression>
+
+#include <utility>
+
+namespace checks {
+
+QString ErrorList::tableTitle(Target table)
+{
+    return table == Target::Positions ? QStringLiteral("Позиции шт. расписания") : QStringLiteral("Поименный список");
+}
+
+QString ErrorList::rowPrefix(Target table, int row)
+{
+    return tableTitle(table) + QStringLiteral(", строка ") + QString::number(row) + QStringLiteral(": ");
+}
+
+ErrorList::ErrorList(QObject *parent) : QAbstractListModel(parent) {}
+
+int ErrorList::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : size();
+}
+
+QVariant ErrorList::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= size())
+        return {};
+    const ErrorEntry &e = at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole: return e.caption;
+    case KindRole: return e.kind;
+    case WarningRole: return e.isWarning();
+    case TargetRole: return int(e.target);
+    case FieldRole: return e.field;
+    case RowRole: return e.row;
+    case ColumnRole: return e.column;
+    case RowIdRole: return e.rowId;
+    default: return {};
+    }
+}
+
+int ErrorList::warningCount() const
+{
+    int n = 0;
+    for (const auto &e : fEntries)
+        n += e.isWarning();
+    return n;
+}
+
+ErrorList::Key ErrorList::keyOf(const ErrorEntry &e)
+{
+    const bool table = e.target == Target::Positions || e.target == Target::NameList;
+    // Card and subdivision entries share one name space: removeFieldError knows only the text.
+    return table ? Key{e.target, e.rowId, e.key} : Key{Target::None, -1, e.key};
+}
+
+void ErrorList::append(ErrorEntry e)
+{
+    const int i = size();
+    beginInsertRows(QModelIndex(), i, i);
+    fIndex.insert(keyOf(e), i);
+    if (e.target == Target::Positions || e.target == Target::NameList)
+        ++fRowEntries[{int(e.target), e.rowId}];
+    fEntries.push_back(std::move(e));
+    endInsertRows();
+}
+
+void ErrorList::removeAt(int index)
+{
+    beginRemoveRows(QModelIndex(), index, index);
+    const ErrorEntry &e = at(index);
+    fIndex.remove(keyOf(e));
+    if (e.target == Target::Positions || e.target == Target::NameList) {
+        auto it = fRowEntries.find({int(e.target), e.rowId});
+        if (it != fRowEntries.end() && --it.value() <= 0)
+            fRowEntries.erase(it);
+    }
+    fEntries.erase(fEntries.begin() + index);
+    for (auto it = fIndex.begin(); it != fIndex.end(); ++it)
+        if (it.value() > index)
+            --it.value();
+    endRemoveRows();
+}
+
+void ErrorList::addLightLine(const QString &line)
+{
+    if (fLineSet.contains(line))
+        return;
+    fLineSet.insert(line);
+    fLines.append(line);
+}
+
+int ErrorList::addError(const QString &infoMess, const QString &baseMess, int errType, Target table, int row,
+                        int column, int rowId, const QString &key)
+{
+    if (fLight) {
+        addLightLine(QStringLiteral("- ") + infoMess + baseMess);
+        return -1;
+    }
+    const QString &id = key.isEmpty() ? baseMess : key;
+    const auto found = fIndex.constFind(Key{table, rowId, id});
+    if (found != fIndex.constEnd())
+        return found.value();
+    ErrorEntry e;
+    e.caption = infoMess + baseMess;
+    e.key = id;
+    e.kind = errType == KindTableRow ? (table == Target::Positions ? KindPosition : KindNameList) : errType;
+    e.target = table;
+    e.row = row;
+    e.column = column;
+    e.rowId = rowId;
+    append(std::move(e));
+    return size() - 1;
+}
+
+int ErrorList::addFieldError(const QString &infoMess, const QString &baseMess, int field, int errType)
+{
+    const QString caption = infoMess + baseMess;
+    if (fLight) {
+        addLightLine(QStringLiteral("- ") + caption);
+        return -1;
+    }
+    const auto found = fIndex.constFind(Key{Target::None, -1, caption});
+    if (found != fIndex.constEnd())
+        return found.value();
+    ErrorEntry e;
+    e.caption = caption;
+    e.key = caption;
+    e.kind = errType;
+    e.target = field == kNoField ? Target::None : Target::Card;
+    e.field = field;
+    e.row = -5;
+    e.column = -5;
+    append(std::move(e));
+    return size() - 1;
+}
+
+void ErrorList::setCaption(int index, const QString &caption)
+{
+    if (index < 0 || index >= size() || fEntries[size_t(index)].caption == caption)
+        return;
+    fEntries[size_t(index)].caption = caption;
+    const QModelIndex mi = this->index(index);
+    emit dataChanged(mi, mi);
+}
+
+void ErrorList::removeError(const QString &baseMess, Target table, int rowId)
+{
+    if (fLight)
+        return;
+    const auto found = fIndex.constFind(Key{table, rowId, baseMess});
+    if (found != fIndex.constEnd())
+        removeAt(found.value());
+}
+
+void ErrorList::removeErrorsForAllString(Target table, int rowId)
+{
+    if (fLight || !fRowEntries.contains({int(table), rowId}))
+        return;
+    for (int i = size() - 1; i >= 0; --i)
+        if (at(i).target == table && at(i).rowId == rowId)
+            removeAt(i);
+}
+
+void ErrorList::removeFieldError(const QString &caption)
+{
+    if (fLight)
+        return;
+    const auto found = fIndex.constFind(Key{Target::None, -1, caption});
+    if (found != fIndex.constEnd())
+        removeAt(found.value());
+}
+
+void ErrorList::setRowError(bool ok, const QString &baseMess, int column, int row, Target table, int rowId,
+                            const QString &infoMess)
+{
+    if (ok) {
+        removeError(baseMess, table, rowId);
+        return;
+    }
+    setCaption(addError(infoMess, baseMess, KindTableRow, table, row, column, rowId), infoMess + baseMess);
+}
+
+void ErrorList::clear()
+{
+    beginResetModel();
+    fEntries.clear();
+    fIndex.clear();
+    fRowEntries.clear();
+    endResetModel();
+}
+
+int ErrorList::locate(int index, const std::function<int(int rowId)> &findRow)
+{
+    if (index < 0 || index >= size())
+        return -1;
+    ErrorEntry &e = fEntries[size_t(index)];
+    if (e.target != Target::Positions && e.target != Target::NameList)
+        return -1;
+    const int row = findRow(e.rowId);
+    if (row < 0 || row == e.row)
+        return row;
+    // Only the whole number: "строка 1" must not turn "строка 12" into "строка 22".
+    static const QRegularExpression number(QStringLiteral("строка (\\d+)"));
+    QString caption;
+    qsizetype last = 0;
+    for (auto it = number.globalMatch(e.caption); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(1).toInt() != e.row)
+            continue;
+        caption += e.caption.mid(last, m.capturedStart(1) - last) + QString::number(row);
+        last = m.capturedEnd(1);
+    }
+    caption += e.caption.mid(last);
+    e.row = row;
+    setCaption(index, caption);
+    return row;
+}
+
+void ErrorList::setLightMode(bool on)
+{
+    fLight = on;
+}
+
+QStringList ErrorList::takeLightLines()
+{
+    fLineSet.clear();
+    return std::exchange(fLines, {});
+}
+
+bool ErrorList::lightHasErrors() const
+{
+    for (const QString &l : fLines)
+        if (!l.contains(kWarningMark))
+            return true;
+    return false;
+}
+
+} // namespace checks

@@ -1,0 +1,530 @@
+#include "checks/ttest.h"
+
+#include "app/datetext.h"
+#include "checks/checkdates.h"
+#include "checks/columns.h"
+#include "model/periods.h"
+#include "xml/schemaenums.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+namespace checks {
+
+namespace {
+QString quoted(const QString &s)
+{
+    return QLatin1Char('"') + s + QLatin1Char('"');
+}
+
+bool blankDate(const QString &text)
+{
+    return DateText::isEmpty(text);
+}
+} // namespace
+
+int CheckTable::rowIdOf(int row) const
+{
+    const TDBData *d = rowData(row);
+    return d ? d->rowId : -1;
+}
+
+int CheckTable::rowTypeOf(int row) const
+{
+    const TDBData *d = rowData(row);
+    return d ? d->rowType : 1;
+}
+
+Classifiers Classifiers::fromSchema()
+{
+    Classifiers c;
+    try {
+        const SchemaEnums schema;
+        auto values = [&](const char *name) { return schema.values(QString::fromUtf8(name)).value_or(QStringList()); };
+        c.bases = CodeList(values("КлассификаторОснованийЛьготы"));
+        c.changeTypes = CodeList(values("КлассификаторТиповИзмененияПеречня"));
+        c.utClasses = CodeList(values("КлассификаторКлассУТ"));
+        // The first value of the professions classifier is no list position.
+        c.list12 = CodeList(values("КлассификаторПрофессий").mid(1));
+    } catch (...) {
+        // Without the schema every coded value is reported as missing from its classifier; the
+        // program has told the user about the schema at start-up already.
+    }
+    return c;
+}
+
+TTest::TTest(ErrorList &errors) : fErrors(errors) {}
+
+void TTest::setTables(CheckTable *positions, CheckTable *nameList)
+{
+    fPos = positions;
+    fNames = nameList;
+}
+
+CheckTable &TTest::table(Target t) const
+{
+    return t == Target::Positions ? *fPos : *fNames;
+}
+
+bool TTest::findInList(const CodeList &list, const QString &value)
+{
+    return value.isEmpty() || list.contains(value);
+}
+
+bool TTest::hasDataInRow(Target t, int row) const
+{
+    const CheckTable &g = table(t);
+    const int n = g.columnCount();
+    // An empty date or insurance-number mask is no data.
+    for (int c = 0; c < n; ++c) {
+        const QString v = g.cell(row, c);
+        if (!v.isEmpty() && !blankDate(v) && !isEmptySnilsMask(v))
+            return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- card fields
+
+void TTest::testField(int field, const QString &text, const QString &objName)
+{
+    const QString msg = QStringLiteral("Не заполнено поле ") + quoted(objName);
+    if (text.isEmpty())
+        fErrors.addFieldError(QString(), msg, field);
+    else
+        fErrors.removeFieldError(msg);
+}
+
+void TTest::testAddress(int field, const QString &text, const QString &orgAdd, const QString &objName)
+{
+    if (lightMode())
+        return;
+    const QString msg = objName + QStringLiteral(": адреса подразделения и организации не должны совпадать");
+    if (!orgAdd.isEmpty() && text == orgAdd)
+        fErrors.addFieldError(QString(), msg, field);
+    else
+        fErrors.removeFieldError(msg);
+}
+
+bool TTest::testPeriodFields(const QString &f1, const QString &f2, const QString &f3, const QString &f4,
+                             const QString &objName, int field1, int field2)
+{
+    const bool blank1 = blankDate(f1), blank2 = blankDate(f2);
+    bool result = !blank1 && !blank2;
+    auto set = [&](bool fails, const QString &text, int field) {
+        const QString msg = objName + text;
+        if (fails)
+            fErrors.addFieldError(QString(), msg, field);
+        else
+            fErrors.removeFieldError(msg);
+    };
+    set(blank1 && !blank2,
+        QStringLiteral(": не указана дата начала (должны быть введены как начальная, так и конечная даты)!"), field1);
+    set(!blank1 && blank2,
+        QStringLiteral(": не указана дата окончания (должны быть введены как начальная, так и конечная даты)!"), field2);
+    const bool bad1 = !blank1 && !isCardDate(f1);
+    const bool bad2 = !blank2 && !isCardDate(f2);
+    set(bad1, QStringLiteral(": неверно заполнено поле даты начала!"), field1);
+    set(bad2, QStringLiteral(": неверно заполнено поле даты окончания!"), field2);
+    if (bad1 || bad2)
+        result = false;
+
+    // The order and overlap messages need both dates of the first period; without them they
+    // describe nothing and go away.
+    const auto d1 = DateText::parse(f1), d2 = DateText::parse(f2);
+    const auto d3 = DateText::parse(f3), d4 = DateText::parse(f4);
+    const bool order = d1 && d2 && *d2 <= *d1;
+    set(order, QStringLiteral(": дата окончания не может быть раньше даты начала!"), field1);
+    bool overlap = false;
+    if (d1 && d2 && d3 && d4) {
+        auto within = [&](const QDate &x) { return x >= *d3 && x <= *d4; };
+        overlap = within(*d1) || within(*d2) || (*d3 >= *d1 && *d4 <= *d2);
+    }
+    set(overlap, QStringLiteral(": периоды не должны пересекаться!"), field1);
+    return result;
+}
+
+QString TTest::periodsText(const QString &b1, const QString &e1, const QString &b2, const QString &e2)
+{
+    auto t = [](const QString &s) { return DateText::normalize(s); };
+    return t(b1) + QLatin1Char('/') + t(e1) + QLatin1Char('|') + t(b2) + QLatin1Char('/') + t(e2);
+}
+
+void TTest::testPeriodOrg(const QString &f1, const QString &f2, const QString &f3, const QString &f4,
+                          const QString &orgPeriod, const QString &objName, int field1)
+{
+    const QString msg = objName + QStringLiteral(": периоды подразделения не должны совпадать с периодами организации! ");
+    const QString mine = periodsText(f1, f2, f3, f4);
+    if (mine == orgPeriod && mine != QLatin1String("/|/"))
+        fErrors.addFieldError(QString(), msg, field1);
+    else
+        fErrors.removeFieldError(msg);
+}
+
+void TTest::testPosAndNameListCount()
+{
+    const QString msg = QStringLiteral("Не заполнены ни таблица позиции, ни поименный список");
+    if (fPos->rowCount() <= 2 && fNames->rowCount() <= 2)
+        fErrors.addFieldError(QString(), msg, kNoField, KindSubdivision);
+    else
+        fErrors.removeFieldError(msg);
+}
+
+// ---------------------------------------------------------------- table rows
+
+bool TTest::testData(Target t, int row, int column, const QString &mess)
+{
+    CheckTable &g = table(t);
+    if (g.cell(row, column).isEmpty()) {
+        fErrors.addError(ErrorList::rowPrefix(t, row), mess, KindTableRow, t, row, column, g.rowIdOf(row));
+        return false;
+    }
+    fErrors.removeError(mess, t, g.rowIdOf(row));
+    return true;
+}
+
+bool TTest::testDataW(Target t, int row, int column)
+{
+    CheckTable &g = table(t);
+    const QString msg = QStringLiteral("Поле \"Подтверждающий документ\" рекомендовано к заполнению");
+    if (g.cell(row, column).isEmpty())
+        fErrors.addError(ErrorList::rowPrefix(t, row) + QStringLiteral("[Предупреждение] "), msg, KindTableRow, t, row,
+                         column, g.rowIdOf(row));
+    else
+        fErrors.removeError(msg, t, g.rowIdOf(row));
+    return false;
+}
+
+void TTest::testPost(int row, int column)
+{
+    testData(Target::Positions, row, column, QStringLiteral("Не указано наименование профессии"));
+}
+
+bool TTest::testDateFormat(Target t, int row, int column, const QString &name)
+{
+    CheckTable &g = table(t);
+    const QString text = g.cell(row, column);
+    const QString msg = QStringLiteral("Неверно заполнено поле ") + quoted(name) +
+                        QStringLiteral(". Даты заполняются в формате ДД.ММ.ГГГГ, например, 31.12.2006");
+    const int id = g.rowIdOf(row);
+    if (blankDate(text)) {
+        fErrors.removeError(msg, t, id);
+        return false;
+    }
+    if (!parseCheckDate(text)) {
+        fErrors.setRowError(false, msg, column, row, t, id,
+                            ErrorList::tableTitle(t) + QStringLiteral(", строка ") + QString::number(row) +
+                                QStringLiteral(", значение ") + quoted(text) + QStringLiteral(": "));
+        return false;
+    }
+    fErrors.removeError(msg, t, id);
+    return true;
+}
+
+void TTest::testDates(Target t, int row, int column, bool isLightMode)
+{
+    CheckTable &g = table(t);
+    const bool pos = t == Target::Positions;
+    const QString begName = pos ? QStringLiteral("Дата ввода в штатное расписание") : QStringLiteral("Начало периода работы");
+    const QString endName =
+        pos ? QStringLiteral("Дата вывода из штатного расписания") : QStringLiteral("Окончание периода работы");
+    const QString begMissing = QStringLiteral("Не заполнено поле ") + quoted(begName);
+    const QString endMissing = QStringLiteral("Не заполнено поле ") + quoted(endName);
+    const QString orderMsg = endName + QStringLiteral(" не может быть раньше чем ") + begName.toLower();
+    const int id = g.rowIdOf(row);
+
+    QList<int> masked{column, column + 1};
+    if (pos)
+        masked << PosCol::AttDate << PosCol::SpecDate;
+    for (int c : masked)
+        if (!g.cell(row, c).isEmpty() && blankDate(g.cell(row, c)))
+            g.setCell(row, c, QString());
+
+    // A row without any data (an inserted blank row) is no error: it is not stored.
+    if (!hasDataInRow(t, row)) {
+        fErrors.removeError(begMissing, t, id);
+        fErrors.removeError(endMissing, t, id);
+        fErrors.removeError(orderMsg, t, id);
+        return;
+    }
+
+    testData(t, row, column, begMissing);
+    if (!pos)
+        testData(t, row, column + 1, endMissing);
+    const bool begOk = testDateFormat(t, row, column, begName);
+    const bool endOk = testDateFormat(t, row, column + 1, endName);
+    const QString beg = g.cell(row, column), end = g.cell(row, column + 1);
+    // With checking off the order is not judged; an earlier message goes, as checking off means
+    // fewer checks and the list must describe what is still checked.
+    if (!isLightMode && begOk && endOk && *parseCheckDate(beg) > *parseCheckDate(end))
+        fErrors.setRowError(false, orderMsg, column, row, t, id,
+                            ErrorList::rowPrefix(t, row) + end + QStringLiteral(" ранее ") + beg + QStringLiteral(". "));
+    else
+        fErrors.removeError(orderMsg, t, id);
+}
+
+void TTest::testDateIn(int row, int begcol)
+{
+    CheckTable &g = *fPos;
+    const QString msg =
+        QStringLiteral("[Предупреждение] Дата ввода профессии в штатное расписание установлена после начала учетного периода");
+    const int id = g.rowIdOf(row);
+    const auto d = parseCheckDate(g.cell(row, begcol));
+    const QDate before = d ? d->addDays(-1) : QDate();
+    if (d && dateInPeriod(fCtx.boundPeriod.fBeg, fCtx.boundPeriod.fEnd, before, before))
+        fErrors.setRowError(false, msg, begcol, row, Target::Positions, id,
+                            ErrorList::rowPrefix(Target::Positions, row));
+    else
+        fErrors.removeError(msg, Target::Positions, id);
+}
+
+void TTest::testPeriod(int row, int column)
+{
+    CheckTable &g = *fNames;
+    const QString msg = QStringLiteral(", указанного для Перечня");
+    const int id = g.rowIdOf(row);
+    const QString begText = g.cell(row, column), endText = g.cell(row, column + 1);
+    const auto b = parseCheckDate(begText), e = parseCheckDate(endText);
+    const auto bb = parseCheckDate(fCtx.boundPeriod.fBeg), be = parseCheckDate(fCtx.boundPeriod.fEnd);
+    const bool out = b && e && ((bb && *b < *bb) || (be && *e > *be));
+    if (out)
+        fErrors.setRowError(false, msg, column, row, Target::NameList, id,
+                            ErrorList::rowPrefix(Target::NameList, row) + QStringLiteral("Период работы ") + begText +
+                                QLatin1Char('-') + endText + QStringLiteral(" выходит за пределы отчетного периода (") +
+                                fCtx.boundPeriod.fBeg + QLatin1Char('-') + fCtx.boundPeriod.fEnd + QLatin1Char(')'));
+    else
+        fErrors.removeError(msg, Target::NameList, id);
+}
+
+void TTest::testPosDates(int row, int column)
+{
+    CheckTable &g = *fPos;
+    const int id = g.rowIdOf(row);
+    const QString title = ErrorList::tableTitle(Target::Positions) + QStringLiteral(", строка ") + QString::number(row);
+
+    const QString begMsg = QStringLiteral(", указанного для Перечня");
+    const QString begText = g.cell(row, column);
+    const auto b = parseCheckDate(begText);
+    const auto be = parseCheckDate(fCtx.boundPeriod.fEnd);
+    if (b && be && *b > *be)
+        fErrors.setRowError(false, begMsg, column, row, Target::Positions, id,
+                            title + QStringLiteral(": Дата ввода в штатное расписание ") + begText +
+                                QStringLiteral(" не может быть позднее, чем конец отчетного периода (") +
+                                fCtx.boundPeriod.fEnd + QLatin1Char(')'));
+    else
+        fErrors.removeError(begMsg, Target::Positions, id);
+
+    const QString endMsg = QStringLiteral(", указанного для данного Перечня");
+    const QString endText = g.cell(row, column + 1);
+    const auto e = parseCheckDate(endText);
+    const auto bb = parseCheckDate(fCtx.boundPeriod.fBeg);
+    if (e && bb && *e < *bb)
+        fErrors.setRowError(false, endMsg, column + 1, row, Target::Positions, id,
+                            title + QStringLiteral(": Дата вывода из штатного расписания ") + endText +
+                                QStringLiteral(" не может быть ранее начала отчетного периода (") +
+                                fCtx.boundPeriod.fBeg + QLatin1Char(')'));
+    else
+        fErrors.removeError(endMsg, Target::Positions, id);
+}
+
+void TTest::testSpecDate(int row)
+{
+    CheckTable &g = *fPos;
+    const QString msg = QStringLiteral(" Не указана дата проведения специальной оценки");
+    const int id = g.rowIdOf(row);
+    if (!g.cell(row, PosCol::UtClass).isEmpty() && blankDate(g.cell(row, PosCol::SpecDate)))
+        fErrors.addError(QStringLiteral("[Предупреждение] "), msg, KindTableRow, Target::Positions, row,
+                         PosCol::SpecDate, id);
+    else
+        fErrors.removeError(msg, Target::Positions, id);
+}
+
+void TTest::testSNILS(int row, int column)
+{
+    CheckTable &g = *fNames;
+    if (isEmptySnilsMask(g.cell(row, column)))
+        g.setCell(row, column, QString());
+    const QString msg = QStringLiteral("не является верным страховым номером");
+    const int id = g.rowIdOf(row);
+    if (!testData(Target::NameList, row, column, QStringLiteral("Не указан страховой номер работника"))) {
+        fErrors.removeError(msg, Target::NameList, id);
+        return;
+    }
+    const QString text = g.cell(row, column);
+    fErrors.setRowError(IsValidSnils(text), msg, column, row, Target::NameList, id,
+                        ErrorList::rowPrefix(Target::NameList, row) + QStringLiteral("Значение ") + quoted(text) +
+                            QLatin1Char(' '));
+}
+
+QHash<QString, int> TTest::snilsCounts() const
+{
+    QHash<QString, int> counts;
+    for (int r = 1; r <= fNames->lastDataRow(); ++r)
+        if (fNames->rowTypeOf(r) == 1) {
+            const QString s = fNames->cell(r, NlCol::Snils);
+            if (!s.isEmpty())
+                ++counts[s];
+        }
+    return counts;
+}
+
+void TTest::testSNILSUniqueness(int row, int column, const QHash<QString, int> *numberCounts)
+{
+    CheckTable &g = *fNames;
+    const QString msg =
+        QStringLiteral("встречается в списке более одного раза. Используйте возможность ввода периодов работы.");
+    const QString text = g.cell(row, column);
+    bool duplicate = false;
+    if (!text.isEmpty()) {
+        if (numberCounts && g.rowTypeOf(row) == 1) {
+            duplicate = numberCounts->value(text) > 1;
+        } else {
+            for (int r = 1; r <= g.lastDataRow() && !duplicate; ++r)
+                duplicate = r != row && g.rowTypeOf(r) == 1 && g.cell(r, column) == text;
+        }
+    }
+    fErrors.setRowError(!duplicate, msg, column, row, Target::NameList, g.rowIdOf(row),
+                        ErrorList::rowPrefix(Target::NameList, row) + QStringLiteral("Работник со страховым номером ") +
+                            quoted(text) + QLatin1Char(' '));
+}
+
+void TTest::testOnCorrectValue(Target t, int row, int column, const QString &name, const CodeList &list)
+{
+    CheckTable &g = table(t);
+    QString value = g.cell(row, column);
+    const QString msg = QStringLiteral("нет в классификаторе ") + quoted(name);
+    QString missing;
+    bool ok = true;
+    if (value.contains(QLatin1Char(';'))) {
+        if (value.contains(QLatin1Char('*')))
+            value.chop(1);
+        // The parts of a joined value ("В3.1; В3.2") are looked up without their blanks.
+        for (const QString &part : value.split(QLatin1Char(';'))) {
+            const QString p = part.trimmed();
+            if (!findInList(list, p)) {
+                ok = false;
+                missing = p;
+            }
+        }
+    } else {
+        ok = findInList(list, value);
+        missing = value;
+    }
+    fErrors.setRowError(ok, msg, column, row, t, g.rowIdOf(row),
+                        ErrorList::rowPrefix(t, row) + QStringLiteral("Значения ") + quoted(missing) + QLatin1Char(' '));
+}
+
+} // namespace checks
+
+namespace checks {
+
+void TTest::testPositionRow(int row)
+{
+    CheckTable &g = *fPos;
+    if (!hasDataInRow(Target::Positions, row)) {
+        fErrors.removeErrorsForAllString(Target::Positions, g.rowIdOf(row));
+        return;
+    }
+    testDateIn(row, PosCol::BegDate);
+    testDates(Target::Positions, row, PosCol::BegDate, !fCtx.checkBeforeSave);
+    testDateFormat(Target::Positions, row, PosCol::AttDate, QStringLiteral("Дата аттестации"));
+    testDateFormat(Target::Positions, row, PosCol::SpecDate, QStringLiteral("Дата спецоценки"));
+    if (!fCtx.checkBeforeSave)
+        return;
+    testPost(row, PosCol::Proff);
+    testSpecDate(row);
+    testData(Target::Positions, row, PosCol::Staff, QStringLiteral("Не указана численность по штатному расписанию"));
+    testDataW(Target::Positions, row, PosCol::Docs);
+    testOnCorrectValue(Target::Positions, row, PosCol::Basis1, QStringLiteral("Основания льготы"), fClass.bases);
+    testOnCorrectValue(Target::Positions, row, PosCol::Basis2, QStringLiteral("Основания пенсионной льготы"),
+                       fClass.bases);
+    testOnCorrectValue(Target::Positions, row, PosCol::Basis3, QStringLiteral("Основания пенс. льготы"), fClass.bases);
+    testOnCorrectValue(Target::Positions, row, PosCol::ChangeType, QStringLiteral("Тип изменения позиции Перечня"),
+                       fClass.changeTypes);
+    testOnCorrectValue(Target::Positions, row, PosCol::UtClass, QStringLiteral("Класс условий труда"),
+                       fClass.utClasses);
+    testPosDates(row, PosCol::BegDate);
+}
+
+void TTest::doSetOfEmplTest(int row, const QHash<QString, int> *numberCounts)
+{
+    if (!fCtx.checkBeforeSave)
+        return;
+    CheckTable &g = *fNames;
+    if (!hasDataInRow(Target::NameList, row)) {
+        if (g.rowTypeOf(row) == 1)
+            fErrors.removeErrorsForAllString(Target::NameList, g.rowIdOf(row));
+        return;
+    }
+    for (int c : {int(NlCol::PensionDate), int(NlCol::BirthDate)})
+        if (!g.cell(row, c).isEmpty() && blankDate(g.cell(row, c)))
+            g.setCell(row, c, QString());
+    if (g.rowTypeOf(row) != 1)
+        return;
+    testSNILS(row, NlCol::Snils);
+    testData(Target::NameList, row, NlCol::Fam, QStringLiteral("Не указана фамилия работника"));
+    testData(Target::NameList, row, NlCol::Nam, QStringLiteral("Не указано имя работника"));
+    testSNILSUniqueness(row, NlCol::Snils, numberCounts);
+}
+
+void TTest::doSetOfNameListTest(int row, int column)
+{
+    if (column < NlCol::BegDate)
+        return;
+    CheckTable &g = *fNames;
+    if (!hasDataInRow(Target::NameList, row)) {
+        fErrors.removeErrorsForAllString(Target::NameList, g.rowIdOf(row));
+        return;
+    }
+    testDates(Target::NameList, row, NlCol::BegDate, !fCtx.checkBeforeSave);
+    if (!fCtx.checkBeforeSave)
+        return;
+    if (!g.cell(row, NlCol::PensionDate).isEmpty() && blankDate(g.cell(row, NlCol::PensionDate)))
+        g.setCell(row, NlCol::PensionDate, QString());
+    testDateFormat(Target::NameList, row, NlCol::PensionDate, QStringLiteral("Дата выхода на пенсию"));
+    testDateFormat(Target::NameList, row, NlCol::BirthDate, QStringLiteral("Дата рождения сотрудника"));
+    testData(Target::NameList, row, NlCol::PostStaff, QStringLiteral("Не указана профессия работника"));
+    testPeriod(row, NlCol::BegDate);
+    testOnCorrectValue(Target::NameList, row, NlCol::UtClass, QStringLiteral("Класс условий труда"), fClass.utClasses);
+    testClassChosen(row);
+}
+
+const QString TTest::kScheduleMessage =
+    QStringLiteral(" (Расхождение поименного списка и позиций штатного расписания)");
+const QString TTest::kClassWarningKey = TTest::kScheduleMessage + QStringLiteral("\x01class");
+
+void TTest::testClassChosen(int row)
+{
+    const CheckTable &g = *fNames;
+    const int id = g.rowIdOf(row);
+    const QString prof = g.cell(row, NlCol::PostStaff);
+    // The choices the post list offers for the profession: one per position, class and territorial
+    // condition (each with "none" besides), counted once per distinct choice.
+    QSet<QString> choices;
+    if (!prof.isEmpty()) {
+        static const QRegularExpression separators(QStringLiteral("[;\\s]+"));
+        for (int r = 1; r <= fPos->lastDataRow() && choices.size() < 2; ++r) {
+            if (fPos->cell(r, PosCol::Proff) != prof)
+                continue;
+            QStringList classes = fPos->cell(r, PosCol::UtClass).split(separators, Qt::SkipEmptyParts);
+            classes << QString();
+            const QString terr = fPos->cell(r, PosCol::TerrCond);
+            QStringList terrs{terr};
+            if (!terr.isEmpty())
+                terrs << QString();
+            const QString what = fPos->cell(r, PosCol::Basis1) + QLatin1Char('|') + fPos->cell(r, PosCol::Basis2) +
+                                 QLatin1Char('|') + fPos->cell(r, PosCol::Basis3) + QLatin1Char('|') +
+                                 fPos->cell(r, PosCol::List12);
+            for (const QString &c : std::as_const(classes))
+                for (const QString &t : std::as_const(terrs))
+                    choices.insert(what + QLatin1Char('|') + t + QLatin1Char('|') + c);
+        }
+    }
+    if (choices.size() >= 2 && g.cell(row, NlCol::UtClass).isEmpty())
+        fErrors.addError(QStringLiteral("[Предупреждение] Не выбран класс условий труда"), kScheduleMessage,
+                         KindTableRow, Target::NameList, row, NlCol::UtClass, id, kClassWarningKey);
+    else
+        fErrors.removeError(kClassWarningKey, Target::NameList, id);
+}
+
+} // namespace checks

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "checks/codelists.h"
+#include "checks/errorlist.h"
+#include "model/records.h"
+
+#include <QDate>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The validation engine of the subdivision editor. It reads the editor's two tables through
+// CheckTable (row 0 is the header, the last row the empty entry row, which the checks skip; the
+// column numbers are the editor's) and reports into an ErrorList.
+namespace checks {
+
+// One table of the editor as the checks see it.
+class CheckTable {
+public:
+    virtual ~CheckTable() = default;
+    // Every row: the header row 0, the data rows and the trailing entry row.
+    virtual int rowCount() const = 0;
+    virtual int columnCount() const = 0;
+    virtual QString cell(int row, int column) const = 0;
+    // Plain write, used to clear an empty date or number mask.
+    virtual void setCell(int row, int column, const QString &text) = 0;
+    // The row record; nullptr for the header row.
+    virtual const TDBData *rowData(int row) const = 0;
+
+    int lastDataRow() const { return rowCount() - 2; }
+    int rowIdOf(int row) const;
+    int rowTypeOf(int row) const;
+};
+
+// The code lists a classifier check looks a value up in (case-insensitive).
+struct Classifiers {
+    CodeList bases;       // privilege bases
+    CodeList changeTypes; // change types of a position
+    CodeList utClasses;   // classes of working conditions
+    CodeList list12;      // list positions (of lists 1 and 2)
+
+    // The classifiers of the list schema of the program folder; empty lists when it is missing.
+    static Classifiers fromSchema();
+};
+
+// What the checks know about the list and the opening.
+struct CheckContext {
+    TPeriod boundPeriod;        // the reporting period of the list
+    int year = 0;               // the list's year
+    bool checkBeforeSave = true;
+    bool isOriginal = false;    // list type "ИСХОДНЫЙ"
+    bool isAutoFact = false;    // automatic actual count
+    const TTheList *org = nullptr; // the organisation's seasons and the stored subdivisions
+    int currSubdivId = -1;
+};
+
+class TTest {
+public:
+    explicit TTest(ErrorList &errors);
+
+    ErrorList &errorList() { return fErrors; }
+    const CodeLists &lists() const { return codeLists(); }
+
+    void setTables(CheckTable *positions, CheckTable *nameList);
+    void setContext(const CheckContext &context) { fCtx = context; }
+    const CheckContext &context() const { return fCtx; }
+    void setClassifiers(const Classifiers &classifiers) { fClass = classifiers; }
+    const Classifiers &classifiers() const { return fClass; }
+
+    bool lightMode() const { return fErrors.lightMode(); }
+
+    // --- helpers
+    CheckTable &table(Target t) const;
+    static bool findInList(const CodeList &list, const QString &value);
+    bool hasDataInRow(Target t, int row) const;
+
+    // --- card fields
+    void testField(int field, const QString &text, const QString &objName);
+    void testAddress(int field, const QString &text, const QString &orgAdd, const QString &objName);
+    // f1..f4: begin and end of the first and of the second period; fields says which card fields
+    // they are (f1 of the first period, f2 of its end). True when the first period is filled and valid.
+    bool testPeriodFields(const QString &f1, const QString &f2, const QString &f3, const QString &f4,
+                          const QString &objName, int field1, int field2);
+    void testPeriodOrg(const QString &f1, const QString &f2, const QString &f3, const QString &f4,
+                       const QString &orgPeriod, const QString &objName, int field1);
+    // b1/e1|b2/e2 with blank fields left out: what testPeriodOrg compares.
+    static QString periodsText(const QString &b1, const QString &e1, const QString &b2, const QString &e2);
+    void testPosAndNameListCount();
+
+    // --- table rows
+    bool testData(Target t, int row, int column, const QString &mess);
+    bool testDataW(Target t, int row, int column);
+    void testPost(int row, int column);
+    bool testDateFormat(Target t, int row, int column, const QString &name);
+    void testDates(Target t, int row, int column, bool isLightMode);
+    void testDateIn(int row, int begcol);
+    void testPeriod(int row, int column);
+    void testPosDates(int row, int column);
+    void testSpecDate(int row);
+    void testSNILS(int row, int column);
+    // numberCounts: the insurance numbers of the employees' first rows counted once for a whole
+    // pass (the full check), so that it does not search the table for every row.
+    void testSNILSUniqueness(int row, int column, const QHash<QString, int> *numberCounts = nullptr);
+    void testOnCorrectValue(Target t, int row, int column, const QString &name, const CodeList &list);
+
+    QHash<QString, int> snilsCounts() const;
+    // A work period whose profession has several positions (or classes) in the staff schedule
+    // must name its class of working conditions.
+    void testClassChosen(int row);
+    // The message proper that the comparison of a work period with the positions and the
+    // missing-class warning share; the warning is kept under kClassWarningKey.
+    static const QString kScheduleMessage;
+    static const QString kClassWarningKey;
+
+    // --- the row sets the editor runs after an edit and in the full check
+    // All checks of a position row; a row without data loses its messages.
+    void testPositionRow(int row);
+    // The employee's own columns (checking on only).
+    void doSetOfEmplTest(int row, const QHash<QString, int> *numberCounts = nullptr);
+    // The work-period columns; column is the edited one (below 8 nothing is checked).
+    void doSetOfNameListTest(int row, int column);
+
+private:
+    ErrorList &fErrors;
+    CheckTable *fPos = nullptr;
+    CheckTable *fNames = nullptr;
+    CheckContext fCtx;
+    Classifiers fClass;
+};
+
+} // namespace checks
