@@ -4,8 +4,7 @@
 #include "db/cardstore.h"
 #include "db/listcopy.h"
 #include "model/basisrules.h"
-
-#include <QRegularExpression>
+#include "model/listcard.h"
 
 namespace {
 int runRollover(const QStringList &args)
@@ -15,13 +14,18 @@ int runRollover(const QStringList &args)
     if (rest.size() != 3)
         return usageError(QStringLiteral("rollover"));
     const auto id = parseListId(rest[0]);
-    bool periodOk = false;
-    const QString year = rest[1];
-    const int period = rest[2].toInt(&periodOk);
-    static const QRegularExpression fourDigits(QStringLiteral("^\\d{4}$"));
-    if (!id || !periodOk || !fourDigits.match(year).hasMatch() ||
-        !(period == 3 || period == 6 || period == 9 || period == 12))
+    if (!id)
         return usageError(QStringLiteral("rollover"));
+    const QString year = rest[1].trimmed();
+    bool periodOk = false;
+    int period = rest[2].toInt(&periodOk);
+    if (!periodOk)
+        period = -1;
+    // The same refusals as the windows give: a year outside the plausible ones, a missing period.
+    if (const QString refusal = reportingTargetRefusal(year, period); !refusal.isEmpty()) {
+        cerr() << refusal << Qt::endl;
+        return CliFailure;
+    }
     if (!cliOpenDatabase())
         return CliFailure;
     try {

@@ -8,16 +8,19 @@
 #include "app/ui.h"
 #include "carddialogs.h"
 #include "db/cardstore.h"
+#include "elidedlabel.h"
 #include "gateform.h"
 #include "model/periods.h"
 #include "periodselectform.h"
 #include "protocolform.h"
 #include "settingsform.h"
+#include "toolicons.h"
 #include "xml/schemaenums.h"
 
 #include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
@@ -116,14 +119,14 @@ TMainForm::TMainForm(Ui &ui, TGateForm *gate, QWidget *parent) : QMainWindow(par
     PcMain->addTab(page1, QStringLiteral("Общие данные"));
     PcMain->addTab(page2, QStringLiteral("Подразделения (цеха)"));
     setCentralWidget(PcMain);
-    StStatusBar = new QLabel(this);
+    StStatusBar = new TElidedLabel(this);
     statusBar()->addWidget(StStatusBar, 1);
 
     orgSelect = new TOrgSelect(fUi, this);
     officialForm = new TOfficialForm(fUi, this);
     activityForm = new TActivitySelectForm(fUi, this);
     paramForm = new TParamForm(fUi, this);
-    periodSelectForm = new TPeriodSelectForm(this);
+    periodSelectForm = new TPeriodSelectForm(fUi, this);
     nameLoadProcess = new TNameLoadProcess(fUi, this);
 
     buildCommands();
@@ -299,7 +302,7 @@ void TMainForm::buildSubdivPage(QWidget *page)
 {
     auto *layout = new QVBoxLayout(page);
     auto *header = new QGridLayout;
-    lName = new QLabel(page);
+    lName = new TElidedLabel(page);
     lYear = new QLabel(page);
     lPeriod2 = new QLabel(page);
     QFont bold = lName->font();
@@ -370,7 +373,6 @@ void TMainForm::buildCommands()
         a->setToolTip(kNotYet);
         return a;
     };
-    QStyle *st = style();
 
     QMenu *mActions = menuBar()->addMenu(QStringLiteral("Действия"));
     QAction *miSave = disabled(mActions->addAction(QStringLiteral("Сохранить Перечень в файле xml")));
@@ -425,36 +427,45 @@ void TMainForm::buildCommands()
     QToolBar *tb = addToolBar(QStringLiteral("Панель инструментов"));
     tb->setObjectName(QStringLiteral("ToolBar"));
     tb->setMovable(false);
-    auto tool = [&](QStyle::StandardPixmap icon, const QString &hint, QAction *same = nullptr) {
-        QAction *a = tb->addAction(st->standardIcon(icon), hint);
+    // A tool button does what its menu command does and is available exactly when the command is;
+    // an unavailable one is greyed and its hint says so.
+    auto tool = [&](const QIcon &icon, const QString &hint, QAction *same = nullptr) {
+        QAction *a = tb->addAction(icon, hint);
         a->setToolTip(hint);
+        connect(a, &QAction::enabledChanged, a,
+                [a, hint](bool on) { a->setToolTip(on ? hint : hint + QLatin1Char('\n') + kNotYet); });
         if (same) {
             a->setEnabled(same->isEnabled());
+            connect(same, &QAction::enabledChanged, a, &QAction::setEnabled);
             connect(a, &QAction::triggered, same, &QAction::trigger);
         }
         return a;
     };
-    tool(QStyle::SP_DialogOpenButton, QStringLiteral("Загрузить Перечень из файла xml"), miOpenFile);
-    tool(QStyle::SP_DialogSaveButton, QStringLiteral("Сохранить Перечень в файле xml"), miSave);
+    using namespace ToolIcons;
+    tool(themed(QStringLiteral("document-open")), QStringLiteral("Загрузить Перечень из файла xml"), miOpenFile);
+    tool(themed(QStringLiteral("document-save")), QStringLiteral("Сохранить Перечень в файле xml"), miSave);
     tb->addSeparator();
-    tool(QStyle::SP_FileIcon, QStringLiteral("Печатать Перечень"), miPrintList);
-    tool(QStyle::SP_FileDialogDetailedView, QStringLiteral("Печатать поименный список"), miPrintNameList);
+    tool(printer(), QStringLiteral("Печатать Перечень"), miPrintList);
+    tool(printer(QStringLiteral("system-users")), QStringLiteral("Печатать поименный список"), miPrintNameList);
     tb->addSeparator();
-    tool(QStyle::SP_FileDialogInfoView, QStringLiteral("Печатать отчет по Перечню"), miPrintReport);
-    tool(QStyle::SP_FileDialogContentsView, QStringLiteral("Печатать отчет по поименному списку"), miPrintNLReport);
+    tool(printer(QStringLiteral("x-office-spreadsheet")), QStringLiteral("Печатать отчет по Перечню"), miPrintReport);
+    tool(printer(QStringLiteral("x-office-address-book")), QStringLiteral("Печатать отчет по поименному списку"),
+         miPrintNLReport);
     tb->addSeparator();
-    disabled(tool(QStyle::SP_ArrowForward, QStringLiteral("Заполнение Перечня при помощи мастера")));
+    tool(themed(QStringLiteral("accessories-text-editor")), QStringLiteral("Заполнение Перечня при помощи мастера"))
+        ->setEnabled(false);
     tb->addSeparator();
-    tbAddSubdiv = tool(QStyle::SP_FileDialogNewFolder, QStringLiteral("Добавить подразделение"));
-    tbEditSubdiv = tool(QStyle::SP_FileDialogListView, QStringLiteral("Редактировать информацию о подразделении"));
-    tbDelSubdiv = tool(QStyle::SP_TrashIcon, QStringLiteral("Удалить подразделение"));
+    tbAddSubdiv = tool(themed(QStringLiteral("list-add")), QStringLiteral("Добавить подразделение"));
+    tbEditSubdiv =
+        tool(themed(QStringLiteral("document-properties")), QStringLiteral("Редактировать информацию о подразделении"));
+    tbDelSubdiv = tool(themed(QStringLiteral("edit-delete")), QStringLiteral("Удалить подразделение"));
     tbAddSubdiv->setEnabled(false);
     tbEditSubdiv->setEnabled(false);
     connect(tbDelSubdiv, &QAction::triggered, this, &TMainForm::bDelSubdivClick);
     tb->addSeparator();
-    tool(QStyle::SP_FileDialogContentsView, QStringLiteral("Поиск работника по организации"), miFind);
+    tool(themed(QStringLiteral("edit-find")), QStringLiteral("Поиск работника по организации"), miFind);
     tb->addSeparator();
-    tool(QStyle::SP_DialogHelpButton, QStringLiteral("Помощь по программе"), miHelp);
+    tool(themed(QStringLiteral("help-browser")), QStringLiteral("Помощь по программе"), miHelp);
 }
 
 void TMainForm::readClassifiers(TGateForm *gate)
@@ -507,7 +518,8 @@ bool TMainForm::firstShow()
         if (orgSelect->exec() != QDialog::Accepted)
             return false;
         fAskListAtStart = false;
-        makeCurrent(orgSelect->list_id);
+        if (!makeCurrent(orgSelect->list_id))
+            clearCard();
     }
     return true;
 }
@@ -574,12 +586,27 @@ void TMainForm::controlsFromCard(const TListCard &card)
 
 void TMainForm::loadCurrentList()
 {
+    if (!showList(CurrentListId) && CurrentListId != -1)
+        throw SomratError(QStringLiteral("Перечень с кодом ") + QString::number(CurrentListId) +
+                          QStringLiteral(" не найден в базе данных"));
+}
+
+bool TMainForm::showList(int listId)
+{
     TLogger &log = TLogger::instance();
     log.AddEntry(QStringLiteral("Попытка загрузки данных перечня на форму"));
-    if (CurrentListId == -1) {
+    if (listId == -1) {
         log.AddEntry(QStringLiteral("Нет id перечня, прекращаем загрузку"));
-        return;
+        return false;
     }
+    // The list row is read first: a list that is gone changes nothing on screen.
+    TListCard card = fCard;
+    if (!::loadCard(listId, card)) {
+        log.AddEntry(QStringLiteral("Перечень с кодом ") + QString::number(listId) +
+                     QStringLiteral(" не найден в базе данных"));
+        return false;
+    }
+    CurrentListId = listId;
     log.AddEntry(QStringLiteral("id загружаемого перечня: ") + QString::number(CurrentListId));
     log.AddEntry(QStringLiteral("Запрос на подразделения: "));
     for (const QString &line :
@@ -588,16 +615,14 @@ void TMainForm::loadCurrentList()
     refreshSubdivisions();
     log.AddEntry(QStringLiteral("Найдено подразделений: ") + QString::number(fSubdivRows.size()));
     log.AddEntry(QStringLiteral("Дальнейшая загрузка данных перечня на форму"));
-    TListCard card = fCard;
-    if (!::loadCard(CurrentListId, card))
-        throw SomratError(QStringLiteral("Перечень с кодом ") + QString::number(CurrentListId) +
-                          QStringLiteral(" не найден в базе данных"));
     controlsFromCard(card);
+    rememberShownCard();
     PcMain->setCurrentIndex(1);
     PcMainChange();
     rebuildListMenu();
     setStatus(QStringLiteral("Просмотр и редактирование записи о ") + card.name);
     log.AddEntry(QStringLiteral("Загрузка данных перечня на форму завершена"));
+    return true;
 }
 
 void TMainForm::clearCard()
@@ -610,8 +635,42 @@ void TMainForm::clearCard()
     cbListType->setCurrentIndex(0);
     cbOrgType->setCurrentIndex(-1);
     cbOrgType->setEditText(QString());
+    rememberShownCard();
     refreshSubdivisions();
     rebuildListMenu();
+    // Nothing on screen may still name the list that was shown before.
+    setStatus(QString());
+    PcMainChange();
+}
+
+void TMainForm::rememberShownCard()
+{
+    fShownCard = cardFromControls();
+}
+
+bool TMainForm::cardModified() const
+{
+    return !cardFromControls().sameValues(fShownCard);
+}
+
+bool TMainForm::mayLeaveCard()
+{
+    if (!cardModified())
+        return true;
+    switch (fUi.askYesNoCancel(QStringLiteral("Сохранить изменения?"))) {
+    case Ui::Answer::Yes: return saveCard();
+    case Ui::Answer::No: return true;
+    case Ui::Answer::Cancel: break;
+    }
+    return false;
+}
+
+void TMainForm::closeEvent(QCloseEvent *event)
+{
+    if (mayLeaveCard())
+        event->accept();
+    else
+        event->ignore();
 }
 
 bool TMainForm::testCard()
@@ -646,6 +705,7 @@ bool TMainForm::saveCard()
     const bool wasNew = CurrentListId == -1;
     CurrentListId = card.list_id;
     fCard = card;
+    rememberShownCard();
     setStatus(QStringLiteral("Данные сохранены"));
     rebuildListMenu();
     if (wasNew)
@@ -672,6 +732,10 @@ void TMainForm::doAdditionalAction(TListCard::Action action)
         break;
     case TListCard::OpenBossOKDialog: bBossOKSettings->click(); break;
     case TListCard::OpenBossDialog: bBossSettings->click(); break;
+    case TListCard::OpenPeriods:
+        cbPeriod->setFocus();
+        cbPeriod->showPopup();
+        break;
     case TListCard::NoAction: break;
     }
 }
@@ -684,6 +748,7 @@ void TMainForm::focusField(TListCard::Field field, bool selectText)
     case TListCard::Coord: w = cbCoord; break;
     case TListCard::Name: w = eName; break;
     case TListCard::Year: w = fYear; break;
+    case TListCard::Period: w = cbPeriod; break;
     case TListCard::RegNum: w = fRegNum; break;
     case TListCard::ActivityType: w = fActivityType; break;
     case TListCard::OrgType: w = cbOrgType; break;
@@ -767,7 +832,11 @@ void TMainForm::PcMainChange()
 {
     const bool subdivPage = PcMain->currentIndex() == 1;
     if (subdivPage) {
-        lName->setText(fRegNum->text() + QLatin1Char(' ') + eName->text());
+        // An empty number field still holds the mask's hyphens: they are not shown.
+        QString regNum = fRegNum->text();
+        if (QString(regNum).remove(QLatin1Char('-')).trimmed().isEmpty())
+            regNum.clear();
+        lName->setText((regNum + QLatin1Char(' ') + eName->text()).trimmed());
         lYear->setText(fYear->text());
     }
     miSaveToDB->setVisible(!subdivPage);
@@ -784,6 +853,7 @@ void TMainForm::rebuildListMenu()
         }
     for (QActionGroup *g : miSelectList->findChildren<QActionGroup *>(Qt::FindDirectChildrenOnly))
         g->deleteLater();
+    fCurrentListEntry = nullptr;
     if (CurrentListId != -1) {
         auto *group = new QActionGroup(miSelectList);
         const auto rows = listsOfOrganisation(fCard.regNum);
@@ -797,10 +867,17 @@ void TMainForm::rebuildListMenu()
             a->setActionGroup(group);
             if (r.list_id == CurrentListId) {
                 a->setChecked(true);
+                fCurrentListEntry = a;
             } else {
                 a->setObjectName(QStringLiteral("mi") + QString::number(r.list_id));
                 const int id = r.list_id;
-                connect(a, &QAction::triggered, this, [this, id] { makeCurrent(id); });
+                connect(a, &QAction::triggered, this, [this, id] {
+                    if (!mayLeaveCard() || !makeCurrent(id)) {
+                        // The group has ticked the entry already: the tick goes back.
+                        if (fCurrentListEntry)
+                            fCurrentListEntry->setChecked(true);
+                    }
+                });
             }
             miSelectList->insertAction(top, a);
             top = a;
@@ -809,21 +886,29 @@ void TMainForm::rebuildListMenu()
     miSelectList->insertSeparator(miChangeOrg);
 }
 
-void TMainForm::makeCurrent(int listId)
+bool TMainForm::makeCurrent(int listId)
 {
-    CurrentListId = listId;
-    loadCurrentList();
+    if (!showList(listId)) {
+        fUi.error(QStringLiteral("Выбранный Перечень не найден в базе данных: возможно, он удален другой "
+                                 "программой. Открытым остается прежний Перечень."));
+        return false;
+    }
     emit currentListChanged(listId);
+    return true;
 }
 
 void TMainForm::miChangeOrgClick()
 {
+    if (!mayLeaveCard())
+        return;
     if (orgSelect->exec() == QDialog::Accepted)
         makeCurrent(orgSelect->list_id);
 }
 
 void TMainForm::miAddOrgClick()
 {
+    if (!mayLeaveCard())
+        return;
     clearCard();
     setStatus(QStringLiteral("Все готово для ввода данных об организации"));
     emit currentListChanged(-1);
@@ -842,6 +927,8 @@ void TMainForm::miDelOrgClick()
                              QStringLiteral(" год для организации ") + name + QLatin1Char('?')))
         return;
     deleteList(CurrentListId);
+    // What the card held is gone with the list: nothing is left to save.
+    rememberShownCard();
     if (countLists() == 0) {
         fUi.information(QStringLiteral("Предприятие ") + name +
                         QStringLiteral(" удалено. Программа готова к вводу данных о новом предприятии"));
@@ -855,7 +942,11 @@ void TMainForm::miDelOrgClick()
         close();
         return;
     }
-    makeCurrent(orgSelect->list_id);
+    if (!makeCurrent(orgSelect->list_id)) {
+        // The deleted list must not stay on screen.
+        clearCard();
+        emit currentListChanged(-1);
+    }
 }
 
 void TMainForm::bDelSubdivClick()

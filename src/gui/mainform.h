@@ -8,6 +8,7 @@
 class Ui;
 class QAction;
 class QCheckBox;
+class QCloseEvent;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -43,7 +44,15 @@ public:
     void controlsFromCard(const TListCard &card);
 
     void loadCurrentList();
+    // Makes the list current and loads it into the card. When the list cannot be loaded (another
+    // program deleted it) says so and leaves the current list, the card and the submenu as they were.
+    bool makeCurrent(int listId);
     void clearCard();
+    // Whether the card holds changes that are not stored (a new card: anything typed at all).
+    bool cardModified() const;
+    // Before the card is left (another list, a new card, the end of the program): asks whether to
+    // save changes that are not stored. False when the user cancels or the save fails.
+    bool mayLeaveCard();
     // Checks and saves the card; true when it was saved.
     bool saveCard();
     // Runs the checks; on a failure shows the message, helps to the field and returns false.
@@ -92,6 +101,9 @@ public slots:
     void refreshSubdivisions();
     void refreshPeriodCaptions();
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 signals:
     // The current list changed (another list chosen, a new card, a deletion).
     void currentListChanged(int listId);
@@ -102,7 +114,8 @@ private:
     void buildCommands();
     void readClassifiers(TGateForm *gate);
     void rebuildListMenu();
-    void makeCurrent(int listId);
+    bool showList(int listId);
+    void rememberShownCard();
     void doAdditionalAction(TListCard::Action action);
     void focusField(TListCard::Field field, bool selectText);
     void editOfficial(TOfficial &official, QLineEdit *field, const QString &caption);
@@ -113,6 +126,10 @@ private:
     // What the card keeps beside its controls: the keys, posts and phones of the officials and the
     // chosen activity types.
     TListCard fCard;
+    // The card as last loaded, cleared or saved: what the controls are compared with.
+    TListCard fShownCard;
+    // The submenu entry of the current list, ticked again when a switch fails.
+    QAction *fCurrentListEntry = nullptr;
     bool fAskListAtStart = false;
     bool fSchemaIncomplete = false;
     QList<Queries::SubdivRow> fSubdivRows;

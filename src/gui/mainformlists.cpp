@@ -29,7 +29,8 @@ void TMainForm::miNewYearClick()
         fUi.information(kNoList);
         return;
     }
-    if (periodSelectForm->exec() != QDialog::Accepted)
+    // The new list is made from the stored one: edits of the card are saved first or dropped.
+    if (!mayLeaveCard() || periodSelectForm->exec() != QDialog::Accepted)
         return;
     const RolloverTarget target{periodSelectForm->year, periodSelectForm->period, periodSelectForm->isProgrTotal};
     ListCopyResult r;

@@ -1,5 +1,7 @@
 #include "periodselectform.h"
 
+#include "app/ui.h"
+#include "model/listcard.h"
 #include "model/periods.h"
 
 #include <QCheckBox>
@@ -13,7 +15,7 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
-TPeriodSelectForm::TPeriodSelectForm(QWidget *parent) : QDialog(parent, Qt::Tool)
+TPeriodSelectForm::TPeriodSelectForm(Ui &ui, QWidget *parent) : QDialog(parent, Qt::Tool), fUi(ui)
 {
     setObjectName(QStringLiteral("TPeriodSelectForm"));
     setWindowTitle(QStringLiteral("Выбор нового отчетного периода"));
@@ -52,15 +54,20 @@ TPeriodSelectForm::TPeriodSelectForm(QWidget *parent) : QDialog(parent, Qt::Tool
     connect(fYear, &QLineEdit::textChanged, this, &TPeriodSelectForm::refresh);
     connect(cbPeriod, &QComboBox::currentIndexChanged, this, &TPeriodSelectForm::refresh);
     connect(chbProgrTotal, &QCheckBox::toggled, this, &TPeriodSelectForm::refresh);
-    connect(bOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(bOK, &QPushButton::clicked, this, &TPeriodSelectForm::bOKClick);
     connect(bCancel, &QPushButton::clicked, this, &QDialog::reject);
     refresh();
 }
 
 void TPeriodSelectForm::showEvent(QShowEvent *event)
 {
+    // Every showing asks afresh: nothing of the previous choice is kept.
     fYear->setText(QString::number(QDate::currentDate().year()));
+    cbPeriod->setCurrentIndex(-1);
+    chbProgrTotal->setChecked(false);
     refresh();
+    fYear->setFocus();
+    fYear->selectAll();
     if (parentWidget()) {
         const QRect owner = parentWidget()->window()->frameGeometry();
         move(owner.center() - rect().center());
@@ -77,4 +84,22 @@ void TPeriodSelectForm::refresh()
     isProgrTotal = chbProgrTotal->isChecked();
     lPeriod->setText(ReportingPeriodCaption(year, period, isProgrTotal));
     bOK->setEnabled(!year.isEmpty());
+}
+
+void TPeriodSelectForm::bOKClick()
+{
+    // A list needs a plausible year and a period: without the period it could not be told from the
+    // organisation's other lists of the same year.
+    const QString refusal = reportingTargetRefusal(year, period);
+    if (refusal.isEmpty()) {
+        accept();
+        return;
+    }
+    fUi.error(refusal);
+    if (refusal == badYearMessage()) {
+        fYear->setFocus();
+        fYear->selectAll();
+    } else {
+        cbPeriod->setFocus();
+    }
 }

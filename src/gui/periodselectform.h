@@ -7,12 +7,13 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class Ui;
 
 // The choice of the reporting period a list is carried into.
 class TPeriodSelectForm : public QDialog {
     Q_OBJECT
 public:
-    explicit TPeriodSelectForm(QWidget *parent = nullptr);
+    explicit TPeriodSelectForm(Ui &ui, QWidget *parent = nullptr);
 
     // The choice: the year (empty while the field holds no four-digit year), the period code
     // (-1 when none is chosen) and the progressive total.
@@ -32,4 +33,7 @@ protected:
 
 private:
     void refresh();
+    void bOKClick();
+
+    Ui &fUi;
 };

@@ -13,11 +13,14 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-TNameLoadProcess::TNameLoadProcess(Ui &ui, QWidget *parent) : QDialog(parent), fUi(ui)
+// A fixed dialog frame with a caption and no title-bar buttons: the window is left with "Закрыть",
+// which a running operation keeps disabled until it ends.
+TNameLoadProcess::TNameLoadProcess(Ui &ui, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), fUi(ui)
 {
     setObjectName(QStringLiteral("TNameLoadProcess"));
     setWindowTitle(QStringLiteral("Протокол"));
-    resize(760, 520);
+    setFixedSize(760, 520);
     auto *layout = new QVBoxLayout(this);
     lTitle = new QLabel(QStringLiteral("Загрузка поименного списка"), this);
     lTitle->setWordWrap(true);
@@ -124,6 +127,12 @@ void TNameLoadProcess::bCloseClick()
     accept();
 }
 
+void TNameLoadProcess::reject()
+{
+    if (bClose->isEnabled())
+        QDialog::reject();
+}
+
 void TNameLoadProcess::Button1Click()
 {
     fModel.toggleWarnings();
@@ -143,8 +152,8 @@ void TNameLoadProcess::bSaveClick()
         fUi.error(QStringLiteral("Не удалось сохранить протокол в файл ") + QDir::toNativeSeparators(file));
         return;
     }
-    if (fUi.confirmOkCancel(QStringLiteral("Сохранено успешно в файл \n\r") + QDir::toNativeSeparators(file) +
-                            QStringLiteral("\n") + QStringLiteral("\r") +
-                            QStringLiteral("Хотите просмотреть этот файл?")))
+    if (fUi.informOkCancel(QStringLiteral("Сохранено успешно в файл \n\r") + QDir::toNativeSeparators(file) +
+                           QStringLiteral("\n") + QStringLiteral("\r") +
+                           QStringLiteral("Хотите просмотреть этот файл?")))
         QDesktopServices::openUrl(QUrl::fromLocalFile(file));
 }

@@ -39,6 +39,8 @@ public slots:
     void bCloseClick();
     void bSaveClick();
     void Button1Click();
+    // Escape leaves the window only while "Закрыть" may be pressed: not in the middle of a run.
+    void reject() override;
 
 private:
     void showLines();

@@ -18,8 +18,17 @@ QString shown(const QString &text)
     t.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     t.remove(QLatin1Char('\r'));
+    // Codes and numbers ("28-ПДРК", "000-000-065754") must not wrap at their hyphens: a hyphen
+    // between two non-blank characters becomes a non-breaking one.
+    for (qsizetype i = 1; i + 1 < t.size(); ++i)
+        if (t[i] == QLatin1Char('-') && !t[i - 1].isSpace() && !t[i + 1].isSpace())
+            t[i] = QChar(0x2011);
     return t;
 }
+
+// The program's own file dialogs rather than the desktop's: they speak Russian through Qt's
+// translation whatever language the desktop has.
+constexpr QFileDialog::Options kFileDialogOptions = QFileDialog::DontUseNativeDialog;
 
 // A message box whose standard buttons read in Russian whatever translations are installed.
 int showBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
@@ -65,19 +74,35 @@ bool QtUi::confirmYesNo(const QString &text)
                    QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
 }
 
+bool QtUi::informOkCancel(const QString &text)
+{
+    return showBox(fParent, QMessageBox::Information, QStringLiteral("Информация"), text,
+                   QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok) == QMessageBox::Ok;
+}
+
+Ui::Answer QtUi::askYesNoCancel(const QString &text)
+{
+    switch (showBox(fParent, QMessageBox::Question, QStringLiteral("Подтверждение"), text,
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes)) {
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::No: return Answer::No;
+    default: return Answer::Cancel;
+    }
+}
+
 QString QtUi::chooseOpenFile(const QString &caption, const QString &filter, const QString &dir)
 {
-    return QFileDialog::getOpenFileName(fParent, caption, dir, filter);
+    return QFileDialog::getOpenFileName(fParent, caption, dir, filter, nullptr, kFileDialogOptions);
 }
 
 QString QtUi::chooseFolder(const QString &caption, const QString &dir)
 {
-    return QFileDialog::getExistingDirectory(fParent, caption, dir);
+    return QFileDialog::getExistingDirectory(fParent, caption, dir, kFileDialogOptions | QFileDialog::ShowDirsOnly);
 }
 
 QString QtUi::chooseSaveFile(const QString &caption, const QString &filter, const QString &fileName)
 {
-    return QFileDialog::getSaveFileName(fParent, caption, fileName, filter);
+    return QFileDialog::getSaveFileName(fParent, caption, fileName, filter, nullptr, kFileDialogOptions);
 }
 
 TProcessForm::TProcessForm(QWidget *owner)

@@ -9,12 +9,14 @@
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -171,8 +173,25 @@ TParamForm::TParamForm(Ui &ui, QWidget *parent) : QDialog(parent), fUi(ui)
 
 bool TParamForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusIn)
+    if (event->type() == QEvent::FocusIn) {
+        // Switching pages puts the focus on the page's first button, which need not be the chosen
+        // one of its group: the focus then goes to the chosen one, and so does the explanation. A
+        // click (which chooses the button) and the arrow keys (which choose as they move) keep it.
+        auto *rb = qobject_cast<QRadioButton *>(watched);
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        if (rb && !rb->isChecked() && reason != Qt::MouseFocusReason) {
+            QTimer::singleShot(0, rb, [rb] {
+                if (!rb->hasFocus() || rb->isChecked())
+                    return;
+                for (QRadioButton *other : rb->parentWidget()->findChildren<QRadioButton *>())
+                    if (other->isChecked() && other->group() == rb->group()) {
+                        other->setFocus(Qt::TabFocusReason);
+                        return;
+                    }
+            });
+        }
         lExplain->setText(fExplanations.value(watched));
+    }
     else if (event->type() == QEvent::FocusOut)
         lExplain->clear();
     return QDialog::eventFilter(watched, event);

@@ -10,6 +10,7 @@
 #include "gateform.h"
 #include "mainform.h"
 #include "model/basisrules.h"
+#include "toolicons.h"
 
 #include <QLabel>
 #include <QLibraryInfo>
@@ -44,9 +45,11 @@ std::unique_ptr<ProgramWindows> startProgram(SomratApplication &app, Ui &ui)
     std::unique_ptr<TGateForm> gate;
     try {
         log.AddEntry(QStringLiteral("Инициализация"));
-        QApplication::setApplicationDisplayName(QString());
         app.setApplicationName(QStringLiteral("somrat"));
-        QApplication::setApplicationDisplayName(QStringLiteral("Программа для подготовки перечня"));
+        // Each window's caption is its own: an empty display name keeps the platform from appending
+        // the program's name to every caption (which cuts the captions of small dialogs short).
+        QApplication::setApplicationDisplayName(QStringLiteral(""));
+        ToolIcons::useProgramTheme();
 
         // Russian regional standards for the windows; dates and numbers in texts keep their fixed
         // formats (DD.MM.YYYY, decimal point) through the date and number modules. The standard

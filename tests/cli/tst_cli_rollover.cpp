@@ -60,8 +60,28 @@ void TestCliRollover::rollover()
     ini.write("[subdivision]\r\nuseLastPosition=1\r\n");
     ini.close();
 
-    QCOMPARE(cli(home.path(), {QStringLiteral("rollover"), key, QStringLiteral("2025"), QStringLiteral("5")}), 2);
-    QCOMPARE(cli(home.path(), {QStringLiteral("rollover"), key, QStringLiteral("25"), QStringLiteral("3")}), 2);
+    // The refusals of the windows: an implausible year, a missing period; nothing is stored.
+    const QString badYear = QStringLiteral("Вы неверно заполнили поле отчетный год!");
+    const QString noPeriod = QStringLiteral("Выберите отчетный период!");
+    const struct {
+        const char *year, *period;
+        QString message;
+    } refused[] = {{"0000", "3", badYear},
+                   {"2101", "12", badYear},
+                   {"25", "3", badYear},
+                   {"2025", "5", noPeriod},
+                   {"2025", "год", noPeriod}};
+    for (const auto &r : refused) {
+        QString err;
+        QCOMPARE(cli(home.path(),
+                     {QStringLiteral("rollover"), key, QString::fromUtf8(r.year), QString::fromUtf8(r.period)}, nullptr,
+                     &err),
+                 2);
+        QCOMPARE(err.trimmed(), r.message);
+    }
+    QString lists;
+    QCOMPARE(cli(home.path(), {QStringLiteral("lists")}, &lists), 0);
+    QCOMPARE(lists.count(QLatin1Char('\n')), 1);
     QCOMPARE(cli(home.path(),
                  {QStringLiteral("rollover"), QStringLiteral("999"), QStringLiteral("2025"), QStringLiteral("3")}),
              1);

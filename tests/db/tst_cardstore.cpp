@@ -58,6 +58,7 @@ private slots:
     void cleanup();
     void saveNewDuplicateAndEdit();
     void editedOntoAnotherListIsRefused();
+    void listWithoutPeriodCountsAsTheYears();
     void deleteSubdivisionsKeepsTheRest();
     void deleteListLeavesNothing();
     void subdivisionOrders();
@@ -133,6 +134,21 @@ void TestCardStore::editedOntoAnotherListIsRefused()
     TListCard stored;
     QVERIFY(loadCard(b.list_id, stored));
     QCOMPARE(stored.year, QStringLiteral("2025"));
+}
+
+void TestCardStore::listWithoutPeriodCountsAsTheYears()
+{
+    // An older list stored without a period shows as the year's list in the list choice; a new
+    // list for the whole year of the same organisation is its duplicate.
+    TListCard old = card(QStringLiteral("000-000-000001"), QStringLiteral("2024"), 3);
+    QVERIFY(saveCard(old).ok);
+    dbExec(QStringLiteral("update List set lstPeriod=-1 where list_id=?"), {old.list_id});
+    QCOMPARE(findList(QStringLiteral("000-000-000001"), 2024, 12), old.list_id);
+    QCOMPARE(findList(QStringLiteral("000-000-000001"), 2024, -1), old.list_id);
+    QCOMPARE(findList(QStringLiteral("000-000-000001"), 2024, 9), -1);
+    TListCard year = card(QStringLiteral("000-000-000001"), QStringLiteral("2024"), 3);
+    QVERIFY(!saveCard(year).ok);
+    QCOMPARE(countLists(), 1);
 }
 
 void TestCardStore::deleteSubdivisionsKeepsTheRest()

@@ -104,6 +104,14 @@ void TestListCommands::settingsWindow()
     QVERIFY(f.lDBPath->text().startsWith(QStringLiteral("Путь к базе: ")));
     QVERIFY(f.lDBPath->text().endsWith(QStringLiteral("source.db")));
 
+    // Coming to the page "Печать" explains the chosen order, not the page's first button.
+    QApplication::setActiveWindow(&f);
+    f.cbAutoFact->setFocus();
+    f.pages->setCurrentIndex(1);
+    QTRY_VERIFY(f.rbPrintListName->hasFocus());
+    QVERIFY(f.lExplain->text().contains(QStringLiteral("по наименованию подразделения")));
+    f.pages->setCurrentIndex(0);
+
     sendFocus(f.cbUseLastPosition, QEvent::FocusIn);
     QVERIFY(f.lExplain->text().startsWith(QStringLiteral("При создании перечня за новый отчётный период")));
     sendFocus(f.cbUseLastPosition, QEvent::FocusOut);
@@ -184,7 +192,8 @@ void TestListCommands::protocolWindow()
     QVERIFY(ui.texts(QStringLiteral("error")).first().startsWith(QStringLiteral("Не удалось сохранить протокол")));
     w.bSave->click();
     QVERIFY(QFile::exists(home->file(QStringLiteral("протокол.txt"))));
-    QVERIFY(ui.texts(QStringLiteral("okcancel")).first().startsWith(QStringLiteral("Сохранено успешно в файл \n\r")));
+    QVERIFY(
+        ui.texts(QStringLiteral("infookcancel")).first().startsWith(QStringLiteral("Сохранено успешно в файл \n\r")));
 }
 
 void TestListCommands::protocolClosableAfterFailure()
@@ -206,9 +215,10 @@ void TestListCommands::protocolClosableAfterFailure()
 
 void TestListCommands::periodWindow()
 {
-    TPeriodSelectForm f;
+    TPeriodSelectForm f(ui);
     f.show();
     QCOMPARE(f.fYear->text(), QString::number(QDate::currentDate().year()));
+    QCOMPARE(f.focusWidget(), f.fYear);
     f.fYear->setText(QStringLiteral("2025"));
     f.cbPeriod->setCurrentIndex(0);
     f.chbProgrTotal->setChecked(true);
@@ -219,6 +229,26 @@ void TestListCommands::periodWindow()
     f.fYear->setText(QStringLiteral("20"));
     QVERIFY(f.year.isEmpty());
     QVERIFY(!f.bOK->isEnabled());
+
+    // An implausible year and a missing period are refused; the window stays open for a correction.
+    f.fYear->setText(QStringLiteral("0000"));
+    f.bOK->click();
+    f.cbPeriod->setCurrentIndex(-1);
+    f.fYear->setText(QStringLiteral("2025"));
+    f.bOK->click();
+    QCOMPARE(ui.texts(QStringLiteral("error")),
+             (QStringList{"Вы неверно заполнили поле отчетный год!", "Выберите отчетный период!"}));
+    QVERIFY(f.isVisible());
+    QCOMPARE(f.result(), int(QDialog::Rejected));
+    f.cbPeriod->setCurrentIndex(1);
+    f.bOK->click();
+    QCOMPARE(f.result(), int(QDialog::Accepted));
+
+    // Shown again, it asks afresh: the year of today, no period, focus on the year.
+    f.show();
+    QCOMPARE(f.cbPeriod->currentIndex(), -1);
+    QVERIFY(!f.chbProgrTotal->isChecked());
+    QCOMPARE(f.focusWidget(), f.fYear);
 }
 
 void TestListCommands::newPeriodFromMainWindow()

@@ -5,6 +5,7 @@
 #include "carddialogs.h"
 #include "db/cardstore.h"
 #include "db/database.h"
+#include "elidedlabel.h"
 #include "mainform.h"
 #include "testhome.h"
 
@@ -13,11 +14,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolTip>
 #include <QtTest>
 
 namespace {
@@ -95,6 +99,10 @@ private slots:
     void halfTypedYearRefused();
     void enterMovesToTheNextField();
     void deleteSubdivisionAndList();
+    void longNameFitsTheScreen();
+    void failedSwitchChangesNothing();
+    void unsavedCardEditsAsk();
+    void toolBarButtons();
     void helpWithoutManual();
     void schemaWithoutClassifierEndsProgram();
 
@@ -283,6 +291,158 @@ void TestMainForm::deleteSubdivisionAndList()
     QCOMPARE(CurrentListId, -1);
     QCOMPARE(w.PcMain->currentIndex(), 0);
     QCOMPARE(dbScalar(QStringLiteral("select count(*) from Subdivision")).toInt(), 0);
+}
+
+void TestMainForm::longNameFitsTheScreen()
+{
+    // Real names of schools and hospitals run to hundreds of characters.
+    QString name = QStringLiteral("Государственное бюджетное учреждение здравоохранения");
+    while (name.size() < 270)
+        name += QStringLiteral(" областная клиническая больница");
+    name.truncate(269);
+    name += QStringLiteral("я");
+    const TListCard shortOne = storedCard(QStringLiteral("000-000-000001"), QStringLiteral("Завод"));
+    int shortWidth = 0;
+    {
+        TMainForm w(ui);
+        QVERIFY(w.firstShow());
+        w.show();
+        shortWidth = w.minimumSizeHint().width();
+    }
+    dbExec(QStringLiteral("update List set name=? where list_id=?"), {name, shortOne.list_id});
+    TMainForm w(ui);
+    QVERIFY(w.firstShow());
+    w.resize(1366, 768);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    // The window's minimum width does not depend on the data, and the window fits the screen.
+    QCOMPARE(w.minimumSizeHint().width(), shortWidth);
+    QVERIFY(w.minimumSizeHint().width() < 1366);
+    QVERIFY(w.width() <= 1366);
+    // The labels keep the whole name, show as much as fits and offer the rest in a tool tip.
+    auto *label = qobject_cast<TElidedLabel *>(w.lName);
+    QVERIFY(label);
+    QCOMPARE(w.lName->text(), QStringLiteral("000-000-000001 ") + name);
+    QVERIFY(label->isElided());
+    QVERIFY(label->shownText().endsWith(QChar(0x2026)));
+    QVERIFY(w.StStatusBar->text().endsWith(name));
+    QHelpEvent tip(QEvent::ToolTip, QPoint(5, 5), label->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(label, &tip);
+    QVERIFY(QToolTip::text().contains(name));
+
+    // Deleting the list leaves nothing of it on screen.
+    ui.confirmations = {true};
+    w.miDelOrg->trigger();
+    QCOMPARE(countLists(), 0);
+    QCOMPARE(w.StStatusBar->text(), QString());
+    QCOMPARE(w.minimumSizeHint().width(), shortWidth);
+    // An empty card shows no hyphens of the number mask as the organisation.
+    w.PcMain->setCurrentIndex(1);
+    QCOMPARE(w.lName->text(), QString());
+}
+
+void TestMainForm::failedSwitchChangesNothing()
+{
+    const TListCard older = storedCard(QStringLiteral("000-000-000001"), QStringLiteral("Завод"));
+    TListCard newer = older;
+    newer.list_id = -1;
+    newer.year = QStringLiteral("2025");
+    newer.dir.off_id = newer.bossOK.off_id = newer.bossPK.off_id = -1;
+    QVERIFY(saveCard(newer).ok);
+    TMainForm w(ui);
+    answerModal(true); // the list choice: the first row
+    QVERIFY(w.firstShow());
+    const int current = CurrentListId;
+    const int other = current == older.list_id ? newer.list_id : older.list_id;
+    const QString year = w.fYear->text();
+
+    // Another program deletes the other list; the submenu still offers it.
+    dbExec(QStringLiteral("delete from List where list_id=?"), {other});
+    QAction *entry = w.miSelectList->findChild<QAction *>(QStringLiteral("mi") + QString::number(other));
+    QVERIFY(entry);
+    entry->trigger();
+    QCOMPARE(ui.texts(QStringLiteral("error")).size(), 1);
+    QVERIFY(ui.texts(QStringLiteral("error")).first().startsWith(QStringLiteral("Выбранный Перечень не найден")));
+    QCOMPARE(CurrentListId, current);
+    QCOMPARE(w.fYear->text(), year);
+    QVERIFY(!entry->isChecked());
+    int ticked = 0;
+    for (QAction *a : w.miSelectList->actions())
+        if (a->isChecked()) {
+            ++ticked;
+            QVERIFY(a->objectName().isEmpty()); // the current list's entry
+        }
+    QCOMPARE(ticked, 1);
+
+    // The card on screen is still its own list: saving it is no duplicate of anything.
+    w.PcMain->setCurrentIndex(0);
+    w.miSaveToDB->trigger();
+    QCOMPARE(ui.texts(QStringLiteral("error")).size(), 1);
+    QCOMPARE(w.StStatusBar->text(), QStringLiteral("Данные сохранены"));
+    QCOMPARE(countLists(), 1);
+}
+
+void TestMainForm::unsavedCardEditsAsk()
+{
+    const TListCard a = storedCard(QStringLiteral("000-000-000001"), QStringLiteral("Завод"));
+    TMainForm w(ui);
+    QVERIFY(w.firstShow());
+    w.show();
+    // Nothing changed: no question.
+    w.miAddOrg->trigger();
+    QVERIFY(ui.texts(QStringLiteral("yesnocancel")).isEmpty());
+    QCOMPARE(CurrentListId, -1);
+
+    QVERIFY(w.makeCurrent(a.list_id));
+    w.eName->setText(QStringLiteral("Завод имени Кирова"));
+    // Cancel: the command does nothing, the edit stays.
+    ui.answers = {Ui::Answer::Cancel};
+    w.miAddOrg->trigger();
+    QCOMPARE(ui.texts(QStringLiteral("yesnocancel")), QStringList{QStringLiteral("Сохранить изменения?")});
+    QCOMPARE(CurrentListId, a.list_id);
+    QCOMPARE(w.eName->text(), QStringLiteral("Завод имени Кирова"));
+    ui.answers = {Ui::Answer::Cancel};
+    w.close();
+    QVERIFY(w.isVisible());
+
+    // Yes: the card is saved, then left.
+    ui.answers = {Ui::Answer::Yes};
+    w.miAddOrg->trigger();
+    QCOMPARE(CurrentListId, -1);
+    TListCard stored;
+    QVERIFY(loadCard(a.list_id, stored));
+    QCOMPARE(stored.name, QStringLiteral("Завод имени Кирова"));
+
+    // A new card that the user began to fill counts as changed too; No drops it.
+    w.eName->setText(QStringLiteral("Фабрика"));
+    ui.answers = {Ui::Answer::No};
+    w.close();
+    QVERIFY(!w.isVisible());
+    QCOMPARE(ui.texts(QStringLiteral("yesnocancel")).size(), 4);
+    QCOMPARE(countLists(), 1);
+}
+
+void TestMainForm::toolBarButtons()
+{
+    TMainForm w(ui);
+    QVERIFY(w.firstShow());
+    auto *tb = w.findChild<QToolBar *>(QStringLiteral("ToolBar"));
+    QVERIFY(tb);
+    QList<QImage> icons;
+    for (QAction *a : tb->actions()) {
+        if (a->isSeparator())
+            continue;
+        QVERIFY2(!a->icon().isNull(), qPrintable(a->text()));
+        const QImage normal = a->icon().pixmap(24, 24).toImage();
+        for (const QImage &other : icons)
+            QVERIFY2(other != normal, qPrintable(a->text() + QStringLiteral(": icon shared")));
+        icons << normal;
+        // A command that cannot run is greyed and says so.
+        QCOMPARE(a->toolTip().contains(QStringLiteral("станет доступна")), !a->isEnabled());
+        if (!a->isEnabled())
+            QVERIFY(a->icon().pixmap(24, 24, QIcon::Disabled).toImage() != normal);
+    }
+    QCOMPARE(icons.size(), 12);
 }
 
 void TestMainForm::helpWithoutManual()

@@ -5,9 +5,10 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <QtTest>
+#include <array>
 
-// The message boxes of the program: Russian button texts, the answer of the button pressed, and
-// lines separated the way the program's texts separate them.
+// The message boxes of the program: Russian button texts, the kind of box, the answer of the button
+// pressed, and lines separated the way the program's texts separate them.
 class TestQtUi : public QObject {
     Q_OBJECT
 private slots:
@@ -20,17 +21,28 @@ void TestQtUi::answers_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("press");
     QTest::addColumn<QStringList>("buttons");
-    QTest::addColumn<bool>("result");
+    QTest::addColumn<int>("icon");
+    QTest::addColumn<int>("result"); // 1 OK/Yes, 0 Cancel/No, 2 Cancel of three buttons
+    const int question = QMessageBox::Question;
     QTest::newRow("yes") << "yesno"
-                         << "Да" << QStringList{"Да", "Нет"} << true;
+                         << "Да" << QStringList{"Да", "Нет"} << question << 1;
     QTest::newRow("no") << "yesno"
-                        << "Нет" << QStringList{"Да", "Нет"} << false;
+                        << "Нет" << QStringList{"Да", "Нет"} << question << 0;
     QTest::newRow("ok") << "okcancel"
-                        << "OK" << QStringList{"OK", "Отмена"} << true;
+                        << "OK" << QStringList{"OK", "Отмена"} << question << 1;
     QTest::newRow("cancel") << "okcancel"
-                            << "Отмена" << QStringList{"OK", "Отмена"} << false;
+                            << "Отмена" << QStringList{"OK", "Отмена"} << question << 0;
+    QTest::newRow("information with a question")
+        << "infookcancel"
+        << "OK" << QStringList{"OK", "Отмена"} << int(QMessageBox::Information) << 1;
+    QTest::newRow("save: yes") << "yesnocancel"
+                               << "Да" << QStringList{"Да", "Нет", "Отмена"} << question << 1;
+    QTest::newRow("save: no") << "yesnocancel"
+                              << "Нет" << QStringList{"Да", "Нет", "Отмена"} << question << 0;
+    QTest::newRow("save: cancel") << "yesnocancel"
+                                  << "Отмена" << QStringList{"Да", "Нет", "Отмена"} << question << 2;
     QTest::newRow("error") << "error"
-                           << "OK" << QStringList{"OK"} << false;
+                           << "OK" << QStringList{"OK"} << int(QMessageBox::Critical) << 0;
 }
 
 void TestQtUi::answers()
@@ -38,15 +50,18 @@ void TestQtUi::answers()
     QFETCH(QString, kind);
     QFETCH(QString, press);
     QFETCH(QStringList, buttons);
-    QFETCH(bool, result);
+    QFETCH(int, icon);
+    QFETCH(int, result);
 
     QStringList seen;
     QString text;
+    int shownIcon = -1;
     QTimer::singleShot(50, [&] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (!box)
             return;
         text = box->text();
+        shownIcon = box->icon();
         QAbstractButton *toPress = nullptr;
         for (QAbstractButton *b : box->buttons()) {
             seen << b->text();
@@ -59,19 +74,25 @@ void TestQtUi::answers()
             box->reject();
     });
     QtUi ui;
-    const QString message = QStringLiteral("Первая строка\n\rВторая строка");
-    bool got = false;
+    const QString message = QStringLiteral("Код 28-ПДРК - устарел\n\rНомер 000-000-065754");
+    int got = 0;
     if (kind == QLatin1String("yesno"))
         got = ui.confirmYesNo(message);
     else if (kind == QLatin1String("okcancel"))
         got = ui.confirmOkCancel(message);
+    else if (kind == QLatin1String("infookcancel"))
+        got = ui.informOkCancel(message);
+    else if (kind == QLatin1String("yesnocancel"))
+        got = std::array{1, 0, 2}[int(ui.askYesNoCancel(message))];
     else
         ui.error(message);
     seen.sort();
     buttons.sort();
     QCOMPARE(seen, buttons);
+    QCOMPARE(shownIcon, icon);
     QCOMPARE(got, result);
-    QCOMPARE(text, QStringLiteral("Первая строка\nВторая строка"));
+    // Lines apart; codes and numbers do not wrap at their hyphens, a dash between words stays.
+    QCOMPARE(text, QStringLiteral("Код 28\u2011ПДРК - устарел\nНомер 000\u2011000\u2011065754"));
 }
 
 QTEST_MAIN(TestQtUi)

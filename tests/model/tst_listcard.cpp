@@ -35,6 +35,9 @@ class TestListCard : public QObject {
 private slots:
     void checks_data();
     void checks();
+    void targetRefusals_data();
+    void targetRefusals();
+    void sameValues();
     void defaultYear();
     void officials_data();
     void officials();
@@ -85,6 +88,27 @@ void TestListCard::checks_data()
     row(
         "year with a leading blank", [](TListCard &c) { c.year = QStringLiteral(" 2024"); }, QString(),
         TListCard::NoField);
+    row(
+        "year 0000", [](TListCard &c) { c.year = QStringLiteral("0000"); },
+        QStringLiteral("Вы неверно заполнили поле отчетный год!"), TListCard::Year);
+    row(
+        "year 1989", [](TListCard &c) { c.year = QStringLiteral("1989"); },
+        QStringLiteral("Вы неверно заполнили поле отчетный год!"), TListCard::Year);
+    row(
+        "year 2101", [](TListCard &c) { c.year = QStringLiteral("2101"); },
+        QStringLiteral("Вы неверно заполнили поле отчетный год!"), TListCard::Year);
+    row(
+        "year 1990 passes", [](TListCard &c) { c.year = QStringLiteral("1990"); }, QString(), TListCard::NoField);
+    row(
+        "no period", [](TListCard &c) { c.periodIndex = -1; }, QStringLiteral("Выберите отчетный период!"),
+        TListCard::Period, TListCard::OpenPeriods);
+    row(
+        "a bad year comes before the missing period",
+        [](TListCard &c) {
+            c.year = QStringLiteral("0000");
+            c.periodIndex = -1;
+        },
+        QStringLiteral("Вы неверно заполнили поле отчетный год!"), TListCard::Year);
     row(
         "reg number short", [](TListCard &c) { c.regNum = QStringLiteral("000-000-06575"); },
         QStringLiteral("Укажите регистрационный номер организации в виде XXX-XXX-XXXXXX. (Например, 000-000-065754)!"),
@@ -174,6 +198,63 @@ void TestListCard::checks()
     QCOMPARE(r.message, message);
     QCOMPARE(int(r.focus), focus);
     QCOMPARE(int(r.action), action);
+}
+
+// What a new reporting period (window and console) refuses: the same year rule as the card, and a
+// period code it must have.
+void TestListCard::targetRefusals_data()
+{
+    QTest::addColumn<QString>("year");
+    QTest::addColumn<int>("period");
+    QTest::addColumn<QString>("message");
+    const QString badYear = QStringLiteral("Вы неверно заполнили поле отчетный год!");
+    const QString noPeriod = QStringLiteral("Выберите отчетный период!");
+    QTest::newRow("good") << "2025" << 3 << QString();
+    QTest::newRow("first year") << "1990" << 12 << QString();
+    QTest::newRow("last year") << "2100" << 6 << QString();
+    QTest::newRow("0000") << "0000" << 3 << badYear;
+    QTest::newRow("1989") << "1989" << 9 << badYear;
+    QTest::newRow("2101") << "2101" << 9 << badYear;
+    QTest::newRow("two digits") << "25" << 3 << badYear;
+    QTest::newRow("half-typed") << "20  " << 3 << badYear;
+    QTest::newRow("empty") << "" << 3 << badYear;
+    QTest::newRow("no period") << "2025" << -1 << noPeriod;
+    QTest::newRow("period 0") << "2025" << 0 << noPeriod;
+    QTest::newRow("period 5") << "2025" << 5 << noPeriod;
+    QTest::newRow("year before period") << "0000" << -1 << badYear;
+}
+
+void TestListCard::targetRefusals()
+{
+    QFETCH(QString, year);
+    QFETCH(int, period);
+    QFETCH(QString, message);
+    QCOMPARE(reportingTargetRefusal(year, period), message);
+}
+
+void TestListCard::sameValues()
+{
+    const TListCard a = goodCard();
+    TListCard b = a;
+    b.list_id = 7;
+    b.dir.off_id = 3;
+    b.listTypes.clear();
+    b.nav1Beg = QStringLiteral("  .  .    ");
+    b.year = QStringLiteral(" 2024");
+    QVERIFY(a.sameValues(b));
+    const std::function<void(TListCard &)> changes[] = {
+        [](TListCard &c) { c.name += QLatin1Char('!'); },
+        [](TListCard &c) { c.periodIndex = 0; },
+        [](TListCard &c) { c.bossPK.phone = QStringLiteral("1"); },
+        [](TListCard &c) { c.selActivityType << QStringLiteral("ХИМИЯ"); },
+        [](TListCard &c) { c.ot2End = QStringLiteral("01.05.2025"); },
+        [](TListCard &c) { c.isProgrTotal = true; },
+    };
+    for (const auto &change : changes) {
+        TListCard c = a;
+        change(c);
+        QVERIFY(!a.sameValues(c));
+    }
 }
 
 void TestListCard::defaultYear()

@@ -15,6 +15,11 @@ public:
     // True for OK / Yes.
     virtual bool confirmOkCancel(const QString &text) = 0;
     virtual bool confirmYesNo(const QString &text) = 0;
+    // An information box that asks a follow-up question: true for OK.
+    virtual bool informOkCancel(const QString &text) { return confirmOkCancel(text); }
+    enum class Answer { Yes, No, Cancel };
+    // A question with Yes, No and Cancel ("Сохранить изменения?").
+    virtual Answer askYesNoCancel(const QString &text) { return confirmYesNo(text) ? Answer::Yes : Answer::No; }
     // An empty result means the user cancelled.
     virtual QString chooseOpenFile(const QString &caption, const QString &filter, const QString &dir) = 0;
     virtual QString chooseFolder(const QString &caption, const QString &dir) = 0;
@@ -59,12 +64,15 @@ private:
 class ScriptedUi : public Ui {
 public:
     struct Message {
-        QString kind; // "error", "information", "warning", "okcancel", "yesno", "open", "folder", "save"
+        // "error", "information", "warning", "okcancel", "yesno", "infookcancel", "yesnocancel", "open",
+        // "folder", "save"
+        QString kind;
         QString text;
     };
 
     QList<Message> messages;
-    QList<bool> confirmations; // answers for confirmOkCancel / confirmYesNo, in order; default true
+    QList<bool> confirmations; // answers for confirmOkCancel / confirmYesNo / informOkCancel, in order; default true
+    QList<Answer> answers;     // answers for askYesNoCancel, in order; default No
     QStringList paths;         // answers for the file and folder choices, in order; default ""
 
     void error(const QString &text) override { messages.append({QStringLiteral("error"), text}); }
@@ -79,6 +87,16 @@ public:
     {
         messages.append({QStringLiteral("yesno"), text});
         return nextConfirmation();
+    }
+    bool informOkCancel(const QString &text) override
+    {
+        messages.append({QStringLiteral("infookcancel"), text});
+        return nextConfirmation();
+    }
+    Answer askYesNoCancel(const QString &text) override
+    {
+        messages.append({QStringLiteral("yesnocancel"), text});
+        return answers.isEmpty() ? Answer::No : answers.takeFirst();
     }
     QString chooseOpenFile(const QString &caption, const QString &, const QString &) override
     {

@@ -15,7 +15,8 @@ int countLists();
 bool listExists(int listId);
 
 // The key of the list with these three values, or -1. excludeId leaves one list out of the search
-// (the list whose card is being saved).
+// (the list whose card is being saved). A period code other than 3, 6 and 9 counts as the year's
+// (12), on both sides, as the list choice shows it.
 int findList(const QString &regNum, int year, int period, int excludeId = -1);
 
 // Fills the card from the stored list; the classifier entries of the card are kept.

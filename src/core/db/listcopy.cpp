@@ -5,6 +5,7 @@
 #include "db/cardstore.h"
 #include "db/database.h"
 #include "db/liststore.h"
+#include "model/listcard.h"
 #include "xml/schemaenums.h"
 
 namespace {
@@ -31,13 +32,14 @@ QString existingListWarning(const QString &year)
     return QStringLiteral("Перечень за ") + year + QStringLiteral(" отчетный год уже есть");
 }
 
-ListCopyResult copyListToNewPeriod(int sourceListId, const RolloverTarget &target, bool useLastPosition,
+ListCopyResult copyListToNewPeriod(int sourceListId, const RolloverTarget &requested, bool useLastPosition,
                                    Progress &progress)
 {
-    bool yearOk = false;
-    const int year = target.year.trimmed().toInt(&yearOk);
-    if (!yearOk)
-        throw SomratError(QStringLiteral("Неверно указан отчетный год: ") + target.year);
+    if (const QString refusal = reportingTargetRefusal(requested.year, requested.period); !refusal.isEmpty())
+        return {-1, refusal};
+    const int year = requested.year.trimmed().toInt();
+    RolloverTarget target = requested;
+    target.year = QString::number(year);
 
     DbTransaction tr;
     TTheList org;

@@ -9,7 +9,7 @@
 
 struct ListCopyResult {
     int newListId = -1;
-    QString refusal; // why nothing was copied (the target period exists), empty otherwise
+    QString refusal; // why nothing was copied (no plausible year or period, or the target period exists)
 };
 
 // "Перечень за 2025 отчетный год уже есть".

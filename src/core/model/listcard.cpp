@@ -28,6 +28,33 @@ bool isWholeNumberText(const QString &text)
     return ok;
 }
 
+bool isPlausibleReportingYear(const QString &text)
+{
+    if (!isWholeNumberText(text))
+        return false;
+    const int year = text.trimmed().toInt();
+    return year >= kFirstReportingYear && year <= kLastReportingYear;
+}
+
+QString badYearMessage()
+{
+    return QStringLiteral("Вы неверно заполнили поле отчетный год!");
+}
+
+QString noPeriodMessage()
+{
+    return QStringLiteral("Выберите отчетный период!");
+}
+
+QString reportingTargetRefusal(const QString &year, int periodCode)
+{
+    if (!isPlausibleReportingYear(year))
+        return badYearMessage();
+    if (periodCode != 3 && periodCode != 6 && periodCode != 9 && periodCode != 12)
+        return noPeriodMessage();
+    return {};
+}
+
 int TListCard::periodCode() const
 {
     return PeriodCodeByIndex(periodIndex);
@@ -68,8 +95,11 @@ TListCard::CheckResult TListCard::checkFields() const
         return {QStringLiteral("Укажите наименование организации!"), Name};
     if (year.isEmpty())
         return {QStringLiteral("Укажите отчетный год!"), Year};
-    if (!isWholeNumberText(year))
-        return {QStringLiteral("Вы неверно заполнили поле отчетный год!"), Year, NoAction, true};
+    if (!isPlausibleReportingYear(year))
+        return {badYearMessage(), Year, NoAction, true};
+    // Without a period the list could not be told from the organisation's other lists of the year.
+    if (periodIndex < 0 || periodIndex > 3)
+        return {noPeriodMessage(), Period, OpenPeriods};
     if (regNum.size() != 14)
         return {QStringLiteral("Укажите регистрационный номер организации в виде XXX-XXX-XXXXXX. (Например, "
                                "000-000-065754)!"),
@@ -99,6 +129,23 @@ TListCard::CheckResult TListCard::checkFields() const
         if (!r.ok())
             return r;
     return {};
+}
+
+bool TListCard::sameValues(const TListCard &o) const
+{
+    auto sameOfficial = [](const TOfficial &a, const TOfficial &b) {
+        return a.fio == b.fio && a.post == b.post && a.phone == b.phone;
+    };
+    auto sameDate = [](const QString &a, const QString &b) {
+        return DateText::isEmpty(a) ? DateText::isEmpty(b) : a == b;
+    };
+    return listType == o.listType && coordIndex == o.coordIndex && year.trimmed() == o.year.trimmed() &&
+           periodIndex == o.periodIndex && isProgrTotal == o.isProgrTotal && name == o.name && regNum == o.regNum &&
+           orgType == o.orgType && address == o.address && selActivityType == o.selActivityType &&
+           sameOfficial(dir, o.dir) && sameOfficial(bossOK, o.bossOK) && sameOfficial(bossPK, o.bossPK) &&
+           sameDate(nav1Beg, o.nav1Beg) && sameDate(nav1End, o.nav1End) && sameDate(nav2Beg, o.nav2Beg) &&
+           sameDate(nav2End, o.nav2End) && sameDate(ot1Beg, o.ot1Beg) && sameDate(ot1End, o.ot1End) &&
+           sameDate(ot2Beg, o.ot2Beg) && sameDate(ot2End, o.ot2End);
 }
 
 TTheList TListCard::getOrg(const QDate &today) const

@@ -18,6 +18,7 @@ public:
         Coord,
         Name,
         Year,
+        Period,
         RegNum,
         ActivityType,
         OrgType,
@@ -42,6 +43,7 @@ public:
         OpenOrgTypes = 4,
         OpenBossOKDialog = 5,
         OpenBossDialog = 6,
+        OpenPeriods = 7,
     };
 
     struct CheckResult {
@@ -78,6 +80,10 @@ public:
     // The checks before saving, in order; the first failure wins.
     CheckResult checkFields() const;
 
+    // Whether the user's values are the same: everything the card shows and stores, without the
+    // keys and the classifier entries. Empty date fields compare equal however they are written.
+    bool sameValues(const TListCard &other) const;
+
     // A new list record from the card: officials with name and post only, no address, agreement,
     // check status or description; today's date as the drawing-up date.
     TTheList getOrg(const QDate &today = QDate::currentDate()) const;
@@ -91,6 +97,21 @@ public:
 
 // A whole number as the year field may hold it: leading blanks allowed, nothing after the digits.
 bool isWholeNumberText(const QString &text);
+
+// Reporting years the program accepts: a year outside them is a typing slip ("0000", "9999").
+constexpr int kFirstReportingYear = 1990;
+constexpr int kLastReportingYear = 2100;
+
+// A whole number within the accepted reporting years.
+bool isPlausibleReportingYear(const QString &text);
+
+// "Вы неверно заполнили поле отчетный год!" and "Выберите отчетный период!".
+QString badYearMessage();
+QString noPeriodMessage();
+
+// Why a list cannot be made for this year and period code (3, 6, 9 or 12), or empty. Every place
+// that creates a list (the card, a new reporting period, the console) refuses the same way.
+QString reportingTargetRefusal(const QString &year, int periodCode);
 
 // One begin/end date pair of the card. Empty when the pair is fine.
 TListCard::CheckResult checkDatePair(const QString &beg, const QString &end, const QString &name,
