@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,10 +16,15 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
-TPeriodSelectForm::TPeriodSelectForm(Ui &ui, QWidget *parent) : QDialog(parent, Qt::Tool), fUi(ui)
+TPeriodSelectForm::TPeriodSelectForm(Ui &ui, QWidget *parent)
+    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), fUi(ui)
 {
     setObjectName(QStringLiteral("TPeriodSelectForm"));
     setWindowTitle(QStringLiteral("Выбор нового отчетного периода"));
+    // Wide enough for the whole caption in a bold title font, with room for the frame's buttons.
+    QFont titleFont = font();
+    titleFont.setBold(true);
+    setMinimumWidth(QFontMetrics(titleFont).horizontalAdvance(windowTitle()) * 5 / 4 + 120);
     auto *layout = new QVBoxLayout(this);
     auto *text = new QLabel(QStringLiteral("Укажите отчетный период, на который будет составлен новый Перечень"), this);
     text->setWordWrap(true);

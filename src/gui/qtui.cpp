@@ -1,10 +1,16 @@
 #include "qtui.h"
 
+#include "app/helpers.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
 #include <QHBoxLayout>
+#include <QIdentityProxyModel>
 #include <QLabel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QScreen>
@@ -26,9 +32,61 @@ QString shown(const QString &text)
     return t;
 }
 
-// The program's own file dialogs rather than the desktop's: they speak Russian through Qt's
-// translation whatever language the desktop has.
-constexpr QFileDialog::Options kFileDialogOptions = QFileDialog::DontUseNativeDialog;
+// The columns of the file dialog in Russian. The file system model writes sizes and dates in the
+// system's locale (often English on these machines) and takes the type of a file from translations
+// that lack it ("Folder").
+class RussianFileColumns : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        auto *files = qobject_cast<QFileSystemModel *>(sourceModel());
+        if (role != Qt::DisplayRole || !files || index.column() < 1 || index.column() > 3)
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        const QFileInfo info = files->fileInfo(source);
+        const QLocale russian(QLocale::Russian, QLocale::Russia);
+        switch (index.column()) {
+        case 1:
+            // In kilobytes, rounded up, as file managers show them.
+            return info.isDir() ? QString() : russian.toString((info.size() + 1023) / 1024) + QStringLiteral(" КБ");
+        case 2:
+            if (info.isDir())
+                return QStringLiteral("Папка");
+            return info.suffix().isEmpty() ? QStringLiteral("Файл") : QStringLiteral("Файл ") + info.suffix().toUpper();
+        default: return russian.toString(files->lastModified(source), QStringLiteral("dd.MM.yyyy HH:mm"));
+        }
+    }
+};
+
+// The program's own file dialog rather than the desktop's: it speaks Russian through Qt's translation
+// and the columns above whatever language the desktop has. Empty when the user cancels.
+QString runFileDialog(QWidget *parent, const QString &caption, const QString &start, const QString &filter,
+                      QFileDialog::FileMode mode, QFileDialog::AcceptMode accept)
+{
+    QFileDialog dlg(parent, caption, QString(), filter);
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    dlg.setFileMode(mode);
+    dlg.setAcceptMode(accept);
+    if (mode == QFileDialog::Directory)
+        dlg.setOption(QFileDialog::ShowDirsOnly);
+    dlg.setProxyModel(new RussianFileColumns(&dlg));
+    dlg.resize(860, 500); // room for the date column
+    const QFileInfo at(start);
+    if (start.isEmpty() || at.isDir()) {
+        if (!start.isEmpty())
+            dlg.setDirectory(start);
+    } else {
+        // A bare file name is proposed in the user's documents.
+        const QString folder = at.isRelative() ? GetMyDocumentsPath() : at.absolutePath();
+        if (!folder.isEmpty())
+            dlg.setDirectory(folder);
+        dlg.selectFile(at.fileName());
+    }
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return {};
+    return dlg.selectedFiles().constFirst();
+}
 
 // A message box whose standard buttons read in Russian whatever translations are installed.
 int showBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
@@ -92,17 +150,17 @@ Ui::Answer QtUi::askYesNoCancel(const QString &text)
 
 QString QtUi::chooseOpenFile(const QString &caption, const QString &filter, const QString &dir)
 {
-    return QFileDialog::getOpenFileName(fParent, caption, dir, filter, nullptr, kFileDialogOptions);
+    return runFileDialog(fParent, caption, dir, filter, QFileDialog::ExistingFile, QFileDialog::AcceptOpen);
 }
 
 QString QtUi::chooseFolder(const QString &caption, const QString &dir)
 {
-    return QFileDialog::getExistingDirectory(fParent, caption, dir, kFileDialogOptions | QFileDialog::ShowDirsOnly);
+    return runFileDialog(fParent, caption, dir, QString(), QFileDialog::Directory, QFileDialog::AcceptOpen);
 }
 
 QString QtUi::chooseSaveFile(const QString &caption, const QString &filter, const QString &fileName)
 {
-    return QFileDialog::getSaveFileName(fParent, caption, fileName, filter, nullptr, kFileDialogOptions);
+    return runFileDialog(fParent, caption, fileName, filter, QFileDialog::AnyFile, QFileDialog::AcceptSave);
 }
 
 TProcessForm::TProcessForm(QWidget *owner)

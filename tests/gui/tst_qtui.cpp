@@ -2,7 +2,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 #include <array>
@@ -14,6 +17,7 @@ class TestQtUi : public QObject {
 private slots:
     void answers_data();
     void answers();
+    void fileDialogInRussian();
 };
 
 void TestQtUi::answers_data()
@@ -93,6 +97,43 @@ void TestQtUi::answers()
     QCOMPARE(got, result);
     // Lines apart; codes and numbers do not wrap at their hyphens, a dash between words stays.
     QCOMPARE(text, QStringLiteral("Код 28\u2011ПДРК - устарел\nНомер 000\u2011000\u2011065754"));
+}
+
+void TestQtUi::fileDialogInRussian()
+{
+    // The desktop's language may be any: the columns of the file dialog read in Russian.
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Отчеты")));
+    QFile f(dir.filePath(QStringLiteral("список.xml")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("<a/>");
+    f.close();
+    QStringList folderRow, fileRow;
+    QTimer::singleShot(50, [&] {
+        auto *dlg = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dlg)
+            return;
+        QAbstractItemModel *model = dlg->proxyModel();
+        auto *files = model ? qobject_cast<QFileSystemModel *>(dlg->proxyModel()->sourceModel()) : nullptr;
+        auto row = [&](const QString &name) {
+            const QModelIndex i = dlg->proxyModel()->mapFromSource(files->index(dir.filePath(name)));
+            return QStringList{i.siblingAtColumn(1).data().toString(), i.siblingAtColumn(2).data().toString(),
+                               i.siblingAtColumn(3).data().toString()};
+        };
+        if (files && QTest::qWaitFor([&] { return !row(QStringLiteral("Отчеты")).at(1).isEmpty(); })) {
+            folderRow = row(QStringLiteral("Отчеты"));
+            fileRow = row(QStringLiteral("список.xml"));
+        }
+        dlg->reject();
+    });
+    QtUi ui;
+    QCOMPARE(ui.chooseOpenFile(QStringLiteral("Выбор файла"), QStringLiteral("файлы xml (*.xml)"), dir.path()),
+             QString());
+    QCOMPARE(folderRow.value(1), QStringLiteral("Папка"));
+    QCOMPARE(fileRow.value(1), QStringLiteral("Файл XML"));
+    QCOMPARE(fileRow.value(0), QStringLiteral("1 КБ"));
+    const QString today = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+    QVERIFY2(fileRow.value(2).startsWith(today + QLatin1Char(' ')), qPrintable(fileRow.value(2)));
 }
 
 QTEST_MAIN(TestQtUi)

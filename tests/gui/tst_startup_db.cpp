@@ -24,7 +24,7 @@ void TestStartupDatabase::failureEndsStartUp_data()
     QTest::addColumn<QString>("breakWhat");
     QTest::addColumn<QString>("message");
     QTest::newRow("not a database") << "source.db"
-                                    << "not a database";
+                                    << "поврежден или не является базой данных программы";
     QTest::newRow("no classifier") << "okpdtr.csv"
                                    << "классификатора профессий";
 }

@@ -35,7 +35,9 @@ QSqlDatabase openNamed(const QString &name, const QString &path, const QString &
     db.setDatabaseName(path);
     db.setConnectOptions(options);
     if (!db.open()) {
-        const QString msg = dbErrorText(db.lastError());
+        // The engine's own words follow a sentence the user can read.
+        const QString msg = QStringLiteral("Не удалось открыть файл базы данных ") + path + QStringLiteral(" (") +
+                            dbErrorText(db.lastError()) + QLatin1Char(')');
         db = QSqlDatabase();
         closeConnection(name);
         throw SomratError(msg);
@@ -48,7 +50,9 @@ QSqlDatabase openNamed(const QString &name, const QString &path, const QString &
     // SQLite opens any file lazily; reading the schema tells a database from anything else.
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
-        const QString msg = dbErrorText(q.lastError()) + QStringLiteral(" (") + path + QLatin1Char(')');
+        const QString msg = QStringLiteral("Файл ") + path +
+                            QStringLiteral(" поврежден или не является базой данных программы (") +
+                            dbErrorText(q.lastError()) + QLatin1Char(')');
         q = QSqlQuery();
         db = QSqlDatabase();
         closeConnection(name);
