@@ -380,7 +380,7 @@ void TMainForm::buildCommands()
     QAction *miOpenFile = disabled(mActions->addAction(QStringLiteral("Загрузить Перечень из файла xml")));
     miOpenFile->setShortcut(QKeySequence(QStringLiteral("Ctrl+L")));
     mActions->addSeparator();
-    disabled(mActions->addAction(QStringLiteral("Загрузить поименный список из ИС")));
+    mActions->addAction(QStringLiteral("Загрузить поименный список из ИС"), this, &TMainForm::miLoadFromISClick);
     disabled(mActions->addAction(QStringLiteral("Загрузить поименный список из файла")));
     disabled(mActions->addAction(QStringLiteral("Загрузить поименный список из другого Перечня...")));
     mActions->addSeparator();

@@ -100,6 +100,12 @@ public slots:
     void PcMainChange();
     void refreshSubdivisions();
     void refreshPeriodCaptions();
+    void miLoadFromISClick();
+
+public:
+    // The name-list import from individual-information files (the file is asked for when none is
+    // given); true when a name list was loaded.
+    bool loadNameListFromIS(const QStringList &files);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -1,0 +1,343 @@
+// Reading individual-information files and loading the rows read into a subdivision.
+//
+// Reading: a generated file of each current format (10,000 persons, three work periods each) read
+// into found rows, against libxml2 parsing the same bytes into a document. Loading: the 30,000
+// rows of the 2017 file loaded into an empty subdivision with loadNameLists, against plain prepared
+// inserts of the same employees, periods and codes in one transaction, each on a fresh database.
+// The best of the rounds counts. Prints the times, each ratio to its baseline and the peak memory.
+//
+//   bench_names [ROUNDS]   (default 3)
+
+#include "app/error.h"
+#include "app/programfolder.h"
+#include "db/database.h"
+#include "db/sqlfunctions.h"
+#include "nameimport/isfile.h"
+#include "nameimport/namemerge.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <libxml/parser.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int kPersons = 10000;
+constexpr int kPeriods = 3;
+
+QString snils(int i)
+{
+    return QStringLiteral("%1-%2-%3 %4")
+        .arg(i / 1000000 % 1000, 3, 10, QLatin1Char('0'))
+        .arg(i / 1000 % 1000, 3, 10, QLatin1Char('0'))
+        .arg(i % 1000, 3, 10, QLatin1Char('0'))
+        .arg(i % 97, 2, 10, QLatin1Char('0'));
+}
+
+QString periodDates(int w, const QString &startTag, const QString &endTag)
+{
+    return QStringLiteral("<%1>2024-%2-01</%1><%3>2024-%4-28</%3>")
+        .arg(startTag)
+        .arg(w * 4 + 1, 2, 10, QLatin1Char('0'))
+        .arg(endTag)
+        .arg(w * 4 + 4, 2, 10, QLatin1Char('0'));
+}
+
+// A 2017 СЗВ-СТАЖ document: each period has a working-conditions privilege and a long-service one.
+QByteArray make2017()
+{
+    QString s = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ЭДТВН xmlns=\"http://пф.рф/СЗВ-СТАЖ/2017-01-09\" "
+        "xmlns:УТ2=\"http://пф.рф/УТ/2017-08-21\" xmlns:ИС4=\"http://пф.рф/ИС/2017-01-09\" "
+        "xmlns:ВС2=\"http://пф.рф/ВС/типы/2017-10-23\" xmlns:АФ4=\"http://пф.рф/АФ/2017-01-09\">\n"
+        "<ОДВ-1><Тип>0</Тип></ОДВ-1>\n<СЗВ-СТАЖ>\n");
+    for (int p = 0; p < kPersons; ++p) {
+        s += QStringLiteral("<ЗЛ><НомерП>%1</НомерП><СНИЛС>%2</СНИЛС><ФИО><УТ2:Фамилия>Сидоров%3</УТ2:Фамилия>"
+                            "<УТ2:Имя>Алексей</УТ2:Имя><УТ2:Отчество>Петрович</УТ2:Отчество></ФИО>\n")
+                 .arg(p + 1)
+                 .arg(snils(p + 1))
+                 .arg(p % 500);
+        for (int w = 0; w < kPeriods; ++w) {
+            s += QStringLiteral("<СтажевыйПериод><НомерСтроки>%1</НомерСтроки><ИС4:Период>").arg(w + 1) +
+                 periodDates(w, QStringLiteral("УТ2:С"), QStringLiteral("УТ2:По")) +
+                 QStringLiteral("</ИС4:Период><ИС4:ЛьготныйСтаж><ИС4:ОУТ><ИС4:Код>27-1</ИС4:Код>"
+                                "<ИС4:ПозицияСписка>1040100а-19183</ИС4:ПозицияСписка></ИС4:ОУТ>"
+                                "<ИС4:ИС><ВС2:ВыработкаКалендарная><ВС2:ВсеМесяцы>3</ВС2:ВсеМесяцы>"
+                                "<ВС2:ВсеДни>27</ВС2:ВсеДни></ВС2:ВыработкаКалендарная></ИС4:ИС>"
+                                "<ИС4:ДопСведенияИС>ПОЛНЫЙ</ИС4:ДопСведенияИС></ИС4:ЛьготныйСтаж>"
+                                "<ИС4:ЛьготныйСтаж><ИС4:ВЛ><ИС4:Основание>27-ГД</ИС4:Основание>"
+                                "<ИС4:ДоляСтавки>1</ИС4:ДоляСтавки></ИС4:ВЛ></ИС4:ЛьготныйСтаж></СтажевыйПериод>\n");
+        }
+        s += QStringLiteral("</ЗЛ>\n");
+    }
+    s += QStringLiteral("</СЗВ-СТАЖ>\n</ЭДТВН>\n");
+    return s.toUtf8();
+}
+
+QByteArray makeEfs1()
+{
+    QString s = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ЭДТВН xmlns=\"http://пф.рф/ЕФС-1/2022-09-22\" "
+        "xmlns:ЕФС=\"http://пф.рф/ВС/ЕФС/2022-09-22\" xmlns:УТ2=\"http://пф.рф/УТ/2017-08-21\" "
+        "xmlns:ВС2=\"http://пф.рф/ВС/типы/2017-10-23\">\n<ЕФС-1>\n");
+    for (int p = 0; p < kPersons; ++p) {
+        s += QStringLiteral("<ЗЛ><УТ2:СНИЛС>%1</УТ2:СНИЛС><УТ2:ФИО><УТ2:Фамилия>Сидорова%2</УТ2:Фамилия>"
+                            "<УТ2:Имя>Анна</УТ2:Имя><УТ2:Отчество>Петровна</УТ2:Отчество></УТ2:ФИО>"
+                            "<УТ2:ДатаРождения>1975-03-12</УТ2:ДатаРождения><СЗВ-СТАЖ>\n")
+                 .arg(snils(p + 1))
+                 .arg(p % 500);
+        for (int w = 0; w < kPeriods; ++w) {
+            s += QStringLiteral("<СтажевыйПериод><Период>") +
+                 periodDates(w, QStringLiteral("УТ2:С"), QStringLiteral("УТ2:По")) +
+                 QStringLiteral("</Период><ЛьготныйСтаж><ЕФС:ОУТ><ЕФС:Код>27-1</ЕФС:Код>"
+                                "<ЕФС:ПозицияСписка>1040100а-19183</ЕФС:ПозицияСписка></ЕФС:ОУТ>"
+                                "<ЕФС:СОУТ><ЕФС:Код>3.2</ЕФС:Код></ЕФС:СОУТ><ЕФС:ИС><ВС2:ВыработкаКалендарная>"
+                                "<ВС2:ВсеМесяцы>3</ВС2:ВсеМесяцы><ВС2:ВсеДни>27</ВС2:ВсеДни>"
+                                "</ВС2:ВыработкаКалендарная></ЕФС:ИС><ЕФС:ВЛ><ЕФС:Основание>27-ГД</ЕФС:Основание>"
+                                "<ЕФС:ДоляСтавки>1</ЕФС:ДоляСтавки></ЕФС:ВЛ></ЛьготныйСтаж></СтажевыйПериод>\n");
+        }
+        s += QStringLiteral("</СЗВ-СТАЖ></ЗЛ>\n");
+    }
+    s += QStringLiteral("</ЕФС-1>\n</ЭДТВН>\n");
+    return s.toUtf8();
+}
+
+double seconds(const QElapsedTimer &t)
+{
+    return double(t.nsecsElapsed()) / 1e9;
+}
+
+// libxml2 alone: the file read and parsed into a document, nothing walked.
+double parseOnly(const QString &path)
+{
+    QElapsedTimer t;
+    t.start();
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw SomratError(QStringLiteral("cannot read ") + path);
+    const QByteArray bytes = f.readAll();
+    xmlDocPtr d = xmlReadMemory(bytes.constData(), int(bytes.size()), nullptr, nullptr, XML_PARSE_NONET);
+    if (!d)
+        throw SomratError(QStringLiteral("libxml2 could not parse ") + path);
+    xmlFreeDoc(d);
+    return seconds(t);
+}
+
+double readRows(const QString &path, QList<FoundRow> &rows)
+{
+    rows.clear();
+    QElapsedTimer t;
+    t.start();
+    const QStringList messages = readIsFile(path, rows);
+    const double s = seconds(t);
+    if (!messages.isEmpty())
+        throw SomratError(messages.join('\n'));
+    return s;
+}
+
+// A fresh program folder with its own database, a list and one empty subdivision.
+class Home {
+public:
+    explicit Home(const QString &csv)
+    {
+        QFile::copy(csv, fDir.filePath(QStringLiteral("okpdtr.csv")));
+        setProgramFolder(fDir.path());
+        fDb = std::make_unique<TListDBModule>();
+        listId = int(dbInsert(QStringLiteral("INSERT INTO List (regNum, lstYear, lstPeriod, name) VALUES "
+                                             "('087-001-000123', 2024, 12, 'Завод')")));
+        subdivId = int(dbInsert(QStringLiteral("INSERT INTO Subdivision (list_id, num, name, sectionName) "
+                                               "VALUES (?, '1', 'Цех', '')"),
+                                {listId}));
+        dbExec(QStringLiteral("INSERT INTO ListPos (subdiv_id, profession, list1_2) VALUES (?, 'Сталевар', "
+                              "'1040100а-19183')"),
+               {subdivId});
+    }
+    int listId = -1;
+    int subdivId = -1;
+
+private:
+    QTemporaryDir fDir;
+    std::unique_ptr<TListDBModule> fDb;
+};
+
+double mergeRows(const QString &csv, const QList<FoundRow> &rows)
+{
+    Home home(csv);
+    QList<TNameListOnSubdiv> subdivs = subdivisionsForImport(home.listId);
+    for (const FoundRow &r : rows)
+        subdivs.first().AddEmployee(TEmplData::fromRow(r));
+    QStringList protocol;
+    QElapsedTimer t;
+    t.start();
+    const NameLoadResult r =
+        loadNameLists(subdivs, QStringLiteral("2024"), [&](const QString &line) { protocol.append(line); });
+    const double s = seconds(t);
+    if (!r.ok || r.stored != rows.size())
+        throw SomratError(QStringLiteral("merge failed: ") + r.error);
+    return s;
+}
+
+class Stmt {
+public:
+    Stmt(sqlite3 *db, const char *sql) : fDb(db)
+    {
+        if (sqlite3_prepare_v2(db, sql, -1, &fStmt, nullptr) != SQLITE_OK)
+            throw SomratError(QString::fromUtf8(sqlite3_errmsg(db)));
+    }
+    ~Stmt() { sqlite3_finalize(fStmt); }
+    Stmt(const Stmt &) = delete;
+    Stmt &operator=(const Stmt &) = delete;
+    Stmt &text(const QString &s)
+    {
+        sqlite3_bind_text16(fStmt, ++fArg, s.utf16(), int(s.size() * 2), SQLITE_STATIC);
+        return *this;
+    }
+    Stmt &integer(qint64 v)
+    {
+        sqlite3_bind_int64(fStmt, ++fArg, v);
+        return *this;
+    }
+    Stmt &null()
+    {
+        sqlite3_bind_null(fStmt, ++fArg);
+        return *this;
+    }
+    qint64 insert()
+    {
+        if (sqlite3_step(fStmt) != SQLITE_DONE)
+            throw SomratError(QString::fromUtf8(sqlite3_errmsg(fDb)));
+        sqlite3_reset(fStmt);
+        fArg = 0;
+        return sqlite3_last_insert_rowid(fDb);
+    }
+
+private:
+    sqlite3 *fDb;
+    sqlite3_stmt *fStmt = nullptr;
+    int fArg = 0;
+};
+
+void exec(sqlite3 *db, const char *sql)
+{
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw SomratError(QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
+// The same rows stored with plain prepared inserts: an employee for each new number, a period
+// and its codes for each row.
+double plainInserts(const QString &csv, const QList<FoundRow> &rows)
+{
+    Home home(csv);
+    sqlite3 *db = sqliteHandle(mainDb());
+    QElapsedTimer t;
+    t.start();
+    exec(db, "BEGIN IMMEDIATE");
+    {
+        Stmt emp(db, "INSERT INTO Employee (num, fam, nam, ot, pensionDate, subdiv_id, address, birthDate, fired) "
+                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        Stmt per(db, "INSERT INTO WorkPeriod (begDate, endDate, empl_id, post, post_staff, list1_2, rate, factMH, "
+                     "factDM, stagCalcBasis, comment, hours, utClass, dopTariff, terr_cond) VALUES (?, ?, ?, ?, ?, ?, "
+                     "?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        Stmt basis(db, "INSERT INTO PrivilegeBasis (period_id, name) VALUES (?, ?)");
+        QString lastNum;
+        qint64 emplId = -1;
+        for (const FoundRow &r : rows) {
+            if (r[FoundCol::InsNum] != lastNum) {
+                lastNum = r[FoundCol::InsNum];
+                emplId = emp.text(r[FoundCol::InsNum])
+                             .text(r[FoundCol::Surname])
+                             .text(r[FoundCol::Name])
+                             .text(r[FoundCol::Patronymic])
+                             .text(QString())
+                             .integer(home.subdivId)
+                             .text(QString())
+                             .text(r[FoundCol::BirthDate])
+                             .integer(0)
+                             .insert();
+            }
+            const qint64 pid = per.text(r[FoundCol::Start])
+                                   .text(r[FoundCol::Finish])
+                                   .integer(emplId)
+                                   .text(QStringLiteral(" "))
+                                   .text(QStringLiteral(" "))
+                                   .text(r[FoundCol::ListCode])
+                                   .integer(1)
+                                   .integer(r[FoundCol::MonthsOrHours].toInt())
+                                   .integer(r[FoundCol::DaysOrMinutes].toInt())
+                                   .text(r[FoundCol::ServiceBase])
+                                   .text(r[FoundCol::Comment])
+                                   .null()
+                                   .null()
+                                   .null()
+                                   .text(r[FoundCol::TerrCond])
+                                   .insert();
+            for (const QString &c : {r[FoundCol::Code], r[FoundCol::AddCode]})
+                if (!c.isEmpty())
+                    basis.integer(pid).text(c).insert();
+        }
+    }
+    exec(db, "COMMIT");
+    return seconds(t);
+}
+
+long peakMemoryMb()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
+    const QString csv = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../bin/okpdtr.csv"));
+    if (!QFile::exists(csv)) {
+        std::fprintf(stderr, "no %s: build the data files first\n", qPrintable(csv));
+        return 2;
+    }
+    try {
+        QTemporaryDir dir;
+        const QString pd = QDir(dir.path()).filePath(QStringLiteral("ТВН_087-001-000123_000001_СЗВ-СТАЖ_20240115.xml"));
+        const QString efs = QDir(dir.path()).filePath(QStringLiteral("ТВН_087-001-000123_000001_ЕФС-1_20240115.xml"));
+        for (const auto &[path, bytes] : {std::pair{pd, make2017()}, std::pair{efs, makeEfs1()}}) {
+            QFile f(path);
+            if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+                throw SomratError(QStringLiteral("cannot write ") + path);
+        }
+        xmlInitParser();
+
+        double best[6] = {1e9, 1e9, 1e9, 1e9, 1e9, 1e9};
+        QList<FoundRow> pdRows, efsRows;
+        for (int r = 0; r < rounds; ++r) {
+            best[0] = std::min(best[0], readRows(pd, pdRows));
+            best[1] = std::min(best[1], parseOnly(pd));
+            best[2] = std::min(best[2], readRows(efs, efsRows));
+            best[3] = std::min(best[3], parseOnly(efs));
+            best[4] = std::min(best[4], mergeRows(csv, pdRows));
+            best[5] = std::min(best[5], plainInserts(csv, pdRows));
+        }
+        if (pdRows.size() != kPersons * kPeriods || efsRows.size() != kPersons * kPeriods)
+            throw SomratError(QStringLiteral("unexpected row counts %1, %2").arg(pdRows.size()).arg(efsRows.size()));
+        std::printf("read 2017 %.3f s  baseline %.3f s  ratio %.2f\n", best[0], best[1], best[0] / best[1]);
+        std::printf("read ЕФС-1 %.3f s  baseline %.3f s  ratio %.2f\n", best[2], best[3], best[2] / best[3]);
+        std::printf("merge %d rows %.3f s  baseline %.3f s  ratio %.2f\n", int(pdRows.size()), best[4], best[5],
+                    best[4] / best[5]);
+        std::printf("peak memory %ld MB\n", peakMemoryMb());
+    } catch (const SomratError &e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 1;
+    }
+    return 0;
+}

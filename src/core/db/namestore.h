@@ -1,0 +1,78 @@
+#pragma once
+
+#include "db/bulkstatement.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+// The statements of the name-list import: the subdivisions offered in the import dialog and the
+// writes of the merge. The caller runs the writes in one transaction (NameStore::Writer must be
+// destroyed before that transaction ends).
+namespace NameStore {
+
+struct Subdiv {
+    int subdiv_id = -1;
+    QString num;
+    QString name;
+    QString sectionName;
+};
+
+// The subdivisions of a list by name and section.
+QList<Subdiv> subdivisions(int listId);
+int subdivisionCount(int listId);
+
+// One basis row of a position of a subdivision.
+struct PositionBasis {
+    QString profession;
+    QString basis;
+};
+
+struct NewEmployee {
+    QString num, fam, nam, ot, pensionDate, address, birthDate;
+    bool fired = false;
+};
+
+struct NewPeriod {
+    qint64 empl_id = -1;
+    QString begDate, endDate;
+    QVariant post; // stored in post and post_staff
+    QString list12;
+    QVariant rate, factMH, factDM;
+    QString stagCalcBasis;
+    QVariant comment, hours, utClass, dopTariff;
+    QString terrCond;
+};
+
+class Writer {
+public:
+    Writer();
+    ~Writer();
+    Writer(const Writer &) = delete;
+    Writer &operator=(const Writer &) = delete;
+
+    // The employees of a subdivision by insurance number, letter case ignored; of several with one
+    // number the first stored one.
+    QHash<QString, qint64> employeesByNumber(int subdivId);
+    static QString numberKey(const QString &num) { return num.toLower(); }
+    qint64 insertEmployee(int subdivId, const NewEmployee &e);
+
+    // Whether the employee has a period with these dates, list code and profession (letter case
+    // ignored) whose bases include firstCode; for an empty firstCode, a period without any basis.
+    bool hasSamePeriod(qint64 emplId, const QString &begDate, const QString &endDate, const QString &list12,
+                       const QString &firstCode, const QString &post);
+
+    // The basis rows of the positions of a subdivision with this list code, by position.
+    QList<PositionBasis> positionBases(int subdivId, const QString &list12);
+
+    qint64 insertPeriod(const NewPeriod &p);
+    void insertBasis(qint64 periodId, const QString &name);
+
+private:
+    std::unique_ptr<BulkStatement> fEmployees, fInsertEmployee, fSamePeriod, fPositions, fInsertPeriod, fInsertBasis;
+};
+
+} // namespace NameStore

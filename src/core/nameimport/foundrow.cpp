@@ -1,0 +1,37 @@
+#include "nameimport/foundrow.h"
+
+FoundRow emptyFoundRow()
+{
+    FoundRow r;
+    r.reserve(FoundCol::Count);
+    for (int i = 0; i < FoundCol::Count; ++i)
+        r.append(QString());
+    return r;
+}
+
+const QStringList &foundRowHeaders()
+{
+    static const QStringList h{QStringLiteral("Страховой №"),
+                               QStringLiteral("Фамилия"),
+                               QStringLiteral("Имя"),
+                               QStringLiteral("Отчество"),
+                               QStringLiteral("Основание льготы"),
+                               QStringLiteral("Начало периода"),
+                               QStringLiteral("Окончание периода"),
+                               QStringLiteral("Код по спискам 1,2"),
+                               QStringLiteral("Доп. основание льготы"),
+                               QStringLiteral("Ставка"),
+                               QStringLiteral("Профессия"),
+                               QStringLiteral("Месяцев/Часов"),
+                               QStringLiteral("Дней/Минут"),
+                               QStringLiteral("Дата пенсии"),
+                               QStringLiteral("Примечание"),
+                               QStringLiteral("Территориальные условия"),
+                               QStringLiteral("Выработка в часах"),
+                               QStringLiteral("Класс УТ"),
+                               QStringLiteral("Адрес работника"),
+                               QStringLiteral("Дата рождения"),
+                               QStringLiteral("Уволен в следующем периоде"),
+                               QStringLiteral("Основание ИС")};
+    return h;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// A person's work period as read from an individual-information file: one row of the found table
+// of the name-list import, 22 text cells. The same columns make the table of rows assigned to a
+// subdivision.
+namespace FoundCol {
+enum : int {
+    InsNum = 0,         // insurance number as written in the file
+    Surname = 1,
+    Name = 2,
+    Patronymic = 3,
+    Code = 4,           // first privilege code (special working conditions)
+    Start = 5,          // dd.mm.yyyy
+    Finish = 6,         // dd.mm.yyyy
+    ListCode = 7,       // position code in the privilege lists 1 and 2
+    AddCode = 8,        // second privilege code (long service)
+    Rate = 9,           // share of the full rate
+    Profession = 10,
+    MonthsOrHours = 11,
+    DaysOrMinutes = 12,
+    PensionDate = 13,
+    Comment = 14,
+    TerrCond = 15,      // territorial conditions ("СЕЛО")
+    TeacherHours = 16,  // teaching hours as a decimal number
+    UtClass = 17,       // working-conditions class
+    Address = 18,
+    BirthDate = 19,
+    Fired = 20,         // "+" when dismissed in the next period
+    ServiceBase = 21,   // basis for calculating the service
+    Count = 22
+};
+}
+
+using FoundRow = QStringList;
+
+// A row of FoundCol::Count empty cells.
+FoundRow emptyFoundRow();
+
+// The column headers of both tables of the import dialog.
+const QStringList &foundRowHeaders();

@@ -1,0 +1,220 @@
+#include "nameimport/namemerge.h"
+
+#include "app/datetext.h"
+#include "app/error.h"
+#include "db/database.h"
+#include "db/namestore.h"
+#include "nameimport/nsxml.h"
+
+#include <QHash>
+#include <QRegularExpression>
+
+namespace {
+
+// A row that cannot be stored: the cause, for the protocol.
+struct RowError {
+    QString cause;
+};
+
+QString periodLine(const TEmplData &e)
+{
+    return QStringLiteral("Работник ") + e.InsNum + QLatin1Char(' ') + e.Surname + QStringLiteral(", период работы ") +
+           e.Start + QLatin1Char('-') + e.Finish;
+}
+
+// A date with the reporting year put in. 29 February of a year without it becomes the 28th.
+QString yearDate(const QString &date, const QString &year, const QString &what)
+{
+    QString d = date.left(6) + year;
+    if (!DateText::isValid(d) && d.contains(QLatin1String("29.02")))
+        d = QStringLiteral("28.02.") + year;
+    if (!DateText::isValid(d))
+        throw RowError{what + QStringLiteral(" \"") + date + QStringLiteral("\" не является датой")};
+    return d;
+}
+
+QVariant numberOrNull(const QString &text, const QString &what)
+{
+    if (text.trimmed().isEmpty())
+        return QVariant();
+    try {
+        return NsXml::toNumber(text);
+    } catch (const SomratError &e) {
+        throw RowError{what + QStringLiteral(": ") + e.message() + QStringLiteral(" (дробная часть отделяется точкой)")};
+    }
+}
+
+QVariant integerOrNull(const QString &text, const QString &what)
+{
+    // A count of 0 is no count at all.
+    if (text.trimmed().isEmpty() || text == QLatin1String("0"))
+        return QVariant();
+    try {
+        return NsXml::toInt(text);
+    } catch (const SomratError &e) {
+        throw RowError{what + QStringLiteral(": ") + e.message()};
+    }
+}
+
+QVariant textOrNull(const QString &text)
+{
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+// The profession takes the letter case of a position of the subdivision with the period's list
+// code and the same profession (letter case ignored) whose bases cover the period's codes.
+// Consecutive basis rows of positions with one profession count together.
+QString matchProfession(const QList<NameStore::PositionBasis> &rows, const QString &profession,
+                        const QStringList &codes)
+{
+    const QString low = profession.toLower();
+    QString current;
+    QStringList toFind;
+    for (const auto &r : rows) {
+        if (r.profession.toLower() != low)
+            continue;
+        if (r.profession != current) {
+            current = r.profession;
+            toFind = codes;
+        }
+        for (qsizetype i = 0; i < toFind.size(); ++i) {
+            if (toFind[i].compare(r.basis, Qt::CaseInsensitive) != 0)
+                continue;
+            toFind.removeAt(i);
+            if (toFind.isEmpty())
+                return current;
+            break;
+        }
+    }
+    return profession;
+}
+
+} // namespace
+
+bool isReportingYear(const QString &year)
+{
+    static const QRegularExpression re(QStringLiteral("^\\d{4}$"));
+    return re.match(year).hasMatch();
+}
+
+QString subdivisionCaption(const QString &num, const QString &name, const QString &section)
+{
+    QString c = QLatin1Char('(') + num + QStringLiteral(") ") + name;
+    if (!section.isEmpty())
+        c += QStringLiteral(", ") + section;
+    return c;
+}
+
+QList<TNameListOnSubdiv> subdivisionsForImport(int listId)
+{
+    QList<TNameListOnSubdiv> r;
+    for (const auto &s : NameStore::subdivisions(listId)) {
+        TNameListOnSubdiv d;
+        d.SubdivId = s.subdiv_id;
+        d.SubdivNum = s.num;
+        d.SectionName = s.sectionName;
+        d.Caption = subdivisionCaption(s.num, s.name, s.sectionName);
+        r.append(d);
+    }
+    return r;
+}
+
+NameLoadResult loadNameLists(QList<TNameListOnSubdiv> &subdivs, const QString &year, const ProtocolSink &log)
+{
+    NameLoadResult result;
+    if (!isReportingYear(year)) {
+        result.ok = false;
+        result.error = QStringLiteral("Отчетный год указан неверно: ") + year;
+        log(result.error);
+        return result;
+    }
+    const TEmplData *current = nullptr;
+    try {
+        DbTransaction transaction;
+        {
+            NameStore::Writer store;
+            for (TNameListOnSubdiv &sub : subdivs) {
+                log(QStringLiteral("Подразделение ") + sub.Caption);
+                if (sub.EmplDatas.isEmpty())
+                    continue;
+                QHash<QString, qint64> employees = store.employeesByNumber(sub.SubdivId);
+                QHash<QString, QList<NameStore::PositionBasis>> positions;
+                for (TEmplData &e : sub.EmplDatas) {
+                    current = &e;
+                    e.Start = yearDate(e.Start, year, QStringLiteral("Дата начала периода"));
+                    e.Finish = yearDate(e.Finish, year, QStringLiteral("Дата окончания периода"));
+                    if (e.Code.isEmpty() && !e.AddCode.isEmpty()) {
+                        e.Code = e.AddCode;
+                        e.AddCode.clear();
+                    }
+
+                    const QString key = NameStore::Writer::numberKey(e.InsNum);
+                    auto found = employees.constFind(key);
+                    qint64 emplId;
+                    if (found == employees.constEnd()) {
+                        emplId = store.insertEmployee(sub.SubdivId,
+                                                      {e.InsNum, e.Surname, e.Name, e.Patronymic, e.PensionDate,
+                                                       e.Address, e.BirthDate, e.FiredInNextPeriod == QLatin1String("+")});
+                        employees.insert(key, emplId);
+                    } else {
+                        emplId = found.value();
+                        if (store.hasSamePeriod(emplId, e.Start, e.Finish, e.ListCode, e.Code, e.Profession)) {
+                            log(periodLine(e) + QStringLiteral(" пропущен, так как подобные данные в подразделении уже есть"));
+                            ++result.skipped;
+                            continue;
+                        }
+                    }
+
+                    QStringList codes;
+                    for (const QString &c : {e.Code, e.AddCode})
+                        if (!c.isEmpty())
+                            codes << c;
+                    const QString listKey = e.ListCode.toLower();
+                    auto pos = positions.find(listKey);
+                    if (pos == positions.end())
+                        pos = positions.insert(listKey, store.positionBases(sub.SubdivId, e.ListCode));
+                    e.Profession = matchProfession(pos.value(), e.Profession, codes);
+
+                    NameStore::NewPeriod p;
+                    p.empl_id = emplId;
+                    p.begDate = e.Start;
+                    p.endDate = e.Finish;
+                    p.post = textOrNull(e.Profession);
+                    p.list12 = e.ListCode;
+                    p.rate = numberOrNull(e.Rate, QStringLiteral("Ставка"));
+                    p.factMH = integerOrNull(e.MonthsOrHours, QStringLiteral("Месяцев/Часов"));
+                    p.factDM = integerOrNull(e.DaysOrMinutes, QStringLiteral("Дней/Минут"));
+                    p.stagCalcBasis = e.ServiceBase;
+                    p.comment = textOrNull(e.Comment);
+                    p.hours = numberOrNull(e.TeacherHours, QStringLiteral("Выработка в часах"));
+                    if (!e.UtClass.isEmpty()) {
+                        p.utClass = e.UtClass;
+                        p.dopTariff = QStringLiteral("ДТ");
+                    }
+                    p.terrCond = e.TerrCond;
+                    const qint64 periodId = store.insertPeriod(p);
+                    for (const QString &c : codes)
+                        store.insertBasis(periodId, c);
+                    log(periodLine(e) + QStringLiteral(" загружен"));
+                    ++result.stored;
+                }
+            }
+        }
+        current = nullptr;
+        transaction.commit();
+    } catch (const RowError &e) {
+        result.ok = false;
+        result.error = current ? periodLine(*current) + QStringLiteral(": ") + e.cause : e.cause;
+    } catch (const SomratError &e) {
+        result.ok = false;
+        result.error = current ? periodLine(*current) + QStringLiteral(": ") + e.message() : e.message();
+    }
+    if (!result.ok) {
+        log(QStringLiteral("Загрузка прервана"));
+        log(QStringLiteral("- ") + result.error);
+        log(QStringLiteral("- Поименный список не загружен: ни один работник и ни один период не записаны в базу данных"));
+        result.stored = 0;
+        result.skipped = 0;
+    }
+    return result;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "nameimport/empldata.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+// Loading the rows assigned to subdivisions into the database: the employee is found by
+// insurance number within the subdivision or created, a period that is already there is skipped,
+// the period's profession takes the letter case of a matching position, and the work period is
+// written with its privilege codes. Every step is reported as a protocol line.
+//
+// The whole load is one transaction: a row that cannot be stored (a rate or date that does not
+// convert, a failing statement) rolls back everything, and the protocol names the row and the
+// cause. The rows keep the dates with the year replaced.
+
+struct NameLoadResult {
+    bool ok = true;
+    int stored = 0;
+    int skipped = 0;
+    QString error; // the row and the cause, when !ok
+};
+
+// A reporting year as the loading needs it: four digits.
+bool isReportingYear(const QString &year);
+
+// The protocol lines of one load, in order.
+using ProtocolSink = std::function<void(const QString &line)>;
+
+// The subdivision captions are the lines "Подразделение " + Caption.
+NameLoadResult loadNameLists(QList<TNameListOnSubdiv> &subdivs, const QString &year, const ProtocolSink &log);
+
+// The caption of a subdivision in the subdivision box: "(num) name", with ", section" when there
+// is a section.
+QString subdivisionCaption(const QString &num, const QString &name, const QString &section);
+
+// The subdivisions of a list, ready for assigning rows.
+QList<TNameListOnSubdiv> subdivisionsForImport(int listId);

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "nameimport/foundrow.h"
+
+#include <QDate>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+// One privileged period of one person, read from an individual-information file of the format in
+// force since 2017 (root ЭДТВН; documents СЗВ-СТАЖ, СЗВ-КОРР, СЗВ-ИСХ).
+struct TNewPdData {
+    QString InsNum;
+    QString Name;
+    QString Surname;
+    QString Patronymic;
+    QDate PeriodStart; // null when the file gives none
+    QDate PeriodEnd;
+    QString ProfessionCode;
+    int DaysAndMinutes = 0;
+    int MonthsAndHours = 0;
+    QString Rate;
+    double Hours = 0; // teaching hours: hours + minutes / 60
+    QString Comment;
+    QString FirstBase;  // special working conditions code
+    QString SecondBase; // long-service code
+    QString StagCalcBase;
+    QString FTerrCond; // "СЕЛО" or empty
+
+    // Reads the file. The document kind comes from the path (it names СЗВ-СТАЖ, СЗВ-КОРР or
+    // СЗВ-ИСХ); a path naming several is read as each, and the last one counts. Refusals go to
+    // error and give no list. A value that does not convert throws SomratError.
+    static std::optional<std::vector<TNewPdData>> LoadFromNewPD(const QString &fileName, QString &error);
+};
+
+// The found rows of the records that carry a privilege code, in order.
+void ShowNewPdData(const std::optional<std::vector<TNewPdData>> &list, QList<FoundRow> &rows);
+
+// Membership in the teacher bases, letter case ignored.
+bool isTeacherBasis(const QString &code);

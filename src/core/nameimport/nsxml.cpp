@@ -1,0 +1,144 @@
+#include "nameimport/nsxml.h"
+
+#include "app/error.h"
+
+#include <QDate>
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <cstring>
+
+namespace NsXml {
+
+Name name(const QString &uri, const char *local, bool bound)
+{
+    return Name{uri.toUtf8(), QByteArray(local), bound};
+}
+
+bool matches(const xmlNode *node, const Name &name)
+{
+    if (!name.bound || node->type != XML_ELEMENT_NODE)
+        return false;
+    if (std::strcmp(reinterpret_cast<const char *>(node->name), name.local.constData()) != 0)
+        return false;
+    const char *href = node->ns && node->ns->href ? reinterpret_cast<const char *>(node->ns->href) : "";
+    return std::strcmp(href, name.uri.constData()) == 0;
+}
+
+namespace {
+xmlNodePtr firstFrom(const xmlNode *context, const Path &path, size_t step)
+{
+    if (step == path.size())
+        return const_cast<xmlNodePtr>(context);
+    for (xmlNodePtr c = context->children; c; c = c->next)
+        if (matches(c, path[step]))
+            if (xmlNodePtr found = firstFrom(c, path, step + 1))
+                return found;
+    return nullptr;
+}
+} // namespace
+
+xmlNodePtr first(const xmlNode *context, const Path &path)
+{
+    if (!context || path.empty())
+        return nullptr;
+    return firstFrom(context, path, 0);
+}
+
+QString text(const xmlNode *context, const Path &path)
+{
+    const xmlNode *n = first(context, path);
+    if (!n)
+        return QString();
+    // The common case, one text child, without the copy xmlNodeGetContent makes.
+    if (n->children && !n->children->next && n->children->type == XML_TEXT_NODE)
+        return QString::fromUtf8(reinterpret_cast<const char *>(n->children->content));
+    xmlChar *content = xmlNodeGetContent(n);
+    const QString r = QString::fromUtf8(reinterpret_cast<const char *>(content));
+    xmlFree(content);
+    return r;
+}
+
+QList<xmlNodePtr> children(const xmlNode *context, const Name &name)
+{
+    QList<xmlNodePtr> r;
+    if (!context)
+        return r;
+    for (xmlNodePtr c = context->children; c; c = c->next)
+        if (matches(c, name))
+            r.append(c);
+    return r;
+}
+
+QList<xmlNodePtr> descendants(const xmlNode *from, const Name &name)
+{
+    QList<xmlNodePtr> r;
+    if (!from)
+        return r;
+    xmlNodePtr n = from->children;
+    while (n) {
+        if (n->type == XML_ELEMENT_NODE) {
+            if (matches(n, name))
+                r.append(n);
+            if (n->children) {
+                n = n->children;
+                continue;
+            }
+        }
+        while (n && !n->next) {
+            n = n->parent;
+            if (n == from)
+                n = nullptr;
+        }
+        if (n)
+            n = n->next;
+    }
+    return r;
+}
+
+QList<std::pair<QString, QString>> declarations(const xmlNode *element)
+{
+    QList<std::pair<QString, QString>> r;
+    if (!element || element->type != XML_ELEMENT_NODE)
+        return r;
+    for (const xmlNs *ns = element->nsDef; ns; ns = ns->next)
+        r.append({ns->prefix ? QString::fromUtf8(reinterpret_cast<const char *>(ns->prefix)) : QString(),
+                  ns->href ? QString::fromUtf8(reinterpret_cast<const char *>(ns->href)) : QString()});
+    return r;
+}
+
+int toInt(const QString &text)
+{
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    if (!ok)
+        throw SomratError(QStringLiteral("\"%1\" не является целым числом").arg(text));
+    return v;
+}
+
+double toNumber(const QString &text)
+{
+    // Only "." separates the fraction; "1,5" is no number here rather than fifteen.
+    static const QRegularExpression re(QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?\\s*$"));
+    if (re.match(text).hasMatch()) {
+        bool ok = false;
+        const double v = QLocale::c().toDouble(text.trimmed(), &ok);
+        if (ok)
+            return v;
+    }
+    throw SomratError(QStringLiteral("\"%1\" не является числом").arg(text));
+}
+
+QString isoDate(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return QString();
+    static const QRegularExpression re(QStringLiteral("^\\s*(\\d{1,4})-(\\d{1,2})-(\\d{1,2})\\s*$"));
+    const auto m = re.match(text);
+    const QDate d = m.hasMatch() ? QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()) : QDate();
+    if (!d.isValid())
+        throw SomratError(QStringLiteral("\"%1\" не является датой в формате ГГГГ-ММ-ДД").arg(text));
+    return d.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+} // namespace NsXml

@@ -1,0 +1,213 @@
+#include "clirun.h"
+#include "nameimport/isfixtures.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace IsFixtures;
+
+namespace {
+// Employees of one subdivision of a dumped list: "num fam: period, period" with each period as
+// begin-end post codes.
+QStringList nameList(const QString &json, const QString &num, const QString &section)
+{
+    QStringList r;
+    const QJsonObject org = QJsonDocument::fromJson(json.toUtf8()).object();
+    for (const QJsonValue &sv : org.value(QStringLiteral("subdiv")).toArray()) {
+        const QJsonObject s = sv.toObject();
+        if (s.value(QStringLiteral("num")).toString() != num || s.value(QStringLiteral("sectName")).toString() != section)
+            continue;
+        for (const QJsonValue &ev : s.value(QStringLiteral("empl")).toArray()) {
+            const QJsonObject e = ev.toObject();
+            QStringList periods;
+            for (const QJsonValue &pv : e.value(QStringLiteral("workPeriod")).toArray()) {
+                const QJsonObject p = pv.toObject();
+                const QJsonObject period = p.value(QStringLiteral("period")).toObject();
+                QStringList codes;
+                for (const QJsonValue &b : p.value(QStringLiteral("basis")).toArray())
+                    if (!b.toString().isEmpty())
+                        codes << b.toString();
+                periods << period.value(QStringLiteral("fBeg")).toString() + QLatin1Char('-') +
+                               period.value(QStringLiteral("fEnd")).toString() + QLatin1Char(' ') + codes.join(',');
+            }
+            r << e.value(QStringLiteral("num")).toString() + QLatin1Char(' ') + e.value(QStringLiteral("fam")).toString() +
+                     QStringLiteral(": ") + periods.join(QStringLiteral(", "));
+        }
+    }
+    return r;
+}
+} // namespace
+
+class TestCliNames : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void readNamesPrintsRowsOfEveryKind();
+    void readNamesReportsUnreadableFiles();
+    void importNamesStoresAndSkipsOnSecondRun();
+    void importNamesRefusals();
+
+private:
+    QTemporaryDir files;
+    QString stazh, korr, ishod, efs;
+};
+
+void TestCliNames::initTestCase()
+{
+    const QDir d(files.path());
+    auto sub = [&](const QString &name) {
+        d.mkpath(name);
+        return QDir(d.filePath(name));
+    };
+    stazh = writeFile(sub("a"), pd2017Name(QStringLiteral("СЗВ-СТАЖ")),
+                      pd2017(person(QStringLiteral("112-233-445 95"), QStringLiteral("Д'Артаньян"),
+                                    period(Privilege{.code = "27-1", .position = "1010100а-1753б", .months = "3"}.xml(),
+                                           QStringLiteral("2024-01-01"), QStringLiteral("2024-02-29")))));
+    korr = writeFile(sub("b"), pd2017Name(QStringLiteral("СЗВ-КОРР")),
+                     pd2017(QStringLiteral("<СЗВ-КОРР><ЗЛ><СНИЛС>200-000-000 02</СНИЛС><ФИО><{U}:Фамилия>Корр</{U}:Фамилия>"
+                                           "</ФИО></ЗЛ>%1</СЗВ-КОРР>")
+                                .arg(period(Privilege{.longService = "27-ПД", .rate = "0.5", .hours = "10",
+                                                      .minutes = "30"}
+                                                .xml())),
+                            0, QStringLiteral("0")));
+    ishod = writeFile(sub("c"), pd2017Name(QStringLiteral("СЗВ-ИСХ")),
+                      pd2017(QStringLiteral("<СЗВ-ИСХ><СНИЛС>300-000-000 03</СНИЛС><ФИО><{U}:Фамилия>Исх</{U}:Фамилия>"
+                                            "</ФИО>%1</СЗВ-ИСХ>")
+                                 .arg(period(Privilege{.code = "27-2", .terr = "СЕЛО"}.xml())),
+                             3, QStringLiteral("5")));
+    efs = writeFile(sub("d"), efs1Name(),
+                    efs1(efs1Person(QStringLiteral("400-000-000 04"), QStringLiteral("Ефсова"),
+                                    efs1Period(EfsPrivilege{.months = "6", .days = "0", .terr = "СЕЛО", .cls = "3.1"}.xml()))));
+}
+
+void TestCliNames::readNamesPrintsRowsOfEveryKind()
+{
+    QTemporaryDir home;
+    const CliRun r = runCli(home.path(), {QStringLiteral("read-names"), stazh, korr, ishod, efs});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.err, QString());
+    const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 4);
+    for (const QString &l : lines)
+        QCOMPARE(l.count(QLatin1Char('\t')), 21);
+    QCOMPARE(lines[0], QStringLiteral("112-233-445 95\tД'Артаньян\tИван\tПетрович\t27-1\t01.01.2024\t29.02.2024\t"
+                                      "1010100а-1753б\t\t\t\t3\t0\t\t\t\t\t\t\t\t\tФАКТИЧЕСКИ-ОТРАБОТАННОЕ-ВРЕМЯ"));
+    QCOMPARE(lines[1], QStringLiteral("200-000-000 02\tКорр\t\t\t\t01.01.2024\t31.03.2024\t\t27-ПД\t0.5\t\t0\t0\t\t\t\t"
+                                      "10.5\t\t\t\t\t"));
+    QCOMPARE(lines[2], QStringLiteral("300-000-000 03\tИсх\t\t\t27-2\t01.01.2024\t31.03.2024\t\t\t\t\t0\t0\t\t\tСЕЛО\t"
+                                      "\t\t\t\t\t"));
+    QCOMPARE(lines[3], QStringLiteral("400-000-000 04\tЕфсова\tАнна\tИвановна\t\t15.01.2023\t30.06.2023\t\t\t\t\t6\t0\t\t"
+                                      "\tСЕЛО\t\tВ3.1\t\t06.05.1970\t\t"));
+    // Nothing of the program folder is touched: reading files needs no database.
+    QVERIFY(!QFileInfo::exists(QDir(home.path()).filePath(QStringLiteral("source.db"))));
+}
+
+void TestCliNames::readNamesReportsUnreadableFiles()
+{
+    QTemporaryDir home;
+    QTemporaryDir dir;
+    const QString refused = writeFile(dir.path(), pd2017Name(QStringLiteral("СЗВ-КОРР")),
+                                      pd2017(person("1", "Х", period(Privilege{.code = "27-1"}.xml())), 2, "1"));
+    CliRun r = runCli(home.path(), {QStringLiteral("read-names"), refused});
+    QCOMPARE(r.code, 1);
+    QCOMPARE(r.out, QString());
+    QCOMPARE(r.err, QStringLiteral("Тип формы документа не поддерживается\n"
+                                   "Данная пачка индивидуальных сведений не содержит ни одного льготника!\n"));
+    // A broken file among good ones: the good rows are printed, the broken file is named.
+    const QString broken = writeFile(dir.path(), efs1Name(), QByteArray("<ЭДТВН><ЗЛ></ЭДТВН>"));
+    r = runCli(home.path(), {QStringLiteral("read-names"), broken, stazh});
+    QCOMPARE(r.code, 1);
+    QCOMPARE(r.out.count(QLatin1Char('\n')), 1);
+    QVERIFY2(r.err.startsWith(QStringLiteral("Ошибка при чтении файла ") + broken), qPrintable(r.err));
+    QCOMPARE(runCli(home.path(), {QStringLiteral("read-names")}).code, 2);
+}
+
+void TestCliNames::importNamesStoresAndSkipsOnSecondRun()
+{
+    QTemporaryDir home;
+    CliRun r = runCli(home.path(), {QStringLiteral("load-json"), QStringLiteral(SOMRAT_FIXTURES "/list-store.json")});
+    QCOMPARE(r.code, 0);
+    const QString id = r.out.trimmed();
+    const QStringList before = nameList(runCli(home.path(), {QStringLiteral("dump"), id}).out, "2", "");
+
+    r = runCli(home.path(), {QStringLiteral("import-names"), id, QStringLiteral("2"), QStringLiteral("--year"),
+                             QStringLiteral("2023"), stazh, korr, ishod, efs});
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.out, QStringLiteral("Подразделение (2) Литейный цех\n"
+                                   "Работник 112-233-445 95 Д'Артаньян, период работы 01.01.2023-28.02.2023 загружен\n"
+                                   "Работник 200-000-000 02 Корр, период работы 01.01.2023-31.03.2023 загружен\n"
+                                   "Работник 300-000-000 03 Исх, период работы 01.01.2023-31.03.2023 загружен\n"
+                                   "Работник 400-000-000 04 Ефсова, период работы 15.01.2023-30.06.2023 загружен\n"));
+    const QStringList after = nameList(runCli(home.path(), {QStringLiteral("dump"), id}).out, "2", "");
+    QCOMPARE(after.size(), before.size() + 3);
+    // The stored employee keeps its card and gets the new period.
+    const QString dArtagnan = after.filter(QStringLiteral("112-233-445 95 Д'Артаньян:")).value(0);
+    QVERIFY2(dArtagnan.contains(QStringLiteral(": 01.01.2023-28.02.2023 27-1, 01.01.2024-31.03.2024")),
+             qPrintable(dArtagnan));
+    QVERIFY(after.contains(QStringLiteral("200-000-000 02 Корр: 01.01.2023-31.03.2023 27-ПД")));
+    QVERIFY(after.contains(QStringLiteral("300-000-000 03 Исх: 01.01.2023-31.03.2023 27-2")));
+    QVERIFY(after.contains(QStringLiteral("400-000-000 04 Ефсова: 15.01.2023-30.06.2023 ")));
+
+    r = runCli(home.path(), {QStringLiteral("import-names"), id, QStringLiteral("2"), QStringLiteral("--year"),
+                             QStringLiteral("2023"), stazh, korr, ishod, efs});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.out.count(QStringLiteral("пропущен, так как подобные данные в подразделении уже есть")), 4);
+    QVERIFY(!r.out.contains(QStringLiteral("загружен")));
+    QCOMPARE(nameList(runCli(home.path(), {QStringLiteral("dump"), id}).out, "2", ""), after);
+
+    // The subdivision with a section is told apart by it.
+    r = runCli(home.path(), {QStringLiteral("import-names"), id, QStringLiteral("2"), QStringLiteral("--section"),
+                             QStringLiteral("Участок \"Б\""), QStringLiteral("--year"), QStringLiteral("2023"), efs});
+    QCOMPARE(r.code, 0);
+    QVERIFY(nameList(runCli(home.path(), {QStringLiteral("dump"), id}).out, "2", "Участок \"Б\"")
+                .contains(QStringLiteral("400-000-000 04 Ефсова: 15.01.2023-30.06.2023 ")));
+}
+
+void TestCliNames::importNamesRefusals()
+{
+    QTemporaryDir home;
+    CliRun r = runCli(home.path(), {QStringLiteral("load-json"), QStringLiteral(SOMRAT_FIXTURES "/list-store.json")});
+    const QString id = r.out.trimmed();
+    QTemporaryDir dir;
+    const QString commaRate = writeFile(
+        dir.path(), pd2017Name(QStringLiteral("СЗВ-СТАЖ")),
+        pd2017(person(QStringLiteral("500-000-000 05"), QStringLiteral("Запятая"),
+                      period(Privilege{.longService = "27-ГД", .rate = "0,5"}.xml()))));
+    const QString dumpBefore = runCli(home.path(), {QStringLiteral("dump"), id}).out;
+
+    // A rate written with a comma: nothing of the load stays.
+    r = runCli(home.path(),
+               {QStringLiteral("import-names"), id, QStringLiteral("2"), QStringLiteral("--year"), QStringLiteral("2023"),
+                stazh, commaRate});
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.out.contains(QStringLiteral("- Работник 500-000-000 05 Запятая, период работы 01.01.2023-31.03.2023: "
+                                           "Ставка: \"0,5\" не является числом")),
+             qPrintable(r.out));
+    QCOMPARE(runCli(home.path(), {QStringLiteral("dump"), id}).out, dumpBefore);
+
+    const struct {
+        QStringList args;
+        int code;
+    } cases[] = {
+        {{id, "9", "--year", "2023", stazh}, 1},                    // no such subdivision
+        {{"999", "2", "--year", "2023", stazh}, 1},                 // no such list
+        {{id, "2", "--year", "23", stazh}, 2},                      // year of two digits
+        {{id, "2", stazh}, 2},                                      // no year
+        {{id, "2", "--year", "2023"}, 2},                           // no file
+        {{id, "2", "--year", "2023", "--sect", "x", stazh}, 2},     // unknown option
+        {{id, "2", "--year", "2023", dir.filePath("нет.xml")}, 1},  // missing file
+    };
+    for (const auto &c : cases) {
+        r = runCli(home.path(), QStringList{QStringLiteral("import-names")} + c.args);
+        QVERIFY2(r.code == c.code, qPrintable(c.args.join(' ') + " -> " + QString::number(r.code) + " " + r.err));
+    }
+    QCOMPARE(runCli(home.path(), {QStringLiteral("dump"), id}).out, dumpBefore);
+}
+
+QTEST_GUILESS_MAIN(TestCliNames)
+#include "tst_cli_names.moc"

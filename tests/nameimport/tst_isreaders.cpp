@@ -1,0 +1,322 @@
+#include "nameimport/isfile.h"
+
+#include "isfixtures.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace IsFixtures;
+
+namespace {
+const QString kSnils = QStringLiteral("123-456-789 01");
+
+// The cells that the readers fill, one row per line: codes, dates, list code, rate, counts,
+// territorial mark, hours, class, service basis.
+QString brief(const QList<FoundRow> &rows)
+{
+    QStringList lines;
+    for (const FoundRow &r : rows)
+        lines << QStringList{r[FoundCol::Code],        r[FoundCol::Start],         r[FoundCol::Finish],
+                             r[FoundCol::ListCode],    r[FoundCol::AddCode],       r[FoundCol::Rate],
+                             r[FoundCol::MonthsOrHours], r[FoundCol::DaysOrMinutes], r[FoundCol::TerrCond],
+                             r[FoundCol::TeacherHours], r[FoundCol::UtClass],      r[FoundCol::ServiceBase]}
+                     .join(QLatin1Char('|'));
+    return lines.join(QLatin1Char('\n'));
+}
+} // namespace
+
+class TestIsReaders : public QObject {
+    Q_OBJECT
+private slots:
+    void analyseXmlFile_data();
+    void analyseXmlFile();
+    void chooseReader_data();
+    void chooseReader();
+    void read2017_data();
+    void read2017();
+    void pd2017SubvariantsReadAlike();
+    void pd2017Refusals_data();
+    void pd2017Refusals();
+    void pd2017NamesAndComment();
+    void readEfs1_data();
+    void readEfs1();
+    void conversionErrorNamesTheFileAndKeepsOtherFiles();
+
+private:
+    QTemporaryDir dir;
+};
+
+void TestIsReaders::analyseXmlFile_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("root");
+    QTest::addColumn<QString>("error"); // a part of the message
+    QTest::newRow("list") << QByteArray("<ПеречниЛьготныхПрофессий/>") << "ПеречниЛьготныхПрофессий" << "";
+    QTest::newRow("2017 and ЕФС-1") << QByteArray("<ЭДТВН xmlns='urn:x'/>") << "ЭДТВН" << "";
+    QTest::newRow("legacy") << QByteArray("<ФайлТВН/>") << "ФайлТВН" << "";
+    QTest::newRow("other root") << QByteArray("<Другое/>") << "-1" << "Файл не содержит сведений, предоставляемых в ГВН";
+    QTest::newRow("prefixed root") << QByteArray("<a:ЭДТВН xmlns:a='urn:x'/>") << "-1" << "предоставляемых в ГВН";
+    QTest::newRow("not well-formed") << QByteArray("<ЭДТВН><a></ЭДТВН>") << "-1" << "строка 1";
+    QTest::newRow("empty file") << QByteArray() << "-1" << "Файл пуст";
+}
+
+void TestIsReaders::analyseXmlFile()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, root);
+    QFETCH(QString, error);
+    const QString path = writeFile(dir.path(), QStringLiteral("a.xml"), content);
+    QString e, r;
+    AnalyseXmlFile(path, e, r);
+    QCOMPARE(r, root);
+    if (error.isEmpty())
+        QCOMPARE(e, QString());
+    else
+        QVERIFY2(e.contains(error), qPrintable(e));
+}
+
+void TestIsReaders::chooseReader_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("reader");
+    QTest::newRow("ЕФС-1 at 27") << "/x/" + efs1Name() << int(IsReader::Efs1);
+    QTest::newRow("ЕФС-1 in lower case") << "/x/твн_087-001-000123_000001_ефс-1_1.txt" << int(IsReader::Efs1);
+    QTest::newRow("ЕФС-1 elsewhere") << "/x/ТВН_087-001-000123_0001_ЕФС-1_1.xml" << int(IsReader::NewPd);
+    QTest::newRow("ЕФС-1 in the folder only") << "/ЕФС-1/ТВН_087-001-000123_000001_СЗВ-СТАЖ.xml"
+                                              << int(IsReader::NewPd);
+    QTest::newRow("2017") << "/x/" + pd2017Name(QStringLiteral("СЗВ-СТАЖ")) << int(IsReader::NewPd);
+    QTest::newRow("ТВН in the folder only") << "/ТВН/file.XML" << int(IsReader::OldPd);
+    QTest::newRow("legacy xml") << "/x/PFR-700-Y-2016.xml" << int(IsReader::OldPd);
+    QTest::newRow("text") << "/x/PFR-700-Y-2016.txt" << int(IsReader::TextPd);
+}
+
+void TestIsReaders::chooseReader()
+{
+    QFETCH(QString, path);
+    QFETCH(int, reader);
+    QCOMPARE(int(::chooseReader(path)), reader);
+}
+
+void TestIsReaders::read2017_data()
+{
+    QTest::addColumn<QString>("periods");
+    QTest::addColumn<QString>("rows");
+    using P = Privilege;
+    const QString d = QStringLiteral("|01.01.2024|31.03.2024|");
+    auto per = [](std::initializer_list<Privilege> ps) {
+        QString s;
+        for (const auto &p : ps)
+            s += p.xml();
+        return period(s);
+    };
+
+    QTest::newRow("same long-service code: rates summed")
+        << per({P{.longService = "27-ПД", .rate = "0.5"}, P{.longService = "27-ПД", .rate = "0.25"}})
+        << "" + d + "|27-ПД|0.75|0|0||||";
+    QTest::newRow("a rate that is no number counts as 1")
+        << per({P{.longService = "27-ПД", .rate = "0.5"}, P{.longService = "27-ПД", .rate = "abc"}})
+        << "" + d + "|27-ПД|1.5|0|0||||";
+    QTest::newRow("different long-service codes: the later rate")
+        << per({P{.longService = "27-ПД", .rate = "0.5"}, P{.longService = "27-ПДРК", .rate = "0.25"}})
+        << "" + d + "|27-ПД|0.25|0|0||||";
+    QTest::newRow("never-merged codes: split record first")
+        << per({P{.longService = "27-ГД", .rate = "1"}, P{.longService = "27-СМ", .rate = "0.5"}})
+        << "" + d + "|27-СМ|0.5|0|0||||\n" + d + "|27-ГД|1|0|0||||";
+    QTest::newRow("different list codes: split record first")
+        << per({P{.code = "27-1", .position = "1010100а", .months = "2", .days = "3"},
+                P{.code = "27-2", .position = "2020200б", .months = "1", .days = "1"}})
+        << "27-2" + d + "2020200б|||1|1||||ФАКТИЧЕСКИ-ОТРАБОТАННОЕ-ВРЕМЯ\n" + "27-1" + d +
+               "1010100а|||2|3||||ФАКТИЧЕСКИ-ОТРАБОТАННОЕ-ВРЕМЯ";
+    QTest::newRow("equal list codes: merged, counts summed")
+        << per({P{.code = "27-1", .position = "1010100а", .months = "2", .days = "3", .basis = "ВРЕДНОСТЬ"},
+                P{.code = "27-2", .position = "1010100а", .months = "1", .days = "4", .basis = "ДРУГОЕ"}})
+        << "27-1" + d + "1010100а|||3|7||||ВРЕДНОСТЬ";
+    QTest::newRow("second privilege fills missing codes")
+        << per({P{.code = "27-1", .position = "1010100а"}, P{.longService = "27-ГД", .rate = "1"}})
+        << "27-1" + d + "1010100а|27-ГД|1|0|0||||";
+    QTest::newRow("teacher hours to a decimal, calendar counts kept")
+        << per({P{.longService = "27-ПД", .rate = "1", .hours = "36", .minutes = "30", .months = "5", .days = "3"}})
+        << "" + d + "|27-ПД|1|5|3||36.5||ФАКТИЧЕСКИ-ОТРАБОТАННОЕ-ВРЕМЯ";
+    QTest::newRow("non-teacher hours into months and days")
+        << per({P{.longService = "27-ГД", .rate = "1", .hours = "36", .minutes = "30"}})
+        << "" + d + "|27-ГД|1|36|30||||";
+    QTest::newRow("hours rounded to two decimals")
+        << per({P{.longService = "27-ПДРК", .rate = "1", .hours = "10", .minutes = "20"}})
+        << "" + d + "|27-ПДРК|1|0|0||10.33||";
+    QTest::newRow("stated service basis kept")
+        << per({P{.code = "27-1", .months = "1", .basis = "ВРЕДНОСТЬ"}}) << "27-1" + d + "|||1|0||||ВРЕДНОСТЬ";
+    QTest::newRow("rural mark with a code") << per({P{.code = "27-1", .terr = "СЕЛО"}}) << "27-1" + d + "|||0|0|СЕЛО|||";
+    QTest::newRow("other territorial mark ignored") << per({P{.code = "27-1", .terr = "РКС"}}) << "27-1" + d + "|||0|0||||";
+    QTest::newRow("rural mark without codes: no row") << per({P{.months = "1", .terr = "СЕЛО"}}) << "";
+    QTest::newRow("period without privileges: no row") << period(QString()) << "";
+    QTest::newRow("missing dates stay empty")
+        << period(P{.code = "27-1"}.xml(), QString(), QString()) << "27-1||||||0|0||||";
+}
+
+void TestIsReaders::read2017()
+{
+    QFETCH(QString, periods);
+    QFETCH(QString, rows);
+    const QString path =
+        writeFile(dir.path(), pd2017Name(QStringLiteral("СЗВ-СТАЖ")), pd2017(person(kSnils, QStringLiteral("Ёлкин"), periods)));
+    QList<FoundRow> found;
+    QCOMPARE(readIsFile(path, found), QStringList());
+    QCOMPARE(brief(found), rows);
+}
+
+void TestIsReaders::pd2017SubvariantsReadAlike()
+{
+    const QString body =
+        person(kSnils, QStringLiteral("Ёлкин"),
+               period(Privilege{.code = "27-1", .position = "1010100а", .longService = "27-ПД", .rate = "0.5",
+                                .hours = "12", .minutes = "15", .months = "2", .days = "3", .comment = "прим."}
+                          .xml() +
+                      Privilege{.longService = "27-ПД", .rate = "0.5"}.xml()));
+    QList<FoundRow> expected;
+    for (int v = 0; v < 4; ++v) {
+        QDir sub(dir.path());
+        sub.mkpath(QString::number(v));
+        sub.cd(QString::number(v));
+        QList<FoundRow> rows;
+        QCOMPARE(readIsFile(writeFile(sub, pd2017Name(QStringLiteral("СЗВ-СТАЖ")), pd2017(body, v)), rows),
+                 QStringList());
+        QCOMPARE(rows.size(), 1);
+        if (v == 0)
+            expected = rows;
+        QCOMPARE(rows, expected);
+    }
+    QCOMPARE(brief(expected), "27-1|01.01.2024|31.03.2024|1010100а|27-ПД|1|2|3||12.25||ФАКТИЧЕСКИ-ОТРАБОТАННОЕ-ВРЕМЯ");
+}
+
+void TestIsReaders::pd2017Refusals_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("message"); // empty: read, one row
+    const QString stazh = person(kSnils, QStringLiteral("Ёлкин"), period(Privilege{.code = "27-1"}.xml()));
+    const QString korr =
+        QStringLiteral("<СЗВ-КОРР><ЗЛ><СНИЛС>%1</СНИЛС><ФИО><{U}:Фамилия>Ёлкин</{U}:Фамилия></ФИО></ЗЛ>%2</СЗВ-КОРР>")
+            .arg(kSnils, period(Privilege{.code = "27-1"}.xml()));
+    QTest::newRow("СЗВ-СТАЖ type 1 accepted") << "СЗВ-СТАЖ" << pd2017(stazh, 2, "1") << "";
+    QTest::newRow("СЗВ-СТАЖ type 3 refused") << "СЗВ-СТАЖ" << pd2017(stazh, 2, "3")
+                                             << "Тип формы документа не поддерживается";
+    QTest::newRow("СЗВ-КОРР type 0 accepted") << "СЗВ-КОРР" << pd2017(korr, 1, "0") << "";
+    QTest::newRow("СЗВ-КОРР type 1 refused") << "СЗВ-КОРР" << pd2017(korr, 1, "1")
+                                             << "Тип формы документа не поддерживается";
+    QTest::newRow("no type refused") << "СЗВ-СТАЖ" << pd2017(stazh, 2, "") << "Тип формы документа не поддерживается";
+    QTest::newRow("no kind in the name") << "ОТЧЕТ" << pd2017(stazh) << "Не удалось определить тип документа";
+    QTest::newRow("other root") << "СЗВ-СТАЖ" << QByteArray("<ФайлТВН xmlns:АФ='urn:x'/>")
+                                << "Файл не содержит сведений, на основании которых можно сформировать поименный список";
+    QTest::newRow("no known prefix") << "СЗВ-СТАЖ" << QByteArray("<ЭДТВН xmlns='urn:x' xmlns:ИС9='urn:y'/>")
+                                     << "Не удалось распознать подвид формата ИС, действующего с 2017 года";
+}
+
+void TestIsReaders::pd2017Refusals()
+{
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, message);
+    const IsReadResult r = readIsFiles({writeFile(dir.path(), pd2017Name(kind), content)});
+    if (message.isEmpty()) {
+        QCOMPARE(r.messages, QStringList());
+        QCOMPARE(r.rows.size(), 1);
+        QCOMPARE(r.rows[0][FoundCol::InsNum], kSnils);
+        QCOMPARE(r.rows[0][FoundCol::Surname], QStringLiteral("Ёлкин"));
+    } else {
+        QCOMPARE(r.messages, (QStringList{message, kNoPrivilegedPersons}));
+        QVERIFY(!r.ok);
+        QVERIFY(r.rows.isEmpty());
+    }
+}
+
+void TestIsReaders::pd2017NamesAndComment()
+{
+    const QString path = writeFile(
+        dir.path(), pd2017Name(QStringLiteral("СЗВ-ИСХ")),
+        pd2017(QStringLiteral("<СЗВ-ИСХ><СНИЛС>%1</СНИЛС><ФИО><{U}:Фамилия>Д'Арк</{U}:Фамилия><{U}:Имя>Жанна</{U}:Имя>"
+                              "</ФИО>%2</СЗВ-ИСХ>")
+                   .arg(kSnils, period(Privilege{.code = "27-1", .comment = "по \"договору\""}.xml())),
+               3, QStringLiteral("7")));
+    QList<FoundRow> rows;
+    QCOMPARE(readIsFile(path, rows), QStringList());
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0].mid(0, 4), (QStringList{kSnils, "Д'Арк", "Жанна", ""}));
+    QCOMPARE(rows[0][FoundCol::Comment], QStringLiteral("по \"договору\""));
+    QCOMPARE(rows[0].size(), int(FoundCol::Count));
+}
+
+void TestIsReaders::readEfs1_data()
+{
+    QTest::addColumn<QString>("periods");
+    QTest::addColumn<QString>("rows");
+    using P = EfsPrivilege;
+    const QString d = QStringLiteral("|15.01.2023|30.06.2023|");
+    QTest::newRow("class 3.2, date by position")
+        << efs1Period(P{.code = "27-1", .position = "1010100а", .months = "5", .days = "3", .cls = "3.2"}.xml())
+        << "27-1" + d + "1010100а|||5|3|||В3.2|";
+    QTest::newRow("class 4") << efs1Period(P{.code = "27-1", .cls = "4"}.xml()) << "27-1" + d + "|||||||О4|";
+    QTest::newRow("class 2 gives none") << efs1Period(P{.code = "27-1", .cls = "2"}.xml()) << "27-1" + d + "||||||||";
+    QTest::newRow("rural mark without codes")
+        << efs1Period(P{.months = "6", .days = "0", .terr = "СЕЛО"}.xml()) << "" + d + "|||6|0|СЕЛО|||";
+    QTest::newRow("no codes, no mark: no row") << efs1Period(P{.months = "6", .days = "0"}.xml()) << "";
+    QTest::newRow("three codes: the first two shown, values of the last privilege")
+        << efs1Period(P{.code = "27-1", .position = "A", .cls = "3.1"}.xml() +
+                      P{.code = "27-2", .position = "B", .longService = "27-ГД", .rate = "0.5", .hours = "100",
+                        .minutes = "15"}
+                          .xml())
+        << "27-1" + d + "B|27-2|0.5|100|15||||";
+    QTest::newRow("teacher code first: hours, later privileges unread")
+        << efs1Period(P{.longService = "27-ПД", .rate = "1", .hours = "36", .minutes = "30", .months = "5", .days = "3"}
+                          .xml() +
+                      P{.code = "27-1", .position = "B", .cls = "3.3"}.xml())
+        << "27-ПД" + d + "||1|5|3||36.5||";
+}
+
+void TestIsReaders::readEfs1()
+{
+    QFETCH(QString, periods);
+    QFETCH(QString, rows);
+    const QString path = writeFile(dir.path(), efs1Name(), efs1(efs1Person(kSnils, QStringLiteral("Ёлкина"), periods)));
+    QList<FoundRow> found;
+    QCOMPARE(readIsFile(path, found), QStringList());
+    QCOMPARE(brief(found), rows);
+    for (const FoundRow &r : found) {
+        QCOMPARE(r.mid(0, 4), (QStringList{kSnils, "Ёлкина", "Анна", "Ивановна"}));
+        QCOMPARE(r[FoundCol::BirthDate], QStringLiteral("06.05.1970"));
+    }
+}
+
+void TestIsReaders::conversionErrorNamesTheFileAndKeepsOtherFiles()
+{
+    QDir sub(dir.path());
+    sub.mkpath(QStringLiteral("conv"));
+    sub.cd(QStringLiteral("conv"));
+    // The first person of the ЕФС-1 file reads; the second has a month count that is no number.
+    const QString bad = writeFile(
+        sub, efs1Name(),
+        efs1(efs1Person(kSnils, QStringLiteral("Первая"), efs1Period(EfsPrivilege{.code = "27-1"}.xml())) +
+             efs1Person(QStringLiteral("111-222-333 44"), QStringLiteral("Вторая"),
+                        efs1Period(EfsPrivilege{.code = "27-ПД", .longService = "27-ПД", .hours = "3,5", .minutes = "0"}
+                                       .xml()))));
+    const QString good = writeFile(
+        sub, pd2017Name(QStringLiteral("СЗВ-СТАЖ")),
+        pd2017(person(QStringLiteral("555-666-777 88"), QStringLiteral("Третий"), period(Privilege{.code = "27-2"}.xml()))));
+    const QString badPd = writeFile(
+        sub, pd2017Name(QStringLiteral("СЗВ-КОРР")),
+        pd2017(QStringLiteral("<СЗВ-КОРР><ЗЛ/>%1</СЗВ-КОРР>")
+                   .arg(period(Privilege{.code = "27-1", .months = "два"}.xml())),
+               2, QStringLiteral("0")));
+    const IsReadResult r = readIsFiles({bad, good, badPd});
+    QVERIFY(!r.ok);
+    QCOMPARE(r.messages.size(), 2);
+    QVERIFY2(r.messages[0].contains(QDir::toNativeSeparators(bad)) && r.messages[0].contains(QStringLiteral("3,5")),
+             qPrintable(r.messages[0]));
+    QVERIFY2(r.messages[1].contains(QDir::toNativeSeparators(badPd)) && r.messages[1].contains(QStringLiteral("два")),
+             qPrintable(r.messages[1]));
+    QCOMPARE(r.rows.size(), 2);
+    QCOMPARE(r.rows[0][FoundCol::Surname], QStringLiteral("Первая"));
+    QCOMPARE(r.rows[1][FoundCol::Surname], QStringLiteral("Третий"));
+}
+
+QTEST_GUILESS_MAIN(TestIsReaders)
+#include "tst_isreaders.moc"
