@@ -55,11 +55,11 @@ QString periodDates(int w, const QString &startTag, const QString &endTag)
 // A 2017 СЗВ-СТАЖ document: each period has a working-conditions privilege and a long-service one.
 QByteArray make2017()
 {
-    QString s = QStringLiteral(
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ЭДТВН xmlns=\"http://пф.рф/СЗВ-СТАЖ/2017-01-09\" "
-        "xmlns:УТ2=\"http://пф.рф/УТ/2017-08-21\" xmlns:ИС4=\"http://пф.рф/ИС/2017-01-09\" "
-        "xmlns:ВС2=\"http://пф.рф/ВС/типы/2017-10-23\" xmlns:АФ4=\"http://пф.рф/АФ/2017-01-09\">\n"
-        "<ОДВ-1><Тип>0</Тип></ОДВ-1>\n<СЗВ-СТАЖ>\n");
+    QString s =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ЭДТВН xmlns=\"http://пф.рф/СЗВ-СТАЖ/2017-01-09\" "
+                       "xmlns:УТ2=\"http://пф.рф/УТ/2017-08-21\" xmlns:ИС4=\"http://пф.рф/ИС/2017-01-09\" "
+                       "xmlns:ВС2=\"http://пф.рф/ВС/типы/2017-10-23\" xmlns:АФ4=\"http://пф.рф/АФ/2017-01-09\">\n"
+                       "<ОДВ-1><Тип>0</Тип></ОДВ-1>\n<СЗВ-СТАЖ>\n");
     for (int p = 0; p < kPersons; ++p) {
         s += QStringLiteral("<ЗЛ><НомерП>%1</НомерП><СНИЛС>%2</СНИЛС><ФИО><УТ2:Фамилия>Сидоров%3</УТ2:Фамилия>"
                             "<УТ2:Имя>Алексей</УТ2:Имя><УТ2:Отчество>Петрович</УТ2:Отчество></ФИО>\n")
@@ -85,10 +85,10 @@ QByteArray make2017()
 
 QByteArray makeEfs1()
 {
-    QString s = QStringLiteral(
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ЭДТВН xmlns=\"http://пф.рф/ЕФС-1/2022-09-22\" "
-        "xmlns:ЕФС=\"http://пф.рф/ВС/ЕФС/2022-09-22\" xmlns:УТ2=\"http://пф.рф/УТ/2017-08-21\" "
-        "xmlns:ВС2=\"http://пф.рф/ВС/типы/2017-10-23\">\n<ЕФС-1>\n");
+    QString s =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ЭДТВН xmlns=\"http://пф.рф/ЕФС-1/2022-09-22\" "
+                       "xmlns:ЕФС=\"http://пф.рф/ВС/ЕФС/2022-09-22\" xmlns:УТ2=\"http://пф.рф/УТ/2017-08-21\" "
+                       "xmlns:ВС2=\"http://пф.рф/ВС/типы/2017-10-23\">\n<ЕФС-1>\n");
     for (int p = 0; p < kPersons; ++p) {
         s += QStringLiteral("<ЗЛ><УТ2:СНИЛС>%1</УТ2:СНИЛС><УТ2:ФИО><УТ2:Фамилия>Сидорова%2</УТ2:Фамилия>"
                             "<УТ2:Имя>Анна</УТ2:Имя><УТ2:Отчество>Петровна</УТ2:Отчество></УТ2:ФИО>"

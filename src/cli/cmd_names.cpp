@@ -96,8 +96,7 @@ int runImportNames(const QStringList &argsIn)
                 target.append(s);
         for (const FoundRow &row : r.rows)
             target.first().AddEmployee(TEmplData::fromRow(row));
-        const NameLoadResult load =
-            loadNameLists(target, year, [](const QString &line) { cout() << line << '\n'; });
+        const NameLoadResult load = loadNameLists(target, year, [](const QString &line) { cout() << line << '\n'; });
         cout().flush();
         return load.ok ? CliOk : CliDataErrors;
     } catch (const SomratError &e) {

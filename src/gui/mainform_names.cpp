@@ -31,8 +31,9 @@ bool TMainForm::loadNameListFromIS(const QStringList &files)
         }
         QStringList chosen = files;
         if (chosen.isEmpty()) {
-            const QString file = fUi.chooseOpenFile(
-                QStringLiteral("Выбор файла индивидуальных сведений для загрузки поименного списка"), QString(), QString());
+            const QString file =
+                fUi.chooseOpenFile(QStringLiteral("Выбор файла индивидуальных сведений для загрузки поименного списка"),
+                                   QString(), QString());
             if (file.isEmpty())
                 return false;
             chosen << file;

@@ -143,7 +143,8 @@ TNameListLoadForm::TNameListLoadForm(Ui &ui, TNameLoadProcess &protocol, QWidget
     auto *bl = new QVBoxLayout(bottom);
     bl->setContentsMargins(0, 0, 0, 0);
     bl->addWidget(new QLabel(
-        QStringLiteral("Выберите подразделение, в которое нужно загрузить выделенного работника (работников)"), bottom));
+        QStringLiteral("Выберите подразделение, в которое нужно загрузить выделенного работника (работников)"),
+        bottom));
     auto *subLine = new QHBoxLayout;
     cbSubs = new QComboBox(bottom);
     cbSubs->setObjectName(QStringLiteral("cbSubs"));
@@ -152,10 +153,11 @@ TNameListLoadForm::TNameListLoadForm(Ui &ui, TNameLoadProcess &protocol, QWidget
     cbSubs->setMinimumContentsLength(40);
     subLine->addWidget(cbSubs, 1);
     bbAdd = new QPushButton(QStringLiteral("Добавить"), bottom);
-    bbAdd->setToolTip(QStringLiteral("Добавить работника, выделенного в верхней таблице в список для загрузки в Перечень"));
+    bbAdd->setToolTip(
+        QStringLiteral("Добавить работника, выделенного в верхней таблице в список для загрузки в Перечень"));
     bbDel = new QPushButton(QStringLiteral("Убрать"), bottom);
-    bbDel->setToolTip(
-        QStringLiteral("Убрать работника, выделенного в нижней таблице из списка лиц, которые будут загружены в Перечень"));
+    bbDel->setToolTip(QStringLiteral(
+        "Убрать работника, выделенного в нижней таблице из списка лиц, которые будут загружены в Перечень"));
     subLine->addWidget(bbAdd);
     subLine->addWidget(bbDel);
     bl->addLayout(subLine);
@@ -349,20 +351,21 @@ bool TNameListLoadForm::eventFilter(QObject *watched, QEvent *event)
 void TNameListLoadForm::bLoadClick()
 {
     if (fSession.assignedCount() == 0) {
-        fUi.information(QStringLiteral("Для начала загрузки укажите для каждого\n\rиз работников подразделение, в котором "
-                                       "он работал\n\r(Выберите работника в верхнем списке, выберите\n\rподразделение и "
-                                       "нажмите кнопку Добавить)"));
+        fUi.information(
+            QStringLiteral("Для начала загрузки укажите для каждого\n\rиз работников подразделение, в котором "
+                           "он работал\n\r(Выберите работника в верхнем списке, выберите\n\rподразделение и "
+                           "нажмите кнопку Добавить)"));
         return;
     }
-    const auto year =
-        askText(QStringLiteral("Отчетный период"),
-                QStringLiteral("Укажите за какой отчетный период\n\rнужно загрузить поименный список"),
-                QStringLiteral("20") + QDate::currentDate().toString(QStringLiteral("yy")));
+    const auto year = askText(QStringLiteral("Отчетный период"),
+                              QStringLiteral("Укажите за какой отчетный период\n\rнужно загрузить поименный список"),
+                              QStringLiteral("20") + QDate::currentDate().toString(QStringLiteral("yy")));
     if (!year)
         return;
     const QString y = year->trimmed();
     if (!isReportingYear(y)) {
-        fUi.error(QStringLiteral("Отчетный год указан неверно: ") + *year + QStringLiteral("\n\rУкажите год четырьмя цифрами"));
+        fUi.error(QStringLiteral("Отчетный год указан неверно: ") + *year +
+                  QStringLiteral("\n\rУкажите год четырьмя цифрами"));
         return;
     }
 

@@ -19,7 +19,8 @@ QStringList nameList(const QString &json, const QString &num, const QString &sec
     const QJsonObject org = QJsonDocument::fromJson(json.toUtf8()).object();
     for (const QJsonValue &sv : org.value(QStringLiteral("subdiv")).toArray()) {
         const QJsonObject s = sv.toObject();
-        if (s.value(QStringLiteral("num")).toString() != num || s.value(QStringLiteral("sectName")).toString() != section)
+        if (s.value(QStringLiteral("num")).toString() != num ||
+            s.value(QStringLiteral("sectName")).toString() != section)
             continue;
         for (const QJsonValue &ev : s.value(QStringLiteral("empl")).toArray()) {
             const QJsonObject e = ev.toObject();
@@ -34,8 +35,9 @@ QStringList nameList(const QString &json, const QString &num, const QString &sec
                 periods << period.value(QStringLiteral("fBeg")).toString() + QLatin1Char('-') +
                                period.value(QStringLiteral("fEnd")).toString() + QLatin1Char(' ') + codes.join(',');
             }
-            r << e.value(QStringLiteral("num")).toString() + QLatin1Char(' ') + e.value(QStringLiteral("fam")).toString() +
-                     QStringLiteral(": ") + periods.join(QStringLiteral(", "));
+            r << e.value(QStringLiteral("num")).toString() + QLatin1Char(' ') +
+                     e.value(QStringLiteral("fam")).toString() + QStringLiteral(": ") +
+                     periods.join(QStringLiteral(", "));
         }
     }
     return r;
@@ -67,21 +69,21 @@ void TestCliNames::initTestCase()
                       pd2017(person(QStringLiteral("112-233-445 95"), QStringLiteral("Д'Артаньян"),
                                     period(Privilege{.code = "27-1", .position = "1010100а-1753б", .months = "3"}.xml(),
                                            QStringLiteral("2024-01-01"), QStringLiteral("2024-02-29")))));
-    korr = writeFile(sub("b"), pd2017Name(QStringLiteral("СЗВ-КОРР")),
-                     pd2017(QStringLiteral("<СЗВ-КОРР><ЗЛ><СНИЛС>200-000-000 02</СНИЛС><ФИО><{U}:Фамилия>Корр</{U}:Фамилия>"
-                                           "</ФИО></ЗЛ>%1</СЗВ-КОРР>")
-                                .arg(period(Privilege{.longService = "27-ПД", .rate = "0.5", .hours = "10",
-                                                      .minutes = "30"}
-                                                .xml())),
-                            0, QStringLiteral("0")));
+    korr = writeFile(
+        sub("b"), pd2017Name(QStringLiteral("СЗВ-КОРР")),
+        pd2017(QStringLiteral("<СЗВ-КОРР><ЗЛ><СНИЛС>200-000-000 02</СНИЛС><ФИО><{U}:Фамилия>Корр</{U}:Фамилия>"
+                              "</ФИО></ЗЛ>%1</СЗВ-КОРР>")
+                   .arg(period(Privilege{.longService = "27-ПД", .rate = "0.5", .hours = "10", .minutes = "30"}.xml())),
+               0, QStringLiteral("0")));
     ishod = writeFile(sub("c"), pd2017Name(QStringLiteral("СЗВ-ИСХ")),
                       pd2017(QStringLiteral("<СЗВ-ИСХ><СНИЛС>300-000-000 03</СНИЛС><ФИО><{U}:Фамилия>Исх</{U}:Фамилия>"
                                             "</ФИО>%1</СЗВ-ИСХ>")
                                  .arg(period(Privilege{.code = "27-2", .terr = "СЕЛО"}.xml())),
                              3, QStringLiteral("5")));
-    efs = writeFile(sub("d"), efs1Name(),
-                    efs1(efs1Person(QStringLiteral("400-000-000 04"), QStringLiteral("Ефсова"),
-                                    efs1Period(EfsPrivilege{.months = "6", .days = "0", .terr = "СЕЛО", .cls = "3.1"}.xml()))));
+    efs = writeFile(
+        sub("d"), efs1Name(),
+        efs1(efs1Person(QStringLiteral("400-000-000 04"), QStringLiteral("Ефсова"),
+                        efs1Period(EfsPrivilege{.months = "6", .days = "0", .terr = "СЕЛО", .cls = "3.1"}.xml()))));
 }
 
 void TestCliNames::readNamesPrintsRowsOfEveryKind()
@@ -100,8 +102,9 @@ void TestCliNames::readNamesPrintsRowsOfEveryKind()
                                       "10.5\t\t\t\t\t"));
     QCOMPARE(lines[2], QStringLiteral("300-000-000 03\tИсх\t\t\t27-2\t01.01.2024\t31.03.2024\t\t\t\t\t0\t0\t\t\tСЕЛО\t"
                                       "\t\t\t\t\t"));
-    QCOMPARE(lines[3], QStringLiteral("400-000-000 04\tЕфсова\tАнна\tИвановна\t\t15.01.2023\t30.06.2023\t\t\t\t\t6\t0\t\t"
-                                      "\tСЕЛО\t\tВ3.1\t\t06.05.1970\t\t"));
+    QCOMPARE(lines[3],
+             QStringLiteral("400-000-000 04\tЕфсова\tАнна\tИвановна\t\t15.01.2023\t30.06.2023\t\t\t\t\t6\t0\t\t"
+                            "\tСЕЛО\t\tВ3.1\t\t06.05.1970\t\t"));
     // Nothing of the program folder is touched: reading files needs no database.
     QVERIFY(!QFileInfo::exists(QDir(home.path()).filePath(QStringLiteral("source.db"))));
 }
@@ -174,16 +177,14 @@ void TestCliNames::importNamesRefusals()
     CliRun r = runCli(home.path(), {QStringLiteral("load-json"), QStringLiteral(SOMRAT_FIXTURES "/list-store.json")});
     const QString id = r.out.trimmed();
     QTemporaryDir dir;
-    const QString commaRate = writeFile(
-        dir.path(), pd2017Name(QStringLiteral("СЗВ-СТАЖ")),
-        pd2017(person(QStringLiteral("500-000-000 05"), QStringLiteral("Запятая"),
-                      period(Privilege{.longService = "27-ГД", .rate = "0,5"}.xml()))));
+    const QString commaRate = writeFile(dir.path(), pd2017Name(QStringLiteral("СЗВ-СТАЖ")),
+                                        pd2017(person(QStringLiteral("500-000-000 05"), QStringLiteral("Запятая"),
+                                                      period(Privilege{.longService = "27-ГД", .rate = "0,5"}.xml()))));
     const QString dumpBefore = runCli(home.path(), {QStringLiteral("dump"), id}).out;
 
     // A rate written with a comma: nothing of the load stays.
-    r = runCli(home.path(),
-               {QStringLiteral("import-names"), id, QStringLiteral("2"), QStringLiteral("--year"), QStringLiteral("2023"),
-                stazh, commaRate});
+    r = runCli(home.path(), {QStringLiteral("import-names"), id, QStringLiteral("2"), QStringLiteral("--year"),
+                             QStringLiteral("2023"), stazh, commaRate});
     QCOMPARE(r.code, 1);
     QVERIFY2(r.out.contains(QStringLiteral("- Работник 500-000-000 05 Запятая, период работы 01.01.2023-31.03.2023: "
                                            "Ставка: \"0,5\" не является числом")),
@@ -194,13 +195,13 @@ void TestCliNames::importNamesRefusals()
         QStringList args;
         int code;
     } cases[] = {
-        {{id, "9", "--year", "2023", stazh}, 1},                    // no such subdivision
-        {{"999", "2", "--year", "2023", stazh}, 1},                 // no such list
-        {{id, "2", "--year", "23", stazh}, 2},                      // year of two digits
-        {{id, "2", stazh}, 2},                                      // no year
-        {{id, "2", "--year", "2023"}, 2},                           // no file
-        {{id, "2", "--year", "2023", "--sect", "x", stazh}, 2},     // unknown option
-        {{id, "2", "--year", "2023", dir.filePath("нет.xml")}, 1},  // missing file
+        {{id, "9", "--year", "2023", stazh}, 1},                   // no such subdivision
+        {{"999", "2", "--year", "2023", stazh}, 1},                // no such list
+        {{id, "2", "--year", "23", stazh}, 2},                     // year of two digits
+        {{id, "2", stazh}, 2},                                     // no year
+        {{id, "2", "--year", "2023"}, 2},                          // no file
+        {{id, "2", "--year", "2023", "--sect", "x", stazh}, 2},    // unknown option
+        {{id, "2", "--year", "2023", dir.filePath("нет.xml")}, 1}, // missing file
     };
     for (const auto &c : cases) {
         r = runCli(home.path(), QStringList{QStringLiteral("import-names")} + c.args);

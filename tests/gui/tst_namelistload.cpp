@@ -5,10 +5,10 @@
 #include "db/listjson.h"
 #include "db/liststore.h"
 #include "mainform.h"
-#include "namelistimport.h"
-#include "namelistloadform.h"
 #include "nameimport/isfile.h"
 #include "nameimport/isfixtures.h"
+#include "namelistimport.h"
+#include "namelistloadform.h"
 #include "protocolform.h"
 #include "testhome.h"
 
@@ -17,9 +17,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTableWidget>
-#include <QScopeGuard>
 #include <QTimer>
 #include <QtTest>
 
@@ -107,13 +107,15 @@ void TestNameListLoad::assignSearchAndLoad()
     TMainForm w(ui);
     QVERIFY(w.firstShow());
     // The third person has no insurance number: assigning stops there and keeps it and the rest.
-    const QString file = writeFile(
-        dir.path(), pd2017Name(QStringLiteral("СЗВ-СТАЖ")),
-        pd2017(person(QStringLiteral("112-233-445 95"), QStringLiteral("Д'Артаньян"),
-                      period(Privilege{.code = "27-1"}.xml())) +
-               person(QStringLiteral("600-000-000 06"), QStringLiteral("Ёлкина"), period(Privilege{.code = "27-2"}.xml())) +
-               person(QString(), QStringLiteral("Безномерный"), period(Privilege{.code = "27-2"}.xml())) +
-               person(QStringLiteral("700-000-000 07"), QStringLiteral("Иванова"), period(Privilege{.code = "27-3"}.xml()))));
+    const QString file =
+        writeFile(dir.path(), pd2017Name(QStringLiteral("СЗВ-СТАЖ")),
+                  pd2017(person(QStringLiteral("112-233-445 95"), QStringLiteral("Д'Артаньян"),
+                                period(Privilege{.code = "27-1"}.xml())) +
+                         person(QStringLiteral("600-000-000 06"), QStringLiteral("Ёлкина"),
+                                period(Privilege{.code = "27-2"}.xml())) +
+                         person(QString(), QStringLiteral("Безномерный"), period(Privilege{.code = "27-2"}.xml())) +
+                         person(QStringLiteral("700-000-000 07"), QStringLiteral("Иванова"),
+                                period(Privilege{.code = "27-3"}.xml()))));
     ui.paths = {file};
 
     bool driven = false;
@@ -170,7 +172,8 @@ void TestNameListLoad::assignSearchAndLoad()
         };
         f->bLoad->click();
         QCOMPARE(asked.value(0), QStringLiteral("Отчетный период"));
-        QCOMPARE(asked.value(1), QStringLiteral("Укажите за какой отчетный период\n\rнужно загрузить поименный список"));
+        QCOMPARE(asked.value(1),
+                 QStringLiteral("Укажите за какой отчетный период\n\rнужно загрузить поименный список"));
         QCOMPARE(asked.value(2), QStringLiteral("20") + QDate::currentDate().toString(QStringLiteral("yy")));
         driven = true;
     });
@@ -201,11 +204,11 @@ void TestNameListLoad::failedLoadKeepsTheDialogUsable()
     storeFixture();
     TMainForm w(ui);
     QVERIFY(w.firstShow());
-    const QString file = writeFile(
-        dir.path(), pd2017Name(QStringLiteral("СЗВ-СТАЖ")),
-        pd2017(person(QStringLiteral("800-000-000 08"), QStringLiteral("Первый"), period(Privilege{.code = "27-1"}.xml())) +
-               person(QStringLiteral("900-000-000 09"), QStringLiteral("Второй"),
-                      period(Privilege{.longService = "27-ГД", .rate = "0,5"}.xml()))));
+    const QString file = writeFile(dir.path(), pd2017Name(QStringLiteral("СЗВ-СТАЖ")),
+                                   pd2017(person(QStringLiteral("800-000-000 08"), QStringLiteral("Первый"),
+                                                 period(Privilege{.code = "27-1"}.xml())) +
+                                          person(QStringLiteral("900-000-000 09"), QStringLiteral("Второй"),
+                                                 period(Privilege{.longService = "27-ГД", .rate = "0,5"}.xml()))));
     bool driven = false;
     QTimer::singleShot(0, &w, [&] {
         auto *f = w.findChild<TNameListLoadForm *>();
@@ -214,7 +217,8 @@ void TestNameListLoad::failedLoadKeepsTheDialogUsable()
         f->askText = [](const QString &, const QString &, const QString &) { return std::optional<QString>("2023"); };
         // Nothing assigned yet.
         f->bLoad->click();
-        QVERIFY(ui.texts(QStringLiteral("information")).last().startsWith(QStringLiteral("Для начала загрузки укажите")));
+        QVERIFY(
+            ui.texts(QStringLiteral("information")).last().startsWith(QStringLiteral("Для начала загрузки укажите")));
         f->bSelectAll->click();
         f->bbAdd->click();
         f->bLoad->click();
@@ -256,9 +260,10 @@ void TestNameListLoad::refusalsAndListWithoutSubdivisions()
     ui.confirmations = {false};
     dbExec(QStringLiteral("DELETE FROM Subdivision"));
     QVERIFY(!openNameListImport(&w, {}));
-    QCOMPARE(ui.texts(QStringLiteral("okcancel")),
-             QStringList{QStringLiteral("Чтобы загрузить поименный список нужно, чтобы в\n\rПеречне было не менее одного "
-                                        "подразделения.\n\rОткрыть форму для создания подразделения?")});
+    QCOMPARE(
+        ui.texts(QStringLiteral("okcancel")),
+        QStringList{QStringLiteral("Чтобы загрузить поименный список нужно, чтобы в\n\rПеречне было не менее одного "
+                                   "подразделения.\n\rОткрыть форму для создания подразделения?")});
     QVERIFY(ui.texts(QStringLiteral("open")).isEmpty());
 }
 

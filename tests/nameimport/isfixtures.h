@@ -35,11 +35,12 @@ inline QByteArray pd2017(const QString &body, int subvariant = 2, const QString 
     const QStringList p = prefixes(subvariant);
     QString b = body;
     b.replace(QLatin1String("{U}"), p[0]).replace(QLatin1String("{I}"), p[1]).replace(QLatin1String("{V}"), p[2]);
-    const QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                                       "<ЭДТВН xmlns=\"urn:test:doc\" xmlns:%1=\"urn:test:ut\" xmlns:%2=\"urn:test:is\" "
-                                       "xmlns:%3=\"urn:test:vs\" xmlns:%4=\"urn:test:af\">\n"
-                                       "<ОДВ-1><Тип>%5</Тип></ОДВ-1>\n<СЗВ-СТАЖ>\n%6</СЗВ-СТАЖ>\n</ЭДТВН>\n")
-                            .arg(p[0], p[1], p[2], p[3], type, b);
+    const QString xml =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<ЭДТВН xmlns=\"urn:test:doc\" xmlns:%1=\"urn:test:ut\" xmlns:%2=\"urn:test:is\" "
+                       "xmlns:%3=\"urn:test:vs\" xmlns:%4=\"urn:test:af\">\n"
+                       "<ОДВ-1><Тип>%5</Тип></ОДВ-1>\n<СЗВ-СТАЖ>\n%6</СЗВ-СТАЖ>\n</ЭДТВН>\n")
+            .arg(p[0], p[1], p[2], p[3], type, b);
     return xml.toUtf8();
 }
 
@@ -117,10 +118,11 @@ struct Privilege {
 // An ЕФС-1 document with the fund's URIs; persons are written with the prefixes УТ2, ЕФС, ВС2.
 inline QByteArray efs1(const QString &persons)
 {
-    return (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                           "<ЭДТВН xmlns=\"http://пф.рф/ЕФС-1/2022-09-22\" xmlns:ЕФС=\"http://пф.рф/ВС/ЕФС/2022-09-22\" "
-                           "xmlns:УТ2=\"http://пф.рф/УТ/2017-08-21\" xmlns:ВС2=\"http://пф.рф/ВС/типы/2017-10-23\">\n"
-                           "<ЕФС-1>\n") +
+    return (QStringLiteral(
+                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                "<ЭДТВН xmlns=\"http://пф.рф/ЕФС-1/2022-09-22\" xmlns:ЕФС=\"http://пф.рф/ВС/ЕФС/2022-09-22\" "
+                "xmlns:УТ2=\"http://пф.рф/УТ/2017-08-21\" xmlns:ВС2=\"http://пф.рф/ВС/типы/2017-10-23\">\n"
+                "<ЕФС-1>\n") +
             persons + QStringLiteral("</ЕФС-1>\n</ЭДТВН>\n"))
         .toUtf8();
 }

@@ -16,10 +16,10 @@ QString brief(const QList<FoundRow> &rows)
 {
     QStringList lines;
     for (const FoundRow &r : rows)
-        lines << QStringList{r[FoundCol::Code],        r[FoundCol::Start],         r[FoundCol::Finish],
-                             r[FoundCol::ListCode],    r[FoundCol::AddCode],       r[FoundCol::Rate],
+        lines << QStringList{r[FoundCol::Code],          r[FoundCol::Start],         r[FoundCol::Finish],
+                             r[FoundCol::ListCode],      r[FoundCol::AddCode],       r[FoundCol::Rate],
                              r[FoundCol::MonthsOrHours], r[FoundCol::DaysOrMinutes], r[FoundCol::TerrCond],
-                             r[FoundCol::TeacherHours], r[FoundCol::UtClass],      r[FoundCol::ServiceBase]}
+                             r[FoundCol::TeacherHours],  r[FoundCol::UtClass],       r[FoundCol::ServiceBase]}
                      .join(QLatin1Char('|'));
     return lines.join(QLatin1Char('\n'));
 }
@@ -51,13 +51,20 @@ void TestIsReaders::analyseXmlFile_data()
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("root");
     QTest::addColumn<QString>("error"); // a part of the message
-    QTest::newRow("list") << QByteArray("<ПеречниЛьготныхПрофессий/>") << "ПеречниЛьготныхПрофессий" << "";
-    QTest::newRow("2017 and ЕФС-1") << QByteArray("<ЭДТВН xmlns='urn:x'/>") << "ЭДТВН" << "";
-    QTest::newRow("legacy") << QByteArray("<ФайлТВН/>") << "ФайлТВН" << "";
-    QTest::newRow("other root") << QByteArray("<Другое/>") << "-1" << "Файл не содержит сведений, предоставляемых в ГВН";
-    QTest::newRow("prefixed root") << QByteArray("<a:ЭДТВН xmlns:a='urn:x'/>") << "-1" << "предоставляемых в ГВН";
-    QTest::newRow("not well-formed") << QByteArray("<ЭДТВН><a></ЭДТВН>") << "-1" << "строка 1";
-    QTest::newRow("empty file") << QByteArray() << "-1" << "Файл пуст";
+    QTest::newRow("list") << QByteArray("<ПеречниЛьготныхПрофессий/>") << "ПеречниЛьготныхПрофессий"
+                          << "";
+    QTest::newRow("2017 and ЕФС-1") << QByteArray("<ЭДТВН xmlns='urn:x'/>") << "ЭДТВН"
+                                    << "";
+    QTest::newRow("legacy") << QByteArray("<ФайлТВН/>") << "ФайлТВН"
+                            << "";
+    QTest::newRow("other root") << QByteArray("<Другое/>") << "-1"
+                                << "Файл не содержит сведений, предоставляемых в ГВН";
+    QTest::newRow("prefixed root") << QByteArray("<a:ЭДТВН xmlns:a='urn:x'/>") << "-1"
+                                   << "предоставляемых в ГВН";
+    QTest::newRow("not well-formed") << QByteArray("<ЭДТВН><a></ЭДТВН>") << "-1"
+                                     << "строка 1";
+    QTest::newRow("empty file") << QByteArray() << "-1"
+                                << "Файл пуст";
 }
 
 void TestIsReaders::analyseXmlFile()
@@ -82,8 +89,8 @@ void TestIsReaders::chooseReader_data()
     QTest::newRow("ЕФС-1 at 27") << "/x/" + efs1Name() << int(IsReader::Efs1);
     QTest::newRow("ЕФС-1 in lower case") << "/x/твн_087-001-000123_000001_ефс-1_1.txt" << int(IsReader::Efs1);
     QTest::newRow("ЕФС-1 elsewhere") << "/x/ТВН_087-001-000123_0001_ЕФС-1_1.xml" << int(IsReader::NewPd);
-    QTest::newRow("ЕФС-1 in the folder only") << "/ЕФС-1/ТВН_087-001-000123_000001_СЗВ-СТАЖ.xml"
-                                              << int(IsReader::NewPd);
+    QTest::newRow("ЕФС-1 in the folder only")
+        << "/ЕФС-1/ТВН_087-001-000123_000001_СЗВ-СТАЖ.xml" << int(IsReader::NewPd);
     QTest::newRow("2017") << "/x/" + pd2017Name(QStringLiteral("СЗВ-СТАЖ")) << int(IsReader::NewPd);
     QTest::newRow("ТВН in the folder only") << "/ТВН/file.XML" << int(IsReader::OldPd);
     QTest::newRow("legacy xml") << "/x/PFR-700-Y-2016.xml" << int(IsReader::OldPd);
@@ -145,8 +152,10 @@ void TestIsReaders::read2017_data()
         << "" + d + "|27-ПДРК|1|0|0||10.33||";
     QTest::newRow("stated service basis kept")
         << per({P{.code = "27-1", .months = "1", .basis = "ВРЕДНОСТЬ"}}) << "27-1" + d + "|||1|0||||ВРЕДНОСТЬ";
-    QTest::newRow("rural mark with a code") << per({P{.code = "27-1", .terr = "СЕЛО"}}) << "27-1" + d + "|||0|0|СЕЛО|||";
-    QTest::newRow("other territorial mark ignored") << per({P{.code = "27-1", .terr = "РКС"}}) << "27-1" + d + "|||0|0||||";
+    QTest::newRow("rural mark with a code")
+        << per({P{.code = "27-1", .terr = "СЕЛО"}}) << "27-1" + d + "|||0|0|СЕЛО|||";
+    QTest::newRow("other territorial mark ignored")
+        << per({P{.code = "27-1", .terr = "РКС"}}) << "27-1" + d + "|||0|0||||";
     QTest::newRow("rural mark without codes: no row") << per({P{.months = "1", .terr = "СЕЛО"}}) << "";
     QTest::newRow("period without privileges: no row") << period(QString()) << "";
     QTest::newRow("missing dates stay empty")
@@ -157,8 +166,8 @@ void TestIsReaders::read2017()
 {
     QFETCH(QString, periods);
     QFETCH(QString, rows);
-    const QString path =
-        writeFile(dir.path(), pd2017Name(QStringLiteral("СЗВ-СТАЖ")), pd2017(person(kSnils, QStringLiteral("Ёлкин"), periods)));
+    const QString path = writeFile(dir.path(), pd2017Name(QStringLiteral("СЗВ-СТАЖ")),
+                                   pd2017(person(kSnils, QStringLiteral("Ёлкин"), periods)));
     QList<FoundRow> found;
     QCOMPARE(readIsFile(path, found), QStringList());
     QCOMPARE(brief(found), rows);
@@ -166,12 +175,18 @@ void TestIsReaders::read2017()
 
 void TestIsReaders::pd2017SubvariantsReadAlike()
 {
-    const QString body =
-        person(kSnils, QStringLiteral("Ёлкин"),
-               period(Privilege{.code = "27-1", .position = "1010100а", .longService = "27-ПД", .rate = "0.5",
-                                .hours = "12", .minutes = "15", .months = "2", .days = "3", .comment = "прим."}
-                          .xml() +
-                      Privilege{.longService = "27-ПД", .rate = "0.5"}.xml()));
+    const QString body = person(kSnils, QStringLiteral("Ёлкин"),
+                                period(Privilege{.code = "27-1",
+                                                 .position = "1010100а",
+                                                 .longService = "27-ПД",
+                                                 .rate = "0.5",
+                                                 .hours = "12",
+                                                 .minutes = "15",
+                                                 .months = "2",
+                                                 .days = "3",
+                                                 .comment = "прим."}
+                                           .xml() +
+                                       Privilege{.longService = "27-ПД", .rate = "0.5"}.xml()));
     QList<FoundRow> expected;
     for (int v = 0; v < 4; ++v) {
         QDir sub(dir.path());
@@ -198,15 +213,16 @@ void TestIsReaders::pd2017Refusals_data()
         QStringLiteral("<СЗВ-КОРР><ЗЛ><СНИЛС>%1</СНИЛС><ФИО><{U}:Фамилия>Ёлкин</{U}:Фамилия></ФИО></ЗЛ>%2</СЗВ-КОРР>")
             .arg(kSnils, period(Privilege{.code = "27-1"}.xml()));
     QTest::newRow("СЗВ-СТАЖ type 1 accepted") << "СЗВ-СТАЖ" << pd2017(stazh, 2, "1") << "";
-    QTest::newRow("СЗВ-СТАЖ type 3 refused") << "СЗВ-СТАЖ" << pd2017(stazh, 2, "3")
-                                             << "Тип формы документа не поддерживается";
+    QTest::newRow("СЗВ-СТАЖ type 3 refused")
+        << "СЗВ-СТАЖ" << pd2017(stazh, 2, "3") << "Тип формы документа не поддерживается";
     QTest::newRow("СЗВ-КОРР type 0 accepted") << "СЗВ-КОРР" << pd2017(korr, 1, "0") << "";
-    QTest::newRow("СЗВ-КОРР type 1 refused") << "СЗВ-КОРР" << pd2017(korr, 1, "1")
-                                             << "Тип формы документа не поддерживается";
+    QTest::newRow("СЗВ-КОРР type 1 refused")
+        << "СЗВ-КОРР" << pd2017(korr, 1, "1") << "Тип формы документа не поддерживается";
     QTest::newRow("no type refused") << "СЗВ-СТАЖ" << pd2017(stazh, 2, "") << "Тип формы документа не поддерживается";
     QTest::newRow("no kind in the name") << "ОТЧЕТ" << pd2017(stazh) << "Не удалось определить тип документа";
-    QTest::newRow("other root") << "СЗВ-СТАЖ" << QByteArray("<ФайлТВН xmlns:АФ='urn:x'/>")
-                                << "Файл не содержит сведений, на основании которых можно сформировать поименный список";
+    QTest::newRow("other root")
+        << "СЗВ-СТАЖ" << QByteArray("<ФайлТВН xmlns:АФ='urn:x'/>")
+        << "Файл не содержит сведений, на основании которых можно сформировать поименный список";
     QTest::newRow("no known prefix") << "СЗВ-СТАЖ" << QByteArray("<ЭДТВН xmlns='urn:x' xmlns:ИС9='urn:y'/>")
                                      << "Не удалось распознать подвид формата ИС, действующего с 2017 года";
 }
@@ -260,10 +276,13 @@ void TestIsReaders::readEfs1_data()
         << efs1Period(P{.months = "6", .days = "0", .terr = "СЕЛО"}.xml()) << "" + d + "|||6|0|СЕЛО|||";
     QTest::newRow("no codes, no mark: no row") << efs1Period(P{.months = "6", .days = "0"}.xml()) << "";
     QTest::newRow("three codes: the first two shown, values of the last privilege")
-        << efs1Period(P{.code = "27-1", .position = "A", .cls = "3.1"}.xml() +
-                      P{.code = "27-2", .position = "B", .longService = "27-ГД", .rate = "0.5", .hours = "100",
-                        .minutes = "15"}
-                          .xml())
+        << efs1Period(P{.code = "27-1", .position = "A", .cls = "3.1"}.xml() + P{.code = "27-2",
+                                                                                 .position = "B",
+                                                                                 .longService = "27-ГД",
+                                                                                 .rate = "0.5",
+                                                                                 .hours = "100",
+                                                                                 .minutes = "15"}
+                                                                                   .xml())
         << "27-1" + d + "B|27-2|0.5|100|15||||";
     QTest::newRow("teacher code first: hours, later privileges unread")
         << efs1Period(P{.longService = "27-ПД", .rate = "1", .hours = "36", .minutes = "30", .months = "5", .days = "3"}
@@ -295,17 +314,17 @@ void TestIsReaders::conversionErrorNamesTheFileAndKeepsOtherFiles()
     const QString bad = writeFile(
         sub, efs1Name(),
         efs1(efs1Person(kSnils, QStringLiteral("Первая"), efs1Period(EfsPrivilege{.code = "27-1"}.xml())) +
-             efs1Person(QStringLiteral("111-222-333 44"), QStringLiteral("Вторая"),
-                        efs1Period(EfsPrivilege{.code = "27-ПД", .longService = "27-ПД", .hours = "3,5", .minutes = "0"}
-                                       .xml()))));
-    const QString good = writeFile(
-        sub, pd2017Name(QStringLiteral("СЗВ-СТАЖ")),
-        pd2017(person(QStringLiteral("555-666-777 88"), QStringLiteral("Третий"), period(Privilege{.code = "27-2"}.xml()))));
-    const QString badPd = writeFile(
-        sub, pd2017Name(QStringLiteral("СЗВ-КОРР")),
-        pd2017(QStringLiteral("<СЗВ-КОРР><ЗЛ/>%1</СЗВ-КОРР>")
-                   .arg(period(Privilege{.code = "27-1", .months = "два"}.xml())),
-               2, QStringLiteral("0")));
+             efs1Person(
+                 QStringLiteral("111-222-333 44"), QStringLiteral("Вторая"),
+                 efs1Period(
+                     EfsPrivilege{.code = "27-ПД", .longService = "27-ПД", .hours = "3,5", .minutes = "0"}.xml()))));
+    const QString good = writeFile(sub, pd2017Name(QStringLiteral("СЗВ-СТАЖ")),
+                                   pd2017(person(QStringLiteral("555-666-777 88"), QStringLiteral("Третий"),
+                                                 period(Privilege{.code = "27-2"}.xml()))));
+    const QString badPd = writeFile(sub, pd2017Name(QStringLiteral("СЗВ-КОРР")),
+                                    pd2017(QStringLiteral("<СЗВ-КОРР><ЗЛ/>%1</СЗВ-КОРР>")
+                                               .arg(period(Privilege{.code = "27-1", .months = "два"}.xml())),
+                                           2, QStringLiteral("0")));
     const IsReadResult r = readIsFiles({bad, good, badPd});
     QVERIFY(!r.ok);
     QCOMPARE(r.messages.size(), 2);

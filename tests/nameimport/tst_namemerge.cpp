@@ -23,8 +23,9 @@ TEmplData data(const Row &r)
 
 int insertSubdiv(int listId, const QString &num)
 {
-    return int(dbInsert(QStringLiteral("INSERT INTO Subdivision (list_id, num, name, sectionName) VALUES (?, ?, ?, '')"),
-                        {listId, num, QStringLiteral("Цех ") + num}));
+    return int(
+        dbInsert(QStringLiteral("INSERT INTO Subdivision (list_id, num, name, sectionName) VALUES (?, ?, ?, '')"),
+                 {listId, num, QStringLiteral("Цех ") + num}));
 }
 
 void insertPosition(int subdivId, const QString &profession, const QString &list12, const QStringList &bases)
@@ -44,14 +45,14 @@ int count(const QString &table)
 // mark, service basis and its basis codes; NULL shows as "∅".
 QStringList storedPeriods(int subdivId)
 {
-    QSqlQuery q = dbExec(
-        QStringLiteral("SELECT e.num, w.begDate, w.endDate, w.post, w.post_staff, w.list1_2, w.rate, w.factMH, "
-                       "w.factDM, w.hours, w.utClass, w.dopTariff, w.terr_cond, w.stagCalcBasis, w.comment, "
-                       "(SELECT group_concat(name, ',') FROM (SELECT name FROM PrivilegeBasis b "
-                       "WHERE b.period_id = w.period_id ORDER BY privBasis_id)) "
-                       "FROM WorkPeriod w JOIN Employee e ON e.empl_id = w.empl_id WHERE e.subdiv_id = ? "
-                       "ORDER BY w.period_id"),
-        {subdivId});
+    QSqlQuery q =
+        dbExec(QStringLiteral("SELECT e.num, w.begDate, w.endDate, w.post, w.post_staff, w.list1_2, w.rate, w.factMH, "
+                              "w.factDM, w.hours, w.utClass, w.dopTariff, w.terr_cond, w.stagCalcBasis, w.comment, "
+                              "(SELECT group_concat(name, ',') FROM (SELECT name FROM PrivilegeBasis b "
+                              "WHERE b.period_id = w.period_id ORDER BY privBasis_id)) "
+                              "FROM WorkPeriod w JOIN Employee e ON e.empl_id = w.empl_id WHERE e.subdiv_id = ? "
+                              "ORDER BY w.period_id"),
+               {subdivId});
     QStringList r;
     while (q.next()) {
         QStringList cells;
@@ -88,8 +89,9 @@ void TestNameMerge::init()
 {
     fHome = std::make_unique<DbTestHome>();
     fDb = std::make_unique<TListDBModule>();
-    fListId = int(dbInsert(QStringLiteral("INSERT INTO List (regNum, lstYear, lstPeriod, name) VALUES (?, 2023, 12, ?)"),
-                           {QStringLiteral("087-001-000123"), QStringLiteral("ООО \"Д'Арк\"")}));
+    fListId =
+        int(dbInsert(QStringLiteral("INSERT INTO List (regNum, lstYear, lstPeriod, name) VALUES (?, 2023, 12, ?)"),
+                     {QStringLiteral("087-001-000123"), QStringLiteral("ООО \"Д'Арк\"")}));
 }
 
 void TestNameMerge::cleanup()
@@ -117,12 +119,36 @@ void TestNameMerge::from_data()
     QTest::addColumn<QString>("service");
     QTest::addColumn<QString>("profession");
     QTest::addColumn<QString>("expected"); // months|days|service|hours|profession
-    QTest::newRow("teacher hours drop counts and basis") << "12" << "5" << "3" << "ВРЕДНОСТЬ" << "Учитель"
+    QTest::newRow("teacher hours drop counts and basis") << "12"
+                                                         << "5"
+                                                         << "3"
+                                                         << "ВРЕДНОСТЬ"
+                                                         << "Учитель"
                                                          << "|||12|Учитель";
-    QTest::newRow("counts without basis: actual time") << "" << "5" << "" << "" << "" << "5||ФАКТИЧЕСКИ-ОТРАБОТАННОЕ-ВРЕМЯ|| ";
-    QTest::newRow("days alone: actual time") << "" << "" << "7" << "" << "x" << "|7|ФАКТИЧЕСКИ-ОТРАБОТАННОЕ-ВРЕМЯ||x";
-    QTest::newRow("stated basis kept") << "" << "5" << "3" << "ВРЕДНОСТЬ" << "x" << "5|3|ВРЕДНОСТЬ||x";
-    QTest::newRow("nothing: no basis") << "" << "" << "" << "" << "x" << "||||x";
+    QTest::newRow("counts without basis: actual time") << ""
+                                                       << "5"
+                                                       << ""
+                                                       << ""
+                                                       << ""
+                                                       << "5||ФАКТИЧЕСКИ-ОТРАБОТАННОЕ-ВРЕМЯ|| ";
+    QTest::newRow("days alone: actual time") << ""
+                                             << ""
+                                             << "7"
+                                             << ""
+                                             << "x"
+                                             << "|7|ФАКТИЧЕСКИ-ОТРАБОТАННОЕ-ВРЕМЯ||x";
+    QTest::newRow("stated basis kept") << ""
+                                       << "5"
+                                       << "3"
+                                       << "ВРЕДНОСТЬ"
+                                       << "x"
+                                       << "5|3|ВРЕДНОСТЬ||x";
+    QTest::newRow("nothing: no basis") << ""
+                                       << ""
+                                       << ""
+                                       << ""
+                                       << "x"
+                                       << "||||x";
 }
 
 void TestNameMerge::from()
@@ -148,14 +174,33 @@ void TestNameMerge::loadStoresRowsAndSkipsThemTheSecondTime()
     insertPosition(a, QStringLiteral("Учитель"), QStringLiteral("1010100а"), {"27-1"});
     const QList<Row> rows{
         // 29 February of a year without it; the profession takes the position's letter case.
-        {.insNum = "111-111-111 11", .surname = "Ёлкин", .code = "27-1", .addCode = "27-гд", .start = "01.01.2024",
-         .finish = "29.02.2024", .listCode = "1010100А", .rate = "1", .profession = "ЁМКОСТНИК", .months = "2",
+        {.insNum = "111-111-111 11",
+         .surname = "Ёлкин",
+         .code = "27-1",
+         .addCode = "27-гд",
+         .start = "01.01.2024",
+         .finish = "29.02.2024",
+         .listCode = "1010100А",
+         .rate = "1",
+         .profession = "ЁМКОСТНИК",
+         .months = "2",
          .days = "0"},
         // Codes the position does not cover: the profession stays as read.
-        {.insNum = "111-111-111 11", .surname = "Ёлкин", .code = "27-2", .start = "01.03.2024", .finish = "31.03.2024",
-         .listCode = "1010100а", .profession = "учитель", .months = "0", .days = "0"},
+        {.insNum = "111-111-111 11",
+         .surname = "Ёлкин",
+         .code = "27-2",
+         .start = "01.03.2024",
+         .finish = "31.03.2024",
+         .listCode = "1010100а",
+         .profession = "учитель",
+         .months = "0",
+         .days = "0"},
         // Only a second code: it becomes the first; class with the additional tariff; dismissed.
-        {.insNum = "222-222-222 22", .surname = "Петрова", .addCode = "27-ПД", .rate = "0.5", .utClass = "В3.2",
+        {.insNum = "222-222-222 22",
+         .surname = "Петрова",
+         .addCode = "27-ПД",
+         .rate = "0.5",
+         .utClass = "В3.2",
          .fired = "+"},
         // Only the rural mark, no code at all; teaching hours.
         {.insNum = "333-333-333 33", .surname = "Сидоров", .profession = "", .hours = "36.5", .terr = "СЕЛО"},
@@ -165,17 +210,17 @@ void TestNameMerge::loadStoresRowsAndSkipsThemTheSecondTime()
     NameLoadResult r = loadNameLists(all, QStringLiteral("2023"), [&](const QString &l) { log << l; });
     QVERIFY2(r.ok, qPrintable(r.error));
     QCOMPARE(r.stored, 4);
-    QCOMPARE(log,
-             (QStringList{"Подразделение (1) Цех 1",
-                          "Работник 111-111-111 11 Ёлкин, период работы 01.01.2023-28.02.2023 загружен",
-                          "Работник 111-111-111 11 Ёлкин, период работы 01.03.2023-31.03.2023 загружен",
-                          "Работник 222-222-222 22 Петрова, период работы 01.01.2023-31.03.2023 загружен",
-                          "Работник 333-333-333 33 Сидоров, период работы 01.01.2023-31.03.2023 загружен",
-                          "Подразделение (2) Цех 2"}));
+    QCOMPARE(log, (QStringList{"Подразделение (1) Цех 1",
+                               "Работник 111-111-111 11 Ёлкин, период работы 01.01.2023-28.02.2023 загружен",
+                               "Работник 111-111-111 11 Ёлкин, период работы 01.03.2023-31.03.2023 загружен",
+                               "Работник 222-222-222 22 Петрова, период работы 01.01.2023-31.03.2023 загружен",
+                               "Работник 333-333-333 33 Сидоров, период работы 01.01.2023-31.03.2023 загружен",
+                               "Подразделение (2) Цех 2"}));
     const QStringList expected{
         "111-111-111 11|01.01.2023|28.02.2023|Ёмкостник|Ёмкостник|1010100А|1|2|∅|∅|∅|∅||ФАКТИЧЕСКИ-ОТРАБОТАННОЕ-"
         "ВРЕМЯ|∅|27-1,27-гд",
-        "111-111-111 11|01.03.2023|31.03.2023|учитель|учитель|1010100а|∅|∅|∅|∅|∅|∅||ФАКТИЧЕСКИ-ОТРАБОТАННОЕ-ВРЕМЯ|∅|27-2",
+        "111-111-111 "
+        "11|01.03.2023|31.03.2023|учитель|учитель|1010100а|∅|∅|∅|∅|∅|∅||ФАКТИЧЕСКИ-ОТРАБОТАННОЕ-ВРЕМЯ|∅|27-2",
         "222-222-222 22|01.01.2023|31.03.2023| | ||0.5|∅|∅|∅|В3.2|ДТ|||∅|27-ПД",
         "333-333-333 33|01.01.2023|31.03.2023| | ||∅|∅|∅|36.5|∅|∅|СЕЛО||∅|∅",
     };
@@ -206,9 +251,10 @@ void TestNameMerge::existingEmployeeKeptAndNumberMatchedPerSubdivision()
 {
     const int a = insertSubdiv(fListId, QStringLiteral("1"));
     const int b = insertSubdiv(fListId, QStringLiteral("2"));
-    dbExec(QStringLiteral("INSERT INTO Employee (subdiv_id, num, fam, nam, pensionDate, fired) VALUES (?, ?, ?, ?, ?, 0)"),
-           {a, QStringLiteral("111-111-111 11"), QStringLiteral("Прежняя"), QStringLiteral("Фамилия"),
-            QStringLiteral("01.01.2030")});
+    dbExec(
+        QStringLiteral("INSERT INTO Employee (subdiv_id, num, fam, nam, pensionDate, fired) VALUES (?, ?, ?, ?, ?, 0)"),
+        {a, QStringLiteral("111-111-111 11"), QStringLiteral("Прежняя"), QStringLiteral("Фамилия"),
+         QStringLiteral("01.01.2030")});
     const Row row{.insNum = "111-111-111 11", .surname = "Новая", .code = "27-1", .fired = "+"};
     auto all = subdivs({{a, {row}}, {b, {row}}});
     const NameLoadResult r = loadNameLists(all, QStringLiteral("2024"), [](const QString &) {});
@@ -231,10 +277,22 @@ void TestNameMerge::failingRowRollsBackTheWholeLoad_data()
     QTest::addColumn<QString>("finish");
     QTest::addColumn<QString>("months");
     QTest::addColumn<QString>("cause");
-    QTest::newRow("rate with a comma") << "0,5" << "31.03.2024" << "" << "Ставка: \"0,5\" не является числом";
-    QTest::newRow("date that is no date") << "" << "31.02.2024" << "" << "Дата окончания периода \"31.02.2024\"";
-    QTest::newRow("empty date") << "" << "" << "" << "Дата окончания периода \"\"";
-    QTest::newRow("months not a number") << "" << "31.03.2024" << "1.5" << "Месяцев/Часов: \"1.5\"";
+    QTest::newRow("rate with a comma") << "0,5"
+                                       << "31.03.2024"
+                                       << ""
+                                       << "Ставка: \"0,5\" не является числом";
+    QTest::newRow("date that is no date") << ""
+                                          << "31.02.2024"
+                                          << ""
+                                          << "Дата окончания периода \"31.02.2024\"";
+    QTest::newRow("empty date") << ""
+                                << ""
+                                << ""
+                                << "Дата окончания периода \"\"";
+    QTest::newRow("months not a number") << ""
+                                         << "31.03.2024"
+                                         << "1.5"
+                                         << "Месяцев/Часов: \"1.5\"";
 }
 
 void TestNameMerge::failingRowRollsBackTheWholeLoad()
@@ -244,9 +302,9 @@ void TestNameMerge::failingRowRollsBackTheWholeLoad()
     QFETCH(QString, months);
     QFETCH(QString, cause);
     const int a = insertSubdiv(fListId, QStringLiteral("1"));
-    const QList<Row> rows{{.insNum = "111-111-111 11", .surname = "Первый", .code = "27-1"},
-                          {.insNum = "222-222-222 22", .surname = "Второй", .code = "27-1", .rate = rate,
-                           .months = months}};
+    const QList<Row> rows{
+        {.insNum = "111-111-111 11", .surname = "Первый", .code = "27-1"},
+        {.insNum = "222-222-222 22", .surname = "Второй", .code = "27-1", .rate = rate, .months = months}};
     QStringList log;
     auto all = subdivs({{a, rows}});
     all[0].EmplDatas[1].Finish = finish;

@@ -31,8 +31,9 @@ Writer::Writer()
     fEmployees = std::make_unique<BulkStatement>(
         db, QStringLiteral("SELECT empl_id, num FROM Employee WHERE subdiv_id = ? ORDER BY empl_id"));
     fInsertEmployee = std::make_unique<BulkStatement>(
-        db, QStringLiteral("INSERT INTO Employee (num, fam, nam, ot, pensionDate, subdiv_id, address, birthDate, fired) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        db,
+        QStringLiteral("INSERT INTO Employee (num, fam, nam, ot, pensionDate, subdiv_id, address, birthDate, fired) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     // A period stored without any basis code (only the rural mark) must be found as well, or a
     // second import would store it twice.
     fSamePeriod = std::make_unique<BulkStatement>(
@@ -48,11 +49,12 @@ Writer::Writer()
                            "ON pb.position_id = p.position_id WHERE p.subdiv_id = ? AND p.list1_2 = ? "
                            "ORDER BY p.position_id, pb.privBasis_id"));
     fInsertPeriod = std::make_unique<BulkStatement>(
-        db, QStringLiteral("INSERT INTO WorkPeriod (begDate, endDate, empl_id, post, post_staff, list1_2, rate, factMH, "
-                           "factDM, stagCalcBasis, comment, hours, utClass, dopTariff, terr_cond) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    fInsertBasis =
-        std::make_unique<BulkStatement>(db, QStringLiteral("INSERT INTO PrivilegeBasis (period_id, name) VALUES (?, ?)"));
+        db,
+        QStringLiteral("INSERT INTO WorkPeriod (begDate, endDate, empl_id, post, post_staff, list1_2, rate, factMH, "
+                       "factDM, stagCalcBasis, comment, hours, utClass, dopTariff, terr_cond) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    fInsertBasis = std::make_unique<BulkStatement>(
+        db, QStringLiteral("INSERT INTO PrivilegeBasis (period_id, name) VALUES (?, ?)"));
 }
 
 Writer::~Writer() = default;

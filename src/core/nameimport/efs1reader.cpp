@@ -53,10 +53,11 @@ void LoadFromEfs1(const QString &fileName, QList<FoundRow> &rows)
     auto vs = [&](const char *local) { return NsXml::name(vs2, local); };
 
     const NsXml::Path snils{ut("СНИЛС")}, surname{ut("ФИО"), ut("Фамилия")}, name{ut("ФИО"), ut("Имя")},
-        patronymic{ut("ФИО"), ut("Отчество")}, birth{ut("ДатаРождения")}, periods{ns1("СЗВ-СТАЖ"), ns1("СтажевыйПериод")},
-        start{ns1("Период"), ut("С")}, end{ns1("Период"), ut("По")}, code{ef("ОУТ"), ef("Код")},
-        position{ef("ОУТ"), ef("ПозицияСписка")}, comment{ef("ДопСведенияИС")}, terr{ef("ТУ"), ef("Основание")},
-        soutClass{ef("СОУТ"), ef("Код")}, months{ef("ИС"), vs("ВыработкаКалендарная"), vs("ВсеМесяцы")},
+        patronymic{ut("ФИО"), ut("Отчество")}, birth{ut("ДатаРождения")},
+        periods{ns1("СЗВ-СТАЖ"), ns1("СтажевыйПериод")}, start{ns1("Период"), ut("С")}, end{ns1("Период"), ut("По")},
+        code{ef("ОУТ"), ef("Код")}, position{ef("ОУТ"), ef("ПозицияСписка")}, comment{ef("ДопСведенияИС")},
+        terr{ef("ТУ"), ef("Основание")}, soutClass{ef("СОУТ"), ef("Код")},
+        months{ef("ИС"), vs("ВыработкаКалендарная"), vs("ВсеМесяцы")},
         days{ef("ИС"), vs("ВыработкаКалендарная"), vs("ВсеДни")}, longService{ef("ВЛ"), ef("Основание")},
         rateP{ef("ВЛ"), ef("ДоляСтавки")}, hoursP{ef("ВЛ"), vs("ВыработкаВчасах"), vs("Часы")},
         minutesP{ef("ВЛ"), vs("ВыработкаВчасах"), vs("Минуты")};

@@ -1,12 +1,12 @@
 #include "nameimport/empldata.h"
 
-TEmplData TEmplData::From(const QString &InsNum, const QString &Surname, const QString &Name,
-                          const QString &Patronymic, const QString &Code, const QString &AddCode,
-                          const QString &Start, const QString &Finish, const QString &ListCode, const QString &Rate,
-                          const QString &Profession, const QString &MonthsOrHours, const QString &DaysOrMinutes,
-                          const QString &PensionDate, const QString &Comment, const QString &TeacherHours,
-                          const QString &UtClass, const QString &Address, const QString &BirthDate,
-                          const QString &FiredInNextPeriod, const QString &ServiceBase, const QString &TerrCond)
+TEmplData TEmplData::From(const QString &InsNum, const QString &Surname, const QString &Name, const QString &Patronymic,
+                          const QString &Code, const QString &AddCode, const QString &Start, const QString &Finish,
+                          const QString &ListCode, const QString &Rate, const QString &Profession,
+                          const QString &MonthsOrHours, const QString &DaysOrMinutes, const QString &PensionDate,
+                          const QString &Comment, const QString &TeacherHours, const QString &UtClass,
+                          const QString &Address, const QString &BirthDate, const QString &FiredInNextPeriod,
+                          const QString &ServiceBase, const QString &TerrCond)
 {
     TEmplData d;
     d.InsNum = InsNum;

@@ -7,20 +7,20 @@
 
 // One employee period assigned to a subdivision, kept until the name list is loaded.
 struct TEmplData {
-    QString InsNum, Surname, Name, Patronymic, Code, Start, Finish, ListCode, AddCode, Rate, Profession,
-        MonthsOrHours, DaysOrMinutes, PensionDate, Comment, TeacherHours, UtClass, Address, BirthDate,
-        FiredInNextPeriod, ServiceBase, TerrCond;
+    QString InsNum, Surname, Name, Patronymic, Code, Start, Finish, ListCode, AddCode, Rate, Profession, MonthsOrHours,
+        DaysOrMinutes, PensionDate, Comment, TeacherHours, UtClass, Address, BirthDate, FiredInNextPeriod, ServiceBase,
+        TerrCond;
 
     // The one way to build it. A missing profession becomes a single blank. Teaching hours exclude
     // the months, days and service basis; without them, months or days with no service basis get
     // "ФАКТИЧЕСКИ-ОТРАБОТАННОЕ-ВРЕМЯ".
-    static TEmplData From(const QString &InsNum, const QString &Surname, const QString &Name,
-                          const QString &Patronymic, const QString &Code, const QString &AddCode,
-                          const QString &Start, const QString &Finish, const QString &ListCode, const QString &Rate,
-                          const QString &Profession, const QString &MonthsOrHours, const QString &DaysOrMinutes,
-                          const QString &PensionDate, const QString &Comment, const QString &TeacherHours,
-                          const QString &UtClass, const QString &Address, const QString &BirthDate,
-                          const QString &FiredInNextPeriod, const QString &ServiceBase, const QString &TerrCond);
+    static TEmplData From(const QString &InsNum, const QString &Surname, const QString &Name, const QString &Patronymic,
+                          const QString &Code, const QString &AddCode, const QString &Start, const QString &Finish,
+                          const QString &ListCode, const QString &Rate, const QString &Profession,
+                          const QString &MonthsOrHours, const QString &DaysOrMinutes, const QString &PensionDate,
+                          const QString &Comment, const QString &TeacherHours, const QString &UtClass,
+                          const QString &Address, const QString &BirthDate, const QString &FiredInNextPeriod,
+                          const QString &ServiceBase, const QString &TerrCond);
     // From the cells of a found row.
     static TEmplData fromRow(const FoundRow &row);
     // Back to the 22 cells, as the table of assigned rows shows it.

@@ -9,28 +9,28 @@
 // subdivision.
 namespace FoundCol {
 enum : int {
-    InsNum = 0,         // insurance number as written in the file
+    InsNum = 0, // insurance number as written in the file
     Surname = 1,
     Name = 2,
     Patronymic = 3,
-    Code = 4,           // first privilege code (special working conditions)
-    Start = 5,          // dd.mm.yyyy
-    Finish = 6,         // dd.mm.yyyy
-    ListCode = 7,       // position code in the privilege lists 1 and 2
-    AddCode = 8,        // second privilege code (long service)
-    Rate = 9,           // share of the full rate
+    Code = 4,     // first privilege code (special working conditions)
+    Start = 5,    // dd.mm.yyyy
+    Finish = 6,   // dd.mm.yyyy
+    ListCode = 7, // position code in the privilege lists 1 and 2
+    AddCode = 8,  // second privilege code (long service)
+    Rate = 9,     // share of the full rate
     Profession = 10,
     MonthsOrHours = 11,
     DaysOrMinutes = 12,
     PensionDate = 13,
     Comment = 14,
-    TerrCond = 15,      // territorial conditions ("СЕЛО")
-    TeacherHours = 16,  // teaching hours as a decimal number
-    UtClass = 17,       // working-conditions class
+    TerrCond = 15,     // territorial conditions ("СЕЛО")
+    TeacherHours = 16, // teaching hours as a decimal number
+    UtClass = 17,      // working-conditions class
     Address = 18,
     BirthDate = 19,
-    Fired = 20,         // "+" when dismissed in the next period
-    ServiceBase = 21,   // basis for calculating the service
+    Fired = 20,       // "+" when dismissed in the next period
+    ServiceBase = 21, // basis for calculating the service
     Count = 22
 };
 }

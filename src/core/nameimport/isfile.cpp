@@ -44,9 +44,7 @@ QStringList readIsFile(const QString &fileName, QList<FoundRow> &rows)
     const QString shown = QDir::toNativeSeparators(fileName);
     try {
         switch (chooseReader(fileName)) {
-        case IsReader::Efs1:
-            LoadFromEfs1(fileName, rows);
-            break;
+        case IsReader::Efs1: LoadFromEfs1(fileName, rows); break;
         case IsReader::NewPd: {
             QString error;
             const auto list = TNewPdData::LoadFromNewPD(fileName, error);

@@ -16,10 +16,10 @@ void AnalyseXmlFile(const QString &fileName, QString &error, QString &root);
 
 // The readers, chosen by the file name alone.
 enum class IsReader {
-    Efs1,     // "ЕФС-1" at characters 27–31 of the bare name
-    NewPd,    // the bare name begins with "ТВН": the format in force since 2017
-    OldPd,    // any other path ending in "XML": the legacy XML format
-    TextPd,   // anything else: the legacy text format
+    Efs1,   // "ЕФС-1" at characters 27–31 of the bare name
+    NewPd,  // the bare name begins with "ТВН": the format in force since 2017
+    OldPd,  // any other path ending in "XML": the legacy XML format
+    TextPd, // anything else: the legacy text format
 };
 IsReader chooseReader(const QString &path);
 

@@ -40,7 +40,8 @@ QVariant numberOrNull(const QString &text, const QString &what)
     try {
         return NsXml::toNumber(text);
     } catch (const SomratError &e) {
-        throw RowError{what + QStringLiteral(": ") + e.message() + QStringLiteral(" (дробная часть отделяется точкой)")};
+        throw RowError{what + QStringLiteral(": ") + e.message() +
+                       QStringLiteral(" (дробная часть отделяется точкой)")};
     }
 }
 
@@ -152,14 +153,15 @@ NameLoadResult loadNameLists(QList<TNameListOnSubdiv> &subdivs, const QString &y
                     auto found = employees.constFind(key);
                     qint64 emplId;
                     if (found == employees.constEnd()) {
-                        emplId = store.insertEmployee(sub.SubdivId,
-                                                      {e.InsNum, e.Surname, e.Name, e.Patronymic, e.PensionDate,
-                                                       e.Address, e.BirthDate, e.FiredInNextPeriod == QLatin1String("+")});
+                        emplId = store.insertEmployee(sub.SubdivId, {e.InsNum, e.Surname, e.Name, e.Patronymic,
+                                                                     e.PensionDate, e.Address, e.BirthDate,
+                                                                     e.FiredInNextPeriod == QLatin1String("+")});
                         employees.insert(key, emplId);
                     } else {
                         emplId = found.value();
                         if (store.hasSamePeriod(emplId, e.Start, e.Finish, e.ListCode, e.Code, e.Profession)) {
-                            log(periodLine(e) + QStringLiteral(" пропущен, так как подобные данные в подразделении уже есть"));
+                            log(periodLine(e) +
+                                QStringLiteral(" пропущен, так как подобные данные в подразделении уже есть"));
                             ++result.skipped;
                             continue;
                         }
@@ -212,7 +214,8 @@ NameLoadResult loadNameLists(QList<TNameListOnSubdiv> &subdivs, const QString &y
     if (!result.ok) {
         log(QStringLiteral("Загрузка прервана"));
         log(QStringLiteral("- ") + result.error);
-        log(QStringLiteral("- Поименный список не загружен: ни один работник и ни один период не записаны в базу данных"));
+        log(QStringLiteral(
+            "- Поименный список не загружен: ни один работник и ни один период не записаны в базу данных"));
         result.stored = 0;
         result.skipped = 0;
     }

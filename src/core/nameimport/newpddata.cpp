@@ -1,6 +1,7 @@
 #include "nameimport/newpddata.h"
 
 #include "app/error.h"
+#include "checks/codelists.h"
 #include "nameimport/nsxml.h"
 #include "xml/xmldoc.h"
 
@@ -179,7 +180,8 @@ private:
     {
         if (!m.FirstBase.isEmpty() || !m.SecondBase.isEmpty()) {
             if (!o.isEmpty()) {
-                if (!m.ProfessionCode.isEmpty() && !c.ProfessionCode.isEmpty() && m.ProfessionCode != c.ProfessionCode) {
+                if (!m.ProfessionCode.isEmpty() && !c.ProfessionCode.isEmpty() &&
+                    m.ProfessionCode != c.ProfessionCode) {
                     c.FirstBase = o;
                     c.SecondBase = v;
                     result.push_back(std::move(c));
@@ -276,9 +278,7 @@ std::optional<std::vector<TNewPdData>> readKind(const QString &fileName, int kin
 
 bool isTeacherBasis(const QString &code)
 {
-    static const QStringList teacher{QStringLiteral("27-ПДРК"), QStringLiteral("28-ПДРК"), QStringLiteral("27-ПД"),
-                                     QStringLiteral("28-ПД"), QStringLiteral("27-ПДДО")};
-    return teacher.contains(code, Qt::CaseInsensitive);
+    return checks::codeLists().TeacherBases.contains(code);
 }
 
 std::optional<std::vector<TNewPdData>> TNewPdData::LoadFromNewPD(const QString &fileName, QString &error)

@@ -17,7 +17,7 @@
 namespace NsXml {
 
 struct Name {
-    QByteArray uri;   // empty: elements without a namespace
+    QByteArray uri; // empty: elements without a namespace
     QByteArray local;
     bool bound = true; // false for a prefix the file does not declare: matches nothing
 };
