@@ -168,6 +168,9 @@ void TestListCommands::settingsFileNotWritable()
 void TestListCommands::protocolWindow()
 {
     TNameLoadProcess w(ui);
+    // A fixed frame without title-bar buttons.
+    QVERIFY(!(w.windowFlags() & (Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)));
+    QCOMPARE(w.minimumSize(), w.maximumSize());
     w.setWarningsButtonVisible(true);
     for (const QString &l : {QStringLiteral("Цех 1"), QStringLiteral("- [Предупреждение] нет даты"),
                              QStringLiteral("Цех 2"), QStringLiteral("- нет фамилии")})
@@ -203,6 +206,9 @@ void TestListCommands::protocolClosableAfterFailure()
     try {
         ProtocolRun run(w);
         QVERIFY(!w.bClose->isEnabled());
+        // Escape does not leave the window in the middle of a run either.
+        QTest::keyClick(&w, Qt::Key_Escape);
+        QVERIFY(w.isVisible());
         w.addLine(QStringLiteral("Цех"));
         throw SomratError(QStringLiteral("отказ"));
     } catch (const SomratError &) {
