@@ -182,7 +182,8 @@ void TMainForm::buildCardPage(QWidget *page)
     gl->addWidget(cbCoord, 0, 3);
     gl->addWidget(caption(QStringLiteral("Отчетный год"), true, gList), 1, 0);
     gl->addWidget(fYear, 1, 1, Qt::AlignLeft);
-    gl->addWidget(caption(QStringLiteral("Отчетный период"), false, gList), 1, 2);
+    // Bold like the other fields a list cannot be saved without.
+    gl->addWidget(caption(QStringLiteral("Отчетный период"), true, gList), 1, 2);
     gl->addWidget(cbPeriod, 1, 3);
     gl->addWidget(chbProgrTotal, 2, 1);
     gl->addWidget(lPeriod, 2, 2, 1, 2);
