@@ -54,6 +54,8 @@ void TestStartup::reachesMainWindowWithLogInOrder()
     QVERIFY2(windows, qPrintable(ui.texts(QStringLiteral("error")).join(QLatin1Char('\n'))));
     QVERIFY(windows->mainForm);
     QVERIFY(ui.texts(QStringLiteral("error")).isEmpty());
+    // No program name for the platform to append to the windows' own captions.
+    QCOMPARE(QGuiApplication::applicationDisplayName(), QString());
 
     const QStringList log = TLogger::instance().entries();
     const QStringList expected{
