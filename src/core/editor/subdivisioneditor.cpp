@@ -1,0 +1,913 @@
+#include "editor/subdivisioneditor.h"
+
+#include "app/datetext.h"
+#include "app/inifile.h"
+#include "app/settings.h"
+#include "db/liststore.h"
+#include "editor/classifiers.h"
+#include "model/basisrules.h"
+#include "model/periods.h"
+
+namespace {
+
+const QStringList kPosHeaders{QString(),
+                              QStringLiteral("№ п/п"),
+                              QStringLiteral("Профессия"),
+                              QStringLiteral("По ОКПДТР с учетом списка"),
+                              QStringLiteral("Численность по штатному расписанию"),
+                              QStringLiteral("Фактическая численность"),
+                              QStringLiteral("Основание льготы 1"),
+                              QStringLiteral("Основание льготы 2"),
+                              QStringLiteral("Основание льготы 3"),
+                              QStringLiteral("Позиция по списку №1,2"),
+                              QStringLiteral("Доп. тариф"),
+                              QStringLiteral("Классы УТ"),
+                              QStringLiteral("Территориальные условия"),
+                              QStringLiteral("Подтвержд. документы"),
+                              QStringLiteral("Дата ввода в шт. расписание"),
+                              QStringLiteral("Дата вывода из шт. расписания"),
+                              QStringLiteral("Характер работы"),
+                              QStringLiteral("Дата аттестации позиции"),
+                              QStringLiteral("Дата специальной оценки"),
+                              QStringLiteral("Тип изменения позиции перечня")};
+
+const QStringList kNlHeaders{QString(),
+                             QStringLiteral("№ п/п"),
+                             QStringLiteral("Страховой номер"),
+                             QStringLiteral("Фамилия"),
+                             QStringLiteral("Имя"),
+                             QStringLiteral("Отчество"),
+                             QStringLiteral("Дата выхода на пенсию"),
+                             QStringLiteral("Дата рождения"),
+                             QStringLiteral("Дата начала периода работы"),
+                             QStringLiteral("Дата окончания периода работы"),
+                             QStringLiteral("Должность"),
+                             QStringLiteral("Профессия по штатному расписанию"),
+                             QStringLiteral("Основание льготы 1"),
+                             QStringLiteral("Основание льготы 2"),
+                             QStringLiteral("Основание льготы 3"),
+                             QStringLiteral("Позиция по списку №1,2"),
+                             QStringLiteral("Доп. тариф"),
+                             QStringLiteral("Класс УТ"),
+                             QStringLiteral("Территориальные условия"),
+                             QStringLiteral("Основание исчисления стажа"),
+                             QStringLiteral("Месяцев или часов (прыжков)"),
+                             QStringLiteral("Дней или минут"),
+                             QStringLiteral("Ставка"),
+                             QStringLiteral("Часы"),
+                             QStringLiteral("Адрес"),
+                             QStringLiteral("Примечание"),
+                             QStringLiteral("Увольнение в следующем периоде")};
+
+const QString kListOriginal = QStringLiteral("ИСХОДНЫЙ");
+
+bool isDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// Decimal input: a comma becomes a point; digits, one point, Backspace and Enter.
+std::optional<QChar> decimalKey(QChar key, const QString &current)
+{
+    if (key == QLatin1Char(','))
+        key = QLatin1Char('.');
+    if (key == QLatin1Char('\b') || key == QLatin1Char('\r') || isDigit(key))
+        return key;
+    if (key == QLatin1Char('.') && !current.contains(QLatin1Char('.')))
+        return key;
+    return std::nullopt;
+}
+
+std::optional<QChar> digitKey(QChar key)
+{
+    if (key == QLatin1Char('\b') || key == QLatin1Char('\r') || isDigit(key))
+        return key;
+    return std::nullopt;
+}
+
+// Splits a class text at ";" (blanks also separate, as stored texts are written "В3.1; В3.2").
+QStringList splitClasses(const QString &text)
+{
+    QStringList out;
+    for (const QString &part : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString t = part.trimmed();
+        if (!t.isEmpty())
+            out << t;
+    }
+    return out;
+}
+
+} // namespace
+
+TSubdivisionEditor::TSubdivisionEditor(Ui &ui, Progress &progress, QObject *parent)
+    : TSubdivisionEditor(ui, progress, EditorClassifiers::shared(), parent)
+{}
+
+TSubdivisionEditor::TSubdivisionEditor(Ui &ui, Progress &progress, const EditorClassifiers &classifiers,
+                                       QObject *parent)
+    : QObject(parent), fUi(ui), fProgress(progress), fClassifiers(classifiers), fPos(GridKind::Positions, kPosHeaders),
+      fNl(GridKind::NameList, kNlHeaders)
+{
+    Q_ASSERT(kPosHeaders.size() == PosCol::Count && kNlHeaders.size() == NlCol::Count);
+}
+
+TSubdivisionEditor::~TSubdivisionEditor() = default;
+
+void TSubdivisionEditor::setChecks(EditorChecks *checks)
+{
+    fChecks = checks ? checks : &fNoChecks;
+    fChecks->attach(*this);
+}
+
+const QStringList &TSubdivisionEditor::AllUtClasses() const
+{
+    return fClassifiers.utClasses;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Opening
+
+void TSubdivisionEditor::prepare(const TTheList &list, int subdivId, int emplId, int periodId)
+{
+    org = list;
+    currSubdiv_id = subdivId;
+    selectedEmpl = emplId;
+    selectedPeriod = periodId;
+    activityTypes = list.actTypes;
+    isOriginal = list.listType == kListOriginal;
+    checkBeforeSave = Settings::getCheckBeforeSaveSub();
+    isAutoFact = Settings::getAutoFact();
+    autoDT = Settings::getAutoDT();
+    boundPeriod = ReportingPeriodRange(list.year, list.period, list.isProgrTotal).value_or(TPeriod());
+    if (DateText::isEmpty(boundPeriod.fBeg))
+        boundPeriod.fBeg = QStringLiteral("01.01.") + list.year.trimmed();
+    setDefaultActivity(list.actTypes, list.getActivityAsString());
+}
+
+void TSubdivisionEditor::setDefaultActivity(const QStringList &act, const QString &txt)
+{
+    if (!act.isEmpty()) {
+        selActivityType = act;
+        fCard[size_t(CardField::ActivityType)] = txt;
+    } else {
+        selActivityType.clear();
+        fCard[size_t(CardField::ActivityType)].clear();
+    }
+}
+
+void TSubdivisionEditor::setSelActivity(const QStringList &types)
+{
+    selActivityType = types;
+    QString text;
+    for (const QString &t : types)
+        text += t + QLatin1Char(' ');
+    fCard[size_t(CardField::ActivityType)] = text;
+    emit cardFieldChanged(CardField::ActivityType);
+}
+
+void TSubdivisionEditor::resetOpening()
+{
+    for (auto &b : fBox)
+        b = BoxAnchor();
+    fChecks->clear();
+    posDeleted.clear();
+    namDeleted.clear();
+    namPeriodDeleted.clear();
+    fPosImage.clear();
+    fNlImage.clear();
+}
+
+void TSubdivisionEditor::open()
+{
+    resetOpening();
+    if (currSubdiv_id == -1) {
+        const QString activity = card(CardField::ActivityType);
+        for (auto &f : fCard)
+            f.clear();
+        fCard[size_t(CardField::ActivityType)] = activity;
+        fPos.reset();
+        fNl.reset();
+        needUpdate = false;
+        takeTableSnapshot();
+        fView->cardReloaded();
+        fView->showPage(0);
+    } else {
+        TTheList fresh;
+        loadOrgFromDB(org.list_id, currSubdiv_id, fresh, fProgress);
+        org = std::move(fresh);
+        loadSubOnFormFromDB(org);
+        fView->showPage(1);
+    }
+    fProgress.hide();
+    fView->summaryChanged();
+    fView->selectCell(GridKind::Positions, 1, 1);
+}
+
+namespace {
+
+QStringList positionCells(const TListPosition &p)
+{
+    QStringList c(PosCol::Count);
+    c[PosCol::Proff] = p.proff;
+    c[PosCol::Okpdtr] = p.okpdtr;
+    c[PosCol::Staff] = p.total;
+    c[PosCol::Fact] = p.fact;
+    c[PosCol::Basis1] = p.basis[0];
+    c[PosCol::Basis2] = p.basis[1];
+    c[PosCol::Basis3] = p.basis[2];
+    c[PosCol::List12] = p.list12;
+    c[PosCol::DopTariff] = p.dopTariff;
+    c[PosCol::UtClass] = p.utClass;
+    c[PosCol::TerrCond] = p.TerrCond;
+    c[PosCol::Docs] = p.docs;
+    c[PosCol::BegDate] = p.period.fBeg;
+    c[PosCol::EndDate] = p.period.fEnd;
+    c[PosCol::Discr] = p.discr;
+    c[PosCol::AttDate] = p.attDate;
+    c[PosCol::SpecDate] = p.specDate;
+    c[PosCol::ChangeType] = p.posType;
+    return c;
+}
+
+void fillEmployeeCells(QStringList &c, const TEmployee &e)
+{
+    c[NlCol::Snils] = e.num;
+    c[NlCol::Fam] = e.fam;
+    c[NlCol::Nam] = e.nam;
+    c[NlCol::Ot] = e.ot;
+    c[NlCol::PensionDate] = e.pensionDate;
+    c[NlCol::BirthDate] = e.birthDate;
+    c[NlCol::Address] = QString(e.address).replace(QLatin1Char('"'), QLatin1Char('\''));
+}
+
+void fillPeriodCells(QStringList &c, const TWorkPeriod &w)
+{
+    c[NlCol::BegDate] = w.period.fBeg;
+    c[NlCol::EndDate] = w.period.fEnd;
+    c[NlCol::Post] = w.post;
+    c[NlCol::PostStaff] = w.post_staff;
+    c[NlCol::Basis1] = w.basis[0];
+    c[NlCol::Basis2] = w.basis[1];
+    c[NlCol::Basis3] = w.basis[2];
+    c[NlCol::List12] = w.list12;
+    c[NlCol::DopTariff] = w.dopTariff;
+    c[NlCol::UtClass] = w.utClass;
+    c[NlCol::TerrCond] = w.TerrCond;
+    c[NlCol::Stag] = w.stag;
+    c[NlCol::FactMH] = w.factMH;
+    c[NlCol::FactDM] = w.factDM;
+    c[NlCol::Rate] = w.rate;
+    c[NlCol::Hours] = w.hours;
+    c[NlCol::Comment] = w.comment;
+}
+
+} // namespace
+
+void TSubdivisionEditor::loadSubOnFormFromDB(const TTheList &list)
+{
+    if (currSubdiv_id == -1)
+        return;
+    const TSubdivision *s = nullptr;
+    for (const TSubdivision &sd : list.subdiv)
+        if (sd.subdiv_id == currSubdiv_id) {
+            s = &sd;
+            break;
+        }
+    if (!s) {
+        needUpdate = false;
+        return;
+    }
+    auto set = [this](CardField f, const QString &v) { fCard[size_t(f)] = v; };
+    set(CardField::Num, s->num);
+    set(CardField::Name, s->name);
+    set(CardField::Nav1Beg, s->getNavBeg(1));
+    set(CardField::Nav1End, s->getNavEnd(1));
+    set(CardField::Nav2Beg, s->getNavBeg(2));
+    set(CardField::Nav2End, s->getNavEnd(2));
+    set(CardField::Ot1Beg, s->getOtBeg(1));
+    set(CardField::Ot1End, s->getOtEnd(1));
+    set(CardField::Ot2Beg, s->getOtBeg(2));
+    set(CardField::Ot2End, s->getOtEnd(2));
+    set(CardField::Address, s->address);
+    set(CardField::Discription, s->discript);
+    set(CardField::Attest, s->attDate);
+    set(CardField::Spec, s->specDate);
+    set(CardField::MName, s->manufName);
+    set(CardField::MDiscription, s->manufDiscr);
+    set(CardField::SectionName, s->sectName);
+    set(CardField::SectionDiscription, s->sectDiscr);
+    selActivityType = s->actTypes;
+    QStringList shown;
+    for (const QString &t : s->actTypes)
+        shown << (t.contains(QLatin1Char(' ')) ? QLatin1Char('"') + t + QLatin1Char('"') : t);
+    set(CardField::ActivityType, shown.join(QLatin1Char(' ')));
+    fView->cardReloaded();
+
+    fProgress.setMaximum(int(s->empl.size() + s->pos.size()) + 5);
+
+    fPos.beginLoad();
+    fPos.reset();
+    int n = 0;
+    for (const TListPosition &p : s->pos) {
+        auto d = std::make_unique<TDBData>();
+        d->id = p.position_id;
+        d->privbasis_id = p.basisID;
+        d->setSelectedUT(p.utClass);
+        QStringList c = positionCells(p);
+        c[PosCol::Num] = QString::number(++n);
+        fPos.appendRow(std::move(c), std::move(d));
+        fProgress.step();
+    }
+    fPos.endLoad();
+
+    fNl.beginLoad();
+    fNl.reset();
+    n = 0;
+    for (const TEmployee &e : s->empl) {
+        QStringList c(NlCol::Count);
+        fillEmployeeCells(c, e);
+        const size_t periods = e.workPeriod.size();
+        for (size_t i = 0; i < qMax<size_t>(1, periods); ++i) {
+            QStringList rc = c;
+            auto d = std::make_unique<TDBData>();
+            d->id = e.empl_id;
+            d->rowType = i == 0 ? 1 : 2;
+            if (i < periods) {
+                fillPeriodCells(rc, e.workPeriod[i]);
+                d->period_id = e.workPeriod[i].period_id;
+                d->privbasis_id = e.workPeriod[i].basisID;
+            }
+            rc[NlCol::Num] = QString::number(++n);
+            fNl.appendRow(std::move(rc), std::move(d));
+            if (i == 0)
+                fNl.setMark(fNl.trailingRow() - 1, NlCol::Snils, e.fired == 1 ? 1 : 0);
+        }
+        fProgress.step();
+    }
+    fNl.endLoad();
+
+    takeTableSnapshot();
+    fView->selectCell(GridKind::NameList, 1, 1);
+    if (selectedEmpl != -1) {
+        for (int r = 1; r < fNl.trailingRow(); ++r) {
+            const TDBData *d = fNl.data(r);
+            if (d && d->id == selectedEmpl && (selectedPeriod == -1 || d->period_id == selectedPeriod)) {
+                fView->selectCell(GridKind::NameList, r, 1);
+                break;
+            }
+        }
+    }
+    if (CheckFields() != 1)
+        needUpdate = false;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The card
+
+void TSubdivisionEditor::setCardField(CardField field, const QString &text)
+{
+    QString &f = fCard[size_t(field)];
+    if (f == text)
+        return;
+    f = text;
+    emit cardFieldChanged(field);
+    if (!lightMode || field == CardField::Num)
+        fChecks->cardFieldEdited(field);
+    fView->summaryChanged();
+}
+
+CardSummary TSubdivisionEditor::summary() const
+{
+    CardSummary s;
+    for (int r = 1; r < fPos.trailingRow(); ++r) {
+        if (!fPos.cell(r, PosCol::Proff).isEmpty())
+            ++s.positions;
+        s.staff += NumberText::parse(fPos.cell(r, PosCol::Staff)).value_or(0);
+    }
+    for (int r = 1; r < fNl.trailingRow(); ++r)
+        if (const TDBData *d = fNl.data(r); d && d->rowType == 1)
+            ++s.employees;
+    s.errors = fChecks->errorCount();
+    return s;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Cells
+
+bool TSubdivisionEditor::isCellEditable(GridKind kind, int row, int column) const
+{
+    const TGrid &g = grid(kind);
+    if (!g.isRow(row) || column <= 1 || column >= g.columnCount())
+        return false;
+    if (kind == GridKind::Positions) {
+        if (column == PosCol::UtClass)
+            return g.cell(row, PosCol::DopTariff).contains(QStringLiteral("ДТ"));
+        return true;
+    }
+    if (column == NlCol::Fire)
+        return false;
+    // A further period row repeats the employee: its personal columns are edited in the first row.
+    const TDBData *d = g.data(row);
+    if (d && d->rowType == 2 && NlCol::isEmployeeColumn(column))
+        return false;
+    return true;
+}
+
+void TSubdivisionEditor::setCell(GridKind kind, int row, int column, const QString &text)
+{
+    TGrid &g = grid(kind);
+    if (!g.isRow(row) || column <= 1 || column >= g.columnCount())
+        return;
+    if (kind == GridKind::NameList && column == NlCol::Fire)
+        return;
+    const QString before = g.cell(row, column);
+    if (before == text)
+        return;
+    g.setCell(row, column, text);
+    if (kind == GridKind::Positions)
+        positionCellEdited(row, column, before);
+    fView->summaryChanged();
+}
+
+void TSubdivisionEditor::positionCellEdited(int row, int column, const QString &)
+{
+    ensureTrailingRow(GridKind::Positions, row);
+    if (column >= PosCol::Basis1 && column <= PosCol::List12)
+        updateRowDopTariff(GridKind::Positions, column, fPos.cell(row, column), row);
+    if (column == PosCol::UtClass && fPos.cell(row, column).isEmpty())
+        if (TDBData *d = fPos.data(row))
+            d->clearSelectedUT();
+    testPositionRow(row);
+    if (column == PosCol::Fact)
+        fChecks->positionFact(row, isAutoFact && isOriginal);
+}
+
+void TSubdivisionEditor::ensureTrailingRow(GridKind kind, int editedRow)
+{
+    TGrid &g = grid(kind);
+    if (editedRow == g.trailingRow() && g.hasDataInRow(editedRow)) {
+        g.insertRow(g.rowCount());
+        renumber(kind);
+        fChecks->rowsMoved(kind);
+    }
+}
+
+void TSubdivisionEditor::renumber(GridKind kind)
+{
+    TGrid &g = grid(kind);
+    for (int r = 1; r < g.trailingRow(); ++r)
+        g.setCell(r, 1, QString::number(r));
+    g.setCell(g.trailingRow(), 1, QString());
+}
+
+std::optional<QChar> TSubdivisionEditor::filterKey(GridKind kind, int row, int column, QChar key,
+                                                   const QString &current) const
+{
+    const bool backspace = key == QLatin1Char('\b');
+    if (kind == GridKind::Positions) {
+        switch (column) {
+        case PosCol::UtClass: return backspace ? std::optional<QChar>(key) : std::nullopt;
+        case PosCol::SpecDate:
+            if (!backspace && fPos.cell(row, PosCol::UtClass).isEmpty())
+                return std::nullopt;
+            return key;
+        case PosCol::Staff: return decimalKey(key, current);
+        case PosCol::Fact: return digitKey(key);
+        default: return key;
+        }
+    }
+    return key;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Rows
+
+void TSubdivisionEditor::addPositionRow(int currentRow)
+{
+    const int at = fPos.isRow(currentRow) ? currentRow + 1 : fPos.trailingRow();
+    fPos.insertRow(at);
+    renumber(GridKind::Positions);
+    fChecks->rowsMoved(GridKind::Positions);
+    fView->selectCell(GridKind::Positions, at, PosCol::Proff);
+}
+
+void TSubdivisionEditor::removeRowTo(GridKind kind, int row, std::vector<TDBData> &deleted)
+{
+    TGrid &g = grid(kind);
+    fChecks->rowRemoving(kind, row);
+    if (const TDBData *d = g.data(row))
+        deleted.push_back(*d);
+    // The grid always keeps one row: the last one is emptied instead, with a fresh record so that a
+    // later entry there is a new row, not an update of the one just deleted.
+    if (g.rowCount() <= 2)
+        g.clearRow(row);
+    else
+        g.removeRow(row);
+}
+
+bool TSubdivisionEditor::deleteRows(GridKind kind, int currentRow)
+{
+    TGrid &g = grid(kind);
+    const TBoxType box = selectBoxOf(kind);
+    const QList<int> ticked = tickedRows(kind);
+    if (!ticked.isEmpty()) {
+        if (!fUi.confirmOkCancel(QStringLiteral("Вы действительно хотите удалить выбранные строки (") +
+                                 QString::number(ticked.size()) + QStringLiteral(" шт.)?")))
+            return false;
+    } else {
+        if (!g.isDataRow(currentRow) || !g.hasDataInRow(currentRow))
+            return false;
+        if (!fUi.confirmOkCancel(QStringLiteral("Вы действительно хотите удалить эту строчку?")))
+            return false;
+        setBoxState(box, currentRow, 1);
+    }
+    for (int r = g.trailingRow() - 1; r >= 1; --r) {
+        if (!boxState(box, r))
+            continue;
+        if (kind == GridKind::Positions)
+            removeRowTo(kind, r, posDeleted);
+        else
+            removeRowTo(kind, r, g.data(r) && g.data(r)->rowType == 2 ? namPeriodDeleted : namDeleted);
+    }
+    renumber(kind);
+    fChecks->rowsMoved(kind);
+    fView->summaryChanged();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Boxes
+
+TBoxType TSubdivisionEditor::selectBoxOf(GridKind kind) const
+{
+    return kind == GridKind::Positions ? TBoxType::btPosSelect : TBoxType::btNlSelect;
+}
+
+std::pair<GridKind, int> TSubdivisionEditor::boxCell(TBoxType type) const
+{
+    switch (type) {
+    case TBoxType::btNlFire: return {GridKind::NameList, NlCol::Snils};
+    case TBoxType::btNlSelect: return {GridKind::NameList, NlCol::Num};
+    case TBoxType::btPosSelect: break;
+    }
+    return {GridKind::Positions, PosCol::Num};
+}
+
+int TSubdivisionEditor::boxState(TBoxType type, int row) const
+{
+    const auto [kind, column] = boxCell(type);
+    return grid(kind).mark(row, column);
+}
+
+void TSubdivisionEditor::setBoxState(TBoxType type, int row, int state)
+{
+    const auto [kind, column] = boxCell(type);
+    TGrid &g = grid(kind);
+    // Boxes belong to data rows (the ones with a running number).
+    if (!g.isDataRow(row))
+        return;
+    g.setMark(row, column, state ? 1 : 0);
+}
+
+void TSubdivisionEditor::clickBox(TBoxType type, int row, bool shift)
+{
+    const auto [kind, column] = boxCell(type);
+    Q_UNUSED(column);
+    const TGrid &g = grid(kind);
+    if (!g.isDataRow(row) || g.cell(row, 1).isEmpty())
+        return;
+    BoxAnchor &a = fBox[size_t(type)];
+    if (!shift || a.start == -1) {
+        setBoxState(type, row, 1 - boxState(type, row));
+        a.start = row;
+        a.finish = -1;
+        a.state = boxState(type, row);
+        return;
+    }
+    const int prevFinish = a.finish;
+    a.finish = row;
+    // The rows of the previous range that the new one leaves out go back to the opposite state; the
+    // new range from the anchor to this row takes the anchor's state. Rows outside both ranges keep
+    // their own state.
+    if (prevFinish != -1) {
+        const int lo = qMin(a.start, prevFinish), hi = qMax(a.start, prevFinish);
+        const int nlo = qMin(a.start, row), nhi = qMax(a.start, row);
+        for (int r = lo; r <= hi; ++r)
+            if ((r < nlo || r > nhi) && r != a.start)
+                setBoxState(type, r, 1 - a.state);
+    }
+    if (row != a.start) {
+        const int lo = qMin(a.start, row), hi = qMax(a.start, row);
+        for (int r = lo; r <= hi; ++r)
+            setBoxState(type, r, a.state);
+    }
+}
+
+QList<int> TSubdivisionEditor::tickedRows(GridKind kind) const
+{
+    QList<int> rows;
+    const TGrid &g = grid(kind);
+    const TBoxType box = selectBoxOf(kind);
+    for (int r = 1; r < g.trailingRow(); ++r)
+        if (boxState(box, r))
+            rows << r;
+    return rows;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// List codes, tariff, classes
+
+std::array<QString, 3> TSubdivisionEditor::rowBases(GridKind kind, int row) const
+{
+    const TGrid &g = grid(kind);
+    const int first = kind == GridKind::Positions ? PosCol::Basis1 : NlCol::Basis1;
+    return {g.cell(row, first), g.cell(row, first + 1), g.cell(row, first + 2)};
+}
+
+ListCodeChoice TSubdivisionEditor::listCodeChoice(const std::array<QString, 3> &bases)
+{
+    bool l1 = false, l2 = false;
+    for (const QString &b : bases) {
+        l1 = l1 || b == QStringLiteral("27-1");
+        l2 = l2 || b == QStringLiteral("27-2");
+    }
+    if (l1 && l2)
+        return ListCodeChoice::All;
+    if (l1)
+        return ListCodeChoice::List1;
+    if (l2)
+        return ListCodeChoice::List2;
+    return ListCodeChoice::Free;
+}
+
+QStringList TSubdivisionEditor::listCodesFor(GridKind kind, int row) const
+{
+    switch (listCodeChoice(rowBases(kind, row))) {
+    case ListCodeChoice::All: return fClassifiers.list12;
+    case ListCodeChoice::List1: return fClassifiers.list1only;
+    case ListCodeChoice::List2: return fClassifiers.list2only;
+    case ListCodeChoice::Free: break;
+    }
+    return {};
+}
+
+// The tariff cell after the automatic rule, with M the tariff mark:
+//   needs the tariff, not exempt:  M stays M, anything else becomes M + "*"
+//   needs the tariff, exempt:      unchanged
+//   does not need it:              M becomes "*", anything else empty
+// The asterisk tells the user the program set or removed the value; saving writes M for M and M*.
+QString TSubdivisionEditor::autoTariffValue(bool needsAT, bool exclusion, const QString &before, const QString &mark)
+{
+    if (needsAT) {
+        if (exclusion)
+            return before;
+        return before == mark ? mark : mark + QLatin1Char('*');
+    }
+    return before == mark ? QStringLiteral("*") : QString();
+}
+
+void TSubdivisionEditor::updateRowDopTariff(GridKind kind, int column, const QString &value, int row)
+{
+    if (!autoDT)
+        return;
+    TGrid &g = grid(kind);
+    if (!g.isRow(row))
+        return;
+    const int basis1 = kind == GridKind::Positions ? PosCol::Basis1 : NlCol::Basis1;
+    const int list12 = kind == GridKind::Positions ? PosCol::List12 : NlCol::List12;
+    const int tariff = kind == GridKind::Positions ? PosCol::DopTariff : NlCol::DopTariff;
+    std::array<QString, 3> bases = rowBases(kind, row);
+    QString code = g.cell(row, list12);
+    if (column >= basis1 && column < basis1 + 3)
+        bases[size_t(column - basis1)] = value;
+    else if (column == list12)
+        code = value;
+    // A row that holds nothing to decide by is left alone (the trailing row, a blank row).
+    if (bases[0].isEmpty() && bases[1].isEmpty() && bases[2].isEmpty() && code.isEmpty() &&
+        g.cell(row, tariff).isEmpty())
+        return;
+    const TDopTariffLgotGroup &rules = DopTariffLgots();
+    const TPeriod period = org.getPeriod();
+    const bool needs = rules.NeedsAT(bases, period, code);
+    const bool excl = rules.Exclusion(bases, code);
+    g.setCell(row, tariff, autoTariffValue(needs, excl, g.cell(row, tariff), fClassifiers.tariffMark()));
+}
+
+void TSubdivisionEditor::applyAutoDopTariff()
+{
+    if (!autoDT)
+        return;
+    for (int r = 1; r < fPos.trailingRow(); ++r)
+        updateRowDopTariff(GridKind::Positions, 0, QString(), r);
+    for (int r = 1; r < fNl.trailingRow(); ++r)
+        updateRowDopTariff(GridKind::NameList, 0, QString(), r);
+}
+
+QStringList TSubdivisionEditor::utClassChoices(int row)
+{
+    if (!fPos.isRow(row) || !fPos.cell(row, PosCol::DopTariff).contains(QStringLiteral("ДТ")))
+        return fPosUtItems;
+    const std::array<QString, 3> bases = rowBases(GridKind::Positions, row);
+    const QString code = fPos.cell(row, PosCol::List12);
+    const TDopTariffLgotGroup &rules = DopTariffLgots();
+    const TPeriod period = org.getPeriod();
+    if (rules.NeedsAT(bases, period, code) && !rules.Exclusion(bases, code)) {
+        fPosUtItems = rules.GetUtClasses(bases, period, code);
+        if (fPosUtItems.isEmpty())
+            fPosUtItems = fClassifiers.utClasses;
+    } else if (fPosUtItems.isEmpty()) {
+        // Nothing chosen before in this run: offer the whole classifier rather than nothing.
+        fPosUtItems = fClassifiers.utClasses;
+    }
+    if (TDBData *d = fPos.data(row)) {
+        // The flags follow the selector's items; the stored text decides which are ticked.
+        const QStringList have = splitClasses(fPos.cell(row, PosCol::UtClass));
+        d->SelectedUT.clear();
+        for (const QString &item : fPosUtItems)
+            d->SelectedUT.append(have.contains(item));
+    }
+    return fPosUtItems;
+}
+
+void TSubdivisionEditor::setUtClassSelection(int row, const QStringList &items, const QList<bool> &flags)
+{
+    if (!fPos.isRow(row))
+        return;
+    QStringList ticked;
+    for (qsizetype i = 0; i < items.size(); ++i)
+        if (flags.value(i))
+            ticked << items[i];
+    if (TDBData *d = fPos.data(row))
+        d->SelectedUT = flags;
+    const QString tariff = fPos.cell(row, PosCol::DopTariff);
+    if (tariff != QStringLiteral("ДТ") && tariff != QStringLiteral("ДТ*")) {
+        // Classes go with the additional tariff only.
+        ticked.clear();
+        if (TDBData *d = fPos.data(row))
+            d->clearSelectedUT();
+    }
+    setCell(GridKind::Positions, row, PosCol::UtClass, ticked.join(QStringLiteral("; ")));
+}
+
+bool TSubdivisionEditor::utClassesValid(const QString &text) const
+{
+    for (const QString &part : splitClasses(text))
+        if (!fClassifiers.utClasses.contains(part, Qt::CaseInsensitive))
+            return false;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Checks
+
+void TSubdivisionEditor::testPositionRow(int row)
+{
+    if (fPos.isDataRow(row) || (row == fPos.trailingRow() && fPos.hasDataInRow(row)))
+        fChecks->positionRow(row);
+}
+
+bool TSubdivisionEditor::hasListPeriod(CardPeriods which) const
+{
+    if (which == CardPeriods::Navigation)
+        return !DateText::isEmpty(org.nav1beg) || !DateText::isEmpty(org.nav2beg);
+    return !DateText::isEmpty(org.ot1beg) || !DateText::isEmpty(org.ot2beg);
+}
+
+bool TSubdivisionEditor::cardDateValid(CardField field) const
+{
+    const QString &text = card(field);
+    if (DateText::isEmpty(text))
+        return true;
+    const auto d = DateText::parse(text);
+    return d && d->year() >= 1950 && d->year() <= 2080;
+}
+
+int TSubdivisionEditor::CheckFields()
+{
+    applyAutoDopTariff();
+    fProgress.setMaximum(100);
+    fProgress.setPosition(0);
+    if (lightMode)
+        fProgress.setText(fProgress.text() + QStringLiteral("(Проверка)"));
+    else
+        fProgress.setText(QStringLiteral("Проверка данных подразделения"));
+    fProgress.show();
+
+    const bool navOk = fChecks->cardPeriods(CardPeriods::Navigation);
+    const bool otOk = fChecks->cardPeriods(CardPeriods::Heating);
+    for (int r = 1; r < fPos.trailingRow(); ++r)
+        fChecks->positionDatesLight(r);
+    for (int r = 1; r < fNl.trailingRow(); ++r)
+        fChecks->nameListDatesLight(r);
+    fChecks->cardFieldEdited(CardField::Num);
+    if (!checkBeforeSave) {
+        fProgress.hide();
+        fView->summaryChanged();
+        return 0;
+    }
+    fChecks->cardFieldEdited(CardField::Name);
+    fChecks->tablesFilled();
+    const bool hasNav = navOk || hasListPeriod(CardPeriods::Navigation);
+    const bool hasOt = otOk || hasListPeriod(CardPeriods::Heating);
+    for (int r = 1; r < fPos.trailingRow(); ++r) {
+        testPositionRow(r);
+        fChecks->positionPeriodsAndTariff(r, hasOt, hasNav);
+    }
+    for (int r = 1; r < fNl.trailingRow(); ++r) {
+        fChecks->employeeRow(r);
+        fChecks->nameListRow(r, NlCol::BegDate);
+        fChecks->nameListTariffAndRate(r);
+    }
+    fChecks->seasonPeriods(navOk, otOk);
+    const struct {
+        CardField field;
+        const char *message;
+    } dates[] = {{CardField::Attest, "Вы неверно заполнили дату аттестации рабочих мест!"},
+                 {CardField::Spec, "Вы неверно заполнили дату специальной оценки рабочих мест!"}};
+    for (const auto &d : dates) {
+        if (!cardDateValid(d.field)) {
+            fProgress.hide();
+            fUi.error(QString::fromUtf8(d.message));
+            fView->showPage(0);
+            fView->focusCardField(d.field);
+            fView->summaryChanged();
+            return 1;
+        }
+    }
+    for (int r = 1; r < fPos.trailingRow(); ++r)
+        fChecks->positionFact(r, isAutoFact && isOriginal);
+    fProgress.hide();
+    fView->summaryChanged();
+    return 0;
+}
+
+bool TSubdivisionEditor::setCheckingOn(bool on)
+{
+    if (on == checkBeforeSave)
+        return true;
+    if (!on) {
+        if (!fUi.confirmOkCancel(
+                QStringLiteral("Проверка данных в настоящий момент включена.\n\rОтключать проверку рекомендуется "
+                               "только в крайних случаях.\n\rОтсутствие проверки на ошибки заполнения Перечня может "
+                               "повлечь за собой предоставление в ГВН неверных сведений")))
+            return false;
+        checkBeforeSave = false;
+        emit checkingChanged(false);
+        return true;
+    }
+    checkBeforeSave = true;
+    emit checkingChanged(true);
+    CheckFields();
+    return true;
+}
+
+bool TSubdivisionEditor::enableCheckingFromWarning()
+{
+    if (!fUi.confirmOkCancel(
+            QStringLiteral("Проверка данных в настоящий момент выключена. Включение означает, что сохранение "
+                           "введенной\n\rинформации будет невозможно, пока не будут устранены (если имеются) все "
+                           "ошибки в позициях\n\rштатного расписания и поименном списке. Включить проверку?")))
+        return false;
+    checkBeforeSave = true;
+    programIni().setValue(QStringLiteral("subdivision"), QStringLiteral("checkBeforeSave"), QStringLiteral("1"));
+    emit checkingChanged(true);
+    CheckFields();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Snapshots
+
+namespace {
+QStringList rowImage(const TGrid &g, int row, bool fireFlag)
+{
+    QStringList image = g.rowCells(row);
+    if (fireFlag)
+        image[NlCol::Fire] = g.mark(row, NlCol::Snils) ? QStringLiteral("-1") : QStringLiteral("0");
+    const TDBData *d = g.data(row);
+    image.append(QString::number(d ? d->id : -1));
+    return image;
+}
+} // namespace
+
+void TSubdivisionEditor::takeTableSnapshot()
+{
+    fPosImage.clear();
+    fNlImage.clear();
+    fPosImage.reserve(size_t(fPos.rowCount()));
+    fNlImage.reserve(size_t(fNl.rowCount()));
+    for (int r = 0; r < fPos.rowCount(); ++r)
+        fPosImage.push_back(rowImage(fPos, r, false));
+    for (int r = 0; r < fNl.rowCount(); ++r)
+        fNlImage.push_back(rowImage(fNl, r, r > 0 && !lightMode));
+}
+
+bool TSubdivisionEditor::rowUnchanged(GridKind kind, int row) const
+{
+    const TGrid &g = grid(kind);
+    const auto &image = kind == GridKind::Positions ? fPosImage : fNlImage;
+    const TDBData *d = g.data(row);
+    if (!d || row < 0 || size_t(row) >= image.size())
+        return false;
+    return rowImage(g, row, kind == GridKind::NameList && !lightMode) == image[size_t(row)];
+}

@@ -1,0 +1,222 @@
+#pragma once
+
+#include "app/ui.h"
+#include "editor/checkhook.h"
+#include "editor/columns.h"
+#include "editor/grid.h"
+#include "model/records.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+struct EditorClassifiers;
+
+// What the editor asks of the window that shows it (nothing happens without one: the whole-list
+// check and the tests run the editor headless).
+class EditorView {
+public:
+    virtual ~EditorView() = default;
+    // 0: the card ("Общие даные"), 1: the tables ("Позиции и поименный список").
+    virtual void showPage(int /*page*/) {}
+    virtual void focusCardField(CardField /*field*/) {}
+    virtual void selectCell(GridKind /*table*/, int /*row*/, int /*column*/) {}
+    // The card texts were replaced by the editor (opening, loading).
+    virtual void cardReloaded() {}
+    // Counts of the card's summary or of the employee label may have changed.
+    virtual void summaryChanged() {}
+};
+
+// The summary of the card page.
+struct CardSummary {
+    int positions = 0; // position rows with a profession
+    double staff = 0;  // sum of the staff counts
+    int employees = 0; // employee rows of the name list
+    int errors = 0;    // entries of the error list that are not warnings
+};
+
+// Which list codes the list-code cell offers, decided by the bases of the row.
+enum class ListCodeChoice { All, List1, List2, Free };
+
+// The working model of the subdivision editor: the card and the two tables of one subdivision with
+// every operation on them. The window shows it; the whole-list check loads subdivisions into it
+// without a window. Questions go through Ui, long work reports through Progress.
+class TSubdivisionEditor : public QObject {
+    Q_OBJECT
+public:
+    // Reads the shared classifiers (EditorClassifiers::shared()); throws SomratError with their
+    // message when the schema lacks one.
+    TSubdivisionEditor(Ui &ui, Progress &progress, QObject *parent = nullptr);
+    // With classifiers given by the caller (tests).
+    TSubdivisionEditor(Ui &ui, Progress &progress, const EditorClassifiers &classifiers, QObject *parent = nullptr);
+    ~TSubdivisionEditor() override;
+
+    // The validation engine; nullptr installs one that checks nothing. Not owned.
+    void setChecks(EditorChecks *checks);
+    EditorChecks &checks() const { return *fChecks; }
+    void setView(EditorView *view) { fView = view ? view : &fNoView; }
+    const EditorClassifiers &classifiers() const { return fClassifiers; }
+    Ui &ui() const { return fUi; }
+
+    // --- set by the caller before open() ----------------------------------------------------------
+    TTheList org;              // the list; replaced by a fresh load at opening and after a save
+    int currSubdiv_id = -1;    // -1: a new subdivision
+    QStringList activityTypes; // all activity types of the list
+    TBuffer *ClipBoard = nullptr;
+    int selectedEmpl = -1; // name-list row to select after loading
+    int selectedPeriod = -1;
+    bool isOriginal = false;     // the list is of type "ИСХОДНЫЙ"
+    bool checkBeforeSave = true; // full checking is on
+    bool isAutoFact = false;     // automatic fact count
+    bool autoDT = false;         // automatic additional tariff
+    TPeriod boundPeriod;         // the reporting period of the list
+    bool lightMode = false;      // the whole-list check: no boxes, no card-field checks but the number
+
+    // Sets org and the flags as the main window does: the list type, the settings, the reporting
+    // period (its begin "01.01.<year>" when the range has none) and the default activity types.
+    void prepare(const TTheList &list, int subdivId, int emplId = -1, int periodId = -1);
+    // The list's activity types as the default of a new subdivision (none: both emptied).
+    void setDefaultActivity(const QStringList &act, const QString &txt);
+
+    // --- opening -------------------------------------------------------------------------------------
+    // The per-opening reset, then a new subdivision (empty card and tables, page 0) or the stored one
+    // reloaded from the database (page 1) with the full check. Throws SomratError when the database
+    // fails.
+    void open();
+    // Fills the card and both tables from the subdivision currSubdiv_id of list, then snapshots
+    // and runs the full check. Nothing happens for -1; a subdivision missing from the record
+    // leaves the editor as it was.
+    void loadSubOnFormFromDB(const TTheList &list);
+    // The result of the window: a save happened during this opening.
+    bool needUpdate = false;
+
+    // --- the card -----------------------------------------------------------------------------------
+    const QString &card(CardField field) const { return fCard[size_t(field)]; }
+    // A change of a card field from the window or a program; runs the field's checks.
+    void setCardField(CardField field, const QString &text);
+    QStringList selActivityType;
+    // The chosen activity types as the card shows them.
+    void setSelActivity(const QStringList &types);
+    QString activityText() const { return card(CardField::ActivityType); }
+    CardSummary summary() const;
+
+    // --- the tables ---------------------------------------------------------------------------------
+    TGrid &positions() { return fPos; }
+    TGrid &nameList() { return fNl; }
+    const TGrid &positions() const { return fPos; }
+    const TGrid &nameList() const { return fNl; }
+    TGrid &grid(GridKind kind) { return kind == GridKind::Positions ? fPos : fNl; }
+    const TGrid &grid(GridKind kind) const { return kind == GridKind::Positions ? fPos : fNl; }
+
+    // The one entry point for changing a cell by typing, paste or a program: stores the text and
+    // runs every follow-up (trailing row, numbers, tariff, classes, propagation to period rows, the
+    // row's checks). Box columns and rows outside the data area are ignored.
+    void setCell(GridKind kind, int row, int column, const QString &text);
+    // Whether the user may edit the cell at all (box columns, numbers and read-only cells may not).
+    bool isCellEditable(GridKind kind, int row, int column) const;
+
+    // The key filter of direct typing: the character to insert (maybe replaced, a comma by a
+    // point), or nothing when the key is refused. `current` is the cell editor's text before the
+    // key. '\b' stands for Backspace, '\r' for Enter.
+    std::optional<QChar> filterKey(GridKind kind, int row, int column, QChar key, const QString &current) const;
+
+    // Rows. The current row is given by the window.
+    void addPositionRow(int currentRow); // "Добавить строчку ниже"
+    // "Удалить выбранные строки": ticked rows, or the current one after the question. False when the
+    // user cancelled or there was nothing to delete.
+    bool deleteRows(GridKind kind, int currentRow);
+    // Renumbers column 1 of the data rows (1, 2, ...) and empties it in the trailing row.
+    void renumber(GridKind kind);
+
+    // Boxes.
+    int boxState(TBoxType type, int row) const;
+    void setBoxState(TBoxType type, int row, int state);
+    // A click in the box column of `row`, with or without Shift.
+    void clickBox(TBoxType type, int row, bool shift);
+    // Rows whose select box is ticked, top to bottom.
+    QList<int> tickedRows(GridKind kind) const;
+
+    // --- list codes, tariff, classes ------------------------------------------------------------------
+    // The bases of a row (the three basis columns).
+    std::array<QString, 3> rowBases(GridKind kind, int row) const;
+    static ListCodeChoice listCodeChoice(const std::array<QString, 3> &bases);
+    // The codes offered for the list-code cell of the row (empty for free text).
+    QStringList listCodesFor(GridKind kind, int row) const;
+    // The cell value the automatic tariff gives (see the table in the .cpp).
+    static QString autoTariffValue(bool needsAT, bool exclusion, const QString &before, const QString &mark);
+    // Automatic tariff over every data row of both tables (only with autoDT on).
+    void applyAutoDopTariff();
+    // Automatic tariff for one row; `column` is the basis or list-code column just changed, whose
+    // new `value` is used (it may not be in the cell yet); 0 uses the row as it stands.
+    void updateRowDopTariff(GridKind kind, int column, const QString &value, int row);
+    // The classes the class selector of a position row offers (the row's tariff must contain "ДТ").
+    QStringList utClassChoices(int row);
+    // The selector's result: the flags in the order of `items`; the cell gets the ticked ones joined
+    // by "; ".
+    void setUtClassSelection(int row, const QStringList &items, const QList<bool> &flags);
+    // The class cell holds classes of the classifier only; its parts are split at ";" and trimmed.
+    bool utClassesValid(const QString &text) const;
+    const QStringList &AllUtClasses() const;
+
+    // --- checks ----------------------------------------------------------------------------------------
+    // The full check (see EditorChecks for the order). 1 when a card date is invalid (saving must
+    // stop), 0 otherwise.
+    int CheckFields();
+    // The row checks of a position.
+    void testPositionRow(int row);
+    // Number of error-list entries that are warnings.
+    int countWarnings() const { return fChecks->warningCount(); }
+    // The "Проверять данные" switch; switching off asks first (false: the user kept it on).
+    bool setCheckingOn(bool on);
+    // The red warning label clicked: asks, turns checking on, stores the setting, runs the full
+    // check. False when the user declined.
+    bool enableCheckingFromWarning();
+
+    // --- snapshots -------------------------------------------------------------------------------------
+    // Per row of each table: every cell and, last, the record's id (name list: column 26 holds the
+    // fire flag as "-1" / "0", except in light mode).
+    void takeTableSnapshot();
+    bool rowUnchanged(GridKind kind, int row) const;
+
+    // Rows removed during this opening, for the save.
+    std::vector<TDBData> posDeleted, namDeleted, namPeriodDeleted;
+
+signals:
+    void cardFieldChanged(CardField field);
+    void checkingChanged(bool on);
+
+private:
+    void init();
+    void resetOpening();
+    void positionCellEdited(int row, int column, const QString &before);
+    void ensureTrailingRow(GridKind kind, int editedRow);
+    void removeRowTo(GridKind kind, int row, std::vector<TDBData> &deleted);
+    TBoxType selectBoxOf(GridKind kind) const;
+    std::pair<GridKind, int> boxCell(TBoxType type) const;
+    bool cardDateValid(CardField field) const;
+    bool hasListPeriod(CardPeriods which) const;
+
+    Ui &fUi;
+    Progress &fProgress;
+    const EditorClassifiers &fClassifiers;
+    NoChecks fNoChecks;
+    EditorChecks *fChecks = &fNoChecks;
+    EditorView fNoView;
+    EditorView *fView = &fNoView;
+    std::array<QString, size_t(CardField::Count)> fCard;
+    TGrid fPos;
+    TGrid fNl;
+    // Class selector items of the positions table, kept between rows as the selector keeps them.
+    QStringList fPosUtItems;
+    struct BoxAnchor {
+        int start = -1;
+        int finish = -1;
+        int state = 0;
+    };
+    std::array<BoxAnchor, 3> fBox;
+    std::vector<QStringList> fPosImage, fNlImage;
+};
