@@ -378,7 +378,8 @@ void TMainForm::buildCommands()
     QMenu *mActions = menuBar()->addMenu(QStringLiteral("Действия"));
     QAction *miSave = disabled(mActions->addAction(QStringLiteral("Сохранить Перечень в файле xml")));
     miSave->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
-    QAction *miOpenFile = disabled(mActions->addAction(QStringLiteral("Загрузить Перечень из файла xml")));
+    QAction *miOpenFile =
+        mActions->addAction(QStringLiteral("Загрузить Перечень из файла xml"), this, &TMainForm::miOpenFileClick);
     miOpenFile->setShortcut(QKeySequence(QStringLiteral("Ctrl+L")));
     mActions->addSeparator();
     mActions->addAction(QStringLiteral("Загрузить поименный список из ИС"), this, &TMainForm::miLoadFromISClick);

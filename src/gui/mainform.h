@@ -96,6 +96,7 @@ public slots:
     void miNewYearClick();
     void miRepairBasisClick();
     void miParamClick();
+    void miOpenFileClick();
     void bDelSubdivClick();
     void PcMainChange();
     void refreshSubdivisions();
@@ -106,6 +107,10 @@ public:
     // The name-list import from individual-information files (the file is asked for when none is
     // given); true when a name list was loaded.
     bool loadNameListFromIS(const QStringList &files);
+
+public:
+    // Imports a list file as "Загрузить Перечень из файла xml" does once the file is chosen.
+    void importListFile(const QString &file);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -352,6 +352,31 @@ int findSubdiv(QSqlQuery &find, int listId, const TSubdivision &s)
 }
 } // namespace
 
+namespace {
+int findStoredList(const QString &regNum, int year, int period)
+{
+    const QVariant stored = dbScalar(QStringLiteral("SELECT list_id FROM List WHERE regNum=? AND lstYear=? AND "
+                                                    "lstPeriod=? ORDER BY list_id LIMIT 1"),
+                                     {text(regNum), year, period});
+    return stored.isValid() ? stored.toInt() : -1;
+}
+} // namespace
+
+int findStoredList(const QString &regNum, const QString &year, int period)
+{
+    return findStoredList(regNum, yearValue(year), period);
+}
+
+QList<int> missingSubdivisions(int listId, const std::vector<TSubdivision> &subdivs)
+{
+    QList<int> missing;
+    QSqlQuery find = dbPrepare(kFindSubdivSql);
+    for (size_t i = 0; i < subdivs.size(); ++i)
+        if (findSubdiv(find, listId, subdivs[i]) == -1)
+            missing << int(i);
+    return missing;
+}
+
 QString saveSubdiv(const TTheList &org, TSubdivision &subdiv)
 {
     const QStringList cols{QStringLiteral("num"),
@@ -583,14 +608,11 @@ void saveListToDB(TTheList &org, const QString &infoMsg, Progress &progress)
 {
     const int year = yearValue(org.year);
     writeAll([&](KeyJournal &journal) {
-        const QVariant stored =
-            dbScalar(QStringLiteral("SELECT list_id FROM List WHERE regNum=? AND lstYear=? AND lstPeriod=? "
-                                    "ORDER BY list_id LIMIT 1"),
-                     {text(org.num), year, org.period});
+        const int stored = findStoredList(org.num, year, org.period);
         QSqlQuery find = dbPrepare(kFindSubdivSql);
-        const bool exists = stored.isValid();
+        const bool exists = stored != -1;
         if (exists) {
-            journal.set(org.list_id, stored.toInt());
+            journal.set(org.list_id, stored);
             const bool allStored = std::all_of(org.subdiv.begin(), org.subdiv.end(), [&](const TSubdivision &s) {
                 return findSubdiv(find, org.list_id, s) != -1;
             });

@@ -49,6 +49,15 @@ void savePeriod(const TEmployee &empl, TWorkPeriod &period);
 // they stand. The progress shows infoMsg and counts the positions and employees written.
 void saveListToDB(TTheList &org, const QString &infoMsg, Progress &progress);
 
+// The key of the stored list with this registration number, year and period (the oldest when
+// several are stored), or -1: the list saveListToDB would complete. Raises SomratError for a year
+// that is no whole number.
+int findStoredList(const QString &regNum, const QString &year, int period);
+// The subdivisions that the stored list lacks, as indices into subdivs in their order: those
+// whose number and section no stored subdivision has (the match saveListToDB uses: letter case of
+// the section ignored, a missing section equal to an empty one).
+QList<int> missingSubdivisions(int listId, const std::vector<TSubdivision> &subdivs);
+
 // Fills an empty list record from the database: the whole list (subDiv_id kAllSubdivisions) or one
 // subdivision of it. Subdivisions come by name and section, positions by profession, employees by
 // the name-list order setting, work periods by begin date; at most three basis codes per row, in

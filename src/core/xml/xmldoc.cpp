@@ -7,10 +7,14 @@
 #include <QFileInfo>
 
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xpathInternals.h>
 
+#include <algorithm>
 #include <cstring>
+#include <exception>
+#include <limits>
 
 namespace Xml {
 
@@ -83,6 +87,8 @@ private:
     void *fPrevGenericCtx;
 };
 
+} // namespace
+
 bool readFile(const QString &path, QByteArray &bytes, QList<Message> &errors)
 {
     const QString shown = QDir::toNativeSeparators(path);
@@ -107,6 +113,8 @@ bool readFile(const QString &path, QByteArray &bytes, QList<Message> &errors)
     }
     return true;
 }
+
+namespace {
 
 bool nameEquals(const xmlChar *a, const QByteArray &b)
 {
@@ -450,6 +458,219 @@ xmlNodePtr firstChildElement(const xmlNode *node, const QString &name)
         if (c->type == XML_ELEMENT_NODE && (n.isEmpty() || nameEquals(c->name, n)))
             return c;
     return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+std::optional<QString> StreamHandler::Attributes::value(const char *name) const
+{
+    for (int i = 0; i < fCount; ++i) {
+        const xmlChar **a = fAttrs + 5 * i;
+        if (a[1] != nullptr || std::strcmp(reinterpret_cast<const char *>(a[0]), name) != 0)
+            continue;
+        const char *begin = reinterpret_cast<const char *>(a[3]);
+        QString v = QString::fromUtf8(begin, qsizetype(reinterpret_cast<const char *>(a[4]) - begin));
+        // Without entity substitution (which would also open external entities) the parser hands
+        // an ampersand of an attribute value over as the reference "&#38;".
+        if (v.contains(QLatin1Char('&')))
+            v.replace(QStringLiteral("&#38;"), QStringLiteral("&"));
+        return v;
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+struct StreamRun {
+    StreamHandler &handler;
+    std::exception_ptr failure;
+};
+
+void streamStart(void *ctx, const xmlChar *localname, const xmlChar *, const xmlChar *, int, const xmlChar **,
+                 int nbAttributes, int, const xmlChar **attributes)
+{
+    auto *run = static_cast<StreamRun *>(ctx);
+    if (run->failure)
+        return;
+    try {
+        run->handler.startElement(reinterpret_cast<const char *>(localname),
+                                  StreamHandler::Attributes(attributes, nbAttributes));
+    } catch (...) {
+        run->failure = std::current_exception();
+    }
+}
+
+void streamEnd(void *ctx, const xmlChar *localname, const xmlChar *, const xmlChar *)
+{
+    auto *run = static_cast<StreamRun *>(ctx);
+    if (run->failure)
+        return;
+    try {
+        run->handler.endElement(reinterpret_cast<const char *>(localname));
+    } catch (...) {
+        run->failure = std::current_exception();
+    }
+}
+
+void streamText(void *ctx, const xmlChar *text, int length)
+{
+    auto *run = static_cast<StreamRun *>(ctx);
+    if (run->failure)
+        return;
+    try {
+        run->handler.characters(reinterpret_cast<const char *>(text), length);
+    } catch (...) {
+        run->failure = std::current_exception();
+    }
+}
+
+// A parser input that reads the caller's bytes piece by piece, as it would read a file: nothing is
+// copied whole (a list file can be large), and the switch to the declared encoding works as for a
+// file.
+struct MemoryReader {
+    const QByteArray *bytes;
+    qsizetype offset = 0;
+};
+
+int memoryRead(void *context, char *buffer, int len)
+{
+    auto *r = static_cast<MemoryReader *>(context);
+    const qsizetype n = std::min<qsizetype>(len, r->bytes->size() - r->offset);
+    if (n > 0) {
+        std::memcpy(buffer, r->bytes->constData() + r->offset, size_t(n));
+        r->offset += n;
+    }
+    return int(n);
+}
+
+int memoryClose(void *)
+{
+    return 0;
+}
+
+xmlParserInputBufferPtr inputOver(MemoryReader &reader)
+{
+    return xmlParserInputBufferCreateIO(&memoryRead, &memoryClose, &reader, XML_CHAR_ENCODING_NONE);
+}
+
+} // namespace
+
+QList<Message> readStream(const QByteArray &bytes, const QString &name, StreamHandler &handler, const Schema *schema)
+{
+    if (bytes.isEmpty())
+        return {{QStringLiteral("Файл пуст: ") + QDir::toNativeSeparators(name), 0, 0}};
+    if (bytes.size() > std::numeric_limits<int>::max())
+        return {{QStringLiteral("Файл слишком велик: ") + QDir::toNativeSeparators(name), 0, 0}};
+
+    ErrorCapture capture;
+    StreamRun run{handler, {}};
+    xmlSAXHandler sax;
+    std::memset(&sax, 0, sizeof sax);
+    sax.initialized = XML_SAX2_MAGIC;
+    sax.startElementNs = &streamStart;
+    sax.endElementNs = &streamEnd;
+    sax.characters = &streamText;
+    sax.cdataBlock = &streamText;
+
+    if (schema) {
+        if (schema->isNull())
+            return {{QStringLiteral("Схема данных не загружена"), 0, 0}};
+        xmlSchemaValidCtxtPtr vc = xmlSchemaNewValidCtxt(schema->get());
+        if (!vc)
+            return {{QStringLiteral("Не удается создать проверку по схеме данных"), 0, 0}};
+        xmlSchemaSetValidStructuredErrors(vc, &ErrorCapture::handler, &capture);
+        MemoryReader reader{&bytes};
+        xmlParserInputBufferPtr in = inputOver(reader);
+        const int rc = in ? xmlSchemaValidateStream(vc, in, XML_CHAR_ENCODING_NONE, &sax, &run) : -1;
+        xmlSchemaFreeValidCtxt(vc);
+        if (rc != 0 && capture.messages.isEmpty())
+            capture.messages.append({QStringLiteral("Документ не соответствует схеме данных"), 0, 0});
+    } else {
+        xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+        if (!ctxt)
+            return {{QStringLiteral("Не удается создать средство чтения xml"), 0, 0}};
+        xmlCtxtUseOptions(ctxt, XML_PARSE_NONET);
+        xmlSAXHandlerPtr ownSax = ctxt->sax;
+        ctxt->sax = &sax;
+        ctxt->userData = &run;
+        MemoryReader reader{&bytes};
+        xmlParserInputBufferPtr in = inputOver(reader);
+        xmlParserInputPtr input = in ? xmlNewIOInputStream(ctxt, in, XML_CHAR_ENCODING_NONE) : nullptr;
+        if (input) {
+            const QByteArray url = name.toUtf8();
+            if (!url.isEmpty())
+                input->filename = reinterpret_cast<const char *>(xmlStrdup(xmlText(url)));
+            inputPush(ctxt, input);
+            xmlParseDocument(ctxt);
+            if (!ctxt->wellFormed && capture.messages.isEmpty())
+                capture.messages.append(
+                    {QStringLiteral("Не удается разобрать xml-файл ") + QDir::toNativeSeparators(name), 0, 0});
+        } else {
+            if (in)
+                xmlFreeParserInputBuffer(in);
+            capture.messages.append(
+                {QStringLiteral("Не удается прочитать xml-файл ") + QDir::toNativeSeparators(name), 0, 0});
+        }
+        ctxt->sax = ownSax;
+        xmlFreeParserCtxt(ctxt);
+    }
+    if (run.failure)
+        std::rethrow_exception(run.failure);
+    return capture.messages;
+}
+
+QString rootElementName(const QString &path, QString &error)
+{
+    error.clear();
+    const QString shown = QDir::toNativeSeparators(path);
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        error = QStringLiteral("Файл не найден: ") + shown;
+        return {};
+    }
+    if (info.isDir()) {
+        error = QStringLiteral("Вместо файла указана папка: ") + shown;
+        return {};
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("Не удается прочитать файл ") + shown;
+        return {};
+    }
+    ErrorCapture capture;
+    xmlParserCtxtPtr ctxt = xmlCreatePushParserCtxt(nullptr, nullptr, nullptr, 0, nullptr);
+    if (!ctxt) {
+        error = QStringLiteral("Не удается создать средство чтения xml");
+        return {};
+    }
+    xmlCtxtUseOptions(ctxt, XML_PARSE_NONET);
+    // Feed the file piece by piece until the parser has made the root element.
+    QString root;
+    char buf[16384];
+    for (;;) {
+        const qint64 n = f.read(buf, sizeof buf);
+        if (n < 0) {
+            error = QStringLiteral("Не удается прочитать файл ") + shown;
+            break;
+        }
+        xmlParseChunk(ctxt, buf, int(n), n == 0 ? 1 : 0);
+        if (ctxt->myDoc && xmlDocGetRootElement(ctxt->myDoc)) {
+            root = nodeName(xmlDocGetRootElement(ctxt->myDoc));
+            break;
+        }
+        if (!capture.messages.isEmpty() || !ctxt->wellFormed || n == 0)
+            break;
+    }
+    if (root.isEmpty() && error.isEmpty()) {
+        if (!capture.messages.isEmpty())
+            error = capture.messages.first().toString();
+        else
+            error = QStringLiteral("Не удается разобрать xml-файл ") + shown;
+    }
+    if (ctxt->myDoc)
+        xmlFreeDoc(ctxt->myDoc);
+    xmlFreeParserCtxt(ctxt);
+    return root;
 }
 
 } // namespace Xml

@@ -100,6 +100,7 @@ public:
     QList<Message> validate(const Document &document) const;
     // Parses and validates a file; parse errors (a missing file included) come first.
     QList<Message> validateFile(const QString &path) const;
+    xmlSchemaPtr get() const { return fSchema.get(); }
 
 private:
     struct SchemaFree {
@@ -108,6 +109,43 @@ private:
     std::unique_ptr<xmlSchema, SchemaFree> fSchema;
     QList<Message> fErrors;
 };
+
+// Reads a whole file into memory. False with a message (missing file, a folder, unreadable).
+bool readFile(const QString &path, QByteArray &bytes, QList<Message> &errors);
+
+// The qualified name of the root element of a file, read without parsing the rest of the file.
+// Empty with a message in error when the file is missing, unreadable or does not begin as XML.
+QString rootElementName(const QString &path, QString &error);
+
+// Receives the events of a document read as a stream, without building a tree: big files are read
+// in one pass and little memory. Names are local names in UTF-8; text arrives in pieces, entities
+// resolved. An exception thrown by a handler ends the events; readStream rethrows it.
+class StreamHandler {
+public:
+    class Attributes {
+    public:
+        Attributes(const xmlChar **attrs, int count) : fAttrs(attrs), fCount(count) {}
+        // The value of an attribute without a namespace, nothing when the element lacks it.
+        std::optional<QString> value(const char *name) const;
+        QString text(const char *name) const { return value(name).value_or(QString()); }
+
+    private:
+        const xmlChar **fAttrs; // five pointers per attribute, as libxml2 hands them over
+        int fCount;
+    };
+
+    virtual ~StreamHandler() = default;
+    virtual void startElement(const char *name, const Attributes &attributes) = 0;
+    virtual void endElement(const char *name) = 0;
+    virtual void characters(const char *text, int length) = 0;
+};
+
+// Streams the bytes (a file read with readFile; name is used in messages) to the handler and,
+// when a schema is given, validates them on the way. Returns the parser's and the validator's
+// messages in order, each with line and column; empty when the document is well-formed and valid.
+// External entities and the network are never touched.
+QList<Message> readStream(const QByteArray &bytes, const QString &name, StreamHandler &handler,
+                          const Schema *schema = nullptr);
 
 // Text content of a node (an element's text with its descendants', an attribute's value);
 // empty for no node.

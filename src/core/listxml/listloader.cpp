@@ -1,0 +1,632 @@
+#include "listxml/listloader.h"
+
+#include "app/error.h"
+#include "app/programfolder.h"
+#include "db/database.h"
+#include "db/liststore.h"
+#include "xml/xmldoc.h"
+
+#include <QDir>
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+
+namespace {
+
+const QString kLineBreak = QStringLiteral("\n\r");
+
+// The elements the reader acts on; everything else is passed over.
+enum class Tag {
+    Other,
+    Root,
+    List,
+    Org,
+    Description,
+    Activity,
+    Director,
+    BossOK,
+    BossPK,
+    Fio,
+    Post,
+    Phone,
+    HeatingSeason,
+    Navigation,
+    Subdivision,
+    Production,
+    Section,
+    Position,
+    Profession,
+    WorkNature,
+    Okpdtr,
+    Basis,
+    ListPosition,
+    DopTariff,
+    UtClass,
+    Documents,
+    StaffCount,
+    FactCount,
+    TerrCond,
+    NameList,
+    Employee,
+    WorkPeriod,
+    StagBasis,
+    Rate,
+    Hours,
+    Fact,
+    FactMonths,
+    FactDays,
+    FactHours,
+    FactMinutes,
+    Comment,
+    Rural,
+};
+
+const std::unordered_map<std::string, Tag> &tagNames()
+{
+    static const std::unordered_map<std::string, Tag> names{
+        {"ПеречниЛьготныхПрофессий", Tag::Root},
+        {"Перечень", Tag::List},
+        {"Предприятие", Tag::Org},
+        {"Характеристика", Tag::Description},
+        {"ВидДеятельности", Tag::Activity},
+        {"Директор", Tag::Director},
+        {"НачальникОтделаКадров", Tag::BossOK},
+        {"ПредседательПрофкома", Tag::BossPK},
+        {"ФИО", Tag::Fio},
+        {"Должность", Tag::Post},
+        {"Телефон", Tag::Phone},
+        {"ОтопительныйСезон", Tag::HeatingSeason},
+        {"НавигационныйПериод", Tag::Navigation},
+        {"Подразделение", Tag::Subdivision},
+        {"Производство", Tag::Production},
+        {"Участок", Tag::Section},
+        {"Позиция", Tag::Position},
+        {"Профессия", Tag::Profession},
+        {"ХарактерРаботы", Tag::WorkNature},
+        {"НаименованиеПоОКПДТР", Tag::Okpdtr},
+        {"ОснованиеЛьготы", Tag::Basis},
+        {"ПозицияСписка", Tag::ListPosition},
+        {"ДополнительныйТариф", Tag::DopTariff},
+        {"КлассУТ", Tag::UtClass},
+        {"ПодтверждающиеДокументы", Tag::Documents},
+        {"КоличествоШтат", Tag::StaffCount},
+        {"КоличествоФакт", Tag::FactCount},
+        {"ТерриториальныеУсловия", Tag::TerrCond},
+        {"ПоименныйСписок", Tag::NameList},
+        {"Работник", Tag::Employee},
+        {"ПериодРаботы", Tag::WorkPeriod},
+        {"ОснованиеИсчисленияСтажа", Tag::StagBasis},
+        {"Ставка", Tag::Rate},
+        {"Часы", Tag::Hours},
+        {"ФактическиОтработано", Tag::Fact},
+        {"Месяцев", Tag::FactMonths},
+        {"Дней", Tag::FactDays},
+        {"Часов", Tag::FactHours},
+        {"Минут", Tag::FactMinutes},
+        {"Примечание", Tag::Comment},
+        {"СЕЛО", Tag::Rural},
+    };
+    return names;
+}
+
+// A whole number as the file writes it; nothing for any other text.
+std::optional<int> wholeNumber(const QString &text)
+{
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    return ok ? std::optional<int>(v) : std::nullopt;
+}
+
+int requiredNumber(const QString &text, const char *attribute)
+{
+    const auto v = wholeNumber(text);
+    if (!v)
+        throw SomratError(QStringLiteral("Значение «%1» атрибута %2 не является целым числом")
+                              .arg(text, QString::fromUtf8(attribute)));
+    return *v;
+}
+
+// A piece per blank of the trimmed text; two blanks in a row give an empty piece. The last piece
+// is kept for the organisation even when empty, for a subdivision only when it is not.
+QStringList splitActivity(const QString &text, bool keepEmptyLast)
+{
+    QStringList pieces;
+    QString piece;
+    for (const QChar c : text.trimmed()) {
+        if (c == QLatin1Char(' ')) {
+            pieces << piece;
+            piece.clear();
+        } else {
+            piece += c;
+        }
+    }
+    if (keepEmptyLast || !piece.isEmpty())
+        pieces << piece;
+    return pieces;
+}
+
+// Reads the lists of a file from the stream of its elements. A summary keeps only what check
+// compares (year, period, number and name of the organisation, number, name and section of each
+// subdivision); a full reading builds each list whole and hands it over at its end tag, so only
+// one list is in memory at a time.
+class ListReader : public Xml::StreamHandler {
+public:
+    using Sink = std::function<void(TTheList &)>;
+    explicit ListReader(Sink sink, bool full) : fSink(std::move(sink)), fFull(full) {}
+
+    void startElement(const char *name, const Attributes &a) override
+    {
+        const Tag parent = fStack.empty() ? Tag::Other : fStack.back();
+        const Tag tag = tagOf(name);
+        fStack.push_back(tag);
+        fText.clear();
+
+        switch (tag) {
+        case Tag::List: startList(a); break;
+        case Tag::Org:
+            if (parent == Tag::List) {
+                fList.num = a.text("РегНомер");
+                fList.name = a.text("Наименование");
+                fList.address = a.text("Адрес");
+                fList.orgType = a.text("Тип");
+            }
+            break;
+        case Tag::Subdivision:
+            if (parent == Tag::Org)
+                startSubdivision(a);
+            break;
+        case Tag::Section:
+            if (parent == Tag::Subdivision && fSub) {
+                fSub->sectName = a.text("Наименование");
+                fSub->sectDiscr = a.text("Характеристика");
+            }
+            break;
+        default:
+            if (fFull)
+                startDetail(tag, parent, a);
+            break;
+        }
+    }
+
+    void endElement(const char *) override
+    {
+        const Tag tag = fStack.back();
+        fStack.pop_back();
+        const Tag parent = fStack.empty() ? Tag::Other : fStack.back();
+        if (tag == Tag::List && parent == Tag::Root) {
+            fSub = nullptr;
+            fSink(fList);
+            fList = TTheList();
+            return;
+        }
+        if (fFull)
+            endDetail(tag, parent);
+    }
+
+    void characters(const char *text, int length) override { fText.append(text, length); }
+
+private:
+    Tag tagOf(const char *name)
+    {
+        // Names come from the parser's dictionary: the same name has the same address while one
+        // document is read.
+        if (const auto it = fSeen.find(name); it != fSeen.end())
+            return it->second;
+        const auto known = tagNames().find(name);
+        const Tag tag = known == tagNames().end() ? Tag::Other : known->second;
+        fSeen.emplace(name, tag);
+        return tag;
+    }
+
+    QString text() const { return QString::fromUtf8(fText); }
+
+    void startList(const Attributes &a)
+    {
+        fList = TTheList();
+        fSub = nullptr;
+        fOrgHeating = fOrgNavigation = 0;
+        fList.year = a.value("ОтчетныйГод").value_or(QStringLiteral("2007"));
+        // No period, an empty one and 0 all mean the year.
+        fList.period = 12;
+        if (const auto p = a.value("ОтчетныйПериод"); p && !p->isEmpty()) {
+            if (fFull) {
+                fList.period = requiredNumber(*p, "ОтчетныйПериод");
+            } else {
+                fList.period = wholeNumber(*p).value_or(12);
+            }
+            if (fList.period == 0)
+                fList.period = 12;
+        }
+        if (!fFull)
+            return;
+        fList.date = a.text("ДатаСоставления");
+        fList.listType = a.text("Тип");
+        const auto acc = a.value("СогласованоСПрофсоюзом");
+        fList.accPK = acc ? requiredNumber(*acc, "СогласованоСПрофсоюзом") : 0;
+        fList.isProgrTotal = a.text("НакопитИтогом") == QLatin1String("1");
+        fList.checkStatus = a.value("СтатусПроверки").value_or(QStringLiteral("0"));
+    }
+
+    void startSubdivision(const Attributes &a)
+    {
+        fSub = &fList.subdiv.emplace_back();
+        fSub->num = a.text("Номер");
+        fSub->name = a.text("Наименование");
+        fPos = nullptr;
+        fEmpl = nullptr;
+        fPeriod = nullptr;
+        fSubHeating = fSubNavigation = fNameLists = 0;
+        if (!fFull)
+            return;
+        fSub->address = a.text("Адрес");
+        fSub->attDate = a.text("ДатаПроведенияАттестацииРабочихМест");
+        fSub->specDate = a.text("ДатаПроведенияСпециальнойОценкиРабочихМест");
+    }
+
+    // The first and second season (navigation period) of the list or the subdivision; further
+    // ones are passed over.
+    template <class Pairs> static void takePeriod(Pairs &target, int &count, bool heating, const Attributes &a)
+    {
+        ++count;
+        if (count > 2)
+            return;
+        const QString beg = a.text("ДатаНач"), end = a.text("ДатаКон");
+        if (heating)
+            count == 1 ? target.setOt1(beg, end) : target.setOt2(beg, end);
+        else
+            count == 1 ? target.setNav1(beg, end) : target.setNav2(beg, end);
+    }
+
+    void startDetail(Tag tag, Tag parent, const Attributes &a)
+    {
+        switch (tag) {
+        case Tag::Director:
+        case Tag::BossOK:
+        case Tag::BossPK:
+            if (parent == Tag::Org) {
+                auto &slot = tag == Tag::Director ? fList.dir : tag == Tag::BossOK ? fList.bossOK : fList.bossPK;
+                slot = std::make_unique<TOfficial>();
+                fOfficial = slot.get();
+            }
+            break;
+        case Tag::HeatingSeason:
+        case Tag::Navigation: {
+            const bool heating = tag == Tag::HeatingSeason;
+            if (parent == Tag::Org)
+                takePeriod(fList, heating ? fOrgHeating : fOrgNavigation, heating, a);
+            else if (parent == Tag::Subdivision && fSub)
+                takePeriod(*fSub, heating ? fSubHeating : fSubNavigation, heating, a);
+            break;
+        }
+        case Tag::Production:
+            if (parent == Tag::Subdivision && fSub) {
+                fSub->manufName = a.text("Наименование");
+                fSub->manufDiscr = a.text("Характеристика");
+            }
+            break;
+        case Tag::Position:
+            if (parent == Tag::Subdivision && fSub) {
+                fPos = &fSub->pos.emplace_back();
+                fPos->period.fBeg = a.text("ДатаНач");
+                fPos->period.fEnd = a.text("ДатаКон");
+                fPos->posType = a.text("Тип");
+                fPos->chStatus = a.text("СтатусПроверки");
+                fPos->attDate = a.text("ДатаПроведенияАттестацииРабочегоМеста");
+                fPos->specDate = a.text("ДатаПроведенияСпециальнойОценкиРабочегоМеста");
+                fPos->fact = QStringLiteral("0");
+                fPosBases = 0;
+            }
+            break;
+        case Tag::NameList:
+            if (parent == Tag::Subdivision && fSub && ++fNameLists == 1)
+                fSub->byNameListType = a.text("Тип");
+            break;
+        case Tag::Employee:
+            // Only the first name list of a subdivision is read.
+            fEmpl = nullptr;
+            if (parent == Tag::NameList && fSub && fNameLists == 1) {
+                fEmpl = &fSub->empl.emplace_back();
+                fEmpl->num = a.text("СтраховойНомер");
+                fEmpl->fam = a.text("Фамилия").trimmed();
+                fEmpl->nam = a.text("Имя").trimmed();
+                fEmpl->ot = a.text("Отчество").trimmed();
+                fEmpl->pensionDate = a.text("ДатаПенс");
+                fEmpl->address = a.text("Адрес");
+                fEmpl->birthDate = a.text("ДатаРождения");
+                fEmpl->docCheckResult =
+                    a.value("РезультатДокументальнойПроверки").value_or(QStringLiteral("НЕ-ПРОВЕРЯЛОСЬ"));
+            }
+            break;
+        case Tag::WorkPeriod:
+            fPeriod = nullptr;
+            if (parent == Tag::Employee && fEmpl) {
+                fPeriod = &fEmpl->workPeriod.emplace_back();
+                fPeriod->period.fBeg = a.text("ДатаНач");
+                fPeriod->period.fEnd = a.text("ДатаКон");
+                fPeriodBases = 0;
+                fRural = false;
+                fFacts = 0;
+                fHoursSeen = fMinutesSeen = false;
+            }
+            break;
+        case Tag::Fact:
+            if (parent == Tag::WorkPeriod && fPeriod)
+                ++fFacts;
+            break;
+        case Tag::Rural:
+            if (parent == Tag::WorkPeriod && fPeriod)
+                fRural = true;
+            break;
+        default: break;
+        }
+    }
+
+    // A basis into the next free slot; there are three.
+    static void addBasis(std::array<QString, 3> &basis, int &used, const QString &code)
+    {
+        if (used < 3)
+            basis[size_t(used++)] = code;
+    }
+
+    void endDetail(Tag tag, Tag parent)
+    {
+        switch (parent) {
+        case Tag::Org:
+            if (tag == Tag::Description)
+                fList.discript = text();
+            else if (tag == Tag::Activity)
+                fList.actTypes = splitActivity(text(), true);
+            break;
+        case Tag::Director:
+        case Tag::BossOK:
+        case Tag::BossPK:
+            if (!fOfficial)
+                break;
+            if (tag == Tag::Fio)
+                fOfficial->fio = text();
+            else if (tag == Tag::Post)
+                fOfficial->post = text();
+            else if (tag == Tag::Phone)
+                fOfficial->phone = text();
+            break;
+        case Tag::Subdivision:
+            if (!fSub)
+                break;
+            if (tag == Tag::Description)
+                fSub->discript = text();
+            else if (tag == Tag::Activity)
+                fSub->actTypes = splitActivity(text(), false);
+            break;
+        case Tag::Position:
+            if (fPos)
+                positionField(tag);
+            break;
+        case Tag::WorkPeriod:
+            if (fPeriod)
+                periodField(tag);
+            break;
+        case Tag::Fact:
+            if (!fPeriod || fFacts != 1)
+                break;
+            // Hours win over months and minutes over days when a file holds both.
+            if (tag == Tag::FactHours || (tag == Tag::FactMonths && !fHoursSeen)) {
+                fPeriod->factMH = text();
+                fHoursSeen = fHoursSeen || tag == Tag::FactHours;
+            } else if (tag == Tag::FactMinutes || (tag == Tag::FactDays && !fMinutesSeen)) {
+                fPeriod->factDM = text();
+                fMinutesSeen = fMinutesSeen || tag == Tag::FactMinutes;
+            }
+            break;
+        default: break;
+        }
+        if (tag == Tag::WorkPeriod && parent == Tag::Employee && fPeriod) {
+            // The rural mark takes the slot after the bases; with three bases there is none left
+            // and the mark is dropped rather than written over a basis.
+            if (fRural)
+                addBasis(fPeriod->basis, fPeriodBases, QStringLiteral("СЕЛО"));
+            fPeriod = nullptr;
+        }
+    }
+
+    void positionField(Tag tag)
+    {
+        switch (tag) {
+        case Tag::Profession: fPos->proff = text(); break;
+        case Tag::WorkNature: fPos->discr = text(); break;
+        case Tag::Okpdtr: fPos->okpdtr = text(); break;
+        case Tag::Basis: addBasis(fPos->basis, fPosBases, text()); break;
+        case Tag::ListPosition: fPos->list12 = text(); break;
+        case Tag::DopTariff: fPos->dopTariff = text(); break;
+        case Tag::UtClass: fPos->utClass = text(); break;
+        case Tag::Documents: fPos->docs = text(); break;
+        case Tag::StaffCount: fPos->total = text(); break;
+        case Tag::FactCount: fPos->fact = text(); break;
+        case Tag::TerrCond: fPos->TerrCond = text(); break;
+        default: break;
+        }
+    }
+
+    void periodField(Tag tag)
+    {
+        switch (tag) {
+        case Tag::Post: fPeriod->post = text(); break;
+        case Tag::Profession: fPeriod->post_staff = text(); break;
+        case Tag::Basis: addBasis(fPeriod->basis, fPeriodBases, text()); break;
+        case Tag::ListPosition: fPeriod->list12 = text(); break;
+        case Tag::DopTariff: fPeriod->dopTariff = text(); break;
+        case Tag::UtClass: fPeriod->utClass = text(); break;
+        case Tag::StagBasis: fPeriod->stag = text(); break;
+        case Tag::TerrCond: fPeriod->TerrCond = text(); break;
+        case Tag::Rate: fPeriod->rate = text(); break;
+        case Tag::Hours: fPeriod->hours = text(); break;
+        case Tag::Comment: fPeriod->comment = text(); break;
+        default: break;
+        }
+    }
+
+    Sink fSink;
+    bool fFull;
+    std::unordered_map<const void *, Tag> fSeen;
+    std::vector<Tag> fStack;
+    QByteArray fText;
+
+    TTheList fList;
+    TSubdivision *fSub = nullptr;
+    TListPosition *fPos = nullptr;
+    TEmployee *fEmpl = nullptr;
+    TWorkPeriod *fPeriod = nullptr;
+    TOfficial *fOfficial = nullptr;
+    int fOrgHeating = 0, fOrgNavigation = 0, fSubHeating = 0, fSubNavigation = 0, fNameLists = 0;
+    int fPosBases = 0, fPeriodBases = 0, fFacts = 0;
+    bool fRural = false, fHoursSeen = false, fMinutesSeen = false;
+};
+
+QStringList formatError(const Xml::Message &m)
+{
+    return {QStringLiteral("Несоответствие требуемому формату xml:"), m.text,
+            QStringLiteral("Строка %1, позиция %2").arg(m.line).arg(m.column)};
+}
+
+bool beforeYear2010(const TTheList &l)
+{
+    return wholeNumber(l.year).value_or(0) < 2010;
+}
+
+} // namespace
+
+QString ListXml::AnalyseXmlFile(const QString &fileName, QString &error)
+{
+    const QString root = Xml::rootElementName(fileName, error);
+    if (!error.isEmpty())
+        return QStringLiteral("-1");
+    if (root == kListFileRoot || root == QStringLiteral("ЭДТВН") || root == QStringLiteral("ФайлТВН"))
+        return root;
+    error = QStringLiteral("Файл не содержит сведений, предоставляемых в ГВН");
+    return QStringLiteral("-1");
+}
+
+QStringList TListLoader::check(const QString &fileName)
+{
+    fSource.clear();
+    fFileName.clear();
+    fChecked = false;
+    fLists.clear();
+    fReloadIndex = -1;
+    fSubdivList.clear();
+
+    const QString schemaPath = programFile(QStringLiteral("perech-vbzt.xsd"));
+    Xml::Schema schema;
+    if (!schema.load(schemaPath))
+        throw SomratError(QStringLiteral("Не удается загрузить схему данных ") + QDir::toNativeSeparators(schemaPath) +
+                          QStringLiteral(": ") + Xml::messagesText(schema.errors()));
+
+    QByteArray bytes;
+    QList<Xml::Message> errors;
+    if (!Xml::readFile(fileName, bytes, errors))
+        return formatError(errors.constFirst());
+    std::vector<TTheList> summaries;
+    ListReader reader([&summaries](TTheList &l) { summaries.push_back(std::move(l)); }, false);
+    errors = Xml::readStream(bytes, fileName, reader, &schema);
+    if (!errors.isEmpty())
+        return formatError(errors.constFirst());
+    fLists = std::move(summaries);
+
+    // Only the first list of the file that is stored already decides.
+    QStringList result;
+    for (size_t i = 0; i < fLists.size(); ++i) {
+        TTheList &l = fLists[i];
+        const int id = findStoredList(l.num, l.year, l.period);
+        if (id == -1)
+            continue;
+        l.list_id = id;
+        const QList<int> missing = missingSubdivisions(id, l.subdiv);
+        if (!missing.isEmpty()) {
+            fReloadIndex = int(i);
+            fSubdivList = missing;
+        } else {
+            const QString yearLine =
+                beforeYear2010(l)
+                    ? QStringLiteral("Это Перечень за ") + l.year + QStringLiteral(" год для организации ")
+                    : QStringLiteral("Это Перечень за ") + l.year + QStringLiteral(" год (") +
+                          QString::number(l.period) + QStringLiteral(" месяцев) для организации ");
+            result << QStringLiteral("В файле, который Вы пытаетесь открыть, присутствует Перечень, данные о котором "
+                                     "у Вас уже есть.") +
+                          kLineBreak
+                   << yearLine + kLineBreak + l.num << l.name + kLineBreak
+                   << QStringLiteral("Если Вы все же желаете загрузить этот файл, Вам следует сначала удалить "
+                                     "информацию о данном Перечне из программы.")
+                   << QStringLiteral("(Для этого выберите пункт меню Перечень->Выбрать Перечень, затем выберите "
+                                     "пункт меню Перечень->Удалить Перечень)");
+        }
+        break;
+    }
+    if (result.isEmpty()) {
+        fSource = std::move(bytes);
+        fFileName = fileName;
+        fChecked = true;
+    }
+    return result;
+}
+
+QString TListLoader::getReloadInfo() const
+{
+    if (fReloadIndex < 0)
+        return {};
+    const TTheList &org = fLists[size_t(fReloadIndex)];
+    QString s = org.name + QStringLiteral(" (Перечень за ") + org.year + QStringLiteral(" год)") + kLineBreak +
+                QStringLiteral("Из файла может быть загружена информация о следующих подразделениях:") + kLineBreak;
+    const int shown = std::min<int>(4, int(fSubdivList.size()));
+    for (int i = 0; i < shown; ++i) {
+        const TSubdivision &sub = org.subdiv[size_t(fSubdivList[i])];
+        s += QStringLiteral("  - ") + sub.num + QLatin1Char(' ') + sub.name + kLineBreak;
+    }
+    if (fSubdivList.size() > shown)
+        s += QStringLiteral("  ...") + kLineBreak;
+    return s;
+}
+
+QString TListLoader::getPerechInfo() const
+{
+    QString s;
+    for (const TTheList &l : fLists) {
+        if (beforeYear2010(l))
+            s += l.name + QStringLiteral(" (Перечень за ") + l.year + QStringLiteral(" год)") + kLineBreak;
+        else
+            s += l.name + QStringLiteral(" (Перечень за ") + QString::number(l.period) + QStringLiteral(" месяцев ") +
+                 l.year + QStringLiteral(" года)") + kLineBreak;
+    }
+    return s;
+}
+
+void TListLoader::loadList(Progress &progress)
+{
+    if (!fChecked)
+        throw SomratError(QStringLiteral("Файл перечня не проверен: загрузка невозможна"));
+    list_id = -1;
+    listIds.clear();
+    // The bytes are the ones check validated, so they are read again without the schema.
+    const QByteArray source = std::exchange(fSource, QByteArray());
+    fChecked = false;
+    ListReader reader(
+        [&](TTheList &org) {
+            DbTransaction transaction;
+            saveListToDB(org, QStringLiteral("Загрузка данных..."), progress);
+            transaction.commit();
+            list_id = org.list_id;
+            listIds << org.list_id;
+        },
+        true);
+    const QList<Xml::Message> errors = Xml::readStream(source, fFileName, reader);
+    if (!errors.isEmpty())
+        throw SomratError(QStringLiteral("Ошибка в файле ") + QDir::toNativeSeparators(fFileName) +
+                          QStringLiteral(": ") + errors.constFirst().toString());
+}
+
+QString TListLoader::errorText(const QStringList &lines)
+{
+    return QStringLiteral("Ошибка в файле: ") + lines.join(QStringLiteral("\r\n"));
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "app/ui.h"
+#include "model/records.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// The root element that marks a list file.
+inline const QString kListFileRoot = QStringLiteral("ПеречниЛьготныхПрофессий");
+
+namespace ListXml {
+// Tells a list file from an individual-information file by its root element: returns
+// "ПеречниЛьготныхПрофессий", "ЭДТВН" or "ФайлТВН", or "-1" with the reason in error (a file that
+// cannot be read or does not begin as XML, another root).
+QString AnalyseXmlFile(const QString &fileName, QString &error);
+} // namespace ListXml
+
+// Reads a list file back into the database.
+//
+// check() validates the file against the data schema of the program folder and compares the lists
+// it holds with the database; loadList() then stores them. A list that is not stored yet arrives
+// whole; a stored list only gains the subdivisions it lacks (nothing stored is changed or
+// deleted); a file whose list is stored in full is refused. The file is read as a stream: the
+// bytes checked are kept and the same bytes are loaded, one list in memory at a time.
+class TListLoader {
+public:
+    // The lines of one message, empty when the file may be loaded: the three lines of a format
+    // error (the reason, "Строка N, позиция M"), or the refusal of a list that is stored in full.
+    // Raises SomratError when the data schema itself cannot be read.
+    QStringList check(const QString &fileName);
+
+    // True when the first stored list of the file lacks some subdivisions of the file.
+    bool hasReloadSubdivision() const { return !fSubdivList.isEmpty(); }
+    // The subdivisions that will be added to the stored list (at most four, then "  ...").
+    QString getReloadInfo() const;
+    // The lists of the file, one line each.
+    QString getPerechInfo() const;
+
+    // Stores every list of the file checked last, each in one transaction: a failure part-way
+    // leaves that list as it was (lists stored before it stay). Raises SomratError on a database
+    // error or when no successful check came first.
+    void loadList(Progress &progress);
+
+    // The key of the list stored by the last loadList (the last list of the file), and the keys of
+    // all of them in file order.
+    int list_id = -1;
+    QList<int> listIds;
+
+    // The summaries read by the last check: year, period, registration number, name, list_id of a
+    // stored list, and the number, name and section of each subdivision.
+    const std::vector<TTheList> &lists() const { return fLists; }
+
+    // "Ошибка в файле: " and the lines as the main window and the console show them.
+    static QString errorText(const QStringList &lines);
+
+private:
+    QByteArray fSource;
+    QString fFileName;
+    bool fChecked = false;
+    std::vector<TTheList> fLists;
+    int fReloadIndex = -1;  // index of orgForReload in fLists
+    QList<int> fSubdivList; // indices into fLists[fReloadIndex].subdiv
+};

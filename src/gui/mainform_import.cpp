@@ -1,0 +1,68 @@
+// The main window's import of a list file: "Загрузить Перечень из файла xml".
+
+#include "mainform.h"
+
+#include "app/error.h"
+#include "app/helpers.h"
+#include "app/session.h"
+#include "app/ui.h"
+#include "listxml/listloader.h"
+#include "qtui.h"
+
+#include <QDir>
+
+void TMainForm::miOpenFileClick()
+{
+    const QString file = fUi.chooseOpenFile(QStringLiteral("Выбор файла для загрузки перечня"),
+                                            QStringLiteral("файлы xml (*.xml *.XML)"), GetMyDocumentsPath());
+    if (file.isEmpty())
+        return;
+    importListFile(file);
+}
+
+void TMainForm::importListFile(const QString &file)
+{
+    QString error;
+    const QString root = ListXml::AnalyseXmlFile(file, error);
+    if (root == QLatin1String("-1")) {
+        fUi.error(QStringLiteral("Обработка файла невозможна.") + QStringLiteral("\n\r") + error);
+        return;
+    }
+    if (root != kListFileRoot) {
+        // Individual-information files fill the name list of the current list.
+        fUi.information(QStringLiteral("Файл ") + QDir::toNativeSeparators(file) +
+                        QStringLiteral(" содержит индивидуальные сведения, а не Перечень.") + QStringLiteral("\n\r") +
+                        QStringLiteral("Загрузка поименного списка из индивидуальных сведений в этой версии программы "
+                                       "пока недоступна."));
+        return;
+    }
+
+    TListLoader loader;
+    QStringList errors;
+    try {
+        errors = loader.check(file);
+    } catch (const SomratError &e) {
+        fUi.error(e.message());
+        return;
+    }
+    if (!errors.isEmpty()) {
+        fUi.error(TListLoader::errorText(errors));
+        setStatus(QStringLiteral("При чтении файла xml обнаружены ошибки"));
+        return;
+    }
+    const QString info = loader.hasReloadSubdivision() ? loader.getReloadInfo() : loader.getPerechInfo();
+    if (!fUi.confirmOkCancel(QStringLiteral("В файле находится ") + QStringLiteral("\r\n") + info +
+                             QStringLiteral("Загрузить информацию?")))
+        return;
+    try {
+        TProcessForm progress(this);
+        loader.loadList(progress);
+    } catch (const SomratError &e) {
+        // Each list is stored whole or not at all; what the file held before the failure stays.
+        fUi.error(QStringLiteral("Не удалось загрузить Перечень из файла") + QStringLiteral("\n\r") + e.message());
+        if (loader.list_id == -1)
+            return;
+    }
+    if (loader.list_id != -1)
+        makeCurrent(loader.list_id);
+}

@@ -1,0 +1,69 @@
+#include "clirun.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+const QString kFull = QStringLiteral(SOMRAT_FIXTURES "/list-full-1251.xml");
+
+int cli(const QString &home, const QStringList &args, QString *out = nullptr, QString *err = nullptr)
+{
+    return runCliStatus(home, args, out, err);
+}
+} // namespace
+
+class TestCliImportList : public QObject {
+    Q_OBJECT
+private slots:
+    void importThenRefuse();
+    void formatErrorStoresNothing();
+};
+
+void TestCliImportList::importThenRefuse()
+{
+    QTemporaryDir home;
+    QString out, err;
+    QCOMPARE(cli(home.path(), {QStringLiteral("import-list"), kFull}, &out, &err), 0);
+    const QString key = out.trimmed();
+    QVERIFY2(key.toInt() > 0, qPrintable(out + err));
+    QCOMPARE(cli(home.path(), {QStringLiteral("dump"), key}, &out), 0);
+    const QJsonObject list = QJsonDocument::fromJson(out.toUtf8()).object();
+    QCOMPARE(list.value(QStringLiteral("name")).toString(), QStringLiteral("АО \"Северный <металлургический> завод\""));
+    QCOMPARE(list.value(QStringLiteral("period")).toInt(), 6);
+
+    // The second import is refused as the window would refuse it, and changes nothing.
+    QCOMPARE(cli(home.path(), {QStringLiteral("import-list"), kFull}, &out, &err), 1);
+    QCOMPARE(out, QString());
+    QCOMPARE(err,
+             QStringLiteral(
+                 "Ошибка в файле: В файле, который Вы пытаетесь открыть, присутствует Перечень, данные о котором у "
+                 "Вас уже есть.\n\n"
+                 "Это Перечень за 2023 год (6 месяцев) для организации \n034-012-000123\n"
+                 "АО \"Северный <металлургический> завод\"\n\n"
+                 "Если Вы все же желаете загрузить этот файл, Вам следует сначала удалить информацию о данном "
+                 "Перечне из программы.\n"
+                 "(Для этого выберите пункт меню Перечень->Выбрать Перечень, затем выберите пункт меню "
+                 "Перечень->Удалить Перечень)\n"));
+    QCOMPARE(cli(home.path(), {QStringLiteral("lists")}, &out), 0);
+    QCOMPARE(out.trimmed().split(QLatin1Char('\n')).size(), 1);
+}
+
+void TestCliImportList::formatErrorStoresNothing()
+{
+    QTemporaryDir home;
+    QString out, err;
+    QCOMPARE(cli(home.path(), {QStringLiteral("import-list"), QStringLiteral(SOMRAT_FIXTURES "/list-four-bases.xml")},
+                 &out, &err),
+             1);
+    QVERIFY2(err.startsWith(QStringLiteral("Ошибка в файле: Несоответствие требуемому формату xml:\n")),
+             qPrintable(err));
+    QVERIFY2(err.endsWith(QStringLiteral("\nСтрока 11, позиция 17\n")), qPrintable(err));
+    QCOMPARE(cli(home.path(), {QStringLiteral("lists")}, &out), 0);
+    QCOMPARE(out, QString());
+    QCOMPARE(cli(home.path(), {QStringLiteral("import-list")}), 2);
+}
+
+QTEST_GUILESS_MAIN(TestCliImportList)
+#include "tst_cli_importlist.moc"
