@@ -7,9 +7,9 @@
 #include "app/session.h"
 #include "app/ui.h"
 #include "listxml/listloader.h"
+#include "nameimport/isfile.h"
+#include "namelistimport.h"
 #include "qtui.h"
-
-#include <QDir>
 
 void TMainForm::miOpenFileClick()
 {
@@ -22,18 +22,15 @@ void TMainForm::miOpenFileClick()
 
 void TMainForm::importListFile(const QString &file)
 {
-    QString error;
-    const QString root = ListXml::AnalyseXmlFile(file, error);
+    QString error, root;
+    AnalyseXmlFile(file, error, root);
     if (root == QLatin1String("-1")) {
         fUi.error(QStringLiteral("Обработка файла невозможна.") + QStringLiteral("\n\r") + error);
         return;
     }
-    if (root != kListFileRoot) {
+    if (root != kListRoot) {
         // Individual-information files fill the name list of the current list.
-        fUi.information(QStringLiteral("Файл ") + QDir::toNativeSeparators(file) +
-                        QStringLiteral(" содержит индивидуальные сведения, а не Перечень.") + QStringLiteral("\n\r") +
-                        QStringLiteral("Загрузка поименного списка из индивидуальных сведений в этой версии программы "
-                                       "пока недоступна."));
+        openNameListImport(this, {file});
         return;
     }
 

@@ -108,10 +108,10 @@ void TestListImport::otherFiles()
     QVERIFY(g.open(QIODevice::WriteOnly));
     g.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ФайлТВН/>");
     g.close();
-    const int messages = int(ui.messages.size());
+    // Handed to the name-list import, which wants a list with a subdivision first.
+    ui.confirmations = {false};
     w.importListFile(ind);
-    QCOMPARE(int(ui.messages.size()), messages + 1);
-    QVERIFY(ui.messages.last().text.contains(QStringLiteral("индивидуальные сведения")));
+    QVERIFY(ui.messages.last().text.startsWith(QStringLiteral("Чтобы загрузить поименный список нужно")));
     QCOMPARE(dbScalar(QStringLiteral("SELECT count(*) FROM List")).toInt(), 0);
 }
 

@@ -86,8 +86,6 @@ private slots:
     void formatErrors_data();
     void formatErrors();
     void failedLoadStoresNothing();
-    void rootElement_data();
-    void rootElement();
 
 private:
     // Writes the text as a list file of the test folder (Windows-1251, as the program writes).
@@ -527,45 +525,6 @@ void TestListLoader::failedLoadStoresNothing()
     QCOMPARE(loader.check(file), QStringList());
     QVERIFY(loader.getReloadInfo().contains(QStringLiteral("  - 2 Склад")));
     QCOMPARE(storedList(listId).value(QStringLiteral("subdiv")).toArray().size(), 1);
-}
-
-void TestListLoader::rootElement_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("root");
-    QTest::addColumn<QString>("error");
-    QTest::newRow("list") << minimalText() << "ПеречниЛьготныхПрофессий"
-                          << "";
-    QTest::newRow("2017 format")
-        << "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<ЭДТВН xmlns=\"http://пф.рф/ТВН\">"
-           "<Сведения/></ЭДТВН>"
-        << "ЭДТВН"
-        << "";
-    QTest::newRow("legacy format") << "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<ФайлТВН/>"
-                                   << "ФайлТВН"
-                                   << "";
-    QTest::newRow("another root") << "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<Книга/>"
-                                  << "-1"
-                                  << "Файл не содержит сведений, предоставляемых в ГВН";
-    QTest::newRow("not xml") << "Фамилия,Имя\r\n"
-                             << "-1"
-                             << "*";
-}
-
-void TestListLoader::rootElement()
-{
-    QFETCH(QString, text);
-    QFETCH(QString, root);
-    QFETCH(QString, error);
-    QString got;
-    QVERIFY2(ListXml::AnalyseXmlFile(writeFile(text), got) == root, qPrintable(got));
-    if (error == QLatin1String("*"))
-        QVERIFY(!got.isEmpty());
-    else
-        QCOMPARE(got, error);
-
-    QCOMPARE(ListXml::AnalyseXmlFile(fixture("нет-такого.xml"), got), QStringLiteral("-1"));
-    QVERIFY(got.startsWith(QStringLiteral("Файл не найден: ")));
 }
 
 QTEST_GUILESS_MAIN(TestListLoader)

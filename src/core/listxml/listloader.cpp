@@ -498,17 +498,6 @@ bool beforeYear2010(const TTheList &l)
 
 } // namespace
 
-QString ListXml::AnalyseXmlFile(const QString &fileName, QString &error)
-{
-    const QString root = Xml::rootElementName(fileName, error);
-    if (!error.isEmpty())
-        return QStringLiteral("-1");
-    if (root == kListFileRoot || root == QStringLiteral("ЭДТВН") || root == QStringLiteral("ФайлТВН"))
-        return root;
-    error = QStringLiteral("Файл не содержит сведений, предоставляемых в ГВН");
-    return QStringLiteral("-1");
-}
-
 QStringList TListLoader::check(const QString &fileName)
 {
     fSource.clear();

@@ -10,16 +10,6 @@
 
 #include <vector>
 
-// The root element that marks a list file.
-inline const QString kListFileRoot = QStringLiteral("ПеречниЛьготныхПрофессий");
-
-namespace ListXml {
-// Tells a list file from an individual-information file by its root element: returns
-// "ПеречниЛьготныхПрофессий", "ЭДТВН" or "ФайлТВН", or "-1" with the reason in error (a file that
-// cannot be read or does not begin as XML, another root).
-QString AnalyseXmlFile(const QString &fileName, QString &error);
-} // namespace ListXml
-
 // Reads a list file back into the database.
 //
 // check() validates the file against the data schema of the program folder and compares the lists

@@ -10,14 +10,11 @@
 
 void AnalyseXmlFile(const QString &fileName, QString &error, QString &root)
 {
-    error.clear();
     root = QStringLiteral("-1");
-    Xml::Document doc;
-    if (!doc.load(fileName)) {
-        error = Xml::messagesText(doc.errors());
+    // Read as a stream: a list file of a big organisation would take a lot of memory as a tree.
+    const QString name = Xml::rootElementName(fileName, error);
+    if (!error.isEmpty())
         return;
-    }
-    const QString name = Xml::nodeName(doc.root());
     if (name == kListRoot || name == QStringLiteral("ЭДТВН") || name == QStringLiteral("ФайлТВН"))
         root = name;
     else

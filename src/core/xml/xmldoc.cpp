@@ -619,6 +619,17 @@ QList<Message> readStream(const QByteArray &bytes, const QString &name, StreamHa
     return capture.messages;
 }
 
+namespace {
+void firstElement(void *ctx, const xmlChar *localname, const xmlChar *prefix, const xmlChar *, int, const xmlChar **,
+                  int, int, const xmlChar **)
+{
+    auto *root = static_cast<QString *>(ctx);
+    if (!root->isEmpty())
+        return;
+    *root = prefix ? fromXml(prefix) + QLatin1Char(':') + fromXml(localname) : fromXml(localname);
+}
+} // namespace
+
 QString rootElementName(const QString &path, QString &error)
 {
     error.clear();
@@ -637,16 +648,27 @@ QString rootElementName(const QString &path, QString &error)
         error = QStringLiteral("Не удается прочитать файл ") + shown;
         return {};
     }
+    if (f.size() == 0) {
+        error = QStringLiteral("Файл пуст: ") + shown;
+        return {};
+    }
+
+    // The whole file goes through the parser, so that a file broken further down is refused too, but
+    // piece by piece and without building a tree: a list file can be large.
     ErrorCapture capture;
-    xmlParserCtxtPtr ctxt = xmlCreatePushParserCtxt(nullptr, nullptr, nullptr, 0, nullptr);
+    QString root;
+    xmlSAXHandler sax;
+    std::memset(&sax, 0, sizeof sax);
+    sax.initialized = XML_SAX2_MAGIC;
+    sax.startElementNs = &firstElement;
+    char buf[65536];
+    const qint64 first = f.read(buf, 4);
+    xmlParserCtxtPtr ctxt = xmlCreatePushParserCtxt(&sax, &root, buf, int(std::max<qint64>(first, 0)), nullptr);
     if (!ctxt) {
         error = QStringLiteral("Не удается создать средство чтения xml");
         return {};
     }
     xmlCtxtUseOptions(ctxt, XML_PARSE_NONET);
-    // Feed the file piece by piece until the parser has made the root element.
-    QString root;
-    char buf[16384];
     for (;;) {
         const qint64 n = f.read(buf, sizeof buf);
         if (n < 0) {
@@ -654,22 +676,18 @@ QString rootElementName(const QString &path, QString &error)
             break;
         }
         xmlParseChunk(ctxt, buf, int(n), n == 0 ? 1 : 0);
-        if (ctxt->myDoc && xmlDocGetRootElement(ctxt->myDoc)) {
-            root = nodeName(xmlDocGetRootElement(ctxt->myDoc));
-            break;
-        }
-        if (!capture.messages.isEmpty() || !ctxt->wellFormed || n == 0)
+        if (n == 0 || !capture.messages.isEmpty())
             break;
     }
-    if (root.isEmpty() && error.isEmpty()) {
-        if (!capture.messages.isEmpty())
-            error = capture.messages.first().toString();
-        else
-            error = QStringLiteral("Не удается разобрать xml-файл ") + shown;
-    }
-    if (ctxt->myDoc)
-        xmlFreeDoc(ctxt->myDoc);
+    const bool wellFormed = ctxt->wellFormed;
     xmlFreeParserCtxt(ctxt);
+    if (!error.isEmpty())
+        return {};
+    if (!capture.messages.isEmpty() || !wellFormed || root.isEmpty()) {
+        error = capture.messages.isEmpty() ? QStringLiteral("Не удается разобрать xml-файл ") + shown
+                                           : messagesText(capture.messages);
+        return {};
+    }
     return root;
 }
 

@@ -113,8 +113,9 @@ private:
 // Reads a whole file into memory. False with a message (missing file, a folder, unreadable).
 bool readFile(const QString &path, QByteArray &bytes, QList<Message> &errors);
 
-// The qualified name of the root element of a file, read without parsing the rest of the file.
-// Empty with a message in error when the file is missing, unreadable or does not begin as XML.
+// The qualified name of the root element of a file. The whole file is parsed as a stream (little
+// memory, no tree); empty with the reason in error when the file is missing, unreadable or empty,
+// or is not well-formed.
 QString rootElementName(const QString &path, QString &error);
 
 // Receives the events of a document read as a stream, without building a tree: big files are read
