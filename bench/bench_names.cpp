@@ -125,7 +125,8 @@ double parseOnly(const QString &path)
     if (!f.open(QIODevice::ReadOnly))
         throw SomratError(QStringLiteral("cannot read ") + path);
     const QByteArray bytes = f.readAll();
-    xmlDocPtr d = xmlReadMemory(bytes.constData(), int(bytes.size()), nullptr, nullptr, XML_PARSE_NONET);
+    xmlDocPtr d = xmlReadMemory(bytes.constData(), int(bytes.size()), nullptr, nullptr,
+                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     if (!d)
         throw SomratError(QStringLiteral("libxml2 could not parse ") + path);
     xmlFreeDoc(d);
