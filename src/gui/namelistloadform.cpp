@@ -15,7 +15,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableView>
@@ -394,22 +393,19 @@ void TNameListLoadForm::bLoadClick()
         ProtocolRun run(w);
         w.show();
         w.raise();
-        // Tens of thousands of lines: the list is repainted a few times a second, not per line.
+        // Tens of thousands of lines: they reach the window a few times a second, not one by one.
+        QStringList pending;
         QElapsedTimer shown;
         shown.start();
-        w.listTxt->setUpdatesEnabled(false);
         result = loadNameLists(fSession.subdivs(), y, [&](const QString &line) {
-            w.addLine(line);
+            pending.append(line);
             if (shown.elapsed() > 150) {
-                w.listTxt->setUpdatesEnabled(true);
-                w.listTxt->repaint();
-                w.listTxt->setUpdatesEnabled(false);
+                w.addLines(pending);
+                pending.clear();
                 shown.restart();
             }
         });
-        w.listTxt->setUpdatesEnabled(true);
-        w.listTxt->scrollToBottom();
-        w.listTxt->repaint();
+        w.addLines(pending);
     }
     refreshTables();
     if (!result.ok) {

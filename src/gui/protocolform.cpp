@@ -111,6 +111,28 @@ void TNameLoadProcess::addLine(const QString &line)
         listTxt->repaint();
 }
 
+void TNameLoadProcess::addLines(const QStringList &lines)
+{
+    if (lines.isEmpty())
+        return;
+    const bool wasHidden = fModel.warningsHidden();
+    for (const QString &l : lines)
+        fModel.addLine(l);
+    if (wasHidden) {
+        showLines();
+    } else {
+        // One insertion for the whole batch; item by item the list slows down as it grows.
+        const int first = listTxt->count();
+        listTxt->addItems(lines);
+        for (int i = 0; i < lines.size(); ++i)
+            if (const QColor c = lineColor(lines[i]); c.isValid())
+                listTxt->item(first + i)->setForeground(c);
+    }
+    listTxt->scrollToBottom();
+    if (isVisible())
+        listTxt->repaint();
+}
+
 void TNameLoadProcess::setButtonsEnabled(bool enabled)
 {
     bClose->setEnabled(enabled);

@@ -23,6 +23,8 @@ public:
     void setSaveButton(const QString &text, const QString &hint);
     // Appends a line and repaints at once: the operation runs without returning to the event loop.
     void addLine(const QString &line);
+    // Appends many lines at once and repaints once: for operations that report thousands of lines.
+    void addLines(const QStringList &lines);
     void setButtonsEnabled(bool enabled);
     void setWarningsButtonVisible(bool visible);
 

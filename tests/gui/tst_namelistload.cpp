@@ -16,6 +16,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTableView>
@@ -227,7 +228,13 @@ void TestNameListLoad::failedLoadKeepsTheDialogUsable()
                  qPrintable(ui.texts(QStringLiteral("error")).join('\n')));
         QCOMPARE(periodsOf(QStringLiteral("800-000-000 08")), 0);
         QVERIFY(w.nameLoadProcess->bClose->isEnabled());
-        QVERIFY(w.nameLoadProcess->model().lines().contains(QStringLiteral("Загрузка прервана")));
+        const QStringList lines = w.nameLoadProcess->model().lines();
+        QVERIFY(lines.contains(QStringLiteral("Загрузка прервана")));
+        // The lines shown are the lines of the protocol, its error lines in red.
+        QListWidget *shown = w.nameLoadProcess->listTxt;
+        QCOMPARE(shown->count(), lines.size());
+        QCOMPARE(shown->item(lines.size() - 1)->text(), lines.last());
+        QCOMPARE(shown->item(lines.size() - 1)->foreground().color(), QColor(Qt::red));
         // The faulty row is taken out and the rest loads.
         selectRows(f->sgToLoad, 1, 1);
         f->bbDel->click();
