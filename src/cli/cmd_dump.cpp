@@ -31,5 +31,5 @@ int runDump(const QStringList &args)
 }
 
 CliRegistrar reg{{QStringLiteral("dump"), QStringLiteral("LIST_ID"),
-                  QStringLiteral("Перечень из базы данных целиком в виде JSON"), runDump}};
+                  QStringLiteral("Перечень из базы данных целиком в виде JSON"), runDump, CliAccess::ReadOnly}};
 } // namespace

@@ -22,5 +22,5 @@ int runLists(const QStringList &args)
 
 CliRegistrar reg{{QStringLiteral("lists"), QString(),
                   QStringLiteral("Перечни в базе данных: ключ, регистрационный номер, год, период, наименование"),
-                  runLists}};
+                  runLists, CliAccess::ReadOnly}};
 } // namespace

@@ -10,15 +10,22 @@
 // Exit statuses of somrat-cli.
 enum CliStatus { CliOk = 0, CliDataErrors = 1, CliFailure = 2 };
 
+// A command that only reads the database is registered CliAccess::ReadOnly: its run takes no
+// backup and does not compact the file (a read must not rewrite the whole database each call).
+enum class CliAccess { Writes, ReadOnly };
+
 struct CliCommand {
     QString name;
     QString usage;       // arguments, e.g. "LIST_ID"
     QString description; // one line, Russian
     // Receives the arguments after the command name. The program folder is set already.
     std::function<int(const QStringList &args)> run;
+    CliAccess access = CliAccess::Writes;
 };
 
-// Every subcommand registers itself from its own file: static CliRegistrar r{{...}};
+// Every subcommand registers itself from its own file:
+//     CliRegistrar reg{{name, usage, description, run}};                        // writes
+//     CliRegistrar reg{{name, usage, description, run, CliAccess::ReadOnly}};   // only reads
 class CliRegistrar {
 public:
     explicit CliRegistrar(CliCommand command);
@@ -39,6 +46,10 @@ std::optional<int> parseListId(const QString &text);
 // Says that the database holds no list with this key and returns CliDataErrors.
 int noSuchList(int listId);
 
-// Opens the database of the program folder (creating a fresh one when needed). Returns false and
-// prints the message when it cannot be opened.
+// Opens the database of the program folder (creating a fresh one when needed), with the start-up
+// care the running command's access allows. Returns false and prints the message when it cannot be
+// opened.
 bool cliOpenDatabase();
+
+// Set by main before a command runs.
+void cliSetAccess(CliAccess access);

@@ -14,6 +14,12 @@ std::unique_ptr<TListDBModule> &module()
     return m;
 }
 
+CliAccess &access()
+{
+    static CliAccess a = CliAccess::Writes;
+    return a;
+}
+
 // The connections must close while the application object and the SQL drivers still exist.
 void closeModule()
 {
@@ -21,13 +27,21 @@ void closeModule()
 }
 } // namespace
 
+void cliSetAccess(CliAccess a)
+{
+    access() = a;
+}
+
 bool cliOpenDatabase()
 {
     if (module())
         return true;
     try {
-        module() = std::make_unique<TListDBModule>();
+        module() = std::make_unique<TListDBModule>(access() == CliAccess::ReadOnly ? DbStartup::ReadOnly
+                                                                                      : DbStartup::Full);
         qAddPostRoutine(closeModule);
+        if (!module()->notice().isEmpty())
+            cerr() << "Внимание: " << module()->notice() << Qt::endl;
         return true;
     } catch (const SomratError &e) {
         cerr() << e.message() << Qt::endl;

@@ -101,6 +101,7 @@ int main(int argc, char *argv[])
             cerr() << folderError << Qt::endl;
             return CliFailure;
         }
+        cliSetAccess(c.access);
         const int rc = c.run(args);
         cout().flush();
         cerr().flush();

@@ -39,6 +39,7 @@ private slots:
     void listsOnEmptyHome();
     void listsPrintsStoredLists();
     void brokenDatabaseFails();
+    void readOnlyCommandsWriteNothing();
     void importOkpdtr_data();
     void importOkpdtr();
 };
@@ -50,7 +51,7 @@ void TestCliDatabase::listsOnEmptyHome()
     QCOMPARE(r.code, 0);
     QCOMPARE(r.out, QString());
     QCOMPARE(r.err, QString());
-    for (const char *f : {"source.db", "classif.db", "backup_old.db", "backup_current", "list.ini"})
+    for (const char *f : {"source.db", "classif.db"})
         QVERIFY2(QFileInfo::exists(QDir(home.path()).filePath(QLatin1String(f))), f);
     QVERIFY(professions(QDir(home.path()).filePath(QStringLiteral("classif.db"))).size() > 10);
 }
@@ -81,6 +82,35 @@ void TestCliDatabase::brokenDatabaseFails()
     const Run r = cli(home.path(), {QStringLiteral("lists")});
     QCOMPARE(r.code, 2);
     QVERIFY2(r.err.contains(QStringLiteral("not a database")), qPrintable(r.err));
+}
+
+void TestCliDatabase::readOnlyCommandsWriteNothing()
+{
+    QTemporaryDir home;
+    const QDir dir(home.path());
+    // A command that writes takes the backups at its start.
+    QCOMPARE(cli(home.path(), {QStringLiteral("delete-list"), QStringLiteral("7")}).code, 1);
+    QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("backup_current"))));
+    {
+        DbFileConnection c(dir.filePath(QStringLiteral("source.db")));
+        dbExec(c.db(), QStringLiteral("INSERT INTO List (regNum, lstYear, name) VALUES ('087-001', 2024, 'Цех')"));
+        // Free pages that a compaction would remove.
+        dbExec(c.db(), QStringLiteral("CREATE TABLE Scratch AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT "
+                                      "i+1 FROM n WHERE i<2000) SELECT hex(randomblob(200)) AS x FROM n"));
+        dbExec(c.db(), QStringLiteral("DROP TABLE Scratch"));
+    }
+    auto bytes = [&](const char *name) {
+        QFile f(dir.filePath(QLatin1String(name)));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray source = bytes("source.db");
+    const QByteArray backup = bytes("backup_current");
+    for (const QStringList &args : {QStringList{QStringLiteral("lists")}, QStringList{QStringLiteral("dump"), QStringLiteral("1")}}) {
+        const Run r = cli(home.path(), args);
+        QVERIFY2(r.code == 0, qPrintable(args.join(' ') + r.err));
+        QVERIFY2(bytes("source.db") == source, qPrintable(args.join(' ')));
+        QVERIFY2(bytes("backup_current") == backup, qPrintable(args.join(' ')));
+    }
 }
 
 void TestCliDatabase::importOkpdtr_data()

@@ -7,6 +7,8 @@
 #include <QJsonObject>
 
 #include <QTemporaryDir>
+
+#include <memory>
 #include <QtTest>
 
 namespace {
@@ -66,6 +68,7 @@ private slots:
     void refusedFiles_data();
     void refusedFiles();
     void dumpErrors();
+    void writersWaitForEachOther();
 };
 
 void TestDumpLoad::loadThenDump()
@@ -129,6 +132,50 @@ void TestDumpLoad::dumpErrors()
     QCOMPARE(cli(home.path(), {QStringLiteral("dump"), QStringLiteral("первый")}).code, 2);
     QCOMPARE(cli(home.path(), {QStringLiteral("dump")}).code, 2);
     QCOMPARE(cli(home.path(), {QStringLiteral("load-json"), home.filePath(QStringLiteral("нет.json"))}).code, 2);
+}
+
+void TestDumpLoad::writersWaitForEachOther()
+{
+    QTemporaryDir home;
+    QCOMPARE(cli(home.path(), {QStringLiteral("lists")}).code, 0);
+    QFile f(kFixture);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray fixture = f.readAll();
+    QStringList files;
+    for (const char *num : {"087-001-000901", "087-001-000902", "087-001-000903"}) {
+        QByteArray text = fixture;
+        text.replace("087-001-000123", num);
+        QVERIFY(text != fixture);
+        files << home.filePath(QString::fromLatin1(num) + QStringLiteral(".json"));
+        QFile out(files.last());
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(text);
+    }
+    auto start = [&](const QString &file) {
+        auto p = std::make_unique<QProcess>();
+        p->start(QStringLiteral(SOMRAT_BIN_DIR "/somrat-cli"),
+                 {QStringLiteral("--home"), home.path(), QStringLiteral("load-json"), file});
+        return p;
+    };
+
+    // Another program holds the write lock: the writer waits for it instead of failing.
+    {
+        DbFileConnection other(home.filePath(QStringLiteral("source.db")));
+        dbExec(other.db(), QStringLiteral("BEGIN IMMEDIATE"));
+        auto p = start(files[0]);
+        QVERIFY(!p->waitForFinished(1500));
+        dbExec(other.db(), QStringLiteral("COMMIT"));
+        QVERIFY(p->waitForFinished(30000));
+        QVERIFY2(p->exitCode() == 0, p->readAllStandardError().constData());
+    }
+    // Two writers at once: both succeed, one after the other.
+    auto a = start(files[1]);
+    auto b = start(files[2]);
+    for (auto *p : {a.get(), b.get()}) {
+        QVERIFY(p->waitForFinished(60000));
+        QVERIFY2(p->exitCode() == 0, p->readAllStandardError().constData());
+    }
+    QCOMPARE(listCount(home.path()), 3);
 }
 
 QTEST_GUILESS_MAIN(TestDumpLoad)

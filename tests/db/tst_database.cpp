@@ -9,6 +9,8 @@
 
 #include <QSqlRecord>
 
+#include <sqlite3.h>
+
 class TestDatabase : public QObject {
     Q_OBJECT
 private slots:
@@ -21,6 +23,7 @@ private slots:
     void like_data();
     void like();
     void transactionRollsBack();
+    void writeTransactionLocksAtOnceAndNests();
     void garbageFileFails();
     void missingClassifierFails();
 };
@@ -138,7 +141,7 @@ void TestDatabase::russianOrder()
     const QStringList names{QStringLiteral("ясли"),  QStringLiteral("Ёлочка"), QStringLiteral("Елка"),
                             QStringLiteral("абрис"), QStringLiteral("Борей"),  QStringLiteral("жуть"),
                             QStringLiteral("Ель"),   QStringLiteral("Alpha"),  QStringLiteral("10")};
-    DbTransaction t;
+    DbWriteTransaction t;
     for (const QString &n : names)
         dbExec(QStringLiteral("INSERT INTO Subdivision (list_id, name, num) VALUES (1, ?, ?)"), {n, n.toUpper()});
     t.commit();
@@ -199,7 +202,7 @@ void TestDatabase::transactionRollsBack()
     DbTestHome home;
     TListDBModule db;
     try {
-        DbTransaction t;
+        DbWriteTransaction t;
         dbExec(QStringLiteral("INSERT INTO Official (fio) VALUES (?)"), {QStringLiteral("Первый")});
         dbExec(QStringLiteral("INSERT INTO NoSuchTable (fio) VALUES (?)"), {QStringLiteral("Второй")});
         t.commit();
@@ -207,6 +210,50 @@ void TestDatabase::transactionRollsBack()
     } catch (const SomratError &) {
     }
     QCOMPARE(dbScalar(QStringLiteral("SELECT count(*) FROM Official")).toInt(), 0);
+}
+
+void TestDatabase::writeTransactionLocksAtOnceAndNests()
+{
+    DbTestHome home;
+    TListDBModule db;
+    const QByteArray path = QFile::encodeName(databaseFilePath());
+    sqlite3 *other = nullptr;
+    QCOMPARE(sqlite3_open_v2(path.constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    sqlite3_busy_timeout(other, 0);
+    auto otherCanWrite = [&] {
+        const bool ok = sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (ok)
+            sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        return ok;
+    };
+    auto insert = [](const char *fio) {
+        dbExec(QStringLiteral("INSERT INTO Official (fio) VALUES (?)"), {QString::fromUtf8(fio)});
+    };
+    {
+        DbWriteTransaction outer;
+        QVERIFY(!outer.nested());
+        // The write lock is ours before the first statement: another writer has to wait.
+        QVERIFY(!otherCanWrite());
+        insert("внешняя");
+        {
+            DbWriteTransaction kept;
+            QVERIFY(kept.nested());
+            insert("сохраненная");
+            kept.commit();
+        }
+        {
+            DbWriteTransaction dropped;
+            insert("отмененная");
+        }
+        outer.commit();
+    }
+    QVERIFY(otherCanWrite());
+    sqlite3_close(other);
+    QSqlQuery q = dbExec(QStringLiteral("SELECT fio FROM Official ORDER BY off_id"));
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString();
+    QCOMPARE(names, QStringList({QStringLiteral("внешняя"), QStringLiteral("сохраненная")}));
 }
 
 void TestDatabase::garbageFileFails()

@@ -138,7 +138,8 @@ void TestListCopy::dismissedKeptBackwards()
     const int source = store(std::move(org));
     SilentProgress progress;
     const int back = copyListToNewPeriod(source, {QStringLiteral("2024"), 3, false}, false, progress).newListId;
-    const TEmployee *kept = findEmployee(load(back), QStringLiteral("ёлкин"));
+    const TTheList backList = load(back); // the employee pointer below points into it
+    const TEmployee *kept = findEmployee(backList, QStringLiteral("ёлкин"));
     QVERIFY(kept);
     QCOMPARE(kept->fired, 1);
     QCOMPARE(kept->workPeriod[0].period.fBeg, QStringLiteral("01.01.2024"));

@@ -305,8 +305,12 @@ void TestListStore::basisSlots()
     saveListToDB(org, QStringLiteral("Импорт"), progress);
     const QString names = QStringLiteral("SELECT group_concat(name, ',') FROM "
                                          "(SELECT name FROM PrivilegeBasis WHERE position_id=? ORDER BY privBasis_id)");
-    // The bulk save stops at the first empty code.
-    QVERIFY(dbScalar(names, {p.position_id}).isNull());
+    // The bulk save keeps every code, also after an empty slot, and loads them back.
+    QCOMPARE(dbScalar(names, {p.position_id}).toString(), QStringLiteral("X,Y"));
+    TTheList loaded;
+    loadOrgFromDB(org.list_id, kAllSubdivisions, loaded, progress);
+    QCOMPARE(loaded.subdiv[0].pos[0].basis, (std::array<QString, 3>{QStringLiteral("X"), QStringLiteral("Y"), QString()}));
+    dbExec(QStringLiteral("DELETE FROM PrivilegeBasis WHERE position_id=?"), {p.position_id});
 
     savePosition(org.subdiv[0], p);
     QCOMPARE(dbScalar(names, {p.position_id}).toString(), QStringLiteral("X,Y"));

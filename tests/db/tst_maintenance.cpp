@@ -70,6 +70,9 @@ class TestMaintenance : public QObject {
 private slots:
     void secondStartRenewsOnlyCurrent();
     void backupOfInterruptedWrite();
+    void badSourceKeepsBackups_data();
+    void badSourceKeepsBackups();
+    void previousBackupIsKept();
     void heldFileIsNotCompacted_data();
     void heldFileIsNotCompacted();
     void readOnlyFileIsNotCompacted();
@@ -139,6 +142,107 @@ void TestMaintenance::backupOfInterruptedWrite()
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("ok"));
         QCOMPARE(count(c.db(), QStringLiteral("SELECT count(*) FROM Official")), 3);
+    }
+}
+
+namespace {
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+} // namespace
+
+void TestMaintenance::badSourceKeepsBackups_data()
+{
+    // What happens to source.db between two starts; whether the second start must stop.
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("missing") << "missing" << false;
+    QTest::newRow("zero bytes") << "empty" << true;
+    QTest::newRow("not a database") << "garbage" << true;
+    QTest::newRow("truncated") << "truncated" << true;
+    QTest::newRow("damaged page") << "damaged" << false;
+}
+
+void TestMaintenance::badSourceKeepsBackups()
+{
+    QFETCH(QString, damage);
+    QFETCH(bool, refused);
+    DbTestHome home;
+    const QString source = home.file(QStringLiteral("source.db"));
+    {
+        TListDBModule db;
+        DbWriteTransaction t;
+        for (int i = 0; i < 400; ++i)
+            dbExec(QStringLiteral("INSERT INTO Official (fio, post) VALUES (?, ?)"),
+                   {QStringLiteral("Иванов %1").arg(i), QString(200, QLatin1Char('x'))});
+        t.commit();
+    }
+    makeFreshDatabase(); // the good copy of the 400 officials
+    const QByteArray current = fileBytes(home.file(QStringLiteral("backup_current")));
+    const QByteArray previous = fileBytes(home.file(QStringLiteral("backup_current.1")));
+    const QByteArray old = fileBytes(home.file(QStringLiteral("backup_old.db")));
+    QVERIFY(!current.isEmpty() && !old.isEmpty());
+
+    QByteArray bytes = fileBytes(source);
+    QFile f(source);
+    if (damage == QLatin1String("missing")) {
+        QVERIFY(f.remove());
+    } else {
+        if (damage == QLatin1String("empty"))
+            bytes.clear();
+        else if (damage == QLatin1String("garbage"))
+            bytes.fill('z');
+        else if (damage == QLatin1String("truncated"))
+            bytes.truncate(bytes.size() / 2);
+        else // a table page in the middle of the file overwritten
+            bytes.replace(bytes.size() / 2 / 4096 * 4096, 4096, QByteArray(4096, '\x5a'));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        f.close();
+    }
+    TLogger::instance().clearForTests();
+
+    QString message;
+    try {
+        TListDBModule db;
+        message = db.notice();
+    } catch (const SomratError &e) {
+        message = e.message();
+        QVERIFY2(refused, qPrintable(message));
+    }
+    if (refused || damage == QLatin1String("missing")) {
+        QVERIFY2(message.contains(source) && message.contains(home.file(QStringLiteral("backup_current"))),
+                 qPrintable(message));
+    } else {
+        const QString log = TLogger::instance().entries().join('\n');
+        QVERIFY2(log.contains(QStringLiteral("Резервные копии не заменены")), qPrintable(log));
+    }
+    // Only the file itself may have been touched, never a backup.
+    QCOMPARE(fileBytes(home.file(QStringLiteral("backup_current"))), current);
+    QCOMPARE(fileBytes(home.file(QStringLiteral("backup_current.1"))), previous);
+    QCOMPARE(fileBytes(home.file(QStringLiteral("backup_old.db"))), old);
+    if (refused)
+        QCOMPARE(fileBytes(source), bytes);
+}
+
+void TestMaintenance::previousBackupIsKept()
+{
+    DbTestHome home;
+    auto officials = [&](const char *file) {
+        DbFileConnection c(home.file(QLatin1String(file)), true);
+        return count(c.db(), QStringLiteral("SELECT count(*) FROM Official"));
+    };
+    makeFreshDatabase();
+    for (int i = 1; i <= 2; ++i) {
+        {
+            TListDBModule db;
+            dbExec(QStringLiteral("INSERT INTO Official (fio) VALUES (?)"), {QStringLiteral("Иванов")});
+        }
+        makeFreshDatabase();
+        QCOMPARE(officials("backup_current"), i);
+        QCOMPARE(officials("backup_current.1"), i - 1);
     }
 }
 

@@ -49,7 +49,7 @@ void TestQueries::init()
 {
     fHome = std::make_unique<DbTestHome>();
     fDb = std::make_unique<TListDBModule>();
-    DbTransaction t;
+    DbWriteTransaction t;
     fList = addList(QStringLiteral("Завод"), QStringLiteral("087-001"), 2024, 6);
     const qint64 s1 = addSubdiv(fList, QStringLiteral("10"), QStringLiteral("цех литейный"), QVariant());
     addSubdiv(fList, QStringLiteral("2"), QStringLiteral("Цех литейный"), QStringLiteral("Участок Б"));

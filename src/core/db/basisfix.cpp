@@ -38,7 +38,7 @@ BasisFixResult fixBasisCodes(int listId, int year, const TSameLgotGroup &groups,
 {
     BasisFixResult result;
     try {
-        DbTransaction tr;
+        DbWriteTransaction tr;
         struct Subdiv {
             int id;
             QString num, name, section;

@@ -147,7 +147,7 @@ CardSaveResult saveCard(TListCard &card, const QDate &today)
                            QStringLiteral(" за ") + card.year + QStringLiteral(" год!")};
 
     TListCard saved = card;
-    DbTransaction tr;
+    DbWriteTransaction tr;
     const QVariantList values{DateText::format(today),
                               period,
                               year,
@@ -202,7 +202,7 @@ CardSaveResult saveCard(TListCard &card, const QDate &today)
 
 void deleteSubdivisions(const QList<int> &subdivIds)
 {
-    DbTransaction tr;
+    DbWriteTransaction tr;
     for (int id : subdivIds) {
         dbExec(QStringLiteral("delete from PrivilegeBasis where period_id in (select p.period_id from Employee e "
                               "inner join WorkPeriod p on p.empl_id=e.empl_id where e.subdiv_id=?)"),
@@ -241,7 +241,7 @@ bool deleteList(int listId)
     const QVariantList officials{q.value(0), q.value(1), q.value(2)};
     q.finish();
 
-    DbTransaction tr;
+    DbWriteTransaction tr;
     const QString inList = QStringLiteral("(select subdiv_id from Subdivision where list_id=?)");
     dbExec(QStringLiteral("delete from PrivilegeBasis where period_id in (select p.period_id from Employee e "
                           "inner join WorkPeriod p on p.empl_id=e.empl_id where e.subdiv_id in ") +

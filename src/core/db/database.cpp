@@ -8,9 +8,12 @@
 #include "db/sqlfunctions.h"
 
 #include <QAtomicInteger>
+#include <QDir>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
+
+#include <sqlite3.h>
 
 namespace {
 TListDBModule *gModule = nullptr;
@@ -98,7 +101,7 @@ QString classifFilePath()
     return programFile(QStringLiteral("classif.db"));
 }
 
-TListDBModule::TListDBModule()
+TListDBModule::TListDBModule(DbStartup startup)
 {
     if (gModule)
         throw SomratError(QStringLiteral("База данных уже открыта"));
@@ -106,12 +109,25 @@ TListDBModule::TListDBModule()
     const QString dbFile = databaseFilePath();
     try {
         Maintenance::copyFromDbPath(dbFile);
-        if (Maintenance::createDatabaseIfMissing(dbFile))
+        Maintenance::requireReadableDatabase(dbFile);
+        const QString backups = Maintenance::existingBackups(dbFile);
+        const bool created = Maintenance::createDatabaseIfMissing(dbFile);
+        if (created) {
             log.AddEntry(QStringLiteral("Создана пустая база данных ") + dbFile);
-        Maintenance::makeBackups(dbFile);
-        fCompacted = Maintenance::compactIfFree(dbFile);
-        if (fCompacted)
-            log.AddEntry(QStringLiteral("Ремонт БД произведен!"));
+            if (!backups.isEmpty())
+                fNotice = QStringLiteral("Файл базы данных %1 не найден, создана новая пустая база данных. "
+                                         "Прежние данные остались в резервных копиях: %2.")
+                              .arg(QDir::toNativeSeparators(dbFile), backups);
+        }
+        bool sound = true;
+        if (startup == DbStartup::Full || Maintenance::needsUpgrade(dbFile))
+            sound = Maintenance::makeBackups(dbFile, created);
+        // A damaged file is not compacted: the engine would stop halfway at best.
+        if (startup == DbStartup::Full && sound) {
+            fCompacted = Maintenance::compactIfFree(dbFile);
+            if (fCompacted)
+                log.AddEntry(QStringLiteral("Ремонт БД произведен!"));
+        }
         log.AddEntry(QStringLiteral("ConnectionString (") + connectionString(dbFile) + QLatin1Char(')'));
         // Another copy of the program may be writing; wait for it rather than fail at once.
         QSqlDatabase db =
@@ -224,26 +240,58 @@ QVariant dbScalar(const QString &sql, const QVariantList &values)
     return q.value(0);
 }
 
-DbTransaction::DbTransaction(const QSqlDatabase &db) : fDb(db)
+namespace {
+bool execPlain(const QSqlDatabase &db, const QString &sql, QString *error = nullptr)
+{
+    QSqlQuery q(db);
+    if (q.exec(sql))
+        return true;
+    if (error)
+        *error = dbErrorText(q.lastError());
+    return false;
+}
+} // namespace
+
+DbWriteTransaction::DbWriteTransaction(const QSqlDatabase &db) : fDb(db)
 {
     if (!fDb.isOpen())
         throw SomratError(QStringLiteral("База данных не открыта"));
-    if (!fDb.transaction())
-        throw SomratError(dbErrorText(fDb.lastError()));
+    sqlite3 *h = sqliteHandle(fDb);
+    if (!h)
+        throw SomratError(QStringLiteral("База данных не открыта"));
+    QString error;
+    if (sqlite3_get_autocommit(h) == 0) {
+        static QAtomicInteger<quint64> counter;
+        fSavepoint = QStringLiteral("somrat_write_%1").arg(counter.fetchAndAddRelaxed(1));
+        if (!execPlain(fDb, QStringLiteral("SAVEPOINT ") + fSavepoint, &error))
+            throw SomratError(error);
+    } else if (!execPlain(fDb, QStringLiteral("BEGIN IMMEDIATE"), &error)) {
+        throw SomratError(error);
+    }
 }
 
-DbTransaction::~DbTransaction()
+DbWriteTransaction::~DbWriteTransaction()
 {
-    if (!fDone)
-        fDb.rollback();
+    if (fDone || !fDb.isOpen())
+        return;
+    if (fSavepoint.isEmpty()) {
+        // A failed statement may already have ended the transaction; then there is nothing to undo.
+        if (sqlite3 *h = sqliteHandle(fDb); h && sqlite3_get_autocommit(h) == 0)
+            execPlain(fDb, QStringLiteral("ROLLBACK"));
+    } else {
+        execPlain(fDb, QStringLiteral("ROLLBACK TO SAVEPOINT ") + fSavepoint);
+        execPlain(fDb, QStringLiteral("RELEASE SAVEPOINT ") + fSavepoint);
+    }
 }
 
-void DbTransaction::commit()
+void DbWriteTransaction::commit()
 {
     if (fDone)
         return;
-    if (!fDb.commit())
-        throw SomratError(dbErrorText(fDb.lastError()));
+    QString error;
+    const QString sql = fSavepoint.isEmpty() ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE SAVEPOINT ") + fSavepoint;
+    if (!execPlain(fDb, sql, &error))
+        throw SomratError(error);
     fDone = true;
 }
 

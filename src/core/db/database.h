@@ -17,9 +17,15 @@
 // then. Destroying the module closes both connections.
 //
 // Only one module exists at a time; tests set the program folder (setProgramFolder) and create one.
+//
+// A run that only reads (the console commands that list, print or check) opens with
+// DbStartup::ReadOnly: no backup and no compaction, so a read writes nothing. A file of an older
+// layout is still brought up to date then, and backed up first as at a full start.
+enum class DbStartup { Full, ReadOnly };
+
 class TListDBModule {
 public:
-    TListDBModule();
+    explicit TListDBModule(DbStartup startup = DbStartup::Full);
     ~TListDBModule();
     TListDBModule(const TListDBModule &) = delete;
     TListDBModule &operator=(const TListDBModule &) = delete;
@@ -33,8 +39,13 @@ public:
     // Whether this start compacted the file ("Ремонт БД произведен!" was logged).
     bool compacted() const { return fCompacted; }
 
+    // What the user must learn about this start, empty when nothing: "source.db" was missing and a
+    // new empty database was made although backups exist (they are named).
+    QString notice() const { return fNotice; }
+
 private:
     bool fCompacted = false;
+    QString fNotice;
 };
 
 // Connection names, as the rest of the program knows them.
@@ -65,19 +76,34 @@ qint64 dbInsert(const QString &sql, const QVariantList &values = {});
 // The first column of the first row, or an invalid QVariant when there is no row.
 QVariant dbScalar(const QString &sql, const QVariantList &values = {});
 
-// One transaction on a connection: committed by commit(), rolled back when destroyed without it.
-class DbTransaction {
+// The one way to write several rows at once. Begins the write transaction IMMEDIATE: the write
+// lock is taken at the start, so a second writer (another window, another somrat-cli) waits for the
+// first one within the connection's busy timeout instead of failing with "database is locked"
+// halfway through. Inside a transaction already open on the connection it becomes a savepoint, so
+// a store operation can run alone or as part of a caller's larger write.
+// commit() makes it stand (releases the savepoint when nested); destroyed without commit() it rolls
+// back everything done since it began. Throws SomratError when the engine refuses.
+//
+//     DbWriteTransaction tr;          // or tr(connection)
+//     ... dbExec(...) ...
+//     tr.commit();
+class DbWriteTransaction {
 public:
-    explicit DbTransaction(const QSqlDatabase &db = mainDb());
-    ~DbTransaction();
-    DbTransaction(const DbTransaction &) = delete;
-    DbTransaction &operator=(const DbTransaction &) = delete;
-    void commit(); // throws SomratError when the engine refuses
+    explicit DbWriteTransaction(const QSqlDatabase &db = mainDb());
+    ~DbWriteTransaction();
+    DbWriteTransaction(const DbWriteTransaction &) = delete;
+    DbWriteTransaction &operator=(const DbWriteTransaction &) = delete;
+    void commit();
+    bool nested() const { return !fSavepoint.isEmpty(); }
 
 private:
     QSqlDatabase fDb;
+    QString fSavepoint; // empty for the outermost transaction
     bool fDone = false;
 };
+
+// The older name; same helper.
+using DbTransaction = DbWriteTransaction;
 
 // The engine's message of a failed query or connection, for SomratError.
 QString dbErrorText(const QSqlError &error);

@@ -41,7 +41,7 @@ ListCopyResult copyListToNewPeriod(int sourceListId, const RolloverTarget &reque
     RolloverTarget target = requested;
     target.year = QString::number(year);
 
-    DbTransaction tr;
+    DbWriteTransaction tr;
     TTheList org;
     loadOrgFromDB(sourceListId, kAllSubdivisions, org, progress);
     if (findList(org.num, year, target.period) != -1)

@@ -165,38 +165,14 @@ private:
     std::vector<std::pair<int *, int>> fOld;
 };
 
-// A savepoint rather than BEGIN, so the operations also work inside a caller's transaction.
-class Savepoint {
-public:
-    Savepoint() { dbExec(QStringLiteral("SAVEPOINT liststore")); }
-    ~Savepoint()
-    {
-        if (fReleased)
-            return;
-        QSqlQuery q(mainDb());
-        q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT liststore"));
-        q.exec(QStringLiteral("RELEASE SAVEPOINT liststore"));
-    }
-    Savepoint(const Savepoint &) = delete;
-    Savepoint &operator=(const Savepoint &) = delete;
-    void release()
-    {
-        dbExec(QStringLiteral("RELEASE SAVEPOINT liststore"));
-        fReleased = true;
-    }
-
-private:
-    bool fReleased = false;
-};
-
 // Runs work(journal) in one transaction; on failure rolls back and puts the keys back.
 template <class Work> void writeAll(Work &&work)
 {
     KeyJournal journal;
     try {
-        Savepoint sp;
+        DbWriteTransaction tr; // a savepoint inside a caller's transaction
         work(journal);
-        sp.release();
+        tr.commit();
     } catch (...) {
         journal.restore();
         throw;
@@ -536,14 +512,13 @@ struct BulkInserts {
     Insert periodBasis{QStringLiteral("PrivilegeBasis"), {QStringLiteral("period_id"), QStringLiteral("name")}};
 };
 
-// Basis rows of a bulk save end at the first empty code.
+// Every non-empty code is stored, in slot order: the editor keeps the three slots by position, so
+// an empty first slot must not hide the codes after it.
 void insertBases(Insert &insert, int owner, const std::array<QString, 3> &basis)
 {
-    for (const QString &b : basis) {
-        if (b.isEmpty())
-            break;
-        insert.run({owner, text(b)});
-    }
+    for (const QString &b : basis)
+        if (!b.isEmpty())
+            insert.run({owner, text(b)});
 }
 
 // An empty count is stored as 0, and the record shows what was stored.

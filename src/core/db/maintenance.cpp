@@ -8,6 +8,7 @@
 #include "db/database.h"
 #include "db/schema.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,8 +27,8 @@ namespace {
 // Copies the database as its last commit left it, aside and then renamed, so an existing copy is
 // replaced whole or left as it was. The engine does the reading: it rolls back a write that a dead
 // process left half done and waits for a running one, where a plain file copy would take the
-// half-written pages.
-bool backupDatabase(const QString &from, const QString &to)
+// half-written pages. With keepPrevious the copy it replaces becomes "<to>.1".
+bool backupDatabase(const QString &from, const QString &to, bool keepPrevious = false)
 {
     if (!QFileInfo(from).isFile())
         return false;
@@ -54,6 +55,10 @@ bool backupDatabase(const QString &from, const QString &to)
     }
     sqlite3_close(dst);
     sqlite3_close(src);
+    if (ok && keepPrevious && QFileInfo::exists(to)) {
+        const QByteArray previous = QFile::encodeName(to + QStringLiteral(".1"));
+        ok = std::rename(QFile::encodeName(to).constData(), previous.constData()) == 0;
+    }
     if (ok && std::rename(QFile::encodeName(part).constData(), QFile::encodeName(to).constData()) == 0)
         return true;
     QFile::remove(part);
@@ -253,7 +258,7 @@ bool createDatabaseIfMissing(const QString &dbFile)
     QFile::remove(part);
     {
         DbFileConnection c(part);
-        DbTransaction t(c.db());
+        DbWriteTransaction t(c.db());
         for (const QString &sql : Schema::createStatements())
             dbExec(c.db(), sql);
         dbExec(c.db(), QStringLiteral("PRAGMA user_version = %1").arg(Schema::kVersion));
@@ -266,10 +271,80 @@ bool createDatabaseIfMissing(const QString &dbFile)
     return true;
 }
 
-void makeBackups(const QString &dbFile)
+QStringList backupFileNames()
+{
+    return {QStringLiteral("backup_current"), QStringLiteral("backup_current.1"), QStringLiteral("backup_old.db")};
+}
+
+QString existingBackups(const QString &dbFile)
+{
+    const QDir folder = QFileInfo(dbFile).absoluteDir();
+    QStringList found;
+    for (const QString &name : backupFileNames()) {
+        const QFileInfo fi(folder.filePath(name));
+        if (fi.isFile() && fi.size() > 0)
+            found << QStringLiteral("%1 (%2, %3 байт)")
+                         .arg(fi.absoluteFilePath(), fi.lastModified().toString(QStringLiteral("dd.MM.yyyy hh:mm")))
+                         .arg(fi.size());
+    }
+    return found.join(QStringLiteral(", "));
+}
+
+void requireReadableDatabase(const QString &dbFile)
+{
+    const QFileInfo fi(dbFile);
+    if (!fi.exists())
+        return;
+    QString why;
+    if (!fi.isFile()) {
+        why = QStringLiteral("это не файл");
+    } else if (fi.size() == 0) {
+        why = QStringLiteral("файл пуст (0 байт)");
+    } else {
+        // Read-write where allowed: a write a dead process left half done is rolled back on reading.
+        const QByteArray path = QFile::encodeName(dbFile);
+        sqlite3 *h = nullptr;
+        int rc = sqlite3_open_v2(path.constData(), &h, fi.isWritable() ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY,
+                                 nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_busy_timeout(h, 5000);
+            if (sqlite3_exec(h, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK)
+                why = QStringLiteral("файл не читается как база данных (%1)").arg(QString::fromUtf8(sqlite3_errmsg(h)));
+        } else {
+            why = QStringLiteral("файл не открывается (%1)").arg(QString::fromUtf8(h ? sqlite3_errmsg(h) : ""));
+        }
+        sqlite3_close(h);
+    }
+    if (why.isEmpty())
+        return;
+    const QString backups = existingBackups(dbFile);
+    QString message = QStringLiteral("Файл базы данных %1 поврежден: %2. Работа с ним остановлена, резервные копии "
+                                     "не тронуты.")
+                          .arg(QDir::toNativeSeparators(dbFile), why);
+    message += backups.isEmpty() ? QStringLiteral(" Резервных копий в папке программы нет.")
+                                 : QStringLiteral(" Восстановите базу данных из резервной копии: ") + backups + '.';
+    TLogger::instance().AddEntry(message);
+    throw SomratError(message);
+}
+
+bool makeBackups(const QString &dbFile, bool createdNow)
 {
     TLogger &log = TLogger::instance();
     log.AddEntry(QStringLiteral("Проверка необходимости резервного копирования базы данных"));
+    if (createdNow) {
+        const QString backups = existingBackups(dbFile);
+        if (!backups.isEmpty()) {
+            // A database made empty at this start would push the user's last good copy out.
+            log.AddEntry(QStringLiteral("База данных создана заново, резервные копии не заменены: ") + backups);
+            return true;
+        }
+    }
+    const QString check = quickCheck(dbFile);
+    if (check != QLatin1String("ok")) {
+        log.AddEntry(QStringLiteral("Резервные копии не заменены: проверка базы данных %1 нашла ошибки (%2)")
+                         .arg(QDir::toNativeSeparators(dbFile), check));
+        return false;
+    }
     log.AddEntry(QStringLiteral("Резервное копирование базы данных предыдущей версии"));
     IniFile ini = programIni();
     const QString version = ShortVersion();
@@ -277,9 +352,10 @@ void makeBackups(const QString &dbFile)
     if (ini.value(QStringLiteral("backup"), QStringLiteral("old"), QStringLiteral("none")) != version &&
         backupDatabase(dbFile, folder + QStringLiteral("backup_old.db")))
         ini.setValue(QStringLiteral("backup"), QStringLiteral("old"), version);
-    if (backupDatabase(dbFile, folder + QStringLiteral("backup_current")))
+    if (backupDatabase(dbFile, folder + QStringLiteral("backup_current"), true))
         ini.setValue(QStringLiteral("backup"), QStringLiteral("current"), version);
     log.AddEntry(QStringLiteral("Резервное копирование завершено"));
+    return true;
 }
 
 bool isDatabaseHeld(const QString &dbFile)
@@ -329,12 +405,50 @@ int schemaVersion(const QSqlDatabase &db)
     return q.next() ? q.value(0).toInt() : 0;
 }
 
+QString quickCheck(const QString &dbFile)
+{
+    sqlite3 *h = nullptr;
+    QString result;
+    // Read-write, so that a write a dead process left half done is rolled back first.
+    if (sqlite3_open_v2(QFile::encodeName(dbFile).constData(), &h, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        result = QString::fromUtf8(h ? sqlite3_errmsg(h) : "out of memory");
+    } else {
+        sqlite3_busy_timeout(h, 2000);
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(h, "PRAGMA quick_check(5)", -1, &st, nullptr) != SQLITE_OK) {
+            result = QString::fromUtf8(sqlite3_errmsg(h));
+        } else {
+            QStringList lines;
+            int rc;
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+                lines << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+            result = rc == SQLITE_DONE ? lines.join(QStringLiteral("; ")) : QString::fromUtf8(sqlite3_errmsg(h));
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(h);
+    return result;
+}
+
+bool needsUpgrade(const QString &dbFile)
+{
+    try {
+        DbFileConnection c(dbFile, true);
+        return schemaVersion(c.db()) < Schema::kVersion;
+    } catch (const SomratError &) {
+        return false;
+    }
+}
+
 void upgradeSchema(const QSqlDatabase &db)
 {
     if (schemaVersion(db) >= Schema::kVersion)
         return;
     TLogger &log = TLogger::instance();
-    DbTransaction t(db);
+    DbWriteTransaction t(db);
+    // Another program may have brought the file up to date while this one waited for the lock.
+    if (schemaVersion(db) >= Schema::kVersion)
+        return;
 
     QSqlQuery q(db);
     QHash<QString, QSet<QString>> columns;

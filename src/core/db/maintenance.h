@@ -17,10 +17,25 @@ void copyFromDbPath(const QString &dbFile);
 // failure leaves no half-made file). Returns true when it was created. Throws SomratError.
 bool createDatabaseIfMissing(const QString &dbFile);
 
-// "backup_old.db" once per new program version, "backup_current" at every start; the versions go
-// to section `backup` of "list.ini". Each copy holds the last committed state of the file, never a
-// write in progress. A failed copy is not reported and records no version.
-void makeBackups(const QString &dbFile);
+// Refuses (SomratError) an existing "source.db" that is empty or cannot be read as a database: it
+// is never taken for a new database. The message names the file and the backups there are. A
+// missing file passes (it is created next).
+void requireReadableDatabase(const QString &dbFile);
+
+// The backups in the folder of dbFile, for messages: "path (date, size)", comma separated; empty
+// when there are none.
+QString existingBackups(const QString &dbFile);
+
+// "backup_old.db" once per new program version, "backup_current" at every start (the copy it
+// replaces is kept as "backup_current.1"); the versions go to section `backup` of "list.ini". Each
+// copy holds the last committed state of the file, never a write in progress. No backup is
+// replaced by a database created at this start (createdNow) or by a file that fails the engine's
+// quick check; the log says why. A failed copy is not reported and records no version.
+// Returns false when the quick check failed (the file must not be compacted either).
+bool makeBackups(const QString &dbFile, bool createdNow = false);
+
+// "ok", or what the engine's quick check of the file found.
+QString quickCheck(const QString &dbFile);
 
 // True when another connection (of any process, this one included) holds a lock on the file or the
 // file cannot be written.
@@ -36,5 +51,9 @@ bool compactIfFree(const QString &dbFile);
 void upgradeSchema(const QSqlDatabase &db);
 
 int schemaVersion(const QSqlDatabase &db);
+
+// Whether the file has an older layout than this program's (upgradeSchema would change it).
+// False when it cannot be read; opening it reports that.
+bool needsUpgrade(const QString &dbFile);
 
 } // namespace Maintenance

@@ -118,7 +118,7 @@ void writeDatabase(const QString &path, const QList<Entry> &entries)
     QFile::remove(part);
     try {
         DbFileConnection c(part);
-        DbTransaction t(c.db());
+        DbWriteTransaction t(c.db());
         for (const QString &sql : Schema::classifCreateStatements())
             dbExec(c.db(), sql);
         QSqlQuery ins = dbPrepare(QStringLiteral("INSERT INTO OKPDTR (kod, name) VALUES (?, ?)"), c.db());
