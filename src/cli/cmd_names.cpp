@@ -108,7 +108,7 @@ int runImportNames(const QStringList &argsIn)
 CliRegistrar readNames{{QStringLiteral("read-names"), QStringLiteral("FILE..."),
                         QStringLiteral("Прочитать файлы индивидуальных сведений и напечатать найденные строки "
                                        "(22 столбца через табуляцию)"),
-                        runReadNames}};
+                        runReadNames, CliAccess::ReadOnly}};
 CliRegistrar importNames{{QStringLiteral("import-names"),
                           QStringLiteral("LIST_ID SUBDIV_NUM [--section NAME] --year YEAR FILE..."),
                           QStringLiteral("Загрузить поименный список из файлов индивидуальных сведений в подразделение "

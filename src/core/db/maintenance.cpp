@@ -295,11 +295,12 @@ void requireReadableDatabase(const QString &dbFile)
     const QFileInfo fi(dbFile);
     if (!fi.exists())
         return;
-    QString why;
+    const QString shown = QDir::toNativeSeparators(dbFile);
+    QString message;
     if (!fi.isFile()) {
-        why = QStringLiteral("это не файл");
+        message = QStringLiteral("%1 не является файлом базы данных.").arg(shown);
     } else if (fi.size() == 0) {
-        why = QStringLiteral("файл пуст (0 байт)");
+        message = QStringLiteral("Файл базы данных %1 пуст (0 байт).").arg(shown);
     } else {
         // Read-write where allowed: a write a dead process left half done is rolled back on reading.
         const QByteArray path = QFile::encodeName(dbFile);
@@ -308,19 +309,17 @@ void requireReadableDatabase(const QString &dbFile)
                                  nullptr);
         if (rc == SQLITE_OK) {
             sqlite3_busy_timeout(h, 5000);
-            if (sqlite3_exec(h, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK)
-                why = QStringLiteral("файл не читается как база данных (%1)").arg(QString::fromUtf8(sqlite3_errmsg(h)));
-        } else {
-            why = QStringLiteral("файл не открывается (%1)").arg(QString::fromUtf8(h ? sqlite3_errmsg(h) : ""));
+            rc = sqlite3_exec(h, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
         }
+        if (rc != SQLITE_OK)
+            message = QStringLiteral("Файл базы данных %1 поврежден или не является базой данных программы (%2).")
+                          .arg(shown, QString::fromUtf8(h ? sqlite3_errmsg(h) : "out of memory"));
         sqlite3_close(h);
     }
-    if (why.isEmpty())
+    if (message.isEmpty())
         return;
     const QString backups = existingBackups(dbFile);
-    QString message = QStringLiteral("Файл базы данных %1 поврежден: %2. Работа с ним остановлена, резервные копии "
-                                     "не тронуты.")
-                          .arg(QDir::toNativeSeparators(dbFile), why);
+    message += QStringLiteral(" Работа с ним остановлена, резервные копии не тронуты.");
     message += backups.isEmpty() ? QStringLiteral(" Резервных копий в папке программы нет.")
                                  : QStringLiteral(" Восстановите базу данных из резервной копии: ") + backups + '.';
     TLogger::instance().AddEntry(message);
