@@ -131,7 +131,7 @@ NameLoadResult loadNameLists(QList<TNameListOnSubdiv> &subdivs, const QString &y
     }
     const TEmplData *current = nullptr;
     try {
-        DbTransaction transaction;
+        DbWriteTransaction transaction;
         {
             NameStore::Writer store;
             for (TNameListOnSubdiv &sub : subdivs) {
