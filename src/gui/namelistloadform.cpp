@@ -199,8 +199,9 @@ TNameListLoadForm::TNameListLoadForm(Ui &ui, TNameLoadProcess &protocol, QWidget
     bLoad->setObjectName(QStringLiteral("bLoad"));
     bCancel = new QPushButton(QStringLiteral("Отмена"), this);
     bCancel->setToolTip(QStringLiteral("Закрыть окно и ничего не загружать"));
-    bLoad->setAutoDefault(false);
-    bCancel->setAutoDefault(false);
+    // Enter belongs to the search boxes ("Добавить"); no button takes it over.
+    for (QPushButton *b : {bSelectAll, bbAdd, bbDel, bLoad, bCancel})
+        b->setAutoDefault(false);
     buttons->addWidget(bLoad);
     buttons->addWidget(bCancel);
 

@@ -220,8 +220,11 @@ void TestNameListLoad::failedLoadKeepsTheDialogUsable()
         f->bLoad->click();
         QVERIFY(
             ui.texts(QStringLiteral("information")).last().startsWith(QStringLiteral("Для начала загрузки укажите")));
+        // Enter in a search box assigns the selected rows and leaves the dialog open.
         f->bSelectAll->click();
-        f->bbAdd->click();
+        QTest::keyClick(f->edtSearchName, Qt::Key_Return);
+        QVERIFY(f->isVisible());
+        QCOMPARE(f->lbLoadCount->text(), QStringLiteral("2"));
         f->bLoad->click();
         QVERIFY(f->isVisible());
         QVERIFY2(ui.texts(QStringLiteral("error")).last().contains(QStringLiteral("Ставка: \"0,5\"")),
