@@ -4,6 +4,8 @@
 #include "db/listjson.h"
 #include "db/liststore.h"
 
+#include <cstdio>
+
 namespace {
 int runDump(const QStringList &args)
 {
@@ -16,15 +18,29 @@ int runDump(const QStringList &args)
     try {
         if (!listExists(listId))
             return noSuchList(listId);
-        TTheList org;
-        SilentProgress progress;
-        loadOrgFromDB(listId, kAllSubdivisions, org, progress);
         cout().flush();
-        const QByteArray json = ListJson::toText(org);
-        fwrite(json.constData(), 1, size_t(json.size()), stdout);
-        fflush(stdout);
+        // One subdivision at a time: a list of a hundred thousand employees is never held whole.
+        // The list row alone comes with a subdivision key that no subdivision has.
+        SilentProgress progress;
+        TTheList header;
+        loadOrgFromDB(listId, -1, header, progress);
+        bool written = true;
+        ListJson::TextWriter out(header, [&](const QByteArray &text) {
+            written = written && fwrite(text.constData(), 1, size_t(text.size()), stdout) == size_t(text.size());
+        });
+        for (const int subdivId : subdivisionIds(listId)) {
+            TTheList one;
+            loadOrgFromDB(listId, subdivId, one, progress);
+            for (const TSubdivision &s : one.subdiv)
+                out.subdivision(s);
+        }
+        out.finish();
+        if (fflush(stdout) != 0 || !written) {
+            cerr() << "Не удалось вывести перечень целиком (ошибка записи в стандартный вывод)" << Qt::endl;
+            return CliFailure;
+        }
     } catch (const SomratError &e) {
-        cerr() << e.message() << Qt::endl;
+        cerr() << "Не удалось прочитать перечень " << listId << " из базы данных: " << e.message() << Qt::endl;
         return CliFailure;
     }
     return CliOk;

@@ -68,6 +68,7 @@ private slots:
     void refusedFiles_data();
     void refusedFiles();
     void dumpErrors();
+    void basisAfterEmptySlotIsKept();
     void writersWaitForEachOther();
 };
 
@@ -103,6 +104,14 @@ void TestDumpLoad::refusedFiles_data()
     QTest::newRow("bad count deep inside")
         << QByteArray(R"({"num": "1", "year": "2024", "period": 6, "subdiv": [{"pos": [{}, {"total": "x"}]}]})")
         << "«subdiv[0].pos[1].total»";
+    QTest::newRow("nan deep inside")
+        << QByteArray(R"({"num": "1", "year": "2024", "period": 6, "subdiv": [{"pos": [{"fact": "nan"}]}]})")
+        << "«subdiv[0].pos[0].fact»: «nan» не является числом";
+    QTest::newRow("same subdivision twice")
+        << QByteArray(R"({"num": "1", "year": "2024", "period": 6, "subdiv": [{"num": "1"}, {"num": "1"}]})")
+        << "Подразделения «subdiv[0]» и «subdiv[1]» имеют один номер";
+    QTest::newRow("garbage after the end") << QByteArray(R"({"num": "1", "year": "2024", "period": 6}})")
+                                           << "после конца документа стоят лишние данные";
 }
 
 void TestDumpLoad::refusedFiles()
@@ -132,6 +141,30 @@ void TestDumpLoad::dumpErrors()
     QCOMPARE(cli(home.path(), {QStringLiteral("dump"), QStringLiteral("первый")}).code, 2);
     QCOMPARE(cli(home.path(), {QStringLiteral("dump")}).code, 2);
     QCOMPARE(cli(home.path(), {QStringLiteral("load-json"), home.filePath(QStringLiteral("нет.json"))}).code, 2);
+    // A device that never ends is refused before anything is read from it.
+    const Run zero = cli(home.path(), {QStringLiteral("load-json"), QStringLiteral("/dev/zero")});
+    QCOMPARE(zero.code, 2);
+    QVERIFY2(zero.err.contains(QStringLiteral("не является обычным файлом")), qPrintable(zero.err));
+}
+
+void TestDumpLoad::basisAfterEmptySlotIsKept()
+{
+    QTemporaryDir home;
+    const QString file = home.filePath(QStringLiteral("in.json"));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(R"({"num": "1", "year": "2024", "period": 6, "subdiv": [{"num": "1", "pos": [{"basis": ["", "27-2", "X"]}],
+        "empl": [{"fam": "Ёлкин", "workPeriod": [{"basis": ["", "", "САМОЛЕТ"]}]}]}]})");
+    f.close();
+    const Run load = cli(home.path(), {QStringLiteral("load-json"), file});
+    QCOMPARE(load.code, 0);
+    const Run dump = cli(home.path(), {QStringLiteral("dump"), load.out.trimmed()});
+    QCOMPARE(dump.code, 0);
+    const QJsonObject sub = parse(dump.out.toUtf8()).toObject()[QStringLiteral("subdiv")][0].toObject();
+    QCOMPARE(sub[QStringLiteral("pos")][0][QStringLiteral("basis")].toArray(),
+             (QJsonArray{QStringLiteral("27-2"), QStringLiteral("X"), QString()}));
+    QCOMPARE(sub[QStringLiteral("empl")][0][QStringLiteral("workPeriod")][0][QStringLiteral("basis")].toArray(),
+             (QJsonArray{QStringLiteral("САМОЛЕТ"), QString(), QString()}));
 }
 
 void TestDumpLoad::writersWaitForEachOther()

@@ -25,6 +25,8 @@ private slots:
     void valueKinds();
     void refused_data();
     void refused();
+    void exactValues();
+    void writtenPieceByPiece();
 };
 
 void TestListJson::roundTripIgnoresKeys()
@@ -108,6 +110,30 @@ void TestListJson::refused_data()
                                       << "Поле «subdiv[0].attDate»: «31.02.2024» не является датой";
     QTest::newRow("boolean") << kHead + R"(, "isProgrTotal": "да"})"
                              << "Поле «isProgrTotal» должно быть логическим";
+    // Values the rest of the program refuses.
+    QTest::newRow("count nan") << kHead + R"(, "subdiv": [{"pos": [{"total": "nan"}]}]})"
+                               << "Поле «subdiv[0].pos[0].total»: «nan» не является числом";
+    QTest::newRow("rate inf") << kHead + R"(, "subdiv": [{"empl": [{"workPeriod": [{"rate": "-inf"}]}]}]})"
+                              << "Поле «subdiv[0].empl[0].workPeriod[0].rate»: «-inf» не является числом";
+    QTest::newRow("period code") << kHead.left(kHead.size() - 1) + "5}" << "Поле «period»: код отчетного периода 5";
+    QTest::newRow("year range") << QByteArray(R"({"num": "1", "year": "1800", "period": 6})")
+                                << "Поле «year»: год 1800 вне допустимых пределов";
+    QTest::newRow("fired") << kHead + R"(, "subdiv": [{"empl": [{"fired": 2}]}]})"
+                           << "Поле «subdiv[0].empl[0].fired»: 2";
+    QTest::newRow("no such day") << kHead + R"(, "subdiv": [{"empl": [{"workPeriod": [{"period": {"fBeg": "31.02.2020"}}]}]}]})"
+                                 << "Поле «subdiv[0].empl[0].workPeriod[0].period.fBeg»: «31.02.2020» не является датой";
+    QTest::newRow("word as date") << kHead + R"(, "subdiv": [{"empl": [{"pensionDate": "вчера"}]}]})"
+                                  << "Поле «subdiv[0].empl[0].pensionDate»: «вчера» не является датой";
+    QTest::newRow("same subdivision twice")
+        << kHead + R"(, "subdiv": [{"num": "1", "sectName": "Участок"}, {"num": "1", "sectName": "УЧАСТОК"}]})"
+        << "Подразделения «subdiv[0]» и «subdiv[1]» имеют один номер «1» и участок «УЧАСТОК»";
+    // JSON that other readers take and change on the way.
+    QTest::newRow("lone surrogate") << kHead + R"(, "name": "\ud800x"})" << "одиночная первая половина суррогатной пары";
+    QTest::newRow("repeated key") << kHead + R"(, "name": "a", "name": "b"})" << "поле «name» повторяется";
+    QTest::newRow("bare nan") << kHead + R"(, "accPK": NaN})" << "Неверный формат JSON (строка 1, символ";
+    QTest::newRow("garbage after the end") << kHead + "} x" << "после конца документа стоят лишние данные";
+    QTest::newRow("too deep") << kHead + ", \"actTypes\": " + QByteArray(100, '[') + QByteArray(100, ']') + "}"
+                              << "вложенность больше 64 уровней";
 }
 
 void TestListJson::refused()
@@ -119,6 +145,32 @@ void TestListJson::refused()
         QFAIL("the data must be refused");
     } catch (const SomratError &e) {
         QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+    }
+}
+
+void TestListJson::exactValues()
+{
+    const TTheList org = ListJson::fromText(R"({"num": 12345678901234567, "year": 2024, "period": 12,
+        "name": "Ёлка \ud83c\udf84", "subdiv": [{"num": 1, "pos": [{"total": 0.10, "basis": ["", "27-2", "X"]}]}]})");
+    QCOMPARE(org.num, QStringLiteral("12345678901234567"));
+    QCOMPARE(org.name, QStringLiteral("Ёлка 🎄"));
+    QCOMPARE(org.subdiv[0].pos[0].total, QStringLiteral("0.10"));
+    QCOMPARE(org.subdiv[0].pos[0].basis, (std::array<QString, 3>{QString(), QStringLiteral("27-2"), QStringLiteral("X")}));
+}
+
+void TestListJson::writtenPieceByPiece()
+{
+    TTheList org = ListJson::fromText(fixture());
+    for (int n : {2, 0}) {
+        org.subdiv.resize(size_t(n));
+        TTheList header = ListJson::fromText(ListJson::toText(org));
+        header.subdiv.clear();
+        QByteArray text;
+        ListJson::TextWriter w(header, [&](const QByteArray &piece) { text += piece; });
+        for (const auto &s : org.subdiv)
+            w.subdivision(s);
+        w.finish();
+        QCOMPARE(text, ListJson::toText(org));
     }
 }
 

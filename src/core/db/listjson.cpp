@@ -3,12 +3,17 @@
 #include "app/datetext.h"
 #include "app/error.h"
 
+#include "db/jsonpull.h"
+#include "db/sqlfunctions.h"
+
+#include <QBuffer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QSet>
 
 #include <cmath>
+#include <map>
 
 namespace ListJson {
 
@@ -134,12 +139,12 @@ QJsonObject subdivisionJson(const TSubdivision &s)
 // error in a hand-made file) is reported instead of being dropped silently.
 class Reader {
 public:
-    Reader(const QJsonValue &value, QString path) : fPath(std::move(path))
+    Reader(const JsonNode &value, QString path) : fPath(std::move(path)), fObj(value)
     {
-        if (!value.isObject())
+        if (value.kind != JsonNode::Object)
             fail(fPath.isEmpty() ? QStringLiteral("Данные перечня должны быть объектом JSON")
                                  : QStringLiteral("Поле «%1» должно быть объектом").arg(fPath));
-        fObj = value.toObject();
+        fSeen.assign(fObj.members.size(), false);
     }
 
     QString where(const QString &key) const { return fPath.isEmpty() ? key : fPath + QLatin1Char('.') + key; }
@@ -148,44 +153,43 @@ public:
 
     bool has(const QString &key) const
     {
-        return fObj.contains(key) && !fObj.value(key).isNull() && !fObj.value(key).isUndefined();
+        const JsonNode *v = fObj.member(key);
+        return v && v->kind != JsonNode::Null;
     }
 
-    QJsonValue take(const QString &key)
+    // The value of the field, nullptr when it is missing.
+    const JsonNode *take(const QString &key)
     {
-        fSeen.insert(key);
-        return fObj.value(key);
+        for (size_t i = 0; i < fObj.members.size(); ++i)
+            if (fObj.members[i].first == key) {
+                fSeen[i] = true;
+                return &fObj.members[i].second;
+            }
+        return nullptr;
     }
 
-    void ignore(const QString &key) { fSeen.insert(key); }
+    void ignore(const QString &key) { take(key); }
 
-    // A text field: a string, or a number written without quotes; missing or null is empty.
+    // A text field: a string, or a number written without quotes (kept exactly as written);
+    // missing or null is empty.
     QString text(const QString &key)
     {
-        const QJsonValue v = take(key);
-        if (v.isUndefined() || v.isNull())
+        const JsonNode *v = take(key);
+        if (!v || v->kind == JsonNode::Null)
             return {};
-        if (v.isString())
-            return v.toString();
-        if (v.isDouble()) {
-            const double d = v.toDouble();
-            return d == std::floor(d) && std::abs(d) < 1e15 ? QString::number(qint64(d)) : NumberText::format(d);
-        }
+        if (v->kind == JsonNode::String || v->kind == JsonNode::Number)
+            return v->text;
         fail(QStringLiteral("Поле «%1» должно быть строкой").arg(where(key)));
     }
 
     int integer(const QString &key, int def)
     {
-        const QJsonValue v = take(key);
-        if (v.isUndefined() || v.isNull())
+        const JsonNode *v = take(key);
+        if (!v || v->kind == JsonNode::Null)
             return def;
-        if (v.isDouble()) {
-            const double d = v.toDouble();
-            if (d == std::floor(d) && std::abs(d) <= 2147483647.0)
-                return int(d);
-        } else if (v.isString()) {
+        if (v->kind == JsonNode::Number || v->kind == JsonNode::String) {
             bool ok = false;
-            const int n = v.toString().trimmed().toInt(&ok);
+            const int n = v->text.trimmed().toInt(&ok);
             if (ok)
                 return n;
         }
@@ -194,55 +198,56 @@ public:
 
     bool boolean(const QString &key)
     {
-        const QJsonValue v = take(key);
-        if (v.isUndefined() || v.isNull())
+        const JsonNode *v = take(key);
+        if (!v || v->kind == JsonNode::Null)
             return false;
-        if (v.isBool())
-            return v.toBool();
-        if (v.isDouble() && (v.toDouble() == 0 || v.toDouble() == 1))
-            return v.toDouble() == 1;
+        if (v->kind == JsonNode::Bool)
+            return v->boolean;
+        if (v->kind == JsonNode::Number && (v->text == QLatin1String("0") || v->text == QLatin1String("1")))
+            return v->text == QLatin1String("1");
         fail(QStringLiteral("Поле «%1» должно быть логическим значением (true или false)").arg(where(key)));
     }
 
     QStringList strings(const QString &key)
     {
         QStringList r;
-        const QJsonArray a = array(key);
-        for (qsizetype i = 0; i < a.size(); ++i) {
-            if (!a.at(i).isString())
+        const std::vector<JsonNode> &a = array(key);
+        for (size_t i = 0; i < a.size(); ++i) {
+            if (a[i].kind != JsonNode::String)
                 fail(QStringLiteral("Элемент %1 поля «%2» должен быть строкой").arg(i).arg(where(key)));
-            r << a.at(i).toString();
+            r << a[i].text;
         }
         return r;
     }
 
-    QJsonArray array(const QString &key)
+    const std::vector<JsonNode> &array(const QString &key)
     {
-        const QJsonValue v = take(key);
-        if (v.isUndefined() || v.isNull())
-            return {};
-        if (!v.isArray())
+        static const std::vector<JsonNode> none;
+        const JsonNode *v = take(key);
+        if (!v || v->kind == JsonNode::Null)
+            return none;
+        if (v->kind != JsonNode::Array)
             fail(QStringLiteral("Поле «%1» должно быть массивом").arg(where(key)));
-        return v.toArray();
+        return v->items;
     }
 
     // Checks that every field was read.
     void finish() const
     {
-        for (auto it = fObj.begin(); it != fObj.end(); ++it)
-            if (!fSeen.contains(it.key()))
-                fail(QStringLiteral("Неизвестное поле «%1»").arg(where(it.key())));
+        for (size_t i = 0; i < fObj.members.size(); ++i)
+            if (!fSeen[i])
+                fail(QStringLiteral("Неизвестное поле «%1»").arg(where(fObj.members[i].first)));
     }
 
     const QString &path() const { return fPath; }
 
 private:
     QString fPath;
-    QJsonObject fObj;
-    QSet<QString> fSeen;
+    const JsonNode &fObj;
+    std::vector<bool> fSeen;
 };
 
-QString item(const QString &path, const QString &key, qsizetype i)
+QString item(const QString &path, const QString &key, size_t i)
 {
     return (path.isEmpty() ? key : path + QLatin1Char('.') + key) + QStringLiteral("[%1]").arg(i);
 }
@@ -251,7 +256,10 @@ QString item(const QString &path, const QString &key, qsizetype i)
 QString number(Reader &r, const QString &key)
 {
     const QString v = r.text(key);
-    if (!v.trimmed().isEmpty() && !NumberText::parse(v))
+    if (v.trimmed().isEmpty())
+        return v;
+    const auto n = NumberText::parse(v);
+    if (!n || !std::isfinite(*n))
         Reader::fail(QStringLiteral("Поле «%1»: «%2» не является числом").arg(r.where(key), v));
     return v;
 }
@@ -277,10 +285,10 @@ QString date(Reader &r, const QString &key)
 
 void readPeriods(Reader &r, TPeriodPairs &p)
 {
-    const QString n1b = r.text(QStringLiteral("nav1beg")), n1e = r.text(QStringLiteral("nav1end"));
-    const QString n2b = r.text(QStringLiteral("nav2beg")), n2e = r.text(QStringLiteral("nav2end"));
-    const QString o1b = r.text(QStringLiteral("ot1beg")), o1e = r.text(QStringLiteral("ot1end"));
-    const QString o2b = r.text(QStringLiteral("ot2beg")), o2e = r.text(QStringLiteral("ot2end"));
+    const QString n1b = date(r, QStringLiteral("nav1beg")), n1e = date(r, QStringLiteral("nav1end"));
+    const QString n2b = date(r, QStringLiteral("nav2beg")), n2e = date(r, QStringLiteral("nav2end"));
+    const QString o1b = date(r, QStringLiteral("ot1beg")), o1e = date(r, QStringLiteral("ot1end"));
+    const QString o2b = date(r, QStringLiteral("ot2beg")), o2e = date(r, QStringLiteral("ot2end"));
     p.setNav1(n1b, n1e);
     p.setNav2(n2b, n2e);
     p.setOt1(o1b, o1e);
@@ -294,8 +302,9 @@ TPeriod readPeriod(Reader &owner)
         owner.ignore(key);
         return {};
     }
-    Reader r(owner.take(key), owner.where(key));
-    TPeriod p(r.text(QStringLiteral("fBeg")), r.text(QStringLiteral("fEnd")));
+    Reader r(*owner.take(key), owner.where(key));
+    const QString begin = date(r, QStringLiteral("fBeg"));
+    TPeriod p(begin, date(r, QStringLiteral("fEnd")));
     r.finish();
     return p;
 }
@@ -319,7 +328,7 @@ std::unique_ptr<TOfficial> readOfficial(Reader &owner, const QString &key)
         owner.ignore(key);
         return nullptr;
     }
-    Reader r(owner.take(key), owner.where(key));
+    Reader r(*owner.take(key), owner.where(key));
     auto o = std::make_unique<TOfficial>();
     r.ignore(QStringLiteral("off_id"));
     o->fio = r.text(QStringLiteral("fio"));
@@ -329,7 +338,7 @@ std::unique_ptr<TOfficial> readOfficial(Reader &owner, const QString &key)
     return o;
 }
 
-TListPosition readPosition(const QJsonValue &v, const QString &path)
+TListPosition readPosition(const JsonNode &v, const QString &path)
 {
     Reader r(v, path);
     TListPosition p;
@@ -354,7 +363,7 @@ TListPosition readPosition(const QJsonValue &v, const QString &path)
     return p;
 }
 
-TWorkPeriod readWorkPeriod(const QJsonValue &v, const QString &path)
+TWorkPeriod readWorkPeriod(const JsonNode &v, const QString &path)
 {
     Reader r(v, path);
     TWorkPeriod w;
@@ -377,7 +386,7 @@ TWorkPeriod readWorkPeriod(const QJsonValue &v, const QString &path)
     return w;
 }
 
-TEmployee readEmployee(const QJsonValue &v, const QString &path)
+TEmployee readEmployee(const JsonNode &v, const QString &path)
 {
     Reader r(v, path);
     TEmployee e;
@@ -386,19 +395,21 @@ TEmployee readEmployee(const QJsonValue &v, const QString &path)
     e.fam = r.text(QStringLiteral("fam"));
     e.nam = r.text(QStringLiteral("nam"));
     e.ot = r.text(QStringLiteral("ot"));
-    e.pensionDate = r.text(QStringLiteral("pensionDate"));
+    e.pensionDate = date(r, QStringLiteral("pensionDate"));
     e.address = r.text(QStringLiteral("address"));
     e.fired = r.integer(QStringLiteral("fired"), 0);
+    if (e.fired != 0 && e.fired != 1)
+        Reader::fail(QStringLiteral("Поле «%1»: %2 (должно быть 0 или 1)").arg(r.where(QStringLiteral("fired"))).arg(e.fired));
     e.docCheckResult = r.text(QStringLiteral("docCheckResult"));
-    e.birthDate = r.text(QStringLiteral("birthDate"));
-    const QJsonArray periods = r.array(QStringLiteral("workPeriod"));
-    for (qsizetype i = 0; i < periods.size(); ++i)
-        e.workPeriod.push_back(readWorkPeriod(periods.at(i), item(path, QStringLiteral("workPeriod"), i)));
+    e.birthDate = date(r, QStringLiteral("birthDate"));
+    const auto &periods = r.array(QStringLiteral("workPeriod"));
+    for (size_t i = 0; i < periods.size(); ++i)
+        e.workPeriod.push_back(readWorkPeriod(periods[i], item(path, QStringLiteral("workPeriod"), i)));
     r.finish();
     return e;
 }
 
-TSubdivision readSubdivision(const QJsonValue &v, const QString &path)
+TSubdivision readSubdivision(const JsonNode &v, const QString &path)
 {
     Reader r(v, path);
     TSubdivision s;
@@ -416,12 +427,12 @@ TSubdivision readSubdivision(const QJsonValue &v, const QString &path)
     s.byNameListType = r.text(QStringLiteral("byNameListType"));
     readPeriods(r, s);
     s.actTypes = r.strings(QStringLiteral("actTypes"));
-    const QJsonArray pos = r.array(QStringLiteral("pos"));
-    for (qsizetype i = 0; i < pos.size(); ++i)
-        s.pos.push_back(readPosition(pos.at(i), item(path, QStringLiteral("pos"), i)));
-    const QJsonArray empl = r.array(QStringLiteral("empl"));
-    for (qsizetype i = 0; i < empl.size(); ++i)
-        s.empl.push_back(readEmployee(empl.at(i), item(path, QStringLiteral("empl"), i)));
+    const auto &pos = r.array(QStringLiteral("pos"));
+    for (size_t i = 0; i < pos.size(); ++i)
+        s.pos.push_back(readPosition(pos[i], item(path, QStringLiteral("pos"), i)));
+    const auto &empl = r.array(QStringLiteral("empl"));
+    for (size_t i = 0; i < empl.size(); ++i)
+        s.empl.push_back(readEmployee(empl[i], item(path, QStringLiteral("empl"), i)));
     r.finish();
     return s;
 }
@@ -460,10 +471,11 @@ QByteArray toText(const TTheList &org)
     return QJsonDocument(toJson(org)).toJson(QJsonDocument::Indented);
 }
 
-TTheList fromJson(const QJsonObject &root)
+namespace {
+
+// The fields of the list itself (everything but "subdiv"), checked.
+void readHeader(Reader &r, TTheList &org)
 {
-    Reader r(root, QString());
-    TTheList org;
     for (const char *required : {"num", "year", "period"})
         if (!r.has(QLatin1String(required)))
             Reader::fail(QStringLiteral("Нет обязательного поля «%1»").arg(QLatin1String(required)));
@@ -473,13 +485,18 @@ TTheList fromJson(const QJsonObject &root)
         Reader::fail(QStringLiteral("Обязательное поле «num» пусто"));
     org.year = r.text(QStringLiteral("year"));
     bool yearOk = false;
-    org.year.trimmed().toInt(&yearOk);
+    const int year = org.year.trimmed().toInt(&yearOk);
     if (!yearOk)
         Reader::fail(QStringLiteral("Поле «year»: «%1» не является годом").arg(org.year));
+    if (year < 1900 || year > 2100)
+        Reader::fail(QStringLiteral("Поле «year»: год %1 вне допустимых пределов 1900–2100").arg(year));
     org.period = r.integer(QStringLiteral("period"), 0);
+    // 0 and -1 stand for "no period chosen" in lists kept from older versions.
+    if (!QList<int>{-1, 0, 3, 6, 9, 12}.contains(org.period))
+        Reader::fail(QStringLiteral("Поле «period»: код отчетного периода %1 (допустимы 3, 6, 9 и 12)").arg(org.period));
     org.name = r.text(QStringLiteral("name"));
     org.isProgrTotal = r.boolean(QStringLiteral("isProgrTotal"));
-    org.date = r.text(QStringLiteral("date"));
+    org.date = date(r, QStringLiteral("date"));
     org.listType = r.text(QStringLiteral("listType"));
     org.accPK = r.integer(QStringLiteral("accPK"), 0);
     org.checkStatus = r.text(QStringLiteral("checkStatus"));
@@ -491,23 +508,181 @@ TTheList fromJson(const QJsonObject &root)
     org.dir = readOfficial(r, QStringLiteral("dir"));
     org.bossOK = readOfficial(r, QStringLiteral("bossOK"));
     org.bossPK = readOfficial(r, QStringLiteral("bossPK"));
-    const QJsonArray subdiv = r.array(QStringLiteral("subdiv"));
-    for (qsizetype i = 0; i < subdiv.size(); ++i)
-        org.subdiv.push_back(readSubdivision(subdiv.at(i), item(QString(), QStringLiteral("subdiv"), i)));
+}
+
+// Two subdivisions of one list with the same number and section are one subdivision to the
+// database (the section compared without regard to letter case); a file must not hold both.
+class SubdivisionKeys {
+public:
+    void add(const TSubdivision &s, const QString &path)
+    {
+        const auto [it, added] = fKeys.insert({{s.num, s.sectName}, path});
+        if (!added)
+            Reader::fail(QStringLiteral("Подразделения «%1» и «%2» имеют один номер «%3» и участок «%4»: в перечне это "
+                                        "одно подразделение")
+                             .arg(it->second, path, s.num, s.sectName));
+    }
+
+private:
+    struct Less {
+        bool operator()(const std::pair<QString, QString> &a, const std::pair<QString, QString> &b) const
+        {
+            if (const int c = a.first.compare(b.first))
+                return c < 0;
+            return SqlFunctions::compareRussian(a.second, b.second) < 0;
+        }
+    };
+    std::map<std::pair<QString, QString>, QString, Less> fKeys;
+};
+
+// Reads the top-level object; every subdivision goes to `subdivision` as soon as it is read
+// (and is dropped then), every other field is kept in `header`.
+void readTop(QIODevice *input, JsonNode &header,
+             const std::function<void(const JsonNode &, const QString &path)> &subdivision)
+{
+    JsonPull in(input);
+    if (in.peek() != '{') {
+        (void)in.readValue();
+        in.finish();
+        Reader::fail(QStringLiteral("Данные перечня должны быть объектом JSON"));
+    }
+    in.expect('{');
+    header.kind = JsonNode::Object;
+    for (bool first = true; in.more('}', first); first = false) {
+        if (in.peek() != '"')
+            in.fail(QStringLiteral("ожидалось имя поля в кавычках"));
+        const QString key = in.readString();
+        if (header.member(key))
+            in.fail(QStringLiteral("поле «%1» повторяется").arg(key));
+        in.expect(':');
+        if (key == QLatin1String("subdiv") && in.peek() == '[') {
+            in.expect('[');
+            size_t i = 0;
+            for (bool firstItem = true; in.more(']', firstItem); firstItem = false, ++i)
+                subdivision(in.readValue(), item(QString(), key, i));
+            header.members.emplace_back(key, JsonNode{}); // read above
+        } else {
+            header.members.emplace_back(key, in.readValue());
+        }
+    }
+    in.finish();
+}
+
+// The whole file is one list: subdivisions read in order, with the list's fields checked.
+TTheList readAll(QIODevice *input)
+{
+    TTheList org;
+    JsonNode header;
+    SubdivisionKeys keys;
+    readTop(input, header, [&](const JsonNode &v, const QString &path) {
+        org.subdiv.push_back(readSubdivision(v, path));
+        keys.add(org.subdiv.back(), path);
+    });
+    Reader r(header, QString());
+    readHeader(r, org);
+    r.ignore(QStringLiteral("subdiv"));
+    if (const JsonNode *sub = header.member(QStringLiteral("subdiv")); sub && sub->kind != JsonNode::Null &&
+                                                                         sub->kind != JsonNode::Array)
+        Reader::fail(QStringLiteral("Поле «subdiv» должно быть массивом"));
     r.finish();
     return org;
 }
 
+} // namespace
+
+TTheList fromJson(const QJsonObject &root)
+{
+    return fromText(QJsonDocument(root).toJson(QJsonDocument::Compact));
+}
+
 TTheList fromText(const QByteArray &json)
 {
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError)
-        throw SomratError(
-            QStringLiteral("Неверный формат JSON (позиция %1): %2").arg(error.offset).arg(error.errorString()));
-    if (!doc.isObject())
-        throw SomratError(QStringLiteral("Данные перечня должны быть объектом JSON"));
-    return fromJson(doc.object());
+    QBuffer buffer;
+    buffer.setData(json);
+    buffer.open(QIODevice::ReadOnly);
+    return readAll(&buffer);
+}
+
+FileReader::FileReader(QIODevice *input) : fInput(input)
+{
+    const qint64 start = input->pos();
+    JsonNode header;
+    SubdivisionKeys keys;
+    readTop(input, header, [&](const JsonNode &v, const QString &path) {
+        const TSubdivision s = readSubdivision(v, path);
+        keys.add(s, path);
+        ++fSubdivisions;
+        fItems += qsizetype(s.pos.size() + s.empl.size());
+    });
+    Reader r(header, QString());
+    readHeader(r, fHeader);
+    r.ignore(QStringLiteral("subdiv"));
+    if (const JsonNode *sub = header.member(QStringLiteral("subdiv")); sub && sub->kind != JsonNode::Null &&
+                                                                         sub->kind != JsonNode::Array)
+        Reader::fail(QStringLiteral("Поле «subdiv» должно быть массивом"));
+    r.finish();
+    fStart = start;
+}
+
+void FileReader::forEachSubdivision(const std::function<void(TSubdivision &)> &fn)
+{
+    if (!fInput->seek(fStart))
+        throw SomratError(QStringLiteral("Не удалось перечитать файл: ") + fInput->errorString());
+    JsonNode header;
+    readTop(fInput, header, [&](const JsonNode &v, const QString &path) {
+        TSubdivision s = readSubdivision(v, path);
+        fn(s);
+    });
+}
+
+// ---- writing piece by piece -----------------------------------------------------------------------
+
+namespace {
+// The text of one value as toText writes it inside the list object, `levels` deep.
+QByteArray indented(const QJsonObject &o, int levels)
+{
+    QByteArray text = QJsonDocument(o).toJson(QJsonDocument::Indented);
+    if (text.endsWith('\n'))
+        text.chop(1);
+    const QByteArray pad(levels * 4, ' ');
+    QByteArray out;
+    out.reserve(text.size() + text.size() / 8);
+    qsizetype from = 0;
+    while (from <= text.size()) {
+        qsizetype nl = text.indexOf('\n', from);
+        if (nl < 0)
+            nl = text.size();
+        if (from > 0)
+            out += pad;
+        out += QByteArrayView(text).sliced(from, nl - from);
+        if (nl < text.size())
+            out += '\n';
+        from = nl + 1;
+    }
+    return out;
+}
+} // namespace
+
+TextWriter::TextWriter(const TTheList &header, std::function<void(const QByteArray &)> out) : fOut(std::move(out))
+{
+    // The list object with a stand-in for the subdivisions, cut where they go.
+    QJsonObject o = toJson(header);
+    o.insert(QStringLiteral("subdiv"), QStringLiteral("@@subdiv@@"));
+    const QByteArray text = QJsonDocument(o).toJson(QJsonDocument::Indented);
+    const QByteArray mark = "\"subdiv\": \"@@subdiv@@\"";
+    const qsizetype at = text.indexOf(mark);
+    fOut(text.left(at) + "\"subdiv\": [");
+    fTail = text.mid(at + mark.size());
+}
+
+void TextWriter::subdivision(const TSubdivision &s)
+{
+    fOut((fCount++ == 0 ? QByteArray("\n        ") : QByteArray(",\n        ")) + indented(subdivisionJson(s), 2));
+}
+
+void TextWriter::finish()
+{
+    fOut(QByteArray("\n    ]") + fTail);
 }
 
 } // namespace ListJson

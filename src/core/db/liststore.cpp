@@ -465,6 +465,9 @@ void savePeriod(const TEmployee &empl, TWorkPeriod &period)
 // ---- whole list ----------------------------------------------------------------------------------
 
 namespace {
+// The order of the subdivisions of a loaded list: by name, then section (Russian order).
+const QString kSubdivisionOrder = QStringLiteral(" ORDER BY s.name, UCASE(s.sectionName) COLLATE ") +
+                                  QLatin1String(kRussianCollation) + QStringLiteral(", s.subdiv_id");
 
 QStringList periodColumns()
 {
@@ -579,15 +582,45 @@ void insertSubdivision(BulkInserts &ins, TSubdivision &s, int listId, KeyJournal
 
 } // namespace
 
+namespace {
+const QString kFindListSql = QStringLiteral("SELECT list_id FROM List WHERE regNum=? AND lstYear=? AND lstPeriod=? "
+                                            "ORDER BY list_id LIMIT 1");
+
+void insertListRow(BulkInserts &ins, TTheList &org, int year, KeyJournal &journal)
+{
+    QVariantList officials;
+    for (TOfficial *o : {org.dir.get(), org.bossOK.get(), org.bossPK.get()})
+        officials << (o ? QVariant(saveOfficialRow(*o, journal)) : QVariant(QMetaType::fromType<int>()));
+    QVariantList lv{text(org.date), text(org.listType),       org.accPK,         text(org.checkStatus),
+                    text(org.num),  text(org.name),           text(org.address), year,
+                    org.period,     org.isProgrTotal ? 1 : 0, text(org.orgType), text(org.discript)};
+    appendPeriods(lv, org);
+    lv << officials;
+    journal.set(org.list_id,
+                insertRow(QStringLiteral("List"),
+                          QStringList{QStringLiteral("crDate"), QStringLiteral("type"), QStringLiteral("accPK"),
+                                      QStringLiteral("checkStatus"), QStringLiteral("regNum"), QStringLiteral("name"),
+                                      QStringLiteral("address"), QStringLiteral("lstYear"), QStringLiteral("lstPeriod"),
+                                      QStringLiteral("isProgrTotal"), QStringLiteral("orgType"),
+                                      QStringLiteral("discription")}
+                              << periodColumns()
+                              << QStringList{QStringLiteral("director_id"), QStringLiteral("boss_OK_id"),
+                                             QStringLiteral("boss_PK_id")},
+                          lv));
+    for (const QString &a : org.actTypes)
+        ins.orgAct.run({org.list_id, text(a)});
+}
+} // namespace
+
 void saveListToDB(TTheList &org, const QString &infoMsg, Progress &progress)
 {
     const int year = yearValue(org.year);
     writeAll([&](KeyJournal &journal) {
-        const int stored = findStoredList(org.num, year, org.period);
+        const QVariant stored = dbScalar(kFindListSql, {text(org.num), year, org.period});
         QSqlQuery find = dbPrepare(kFindSubdivSql);
-        const bool exists = stored != -1;
+        const bool exists = stored.isValid();
         if (exists) {
-            journal.set(org.list_id, stored);
+            journal.set(org.list_id, stored.toInt());
             const bool allStored = std::all_of(org.subdiv.begin(), org.subdiv.end(), [&](const TSubdivision &s) {
                 return findSubdiv(find, org.list_id, s) != -1;
             });
@@ -602,37 +635,85 @@ void saveListToDB(TTheList &org, const QString &infoMsg, Progress &progress)
         ProgressHider hider(progress);
 
         BulkInserts ins;
-        if (!exists) {
-            QVariantList officials;
-            for (TOfficial *o : {org.dir.get(), org.bossOK.get(), org.bossPK.get()})
-                officials << (o ? QVariant(saveOfficialRow(*o, journal)) : QVariant(QMetaType::fromType<int>()));
-            QVariantList lv{text(org.date), text(org.listType),       org.accPK,         text(org.checkStatus),
-                            text(org.num),  text(org.name),           text(org.address), year,
-                            org.period,     org.isProgrTotal ? 1 : 0, text(org.orgType), text(org.discript)};
-            appendPeriods(lv, org);
-            lv << officials;
-            journal.set(
-                org.list_id,
-                insertRow(QStringLiteral("List"),
-                          QStringList{QStringLiteral("crDate"), QStringLiteral("type"), QStringLiteral("accPK"),
-                                      QStringLiteral("checkStatus"), QStringLiteral("regNum"), QStringLiteral("name"),
-                                      QStringLiteral("address"), QStringLiteral("lstYear"), QStringLiteral("lstPeriod"),
-                                      QStringLiteral("isProgrTotal"), QStringLiteral("orgType"),
-                                      QStringLiteral("discription")}
-                              << periodColumns()
-                              << QStringList{QStringLiteral("director_id"), QStringLiteral("boss_OK_id"),
-                                             QStringLiteral("boss_PK_id")},
-                          lv));
-            for (const QString &a : org.actTypes)
-                ins.orgAct.run({org.list_id, text(a)});
-        }
-
+        if (!exists)
+            insertListRow(ins, org, year, journal);
         for (TSubdivision &s : org.subdiv) {
             if (exists && findSubdiv(find, org.list_id, s) != -1)
                 continue;
             insertSubdivision(ins, s, org.list_id, journal, progress);
         }
     });
+}
+
+struct ListWriter::Impl {
+    TTheList &org;
+    Progress &progress;
+    KeyJournal journal; // the list's and officials' keys
+    DbWriteTransaction tr;
+    BulkInserts ins;
+    QSqlQuery find = dbPrepare(kFindSubdivSql);
+    bool exists = false;
+    bool done = false;
+    Impl(TTheList &o, Progress &p) : org(o), progress(p) {}
+};
+
+ListWriter::ListWriter(TTheList &org, const QString &infoMsg, Progress &progress, qsizetype itemCount)
+{
+    const int year = yearValue(org.year);
+    d = std::make_unique<Impl>(org, progress);
+    try {
+        const QVariant stored = dbScalar(kFindListSql, {text(org.num), year, org.period});
+        d->exists = stored.isValid();
+        if (d->exists)
+            d->journal.set(org.list_id, stored.toInt());
+        else
+            insertListRow(d->ins, org, year, d->journal);
+    } catch (...) {
+        d->journal.restore();
+        throw;
+    }
+    progress.setText(infoMsg);
+    progress.setPosition(0);
+    progress.setMaximum(int(itemCount));
+    progress.show();
+}
+
+ListWriter::~ListWriter()
+{
+    if (!d->done)
+        d->journal.restore();
+    d->progress.hide();
+}
+
+void ListWriter::add(TSubdivision &s)
+{
+    if (d->exists && findSubdiv(d->find, d->org.list_id, s) != -1)
+        return;
+    KeyJournal journal;
+    try {
+        insertSubdivision(d->ins, s, d->org.list_id, journal, d->progress);
+    } catch (...) {
+        journal.restore();
+        throw;
+    }
+}
+
+void ListWriter::commit()
+{
+    d->find = QSqlQuery();
+    d->tr.commit();
+    d->done = true;
+}
+
+QList<int> subdivisionIds(int list_id)
+{
+    QList<int> ids;
+    BulkStatement q(mainDb(), QStringLiteral("SELECT s.subdiv_id FROM Subdivision s WHERE s.list_id=?") +
+                                  kSubdivisionOrder);
+    q.integer(list_id);
+    while (q.next())
+        ids << int(q.integerAt(0));
+    return ids;
 }
 
 // ---- loading -------------------------------------------------------------------------------------
@@ -722,8 +803,7 @@ void loadOrgFromDB(int list_id, int subDiv_id, TTheList &org, Progress &progress
                                        "s.nav2Beg, s.nav2End, s.ot1Beg, s.ot1End, s.ot2Beg, s.ot2End, "
                                        "s.manufactureName, s.manufactureDiscr, s.byNameList_type "
                                        "FROM Subdivision s") +
-                            scope + QStringLiteral(" ORDER BY s.name, UCASE(s.sectionName)") + noCase +
-                            QStringLiteral(", s.subdiv_id"));
+                            scope + kSubdivisionOrder);
         bindScope(q);
         while (q.next()) {
             TSubdivision s;

@@ -49,6 +49,28 @@ void savePeriod(const TEmployee &empl, TWorkPeriod &period);
 // they stand. The progress shows infoMsg and counts the positions and employees written.
 void saveListToDB(TTheList &org, const QString &infoMsg, Progress &progress);
 
+// saveListToDB for a list too big to hold whole (a list file read piece by piece): the same rules
+// in one transaction, but the subdivisions come one at a time and may be dropped after add(). The
+// constructor stores the list row (or finds the stored list); commit() makes it all stand;
+// destroyed without commit() everything is rolled back and the list's keys put back.
+class ListWriter {
+public:
+    ListWriter(TTheList &org, const QString &infoMsg, Progress &progress, qsizetype itemCount);
+    ~ListWriter();
+    ListWriter(const ListWriter &) = delete;
+    ListWriter &operator=(const ListWriter &) = delete;
+    // Skips a subdivision the stored list has already. A failure puts back the keys written into s.
+    void add(TSubdivision &s);
+    void commit();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// The subdivisions of a list in the order loadOrgFromDB gives them.
+QList<int> subdivisionIds(int list_id);
+
 // The key of the stored list with this registration number, year and period (the oldest when
 // several are stored), or -1: the list saveListToDB would complete. Raises SomratError for a year
 // that is no whole number.

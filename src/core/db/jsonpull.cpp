@@ -1,0 +1,300 @@
+#include "db/jsonpull.h"
+
+#include "app/error.h"
+
+#include <QStringDecoder>
+
+namespace {
+constexpr int kMaxDepth = 64;
+constexpr qint64 kChunk = 1 << 16;
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+void appendUtf8(QByteArray &out, char32_t cp)
+{
+    if (cp < 0x80) {
+        out += char(cp);
+    } else if (cp < 0x800) {
+        out += char(0xC0 | (cp >> 6));
+        out += char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += char(0xE0 | (cp >> 12));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    } else {
+        out += char(0xF0 | (cp >> 18));
+        out += char(0x80 | ((cp >> 12) & 0x3F));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    }
+}
+
+QString describe(char c)
+{
+    if (c == 0)
+        return QStringLiteral("конец файла");
+    if (uchar(c) < 0x20)
+        return QStringLiteral("управляющий символ с кодом %1").arg(int(uchar(c)));
+    if (uchar(c) >= 0x80)
+        return QStringLiteral("символ вне ASCII");
+    return QStringLiteral("«%1»").arg(QLatin1Char(c));
+}
+} // namespace
+
+const JsonNode *JsonNode::member(const QString &key) const
+{
+    for (const auto &[k, v] : members)
+        if (k == key)
+            return &v;
+    return nullptr;
+}
+
+JsonPull::JsonPull(QIODevice *input) : fInput(input) {}
+
+void JsonPull::fail(const QString &what) const
+{
+    throw SomratError(QStringLiteral("Неверный формат JSON (строка %1, символ %2): %3").arg(fLine).arg(fColumn).arg(what));
+}
+
+bool JsonPull::fill()
+{
+    if (fPos < fBuf.size())
+        return true;
+    fBuf = fInput->read(kChunk);
+    fPos = 0;
+    return !fBuf.isEmpty();
+}
+
+char JsonPull::take()
+{
+    if (!fill())
+        fail(QStringLiteral("файл кончился раньше документа"));
+    const char c = fBuf.at(fPos++);
+    if (c == '\n') {
+        ++fLine;
+        fColumn = 1;
+    } else if ((uchar(c) & 0xC0) != 0x80) {
+        ++fColumn;
+    }
+    return c;
+}
+
+char JsonPull::peek()
+{
+    while (fill()) {
+        const char c = fBuf.at(fPos);
+        if (!isSpace(c))
+            return c;
+        take();
+    }
+    return 0;
+}
+
+void JsonPull::expect(char c)
+{
+    const char got = peek();
+    if (got != c)
+        fail(QStringLiteral("ожидался символ «%1», а стоит %2").arg(QLatin1Char(c)).arg(describe(got)));
+    take();
+}
+
+bool JsonPull::more(char close, bool first)
+{
+    const char c = peek();
+    if (c == close) {
+        take();
+        return false;
+    }
+    if (!first) {
+        if (c != ',')
+            fail(QStringLiteral("ожидалась запятая или «%1», а стоит %2").arg(QLatin1Char(close)).arg(describe(c)));
+        take();
+        if (peek() == close)
+            fail(QStringLiteral("после запятой нет значения"));
+    }
+    return true;
+}
+
+QString JsonPull::readString()
+{
+    expect('"');
+    QByteArray bytes;
+    for (;;) {
+        const char c = take();
+        if (c == '"')
+            break;
+        if (uchar(c) < 0x20)
+            fail(QStringLiteral("в строке %1 (незакрытая строка?)").arg(describe(c)));
+        if (c != '\\') {
+            bytes += c;
+            continue;
+        }
+        const char e = take();
+        switch (e) {
+        case '"': bytes += '"'; break;
+        case '\\': bytes += '\\'; break;
+        case '/': bytes += '/'; break;
+        case 'b': bytes += '\b'; break;
+        case 'f': bytes += '\f'; break;
+        case 'n': bytes += '\n'; break;
+        case 'r': bytes += '\r'; break;
+        case 't': bytes += '\t'; break;
+        case 'u': {
+            auto unit = [this] {
+                char32_t v = 0;
+                for (int i = 0; i < 4; ++i) {
+                    const int d = hexDigit(take());
+                    if (d < 0)
+                        fail(QStringLiteral("после \\u должны стоять четыре шестнадцатеричные цифры"));
+                    v = v * 16 + char32_t(d);
+                }
+                return v;
+            };
+            char32_t cp = unit();
+            if (cp >= 0xDC00 && cp <= 0xDFFF)
+                fail(QStringLiteral("одиночная вторая половина суррогатной пары \\u%1").arg(uint(cp), 4, 16));
+            if (cp >= 0xD800 && cp <= 0xDBFF) {
+                if (take() != '\\' || take() != 'u')
+                    fail(QStringLiteral("одиночная первая половина суррогатной пары \\u%1").arg(uint(cp), 4, 16));
+                const char32_t low = unit();
+                if (low < 0xDC00 || low > 0xDFFF)
+                    fail(QStringLiteral("за \\u%1 должна следовать вторая половина суррогатной пары")
+                             .arg(uint(cp), 4, 16));
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+            }
+            appendUtf8(bytes, cp);
+            break;
+        }
+        default:
+            fail(QStringLiteral("недопустимая escape-последовательность \\%1").arg(describe(e)));
+        }
+    }
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString s = decoder.decode(bytes);
+    if (decoder.hasError())
+        fail(QStringLiteral("строка не в кодировке UTF-8"));
+    return s;
+}
+
+QString JsonPull::readNumber()
+{
+    QByteArray t;
+    auto digits = [&] {
+        qsizetype n = 0;
+        while (fill() && fBuf.at(fPos) >= '0' && fBuf.at(fPos) <= '9') {
+            t += take();
+            ++n;
+        }
+        if (n == 0)
+            fail(QStringLiteral("неверно записано число «%1»").arg(QString::fromLatin1(t)));
+        return n;
+    };
+    auto next = [&] { return fill() ? fBuf.at(fPos) : char(0); };
+    if (next() == '-')
+        t += take();
+    if (next() == '0')
+        t += take();
+    else
+        digits();
+    if (next() == '.') {
+        t += take();
+        digits();
+    }
+    if (next() == 'e' || next() == 'E') {
+        t += take();
+        if (next() == '+' || next() == '-')
+            t += take();
+        digits();
+    }
+    const char after = next();
+    if ((after >= '0' && after <= '9') || (after >= 'a' && after <= 'z') || (after >= 'A' && after <= 'Z') ||
+        after == '.')
+        fail(QStringLiteral("неверно записано число «%1%2…»").arg(QString::fromLatin1(t), QString(QLatin1Char(after))));
+    return QString::fromLatin1(t);
+}
+
+void JsonPull::readLiteral(const char *word)
+{
+    for (const char *p = word; *p; ++p)
+        if (take() != *p)
+            fail(QStringLiteral("недопустимое значение (ожидалось «%1»)").arg(QLatin1String(word)));
+    const char after = fill() ? fBuf.at(fPos) : char(0);
+    if ((after >= 'a' && after <= 'z') || (after >= 'A' && after <= 'Z') || (after >= '0' && after <= '9'))
+        fail(QStringLiteral("недопустимое значение"));
+}
+
+JsonNode JsonPull::readValue(int depth)
+{
+    if (depth > kMaxDepth)
+        fail(QStringLiteral("вложенность больше %1 уровней").arg(kMaxDepth));
+    JsonNode n;
+    const char c = peek();
+    switch (c) {
+    case '{': {
+        take();
+        n.kind = JsonNode::Object;
+        for (bool first = true; more('}', first); first = false) {
+            if (peek() != '"')
+                fail(QStringLiteral("ожидалось имя поля в кавычках, а стоит %1").arg(describe(peek())));
+            QString key = readString();
+            if (n.member(key))
+                fail(QStringLiteral("поле «%1» повторяется").arg(key));
+            expect(':');
+            JsonNode v = readValue(depth + 1);
+            n.members.emplace_back(std::move(key), std::move(v));
+        }
+        break;
+    }
+    case '[':
+        take();
+        n.kind = JsonNode::Array;
+        for (bool first = true; more(']', first); first = false)
+            n.items.push_back(readValue(depth + 1));
+        break;
+    case '"':
+        n.kind = JsonNode::String;
+        n.text = readString();
+        break;
+    case 't':
+        readLiteral("true");
+        n.kind = JsonNode::Bool;
+        n.boolean = true;
+        break;
+    case 'f':
+        readLiteral("false");
+        n.kind = JsonNode::Bool;
+        break;
+    case 'n':
+        readLiteral("null");
+        break;
+    default:
+        if (c == '-' || (c >= '0' && c <= '9')) {
+            n.kind = JsonNode::Number;
+            n.text = readNumber();
+            break;
+        }
+        fail(QStringLiteral("недопустимое значение: %1").arg(describe(c)));
+    }
+    return n;
+}
+
+void JsonPull::finish()
+{
+    const char c = peek();
+    if (c != 0)
+        fail(QStringLiteral("после конца документа стоят лишние данные (%1)").arg(describe(c)));
+}

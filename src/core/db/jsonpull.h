@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+// A strict JSON reader that takes its input piece by piece, so that a file of hundreds of
+// megabytes is never held whole: the caller reads one top-level member, or one element of a big
+// array, at a time into a small tree (JsonNode) and drops it before the next.
+//
+// Strict where the usual readers are lenient, because a list file must be stored as written:
+// - numbers keep their text exactly as written (no rounding through double);
+// - a string must be valid UTF-8, and a \u escape of half a surrogate pair is an error;
+// - a key repeated in one object is an error (one of the two values would be lost);
+// - nesting deeper than 64 levels is an error (a hostile file must not exhaust the stack).
+// Errors raise SomratError "Неверный формат JSON (строка L, символ C): <what>".
+
+struct JsonNode {
+    enum Kind { Null, Bool, Number, String, Array, Object };
+    Kind kind = Null;
+    bool boolean = false;
+    QString text; // a string's value, or a number exactly as written
+    std::vector<JsonNode> items;
+    std::vector<std::pair<QString, JsonNode>> members;
+
+    // The member with this key, or nullptr.
+    const JsonNode *member(const QString &key) const;
+};
+
+class JsonPull {
+public:
+    explicit JsonPull(QIODevice *input);
+
+    // The next significant character without taking it; 0 at the end of the input.
+    char peek();
+    // Takes the next significant character, which must be c.
+    void expect(char c);
+    // After the opening '{' or '[' (or an element): true when another member or element follows
+    // (the comma is taken), false at the closing bracket (taken too). `first` is true right after
+    // the opening bracket.
+    bool more(char close, bool first);
+
+    QString readString();
+    JsonNode readValue() { return readValue(0); }
+    // Checks that nothing but white space follows the document.
+    void finish();
+
+    [[noreturn]] void fail(const QString &what) const;
+
+private:
+    JsonNode readValue(int depth);
+    QString readNumber();
+    void readLiteral(const char *word);
+    bool fill();
+    char take();
+
+    QIODevice *fInput;
+    QByteArray fBuf;
+    qsizetype fPos = 0;
+    qint64 fLine = 1;
+    qint64 fColumn = 1;
+};
