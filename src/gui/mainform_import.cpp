@@ -37,7 +37,8 @@ void TMainForm::importListFile(const QString &file)
     TListLoader loader;
     QStringList errors;
     try {
-        errors = loader.check(file);
+        TProcessForm progress(this);
+        errors = loader.check(file, &progress);
     } catch (const SomratError &e) {
         fUi.error(e.message());
         return;

@@ -285,7 +285,10 @@ void TestListLoader::summaryOfSeveralLists()
     const QString file = writeFile(text);
 
     TListLoader loader;
-    QCOMPARE(loader.check(file), QStringList());
+    SilentProgress checking;
+    QCOMPARE(loader.check(file, &checking), QStringList());
+    QCOMPARE(checking.position(), 100);
+    QVERIFY(!checking.visible());
     QVERIFY(!loader.hasReloadSubdivision());
     QCOMPARE(loader.getPerechInfo(), QStringLiteral("ООО Ромашка (Перечень за 9 месяцев 2023 года)\n\r"
                                                     "ЗАО Лютик (Перечень за 2009 год)\n\r"));

@@ -498,7 +498,7 @@ bool beforeYear2010(const TTheList &l)
 
 } // namespace
 
-QStringList TListLoader::check(const QString &fileName)
+QStringList TListLoader::check(const QString &fileName, Progress *progress)
 {
     fSource.clear();
     fFileName.clear();
@@ -519,7 +519,22 @@ QStringList TListLoader::check(const QString &fileName)
         return formatError(errors.constFirst());
     std::vector<TTheList> summaries;
     ListReader reader([&summaries](TTheList &l) { summaries.push_back(std::move(l)); }, false);
-    errors = Xml::readStream(bytes, fileName, reader, &schema);
+    std::function<void(qint64, qint64)> step;
+    if (progress) {
+        progress->setText(QStringLiteral("Проверка файла ") + QDir::toNativeSeparators(fileName) +
+                          QStringLiteral("..."));
+        progress->setMaximum(100);
+        progress->setPosition(0);
+        progress->show();
+        step = [progress](qint64 done, qint64 total) {
+            const int percent = total > 0 ? int(done * 100 / total) : 100;
+            if (percent != progress->position())
+                progress->setPosition(percent);
+        };
+    }
+    errors = Xml::readStream(bytes, fileName, reader, &schema, step);
+    if (progress)
+        progress->hide();
     if (!errors.isEmpty())
         return formatError(errors.constFirst());
     fLists = std::move(summaries);

@@ -21,8 +21,9 @@ class TListLoader {
 public:
     // The lines of one message, empty when the file may be loaded: the three lines of a format
     // error (the reason, "Строка N, позиция M"), or the refusal of a list that is stored in full.
-    // Raises SomratError when the data schema itself cannot be read.
-    QStringList check(const QString &fileName);
+    // Raises SomratError when the data schema itself cannot be read. The progress, when given,
+    // shows how much of the file has been checked.
+    QStringList check(const QString &fileName, Progress *progress = nullptr);
 
     // True when the first stored list of the file lacks some subdivisions of the file.
     bool hasReloadSubdivision() const { return !fSubdivList.isEmpty(); }

@@ -529,6 +529,7 @@ void streamText(void *ctx, const xmlChar *text, int length)
 // file.
 struct MemoryReader {
     const QByteArray *bytes;
+    const std::function<void(qint64, qint64)> *progress;
     qsizetype offset = 0;
 };
 
@@ -539,6 +540,8 @@ int memoryRead(void *context, char *buffer, int len)
     if (n > 0) {
         std::memcpy(buffer, r->bytes->constData() + r->offset, size_t(n));
         r->offset += n;
+        if (*r->progress)
+            (*r->progress)(r->offset, r->bytes->size());
     }
     return int(n);
 }
@@ -555,7 +558,8 @@ xmlParserInputBufferPtr inputOver(MemoryReader &reader)
 
 } // namespace
 
-QList<Message> readStream(const QByteArray &bytes, const QString &name, StreamHandler &handler, const Schema *schema)
+QList<Message> readStream(const QByteArray &bytes, const QString &name, StreamHandler &handler, const Schema *schema,
+                          const std::function<void(qint64, qint64)> &progress)
 {
     if (bytes.isEmpty())
         return {{QStringLiteral("Файл пуст: ") + QDir::toNativeSeparators(name), 0, 0}};
@@ -579,7 +583,7 @@ QList<Message> readStream(const QByteArray &bytes, const QString &name, StreamHa
         if (!vc)
             return {{QStringLiteral("Не удается создать проверку по схеме данных"), 0, 0}};
         xmlSchemaSetValidStructuredErrors(vc, &ErrorCapture::handler, &capture);
-        MemoryReader reader{&bytes};
+        MemoryReader reader{&bytes, &progress};
         xmlParserInputBufferPtr in = inputOver(reader);
         const int rc = in ? xmlSchemaValidateStream(vc, in, XML_CHAR_ENCODING_NONE, &sax, &run) : -1;
         xmlSchemaFreeValidCtxt(vc);
@@ -593,7 +597,7 @@ QList<Message> readStream(const QByteArray &bytes, const QString &name, StreamHa
         xmlSAXHandlerPtr ownSax = ctxt->sax;
         ctxt->sax = &sax;
         ctxt->userData = &run;
-        MemoryReader reader{&bytes};
+        MemoryReader reader{&bytes, &progress};
         xmlParserInputBufferPtr in = inputOver(reader);
         xmlParserInputPtr input = in ? xmlNewIOInputStream(ctxt, in, XML_CHAR_ENCODING_NONE) : nullptr;
         if (input) {

@@ -8,6 +8,7 @@
 #include <libxml/xmlschemas.h>
 #include <libxml/xpath.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -145,8 +146,10 @@ public:
 // when a schema is given, validates them on the way. Returns the parser's and the validator's
 // messages in order, each with line and column; empty when the document is well-formed and valid.
 // External entities and the network are never touched.
+// progress, when given, hears how many bytes of how many have been read, piece by piece.
 QList<Message> readStream(const QByteArray &bytes, const QString &name, StreamHandler &handler,
-                          const Schema *schema = nullptr);
+                          const Schema *schema = nullptr,
+                          const std::function<void(qint64 done, qint64 total)> &progress = {});
 
 // Text content of a node (an element's text with its descendants', an attribute's value);
 // empty for no node.
