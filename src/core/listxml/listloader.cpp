@@ -617,7 +617,7 @@ void TListLoader::loadList(Progress &progress)
     fChecked = false;
     ListReader reader(
         [&](TTheList &org) {
-            DbTransaction transaction;
+            DbWriteTransaction transaction; // begun IMMEDIATE: a second writer waits
             saveListToDB(org, QStringLiteral("Загрузка данных..."), progress);
             transaction.commit();
             list_id = org.list_id;
