@@ -59,6 +59,7 @@ public:
     void setChecks(EditorChecks *checks);
     EditorChecks &checks() const { return *fChecks; }
     void setView(EditorView *view) { fView = view ? view : &fNoView; }
+    EditorView &view() const { return *fView; }
     const EditorClassifiers &classifiers() const { return fClassifiers; }
     Ui &ui() const { return fUi; }
 
