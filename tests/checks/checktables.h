@@ -2,6 +2,8 @@
 
 #include "checks/ttest.h"
 
+#include "editor/columns.h"
+
 #include <QMap>
 
 #include <vector>
@@ -54,3 +56,56 @@ inline QStringList captions(const checks::ErrorList &l)
     r.sort();
     return r;
 }
+
+using namespace checks;
+using Cells = QMap<int, QString>;
+
+// One subdivision of a first-quarter 2023 list: a position and two employees, one with two periods.
+struct Fixture {
+    ErrorList errors;
+    TestTable pos{20};
+    TestTable names{27};
+    TTest t{errors};
+
+    Fixture()
+    {
+        CheckContext ctx;
+        ctx.boundPeriod = TPeriod(QStringLiteral("01.01.2023"), QStringLiteral("31.03.2023"));
+        ctx.year = 2023;
+        t.setContext(ctx);
+        Classifiers c;
+        c.bases = CodeList({"27-1", "27-2", "27-ПД"});
+        c.changeTypes = CodeList({"НОВАЯ", "УДАЛЕНА"});
+        c.utClasses = CodeList({"В3.1", "В3.2"});
+        c.list12 = CodeList({"1010100а"});
+        t.setClassifiers(c);
+        t.setTables(&pos, &names);
+        pos.add({{PosCol::Num, "1"}, {PosCol::Proff, "Токарь"}, {PosCol::Staff, "1"}, {PosCol::Fact, "1"},
+                 {PosCol::Basis1, "27-1"}, {PosCol::List12, "1010100а"}, {PosCol::Docs, "Приказ 1"},
+                 {PosCol::BegDate, "01.01.2020"}});
+        const Cells ivanov{{NlCol::Snils, "112-233-445 95"}, {NlCol::Fam, "Иванов"}, {NlCol::Nam, "Иван"}};
+        Cells p1 = ivanov;
+        p1.insert({{NlCol::Num, "1"}, {NlCol::BegDate, "01.01.2023"}, {NlCol::EndDate, "31.01.2023"},
+                   {NlCol::PostStaff, "Токарь"}, {NlCol::Basis1, "27-1"}, {NlCol::List12, "1010100а"}});
+        names.add(p1);
+        Cells p2 = p1;
+        p2[NlCol::BegDate] = "01.02.2023";
+        p2[NlCol::EndDate] = "31.03.2023";
+        names.add(p2, 2);
+        Cells petrov = p1;
+        petrov.insert({{NlCol::Num, "2"}, {NlCol::Snils, "000-029-999 00"}, {NlCol::Fam, "Петров"},
+                       {NlCol::Nam, "Пётр"}});
+        names.add(petrov);
+    }
+
+    void runAll()
+    {
+        for (int r = 1; r <= pos.lastDataRow(); ++r)
+            t.testPositionRow(r);
+        const auto counts = t.snilsCounts();
+        for (int r = 1; r <= names.lastDataRow(); ++r) {
+            t.doSetOfEmplTest(r, &counts);
+            t.doSetOfNameListTest(r, NlCol::BegDate);
+        }
+    }
+};

@@ -2,7 +2,7 @@
 
 #include "app/datetext.h"
 #include "checks/checkdates.h"
-#include "checks/columns.h"
+#include "editor/columns.h"
 #include "model/periods.h"
 #include "xml/schemaenums.h"
 

@@ -9,7 +9,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
+#include <functional>
 #include <optional>
+#include <vector>
 
 // The validation engine of the subdivision editor. It reads the editor's two tables through
 // CheckTable (row 0 is the header, the last row the empty entry row, which the checks skip; the

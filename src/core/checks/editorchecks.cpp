@@ -1,0 +1,254 @@
+#include "checks/editorchecks.h"
+
+#include "app/datetext.h"
+#include "editor/classifiers.h"
+#include "editor/subdivisioneditor.h"
+
+#include <QSet>
+
+namespace checks {
+
+namespace {
+Target targetOf(GridKind kind)
+{
+    return kind == GridKind::Positions ? Target::Positions : Target::NameList;
+}
+
+GridKind kindOf(Target t)
+{
+    return t == Target::Positions ? GridKind::Positions : GridKind::NameList;
+}
+
+// Keys of the entries that share the message proper of the staff-schedule comparison: its
+// warnings and the missing-class warning stand apart from its errors, so that a warning never
+// hides a later error of the row.
+const QString kScheduleWarningKey = kStaffScheduleMessage + QStringLiteral("\x01warning");
+const QString kClassWarningKey = kStaffScheduleMessage + QStringLiteral("\x01class");
+} // namespace
+
+class TTestChecks::GridTable : public CheckTable {
+public:
+    explicit GridTable(TGrid &grid) : fGrid(grid) {}
+    int rowCount() const override { return fGrid.rowCount(); }
+    int columnCount() const override { return fGrid.columnCount(); }
+    QString cell(int row, int column) const override { return fGrid.cell(row, column); }
+    void setCell(int row, int column, const QString &text) override { fGrid.setCell(row, column, text); }
+    const TDBData *rowData(int row) const override { return fGrid.data(row); }
+
+private:
+    TGrid &fGrid;
+};
+
+TTestChecks::TTestChecks() = default;
+TTestChecks::~TTestChecks() = default;
+
+void TTestChecks::attach(TSubdivisionEditor &editor)
+{
+    fEditor = &editor;
+    fPos = std::make_unique<GridTable>(editor.positions());
+    fNames = std::make_unique<GridTable>(editor.nameList());
+    fTest.setTables(fPos.get(), fNames.get());
+    const EditorClassifiers &c = editor.classifiers();
+    Classifiers cl;
+    cl.bases = CodeList(c.bases);
+    cl.changeTypes = CodeList(c.changeTypes);
+    cl.utClasses = CodeList(c.utClasses);
+    cl.list12 = CodeList(c.list12);
+    fTest.setClassifiers(cl);
+}
+
+void TTestChecks::sync()
+{
+    CheckContext ctx;
+    ctx.boundPeriod = fEditor->boundPeriod;
+    ctx.year = fEditor->org.year.trimmed().toInt();
+    ctx.checkBeforeSave = fEditor->checkBeforeSave;
+    ctx.isOriginal = fEditor->isOriginal;
+    ctx.isAutoFact = fEditor->isAutoFact;
+    ctx.org = &fEditor->org;
+    ctx.currSubdivId = fEditor->currSubdiv_id;
+    fTest.setContext(ctx);
+    fErrors.setLightMode(fEditor->lightMode);
+}
+
+void TTestChecks::clear()
+{
+    fErrors.clear();
+}
+
+void TTestChecks::rowRemoving(GridKind table, int row)
+{
+    if (const TDBData *d = fEditor->grid(table).data(row))
+        fErrors.removeErrorsForAllString(targetOf(table), d->rowId);
+}
+
+void TTestChecks::rowsMoved(GridKind table)
+{
+    const Target t = targetOf(table);
+    QHash<int, int> rows;
+    const TGrid &g = fEditor->grid(table);
+    for (int r = 1; r < g.trailingRow(); ++r)
+        if (const TDBData *d = g.data(r))
+            rows.insert(d->rowId, r);
+    for (int i = 0; i < fErrors.size(); ++i)
+        if (fErrors.at(i).target == t)
+            fErrors.locate(i, [&](int rowId) { return rows.value(rowId, -1); });
+}
+
+void TTestChecks::goTo(int index)
+{
+    if (!fEditor || index < 0 || index >= fErrors.size())
+        return;
+    const ErrorEntry &e = fErrors.at(index);
+    EditorView &view = fEditor->view();
+    if (e.target == Target::Positions || e.target == Target::NameList) {
+        const GridKind kind = kindOf(e.target);
+        const TGrid &g = fEditor->grid(kind);
+        auto find = [&](int rowId) {
+            const TDBData *d = g.data(e.row);
+            if (g.isDataRow(e.row) && d && d->rowId == rowId)
+                return e.row;
+            for (int r = 1; r < g.trailingRow(); ++r)
+                if (const TDBData *x = g.data(r); x && x->rowId == rowId)
+                    return r;
+            return -1;
+        };
+        const int column = e.column;
+        view.showPage(1);
+        const int row = fErrors.locate(index, find);
+        if (row > 0)
+            view.selectCell(kind, row, column);
+    } else if (e.target == Target::Card) {
+        view.showPage(0);
+        view.focusCardField(CardField(e.field));
+    }
+}
+
+void TTestChecks::cardFieldEdited(CardField field)
+{
+    sync();
+    const TSubdivisionEditor &ed = *fEditor;
+    auto periods = [&](bool nav) {
+        const CardField b1 = nav ? CardField::Nav1Beg : CardField::Ot1Beg;
+        const CardField e1 = nav ? CardField::Nav1End : CardField::Ot1End;
+        const CardField b2 = nav ? CardField::Nav2Beg : CardField::Ot2Beg;
+        const CardField e2 = nav ? CardField::Nav2End : CardField::Ot2End;
+        const QString name = nav ? QStringLiteral("Навигационный период") : QStringLiteral("Отопительный сезон");
+        const bool ok = fTest.testPeriodFields(ed.card(b1), ed.card(e1), ed.card(b2), ed.card(e2), name, int(b1),
+                                               int(e1));
+        return std::make_tuple(ok, b1, e1, b2, e2, name);
+    };
+    switch (field) {
+    case CardField::Num: fTest.testField(int(field), ed.card(field), QStringLiteral("Номер подразделения")); break;
+    case CardField::Name:
+        fTest.testField(int(field), ed.card(field), QStringLiteral("Наименование подразделения"));
+        break;
+    case CardField::Address:
+        fTest.testAddress(int(field), ed.card(field), ed.org.address, QStringLiteral("Адрес подразделения"));
+        break;
+    case CardField::Nav1Beg:
+    case CardField::Nav1End:
+    case CardField::Nav2Beg:
+    case CardField::Nav2End:
+    case CardField::Ot1Beg:
+    case CardField::Ot1End:
+    case CardField::Ot2Beg:
+    case CardField::Ot2End: {
+        const bool nav = field <= CardField::Nav2End;
+        const auto [ok, b1, e1, b2, e2, name] = periods(nav);
+        const TTheList &o = ed.org;
+        const QString orgText = nav ? TTest::periodsText(o.nav1beg, o.nav1end, o.nav2beg, o.nav2end)
+                                    : TTest::periodsText(o.ot1beg, o.ot1end, o.ot2beg, o.ot2end);
+        fTest.testPeriodOrg(ed.card(b1), ed.card(e1), ed.card(b2), ed.card(e2), orgText, name, int(b1));
+        (void)ok;
+        break;
+    }
+    default: break;
+    }
+}
+
+bool TTestChecks::cardPeriods(CardPeriods which)
+{
+    sync();
+    const TSubdivisionEditor &ed = *fEditor;
+    if (which == CardPeriods::Navigation)
+        return fTest.testPeriodFields(ed.card(CardField::Nav1Beg), ed.card(CardField::Nav1End),
+                                      ed.card(CardField::Nav2Beg), ed.card(CardField::Nav2End),
+                                      QStringLiteral("Навигационный период"), int(CardField::Nav1Beg),
+                                      int(CardField::Nav1End));
+    return fTest.testPeriodFields(ed.card(CardField::Ot1Beg), ed.card(CardField::Ot1End), ed.card(CardField::Ot2Beg),
+                                  ed.card(CardField::Ot2End), QStringLiteral("Отопительный сезон"),
+                                  int(CardField::Ot1Beg), int(CardField::Ot1End));
+}
+
+void TTestChecks::positionRow(int row)
+{
+    sync();
+    fTest.testPositionRow(row);
+}
+
+void TTestChecks::positionFact(int row, bool recalc)
+{
+    (void)row;
+    (void)recalc;
+}
+
+void TTestChecks::employeeRow(int row)
+{
+    sync();
+    fTest.doSetOfEmplTest(row);
+}
+
+void TTestChecks::nameListRow(int row, int column)
+{
+    sync();
+    fTest.doSetOfNameListTest(row, column);
+}
+
+void TTestChecks::staffSchedule(int row, const StaffScheduleResult &result)
+{
+    sync();
+    const int id = fEditor->nameList().data(row) ? fEditor->nameList().data(row)->rowId : -1;
+    if (result.ok) {
+        fErrors.removeError(kStaffScheduleMessage, Target::NameList, id);
+        fErrors.removeError(kScheduleWarningKey, Target::NameList, id);
+        return;
+    }
+    fErrors.addError(result.prefix, kStaffScheduleMessage, KindTableRow, Target::NameList, row, result.column, id,
+                     result.warning ? kScheduleWarningKey : QString());
+}
+
+void TTestChecks::positionDatesLight(int row)
+{
+    sync();
+    fTest.testDates(Target::Positions, row, PosCol::BegDate, true);
+}
+
+void TTestChecks::nameListDatesLight(int row)
+{
+    sync();
+    fTest.testDates(Target::NameList, row, NlCol::BegDate, true);
+}
+
+void TTestChecks::tablesFilled()
+{
+    sync();
+    fTest.testPosAndNameListCount();
+}
+
+void TTestChecks::positionPeriodsAndTariff(int, bool, bool)
+{
+    sync();
+}
+
+void TTestChecks::nameListTariffAndRate(int)
+{
+    sync();
+}
+
+void TTestChecks::seasonPeriods(bool, bool)
+{
+    sync();
+}
+
+} // namespace checks

@@ -1,0 +1,125 @@
+#include "checks/xmltest.h"
+
+#include "app/error.h"
+#include "app/session.h"
+#include "checks/editorchecks.h"
+#include "db/cardstore.h"
+#include "db/checkqueries.h"
+#include "db/liststore.h"
+#include "editor/subdivisioneditor.h"
+#include "xml/schemaenums.h"
+
+namespace checks {
+
+namespace {
+const QString kWarning = QStringLiteral("[Предупреждение]");
+
+// The editor runs headless: what it would show in a message box becomes a protocol line of the
+// subdivision (a card date the editor refuses must not pass the check unseen).
+class CollectingUi : public ScriptedUi {
+public:
+    QStringList errors;
+    void error(const QString &text) override
+    {
+        ScriptedUi::error(text);
+        errors << text;
+    }
+};
+
+TListCard storedCard(int listId)
+{
+    TListCard card;
+    try {
+        const SchemaEnums schema;
+        card.listTypes = schema.values(QStringLiteral("КлассификаторТиповПеречня")).value_or(QStringList());
+        card.orgTypes = schema.values(QStringLiteral("КлассификаторТиповПредприятий")).value_or(QStringList());
+    } catch (const SomratError &) {
+        // Without the schema the card check names the list type as the field to fix.
+    }
+    if (!loadCard(listId, card))
+        throw SomratError(QStringLiteral("В базе данных нет перечня с ключом %1").arg(listId));
+    return card;
+}
+} // namespace
+
+bool ListCheckResult::hasErrors() const
+{
+    if (!cardOk())
+        return true;
+    for (const QString &l : lines)
+        if (l.startsWith(QLatin1String("- ")) && !l.contains(kWarning))
+            return true;
+    return false;
+}
+
+ListCheckResult XMLTest(int listId, Progress &progress, bool checkBeforeSave, const TListCard *card)
+{
+    ListCheckResult result;
+    const TListCard stored = card ? TListCard() : storedCard(listId);
+    result.card = (card ? *card : stored).checkFields();
+    LastErrorMessage = result.card.message;
+    if (!result.card.ok())
+        return result;
+
+    TTheList head;
+    SilentProgress silent;
+    loadOrgFromDB(listId, -1, head, silent);
+    const bool orgHeating = !head.ot1beg.isEmpty() || !head.ot2beg.isEmpty();
+    const bool orgNavigation = !head.nav1beg.isEmpty() || !head.nav2beg.isEmpty();
+
+    progress.setText(QStringLiteral("Проверка данных организации"));
+    progress.setPosition(0);
+    progress.setMaximum(getPositionsCount(listId) + getEmplsCount(listId));
+    progress.show();
+
+    const QList<Queries::CheckSubdivRow> subdivs = Queries::subdivisionsForCheck(listId);
+    CollectingUi ui;
+    SilentProgress editorProgress;
+    TTestChecks engine;
+    TSubdivisionEditor editor(ui, editorProgress);
+    editor.setChecks(&engine);
+    bool heatingFound = false, navigationFound = false;
+    int done = 0;
+    for (int i = 0; i < subdivs.size(); ++i) {
+        const auto &s = subdivs[i];
+        heatingFound = heatingFound || s.heatingPosition;
+        navigationFound = navigationFound || s.navigationPosition;
+        progress.setText(QStringLiteral("(") + QString::number(i + 1) + QLatin1Char('/') +
+                         QString::number(subdivs.size()) + QStringLiteral(") "));
+
+        // Only this subdivision is in memory: the editor's tables are refilled for each.
+        TTheList org;
+        loadOrgFromDB(listId, s.subdiv_id, org, silent, true);
+        editor.prepare(org, s.subdiv_id);
+        editor.checkBeforeSave = checkBeforeSave;
+        editor.lightMode = true;
+        engine.errorList().setLightMode(true);
+        ui.errors.clear();
+        editor.loadSubOnFormFromDB(org);
+        QStringList lines = engine.errorList().takeLightLines();
+        for (const QString &e : std::as_const(ui.errors))
+            lines << QStringLiteral("- ") + e;
+        engine.errorList().clear();
+        editor.lightMode = false;
+        engine.errorList().setLightMode(false);
+
+        done += silent.maximum();
+        progress.setPosition(done);
+        if (!lines.isEmpty()) {
+            result.lines << QStringLiteral("Подразделение № ") + s.num + QStringLiteral(" \"") + s.name +
+                                QStringLiteral("\", Участок \"") + s.sectionName + QStringLiteral("\":");
+            result.lines += lines;
+        }
+    }
+    progress.hide();
+
+    if (orgHeating && !heatingFound)
+        result.lines << QStringLiteral("- Для организации указан отопительный сезон, но соответствующей позиции "
+                                       "штатного расписания не найдено.");
+    if (orgNavigation && !navigationFound)
+        result.lines << QStringLiteral("- Для организации указан навигационный период, но соответствующей позиции "
+                                       "штатного расписания не найдено.");
+    return result;
+}
+
+} // namespace checks

@@ -1,0 +1,198 @@
+#include "checks/editorchecks.h"
+#include "checks/xmltest.h"
+#include "db/database.h"
+#include "db/listjson.h"
+#include "db/liststore.h"
+#include "editor/classifiers.h"
+#include "editor/subdivisioneditor.h"
+#include "model/basisrules.h"
+
+#include "testhome.h"
+
+#include <QFile>
+#include <QtTest>
+
+#include <memory>
+
+using namespace checks;
+
+namespace {
+// What the editor asked its window to show.
+struct RecordingView : EditorView {
+    QStringList calls;
+    void showPage(int page) override { calls << QStringLiteral("page %1").arg(page); }
+    void focusCardField(CardField f) override { calls << QStringLiteral("field %1").arg(int(f)); }
+    void selectCell(GridKind t, int row, int column) override
+    {
+        calls << QStringLiteral("%1 %2 %3").arg(t == GridKind::Positions ? "pos" : "nl").arg(row).arg(column);
+    }
+};
+
+QStringList captions(const ErrorList &l)
+{
+    QStringList r;
+    for (int i = 0; i < l.size(); ++i)
+        r << l.at(i).caption;
+    return r;
+}
+
+int indexOf(const ErrorList &l, const QString &part)
+{
+    for (int i = 0; i < l.size(); ++i)
+        if (l.at(i).caption.contains(part))
+            return i;
+    return -1;
+}
+} // namespace
+
+class TestEditorChecks : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void openingListsTheErrors();
+    void editsAndDeletesKeepTheList();
+    void wholeListCheck();
+
+private:
+    std::unique_ptr<TestHome> home;
+    std::unique_ptr<TListDBModule> db;
+    int listId = -1;
+    int cleanId = -1, faultyId = -1;
+};
+
+void TestEditorChecks::initTestCase()
+{
+    home = std::make_unique<TestHome>();
+    db = std::make_unique<TListDBModule>();
+    loadBasisRules();
+    QFile f(QStringLiteral(SOMRAT_FIXTURES "/check-list.json"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    TTheList org = ListJson::fromText(f.readAll());
+    SilentProgress p;
+    saveListToDB(org, QStringLiteral("Сохранение"), p);
+    listId = org.list_id;
+    cleanId = org.subdiv[0].subdiv_id;
+    faultyId = org.subdiv[1].subdiv_id;
+}
+
+void TestEditorChecks::cleanupTestCase()
+{
+    db.reset();
+}
+
+void TestEditorChecks::openingListsTheErrors()
+{
+    ScriptedUi ui;
+    SilentProgress progress;
+    TSubdivisionEditor editor(ui, progress);
+    TTestChecks engine;
+    RecordingView view;
+    editor.setChecks(&engine);
+    editor.setView(&view);
+    TTheList org;
+    loadOrgFromDB(listId, kAllSubdivisions, org, progress);
+    editor.prepare(org, cleanId);
+    editor.checkBeforeSave = true;
+    editor.open();
+    QCOMPARE(captions(engine.errorList()), QStringList());
+
+    editor.prepare(org, faultyId);
+    editor.checkBeforeSave = true;
+    editor.open();
+    QCOMPARE(captions(engine.errorList()),
+             QStringList({"Позиции шт. расписания, строка 1: [Предупреждение] Поле \"Подтверждающий документ\" "
+                          "рекомендовано к заполнению",
+                          "Поименный список, строка 2: Значение \"112-233-445 96\" не является верным страховым "
+                          "номером",
+                          "Поименный список, строка 2: Не указано имя работника",
+                          "Поименный список, строка 2: Период работы 01.12.2022-31.03.2023 выходит за пределы "
+                          "отчетного периода (01.01.2023-31.03.2023), указанного для Перечня"}));
+    QCOMPARE(engine.errorCount(), 3);
+    QCOMPARE(engine.warningCount(), 1);
+
+    // A click takes the user to the cell.
+    view.calls.clear();
+    engine.goTo(indexOf(engine.errorList(), QStringLiteral("страховым номером")));
+    QCOMPARE(view.calls, QStringList({"page 1", "nl 2 2"}));
+    // Without checking only the date pairs and the number are judged.
+    editor.prepare(org, faultyId);
+    editor.checkBeforeSave = false;
+    editor.open();
+    QCOMPARE(captions(engine.errorList()), QStringList());
+}
+
+void TestEditorChecks::editsAndDeletesKeepTheList()
+{
+    ScriptedUi ui;
+    SilentProgress progress;
+    TSubdivisionEditor editor(ui, progress);
+    TTestChecks engine;
+    RecordingView view;
+    editor.setChecks(&engine);
+    editor.setView(&view);
+    TTheList org;
+    loadOrgFromDB(listId, kAllSubdivisions, org, progress);
+    editor.prepare(org, faultyId);
+    editor.checkBeforeSave = true;
+    editor.open();
+    ErrorList &l = engine.errorList();
+
+    editor.setCell(GridKind::Positions, 1, PosCol::Docs, QStringLiteral("Приказ 5"));
+    QCOMPARE(indexOf(l, QStringLiteral("Подтверждающий документ")), -1);
+    // A new position without profession below the first one, then the first one goes: the entry of
+    // the new row follows it to row 1.
+    editor.addPositionRow(1);
+    editor.setCell(GridKind::Positions, 2, PosCol::Staff, QStringLiteral("1"));
+    const int i = indexOf(l, QStringLiteral("Не указано наименование профессии"));
+    QVERIFY(i >= 0);
+    QCOMPARE(l.at(i).caption, QStringLiteral("Позиции шт. расписания, строка 2: Не указано наименование профессии"));
+    QVERIFY(editor.deleteRows(GridKind::Positions, 1));
+    const int j = indexOf(l, QStringLiteral("Не указано наименование профессии"));
+    QCOMPARE(l.at(j).caption, QStringLiteral("Позиции шт. расписания, строка 1: Не указано наименование профессии"));
+    view.calls.clear();
+    engine.goTo(j);
+    QCOMPARE(view.calls, QStringList({"page 1", "pos 1 2"}));
+    // A card field.
+    editor.setCardField(CardField::Num, QString());
+    const int k = indexOf(l, QStringLiteral("Номер подразделения"));
+    QCOMPARE(l.at(k).caption, QStringLiteral("Не заполнено поле \"Номер подразделения\""));
+    view.calls.clear();
+    engine.goTo(k);
+    QCOMPARE(view.calls, QStringList({"page 0", QStringLiteral("field %1").arg(int(CardField::Num))}));
+    editor.setCardField(CardField::Num, QStringLiteral("2"));
+    QCOMPARE(indexOf(l, QStringLiteral("Номер подразделения")), -1);
+}
+
+void TestEditorChecks::wholeListCheck()
+{
+    SilentProgress progress;
+    const ListCheckResult r = XMLTest(listId, progress, true);
+    QVERIFY(r.cardOk());
+    QCOMPARE(r.lines,
+             QStringList({"Подразделение № 2 \"Механический цех\", Участок \"\":",
+                          "- Позиции шт. расписания, строка 1: [Предупреждение] Поле \"Подтверждающий документ\" "
+                          "рекомендовано к заполнению",
+                          "- Поименный список, строка 2: Значение \"112-233-445 96\" не является верным страховым "
+                          "номером",
+                          "- Поименный список, строка 2: Не указано имя работника",
+                          "- Поименный список, строка 2: Период работы 01.12.2022-31.03.2023 выходит за пределы "
+                          "отчетного периода (01.01.2023-31.03.2023), указанного для Перечня",
+                          "- Для организации указан отопительный сезон, но соответствующей позиции штатного "
+                          "расписания не найдено."}));
+    QVERIFY(r.hasErrors());
+    // With checking off only the date pairs, and nothing of the organisation's but its seasons.
+    const ListCheckResult off = XMLTest(listId, progress, false);
+    QCOMPARE(off.lines, QStringList{"- Для организации указан отопительный сезон, но соответствующей позиции "
+                                    "штатного расписания не найдено."});
+    // The card the window holds is checked instead of the stored one.
+    TListCard card;
+    card.listTypes = {QStringLiteral("ИСХОДНЫЙ")};
+    const ListCheckResult refused = XMLTest(listId, progress, true, &card);
+    QVERIFY(!refused.cardOk());
+    QCOMPARE(refused.card.message, QStringLiteral("Выберите тип перечня!"));
+    QVERIFY(refused.lines.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestEditorChecks)
+#include "tst_editorchecks.moc"
