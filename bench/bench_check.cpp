@@ -29,10 +29,20 @@
 
 namespace {
 
+// The card of the big list made valid, so that the check goes past it to the subdivisions.
+void validCard(TTheList &org)
+{
+    org.listType = QStringLiteral("ИСХОДНЫЙ");
+    org.orgType = QStringLiteral("ЧАСТНОЕ");
+    org.dir->phone = QStringLiteral("123-45-67");
+    org.bossOK->phone = QStringLiteral("123-45-68");
+}
+
 // One subdivision of 5,000 employees (one work period each) on 50 positions.
 TTheList makeWideList()
 {
     TTheList org = biglist::makeList();
+    validCard(org);
     org.num = QStringLiteral("087-001-000124");
     TSubdivision sd = std::move(org.subdiv.front());
     org.subdiv.clear();
@@ -80,10 +90,27 @@ int child(const QString &what, const QString &dir, int listId)
         loadOrgFromDB(listId, kAllSubdivisions, org, progress);
     } else {
         const auto r = checks::XMLTest(listId, progress, true);
-        if (!r.cardOk())
+        if (!r.cardOk()) {
             std::fprintf(stderr, "card: %s\n", qPrintable(r.card.message));
+            return 2;
+        }
     }
     std::printf("%.3f %ld\n", t.nsecsElapsed() / 1e9, peakKiB());
+    return 0;
+}
+
+// Stores the two lists; prints their keys.
+int setup(const QString &dir)
+{
+    setProgramFolder(dir);
+    TListDBModule db;
+    SilentProgress progress;
+    TTheList big = biglist::makeList();
+    validCard(big);
+    saveListToDB(big, QStringLiteral("Сохранение"), progress);
+    TTheList wide = makeWideList();
+    saveListToDB(wide, QStringLiteral("Сохранение"), progress);
+    std::printf("%d %d\n", big.list_id, wide.list_id);
     return 0;
 }
 
@@ -101,7 +128,7 @@ Run measure(const QString &what, const QString &dir, int listId, int rounds)
                 {QStringLiteral("--child"), what, dir, QString::number(listId)});
         p.waitForFinished(-1);
         const QStringList parts = QString::fromLatin1(p.readAllStandardOutput()).split(QLatin1Char(' '));
-        if (parts.size() != 2) {
+        if (p.exitCode() != 0 || parts.size() != 2) {
             std::fprintf(stderr, "%s\n", p.readAllStandardError().constData());
             std::exit(2);
         }
@@ -120,6 +147,8 @@ int main(int argc, char *argv[])
     try {
         if (args.size() == 5 && args[1] == QLatin1String("--child"))
             return child(args[2], args[3], args[4].toInt());
+        if (args.size() == 3 && args[1] == QLatin1String("--setup"))
+            return setup(args[2]);
 
         const int rounds = args.size() > 1 ? std::max(1, args[1].toInt()) : 3;
         QTemporaryDir tmp;
@@ -128,18 +157,17 @@ int main(int argc, char *argv[])
         for (const QString &f : QDir(bin).entryList(QDir::Files))
             if (!f.startsWith(QLatin1String("somrat")))
                 QFile::copy(QDir(bin).filePath(f), QDir(dir).filePath(f));
-        int bigId = -1, wideId = -1;
-        {
-            setProgramFolder(dir);
-            TListDBModule db;
-            SilentProgress progress;
-            TTheList big = biglist::makeList();
-            saveListToDB(big, QStringLiteral("Сохранение"), progress);
-            bigId = big.list_id;
-            TTheList wide = makeWideList();
-            saveListToDB(wide, QStringLiteral("Сохранение"), progress);
-            wideId = wide.list_id;
+        // The lists are stored by a process of its own: the memory it takes is not counted in the
+        // measurements (a child keeps the peak of the process it was started from).
+        QProcess setup;
+        setup.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--setup"), dir});
+        setup.waitForFinished(-1);
+        const QStringList ids = QString::fromLatin1(setup.readAllStandardOutput()).split(QLatin1Char(' '));
+        if (setup.exitCode() != 0 || ids.size() != 2) {
+            std::fprintf(stderr, "%s\n", setup.readAllStandardError().constData());
+            return 2;
         }
+        const int bigId = ids[0].toInt(), wideId = ids[1].trimmed().toInt();
         const Run load = measure(QStringLiteral("load"), dir, bigId, rounds);
         const Run check = measure(QStringLiteral("check"), dir, bigId, rounds);
         std::printf("whole-list check %.3f s  baseline loadOrgFromDB %.3f s  ratio %.2f\n", check.seconds,

@@ -33,9 +33,10 @@ public:
 
     int rowCount() const override { return int(rows.size()) + 1; }
     int columnCount() const override { return fColumns; }
-    QString cell(int row, int column) const override
+    const QString &cell(int row, int column) const override
     {
-        return row >= 1 && column < fColumns ? rows[size_t(row - 1)][size_t(column)] : QString();
+        static const QString none;
+        return row >= 1 && row <= int(rows.size()) && column < fColumns ? rows[size_t(row - 1)][size_t(column)] : none;
     }
     void setCell(int row, int column, const QString &text) override { rows[size_t(row - 1)][size_t(column)] = text; }
     const TDBData *rowData(int row) const override { return row >= 1 ? &data[size_t(row - 1)] : nullptr; }

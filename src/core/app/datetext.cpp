@@ -1,15 +1,29 @@
 #include "app/datetext.h"
 
 #include <QLocale>
-#include <QRegularExpression>
 
 namespace DateText {
 
+namespace {
+// The blanks a date text may have around it.
+bool isBlank(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == u' ' || u == u'\t' || u == u'\n' || u == u'\v' || u == u'\f' || u == u'\r';
+}
+} // namespace
+
 bool isEmpty(const QString &text)
 {
-    QString t = text;
-    t.remove(QLatin1Char(' '));
-    return t.isEmpty() || t == QLatin1String("..");
+    // Blanks removed, nothing or ".." is left. Read without a copy: the checks ask for every cell.
+    int dots = 0;
+    for (QChar c : text) {
+        if (c == QLatin1Char(' '))
+            continue;
+        if (c != QLatin1Char('.') || ++dots > 2)
+            return false;
+    }
+    return dots == 0 || dots == 2;
 }
 
 QString normalize(const QString &text)
@@ -19,16 +33,37 @@ QString normalize(const QString &text)
 
 std::optional<QDate> parse(const QString &text)
 {
-    if (isEmpty(text))
+    // D.M.YYYY or DD.MM.YYYY with blanks around: read by hand, as this runs for every date cell of
+    // every check.
+    qsizetype i = 0, n = text.size();
+    while (i < n && isBlank(text[i]))
+        ++i;
+    while (n > i && isBlank(text[n - 1]))
+        --n;
+    auto number = [&](int minDigits, int maxDigits, int &value) {
+        int digits = 0;
+        value = 0;
+        while (i < n && digits < maxDigits && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9')) {
+            value = value * 10 + (text[i].unicode() - u'0');
+            ++i;
+            ++digits;
+        }
+        return digits >= minDigits;
+    };
+    auto dot = [&] {
+        if (i < n && text[i] == QLatin1Char('.')) {
+            ++i;
+            return true;
+        }
+        return false;
+    };
+    int d = 0, m = 0, y = 0;
+    if (!number(1, 2, d) || !dot() || !number(1, 2, m) || !dot() || !number(4, 4, y) || i != n)
         return std::nullopt;
-    static const QRegularExpression re(QStringLiteral("^\\s*(\\d{1,2})\\.(\\d{1,2})\\.(\\d{4})\\s*$"));
-    const auto m = re.match(text);
-    if (!m.hasMatch())
+    const QDate date(y, m, d);
+    if (!date.isValid())
         return std::nullopt;
-    const QDate d(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
-    if (!d.isValid())
-        return std::nullopt;
-    return d;
+    return date;
 }
 
 bool isValid(const QString &text)

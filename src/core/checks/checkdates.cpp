@@ -29,9 +29,15 @@ bool isCardDate(const QString &text)
 
 bool isEmptySnilsMask(const QString &text)
 {
-    QString t = text;
-    t.remove(QLatin1Char(' '));
-    return t == QLatin1String("--");
+    // Blanks removed, "--" is left.
+    int hyphens = 0;
+    for (QChar c : text) {
+        if (c == QLatin1Char(' '))
+            continue;
+        if (c != QLatin1Char('-') || ++hyphens > 2)
+            return false;
+    }
+    return hyphens == 2;
 }
 
 } // namespace checks

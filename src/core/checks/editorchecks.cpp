@@ -31,7 +31,7 @@ public:
     explicit GridTable(TGrid &grid) : fGrid(grid) {}
     int rowCount() const override { return fGrid.rowCount(); }
     int columnCount() const override { return fGrid.columnCount(); }
-    QString cell(int row, int column) const override { return fGrid.cell(row, column); }
+    const QString &cell(int row, int column) const override { return fGrid.cell(row, column); }
     void setCell(int row, int column, const QString &text) override { fGrid.setCell(row, column, text); }
     const TDBData *rowData(int row) const override { return fGrid.data(row); }
 
@@ -73,6 +73,7 @@ void TTestChecks::sync()
 
 void TTestChecks::clear()
 {
+    fTest.endPass();
     fErrors.clear();
 }
 
@@ -234,6 +235,9 @@ void TTestChecks::tablesFilled()
 {
     sync();
     fTest.testPosAndNameListCount();
+    // The full check goes on through every row: what the row checks search the tables for is
+    // counted once for it, until seasonPeriods ends the row steps.
+    fTest.beginPass();
 }
 
 void TTestChecks::positionPeriodsAndTariff(int, bool, bool)
@@ -249,6 +253,7 @@ void TTestChecks::nameListTariffAndRate(int)
 void TTestChecks::seasonPeriods(bool, bool)
 {
     sync();
+    fTest.endPass();
 }
 
 } // namespace checks

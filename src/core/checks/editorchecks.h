@@ -4,6 +4,11 @@
 #include "checks/ttest.h"
 #include "editor/checkhook.h"
 
+#include <QHash>
+
+#include <memory>
+#include <optional>
+
 class TSubdivisionEditor;
 
 namespace checks {
@@ -54,6 +59,7 @@ private:
     ErrorList fErrors;
     TTest fTest{fErrors};
     std::unique_ptr<GridTable> fPos, fNames;
+
 };
 
 } // namespace checks

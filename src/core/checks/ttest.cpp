@@ -21,6 +21,17 @@ bool blankDate(const QString &text)
 {
     return DateText::isEmpty(text);
 }
+
+// head + "\"" + name + "\"" + tail, built once per name: the row checks ask for it on every row.
+const QString &namedMessage(const QString &head, const QString &name, const QString &tail)
+{
+    static QHash<QString, QString> cache;
+    const QString key = head + QLatin1Char('\x01') + name;
+    auto it = cache.constFind(key);
+    if (it == cache.constEnd())
+        it = cache.insert(key, head + quoted(name) + tail);
+    return it.value();
+}
 } // namespace
 
 int CheckTable::rowIdOf(int row) const
@@ -77,7 +88,7 @@ bool TTest::hasDataInRow(Target t, int row) const
     const int n = g.columnCount();
     // An empty date or insurance-number mask is no data.
     for (int c = 0; c < n; ++c) {
-        const QString v = g.cell(row, c);
+        const QString &v = g.cell(row, c);
         if (!v.isEmpty() && !blankDate(v) && !isEmptySnilsMask(v))
             return true;
     }
@@ -186,7 +197,7 @@ bool TTest::testData(Target t, int row, int column, const QString &mess)
 bool TTest::testDataW(Target t, int row, int column)
 {
     CheckTable &g = table(t);
-    const QString msg = QStringLiteral("Поле \"Подтверждающий документ\" рекомендовано к заполнению");
+    static const QString msg = QStringLiteral("Поле \"Подтверждающий документ\" рекомендовано к заполнению");
     if (g.cell(row, column).isEmpty())
         fErrors.addError(ErrorList::rowPrefix(t, row) + QStringLiteral("[Предупреждение] "), msg, KindTableRow, t, row,
                          column, g.rowIdOf(row));
@@ -203,9 +214,10 @@ void TTest::testPost(int row, int column)
 bool TTest::testDateFormat(Target t, int row, int column, const QString &name)
 {
     CheckTable &g = table(t);
-    const QString text = g.cell(row, column);
-    const QString msg = QStringLiteral("Неверно заполнено поле ") + quoted(name) +
-                        QStringLiteral(". Даты заполняются в формате ДД.ММ.ГГГГ, например, 31.12.2006");
+    const QString &text = g.cell(row, column);
+    static const QString head = QStringLiteral("Неверно заполнено поле ");
+    static const QString tail = QStringLiteral(". Даты заполняются в формате ДД.ММ.ГГГГ, например, 31.12.2006");
+    const QString &msg = namedMessage(head, name, tail);
     const int id = g.rowIdOf(row);
     if (blankDate(text)) {
         fErrors.removeError(msg, t, id);
@@ -225,12 +237,20 @@ void TTest::testDates(Target t, int row, int column, bool isLightMode)
 {
     CheckTable &g = table(t);
     const bool pos = t == Target::Positions;
-    const QString begName = pos ? QStringLiteral("Дата ввода в штатное расписание") : QStringLiteral("Начало периода работы");
-    const QString endName =
-        pos ? QStringLiteral("Дата вывода из штатного расписания") : QStringLiteral("Окончание периода работы");
-    const QString begMissing = QStringLiteral("Не заполнено поле ") + quoted(begName);
-    const QString endMissing = QStringLiteral("Не заполнено поле ") + quoted(endName);
-    const QString orderMsg = endName + QStringLiteral(" не может быть раньше чем ") + begName.toLower();
+    struct Names {
+        QString beg, end, begMissing, endMissing, order;
+        Names(const QString &b, const QString &e)
+            : beg(b), end(e), begMissing(QStringLiteral("Не заполнено поле ") + quoted(b)),
+              endMissing(QStringLiteral("Не заполнено поле ") + quoted(e)),
+              order(e + QStringLiteral(" не может быть раньше чем ") + b.toLower())
+        {}
+    };
+    static const Names posNames(QStringLiteral("Дата ввода в штатное расписание"),
+                                QStringLiteral("Дата вывода из штатного расписания"));
+    static const Names nlNames(QStringLiteral("Начало периода работы"), QStringLiteral("Окончание периода работы"));
+    const Names &n = pos ? posNames : nlNames;
+    const QString &begName = n.beg, &endName = n.end, &begMissing = n.begMissing, &endMissing = n.endMissing,
+                  &orderMsg = n.order;
     const int id = g.rowIdOf(row);
 
     QList<int> masked{column, column + 1};
@@ -253,7 +273,7 @@ void TTest::testDates(Target t, int row, int column, bool isLightMode)
         testData(t, row, column + 1, endMissing);
     const bool begOk = testDateFormat(t, row, column, begName);
     const bool endOk = testDateFormat(t, row, column + 1, endName);
-    const QString beg = g.cell(row, column), end = g.cell(row, column + 1);
+    const QString &beg = g.cell(row, column), &end = g.cell(row, column + 1);
     // With checking off the order is not judged; an earlier message goes, as checking off means
     // fewer checks and the list must describe what is still checked.
     if (!isLightMode && begOk && endOk && *parseCheckDate(beg) > *parseCheckDate(end))
@@ -281,13 +301,16 @@ void TTest::testDateIn(int row, int begcol)
 void TTest::testPeriod(int row, int column)
 {
     CheckTable &g = *fNames;
-    const QString msg = QStringLiteral(", указанного для Перечня");
+    static const QString msg = QStringLiteral(", указанного для Перечня");
     const int id = g.rowIdOf(row);
-    const QString begText = g.cell(row, column), endText = g.cell(row, column + 1);
+    const QString &begText = g.cell(row, column), &endText = g.cell(row, column + 1);
     const auto b = parseCheckDate(begText), e = parseCheckDate(endText);
+    if (!b || !e) {
+        fErrors.removeError(msg, Target::NameList, id);
+        return;
+    }
     const auto bb = parseCheckDate(fCtx.boundPeriod.fBeg), be = parseCheckDate(fCtx.boundPeriod.fEnd);
-    const bool out = b && e && ((bb && *b < *bb) || (be && *e > *be));
-    if (out)
+    if ((bb && *b < *bb) || (be && *e > *be))
         fErrors.setRowError(false, msg, column, row, Target::NameList, id,
                             ErrorList::rowPrefix(Target::NameList, row) + QStringLiteral("Период работы ") + begText +
                                 QLatin1Char('-') + endText + QStringLiteral(" выходит за пределы отчетного периода (") +
@@ -300,7 +323,9 @@ void TTest::testPosDates(int row, int column)
 {
     CheckTable &g = *fPos;
     const int id = g.rowIdOf(row);
-    const QString title = ErrorList::tableTitle(Target::Positions) + QStringLiteral(", строка ") + QString::number(row);
+    auto title = [&] {
+        return ErrorList::tableTitle(Target::Positions) + QStringLiteral(", строка ") + QString::number(row);
+    };
 
     const QString begMsg = QStringLiteral(", указанного для Перечня");
     const QString begText = g.cell(row, column);
@@ -308,7 +333,7 @@ void TTest::testPosDates(int row, int column)
     const auto be = parseCheckDate(fCtx.boundPeriod.fEnd);
     if (b && be && *b > *be)
         fErrors.setRowError(false, begMsg, column, row, Target::Positions, id,
-                            title + QStringLiteral(": Дата ввода в штатное расписание ") + begText +
+                            title() + QStringLiteral(": Дата ввода в штатное расписание ") + begText +
                                 QStringLiteral(" не может быть позднее, чем конец отчетного периода (") +
                                 fCtx.boundPeriod.fEnd + QLatin1Char(')'));
     else
@@ -320,7 +345,7 @@ void TTest::testPosDates(int row, int column)
     const auto bb = parseCheckDate(fCtx.boundPeriod.fBeg);
     if (e && bb && *e < *bb)
         fErrors.setRowError(false, endMsg, column + 1, row, Target::Positions, id,
-                            title + QStringLiteral(": Дата вывода из штатного расписания ") + endText +
+                            title() + QStringLiteral(": Дата вывода из штатного расписания ") + endText +
                                 QStringLiteral(" не может быть ранее начала отчетного периода (") +
                                 fCtx.boundPeriod.fBeg + QLatin1Char(')'));
     else
@@ -344,16 +369,19 @@ void TTest::testSNILS(int row, int column)
     CheckTable &g = *fNames;
     if (isEmptySnilsMask(g.cell(row, column)))
         g.setCell(row, column, QString());
-    const QString msg = QStringLiteral("не является верным страховым номером");
+    static const QString msg = QStringLiteral("не является верным страховым номером");
     const int id = g.rowIdOf(row);
     if (!testData(Target::NameList, row, column, QStringLiteral("Не указан страховой номер работника"))) {
         fErrors.removeError(msg, Target::NameList, id);
         return;
     }
-    const QString text = g.cell(row, column);
-    fErrors.setRowError(IsValidSnils(text), msg, column, row, Target::NameList, id,
-                        ErrorList::rowPrefix(Target::NameList, row) + QStringLiteral("Значение ") + quoted(text) +
-                            QLatin1Char(' '));
+    const QString &text = g.cell(row, column);
+    if (IsValidSnils(text))
+        fErrors.removeError(msg, Target::NameList, id);
+    else
+        fErrors.setRowError(false, msg, column, row, Target::NameList, id,
+                            ErrorList::rowPrefix(Target::NameList, row) + QStringLiteral("Значение ") + quoted(text) +
+                                QLatin1Char(' '));
 }
 
 QHash<QString, int> TTest::snilsCounts() const
@@ -371,9 +399,9 @@ QHash<QString, int> TTest::snilsCounts() const
 void TTest::testSNILSUniqueness(int row, int column, const QHash<QString, int> *numberCounts)
 {
     CheckTable &g = *fNames;
-    const QString msg =
+    static const QString msg =
         QStringLiteral("встречается в списке более одного раза. Используйте возможность ввода периодов работы.");
-    const QString text = g.cell(row, column);
+    const QString &text = g.cell(row, column);
     bool duplicate = false;
     if (!text.isEmpty()) {
         if (numberCounts && g.rowTypeOf(row) == 1) {
@@ -383,32 +411,40 @@ void TTest::testSNILSUniqueness(int row, int column, const QHash<QString, int> *
                 duplicate = r != row && g.rowTypeOf(r) == 1 && g.cell(r, column) == text;
         }
     }
-    fErrors.setRowError(!duplicate, msg, column, row, Target::NameList, g.rowIdOf(row),
-                        ErrorList::rowPrefix(Target::NameList, row) + QStringLiteral("Работник со страховым номером ") +
-                            quoted(text) + QLatin1Char(' '));
+    if (!duplicate)
+        fErrors.removeError(msg, Target::NameList, g.rowIdOf(row));
+    else
+        fErrors.setRowError(false, msg, column, row, Target::NameList, g.rowIdOf(row),
+                            ErrorList::rowPrefix(Target::NameList, row) +
+                                QStringLiteral("Работник со страховым номером ") + quoted(text) + QLatin1Char(' '));
 }
 
 void TTest::testOnCorrectValue(Target t, int row, int column, const QString &name, const CodeList &list)
 {
     CheckTable &g = table(t);
-    QString value = g.cell(row, column);
-    const QString msg = QStringLiteral("нет в классификаторе ") + quoted(name);
+    const QString &cell = g.cell(row, column);
+    const QString &msg = namedMessage(QStringLiteral("нет в классификаторе "), name, QString());
+    if (!cell.contains(QLatin1Char(';'))) {
+        if (findInList(list, cell))
+            fErrors.removeError(msg, t, g.rowIdOf(row));
+        else
+            fErrors.setRowError(false, msg, column, row, t, g.rowIdOf(row),
+                                ErrorList::rowPrefix(t, row) + QStringLiteral("Значения ") + quoted(cell) +
+                                    QLatin1Char(' '));
+        return;
+    }
+    QString value = cell;
+    if (value.contains(QLatin1Char('*')))
+        value.chop(1);
+    // The parts of a joined value ("В3.1; В3.2") are looked up without their blanks.
     QString missing;
     bool ok = true;
-    if (value.contains(QLatin1Char(';'))) {
-        if (value.contains(QLatin1Char('*')))
-            value.chop(1);
-        // The parts of a joined value ("В3.1; В3.2") are looked up without their blanks.
-        for (const QString &part : value.split(QLatin1Char(';'))) {
-            const QString p = part.trimmed();
-            if (!findInList(list, p)) {
-                ok = false;
-                missing = p;
-            }
+    for (const QString &part : value.split(QLatin1Char(';'))) {
+        const QString p = part.trimmed();
+        if (!findInList(list, p)) {
+            ok = false;
+            missing = p;
         }
-    } else {
-        ok = findInList(list, value);
-        missing = value;
     }
     fErrors.setRowError(ok, msg, column, row, t, g.rowIdOf(row),
                         ErrorList::rowPrefix(t, row) + QStringLiteral("Значения ") + quoted(missing) + QLatin1Char(' '));
@@ -448,6 +484,8 @@ void TTest::testPositionRow(int row)
 
 void TTest::doSetOfEmplTest(int row, const QHash<QString, int> *numberCounts)
 {
+    if (!numberCounts && fPass)
+        numberCounts = &fPass->snils;
     if (!fCtx.checkBeforeSave)
         return;
     CheckTable &g = *fNames;
@@ -493,38 +531,62 @@ const QString TTest::kScheduleMessage =
     QStringLiteral(" (Расхождение поименного списка и позиций штатного расписания)");
 const QString TTest::kClassWarningKey = TTest::kScheduleMessage + QStringLiteral("\x01class");
 
+int TTest::postChoices(const QString &prof) const
+{
+    // The choices the post list offers for the profession: one per position, class and territorial
+    // condition (each with "none" besides), counted once per distinct choice.
+    static const QRegularExpression separators(QStringLiteral("[;\\s]+"));
+    QSet<QString> choices;
+    for (int r = 1; r <= fPos->lastDataRow(); ++r) {
+        if (fPos->cell(r, PosCol::Proff) != prof)
+            continue;
+        QStringList classes = fPos->cell(r, PosCol::UtClass).split(separators, Qt::SkipEmptyParts);
+        classes << QString();
+        const QString &terr = fPos->cell(r, PosCol::TerrCond);
+        QStringList terrs{terr};
+        if (!terr.isEmpty())
+            terrs << QString();
+        const QString what = fPos->cell(r, PosCol::Basis1) + QLatin1Char('|') + fPos->cell(r, PosCol::Basis2) +
+                             QLatin1Char('|') + fPos->cell(r, PosCol::Basis3) + QLatin1Char('|') +
+                             fPos->cell(r, PosCol::List12);
+        for (const QString &c : std::as_const(classes))
+            for (const QString &t : std::as_const(terrs))
+                choices.insert(what + QLatin1Char('|') + t + QLatin1Char('|') + c);
+    }
+    return int(choices.size());
+}
+
 void TTest::testClassChosen(int row)
 {
     const CheckTable &g = *fNames;
     const int id = g.rowIdOf(row);
-    const QString prof = g.cell(row, NlCol::PostStaff);
-    // The choices the post list offers for the profession: one per position, class and territorial
-    // condition (each with "none" besides), counted once per distinct choice.
-    QSet<QString> choices;
+    const QString &prof = g.cell(row, NlCol::PostStaff);
+    int choices = 0;
     if (!prof.isEmpty()) {
-        static const QRegularExpression separators(QStringLiteral("[;\\s]+"));
-        for (int r = 1; r <= fPos->lastDataRow() && choices.size() < 2; ++r) {
-            if (fPos->cell(r, PosCol::Proff) != prof)
-                continue;
-            QStringList classes = fPos->cell(r, PosCol::UtClass).split(separators, Qt::SkipEmptyParts);
-            classes << QString();
-            const QString terr = fPos->cell(r, PosCol::TerrCond);
-            QStringList terrs{terr};
-            if (!terr.isEmpty())
-                terrs << QString();
-            const QString what = fPos->cell(r, PosCol::Basis1) + QLatin1Char('|') + fPos->cell(r, PosCol::Basis2) +
-                                 QLatin1Char('|') + fPos->cell(r, PosCol::Basis3) + QLatin1Char('|') +
-                                 fPos->cell(r, PosCol::List12);
-            for (const QString &c : std::as_const(classes))
-                for (const QString &t : std::as_const(terrs))
-                    choices.insert(what + QLatin1Char('|') + t + QLatin1Char('|') + c);
+        if (fPass) {
+            auto it = fPass->choices.constFind(prof);
+            if (it == fPass->choices.constEnd())
+                it = fPass->choices.insert(prof, postChoices(prof));
+            choices = it.value();
+        } else {
+            choices = postChoices(prof);
         }
     }
-    if (choices.size() >= 2 && g.cell(row, NlCol::UtClass).isEmpty())
+    if (choices >= 2 && g.cell(row, NlCol::UtClass).isEmpty())
         fErrors.addError(QStringLiteral("[Предупреждение] Не выбран класс условий труда"), kScheduleMessage,
                          KindTableRow, Target::NameList, row, NlCol::UtClass, id, kClassWarningKey);
     else
         fErrors.removeError(kClassWarningKey, Target::NameList, id);
+}
+
+void TTest::beginPass()
+{
+    fPass = Pass{snilsCounts(), {}};
+}
+
+void TTest::endPass()
+{
+    fPass.reset();
 }
 
 } // namespace checks

@@ -26,7 +26,8 @@ public:
     // Every row: the header row 0, the data rows and the trailing entry row.
     virtual int rowCount() const = 0;
     virtual int columnCount() const = 0;
-    virtual QString cell(int row, int column) const = 0;
+    // An empty text outside the table.
+    virtual const QString &cell(int row, int column) const = 0;
     // Plain write, used to clear an empty date or number mask.
     virtual void setCell(int row, int column, const QString &text) = 0;
     // The row record; nullptr for the header row.
@@ -112,6 +113,12 @@ public:
     // A work period whose profession has several positions (or classes) in the staff schedule
     // must name its class of working conditions.
     void testClassChosen(int row);
+
+    // A pass over every row (the full check) may count what the row checks would otherwise search
+    // the tables for, once: the insurance numbers and the post choices per profession. Valid until
+    // endPass; the tables must not change in between but for the cells the checks clear.
+    void beginPass();
+    void endPass();
     // The message proper that the comparison of a work period with the positions and the
     // missing-class warning share; the warning is kept under kClassWarningKey.
     static const QString kScheduleMessage;
@@ -126,6 +133,13 @@ public:
     void doSetOfNameListTest(int row, int column);
 
 private:
+    int postChoices(const QString &profession) const;
+
+    struct Pass {
+        QHash<QString, int> snils;
+        QHash<QString, int> choices;
+    };
+    std::optional<Pass> fPass;
     ErrorList &fErrors;
     CheckTable *fPos = nullptr;
     CheckTable *fNames = nullptr;
