@@ -99,14 +99,25 @@ struct Fixture {
         names.add(petrov);
     }
 
+    // The row steps of the full check, in its order.
     void runAll()
     {
-        for (int r = 1; r <= pos.lastDataRow(); ++r)
+        for (int r = 1; r <= pos.lastDataRow(); ++r) {
             t.testPositionRow(r);
-        const auto counts = t.snilsCounts();
-        for (int r = 1; r <= names.lastDataRow(); ++r) {
-            t.doSetOfEmplTest(r, &counts);
-            t.doSetOfNameListTest(r, NlCol::BegDate);
+            t.testPositionPeriods(false, false);
+            t.testDopTariff(Target::Positions, r);
         }
+        t.beginPass();
+        for (int r = 1; r <= names.lastDataRow(); ++r) {
+            t.doSetOfEmplTest(r);
+            t.doSetOfNameListTest(r, NlCol::BegDate);
+            t.testDopTariff(Target::NameList, r);
+            t.testStavkaADV1(r);
+        }
+        t.endPass();
+        t.testSezonPeriods(false, false, false, false);
+        t.invalidateFactIndex();
+        for (int r = 1; r <= pos.lastDataRow(); ++r)
+            t.checkFact(r, false);
     }
 };

@@ -53,6 +53,7 @@ private slots:
     void openingListsTheErrors();
     void editsAndDeletesKeepTheList();
     void wholeListCheck();
+    void automaticCount();
 
 private:
     std::unique_ptr<TestHome> home;
@@ -192,6 +193,37 @@ void TestEditorChecks::wholeListCheck()
     QVERIFY(!refused.cardOk());
     QCOMPARE(refused.card.message, QStringLiteral("Выберите тип перечня!"));
     QVERIFY(refused.lines.isEmpty());
+}
+
+void TestEditorChecks::automaticCount()
+{
+    ScriptedUi ui;
+    SilentProgress progress;
+    TSubdivisionEditor editor(ui, progress);
+    TTestChecks engine;
+    editor.setChecks(&engine);
+    TTheList org;
+    loadOrgFromDB(listId, kAllSubdivisions, org, progress);
+    editor.prepare(org, faultyId);
+    editor.checkBeforeSave = true;
+    editor.isAutoFact = true;
+    QVERIFY(editor.isOriginal);
+    editor.open();
+    QCOMPARE(editor.positions().cell(1, PosCol::Fact), QStringLiteral("2"));
+    // A count typed over is put back to what the name list gives, and the position is checked again.
+    editor.setCell(GridKind::Positions, 1, PosCol::Fact, QStringLiteral("7"));
+    QCOMPARE(editor.positions().cell(1, PosCol::Fact), QStringLiteral("2"));
+    QCOMPARE(indexOf(engine.errorList(), QStringLiteral("Фактическая численность")), -1);
+    // Without the automatic count the difference is reported instead.
+    editor.isAutoFact = false;
+    editor.setCell(GridKind::Positions, 1, PosCol::Fact, QStringLiteral("7"));
+    QCOMPARE(editor.positions().cell(1, PosCol::Fact), QStringLiteral("7"));
+    const int i = indexOf(engine.errorList(), QStringLiteral("Фактическая численность (7 чел.)"));
+    QVERIFY(i >= 0);
+    QCOMPARE(engine.errorList().at(i).caption,
+             QStringLiteral("Позиции шт. расписания, строка 1: Ожидалось 2. Фактическая численность (7 чел.) не "
+                            "совпадает с численностью, расчитанной по поименному списку (2 чел.) (фактическая "
+                            "численность должна соответствовать поименному списку)"));
 }
 
 QTEST_GUILESS_MAIN(TestEditorChecks)

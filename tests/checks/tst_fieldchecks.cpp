@@ -17,8 +17,12 @@ const QString N1 = QStringLiteral("Поименный список, строка
 const QString N2 = QStringLiteral("Поименный список, строка 2: ");
 const QString N3 = QStringLiteral("Поименный список, строка 3: ");
 // A class in the position makes the choice of a class in the name list necessary.
-const QStringList kClassWarnings(3, QStringLiteral("[Предупреждение] Не выбран класс условий труда (Расхождение "
-                                                   "поименного списка и позиций штатного расписания)"));
+const QStringList kClassWarnings =
+    QStringList(3, QStringLiteral("[Предупреждение] Не выбран класс условий труда (Расхождение поименного списка и "
+                                  "позиций штатного расписания)")) +
+    // and a class without additional tariff
+    QStringList{QStringLiteral("Позиции шт. расписания, строка 1: [Ошибка]  Неправомерно указан класс условий труда, "
+                               "необходимо указать дополнительноый тариф")};
 } // namespace
 
 class TestFieldChecks : public QObject {
@@ -125,7 +129,9 @@ void TestFieldChecks::rowVariants_data()
                             "периода работы"};
     QTest::newRow("period: class missing from its classifier")
         << false << 3 << Cells{{NlCol::UtClass, "В9"}}
-        << QStringList{N3 + "Значения \"В9\" нет в классификаторе \"Класс условий труда\""};
+        << QStringList{N3 + "Значения \"В9\" нет в классификаторе \"Класс условий труда\"",
+                       N3 + "[Ошибка]  Неправомерно указан класс условий труда, необходимо указать дополнительноый "
+                            "тариф"};
 }
 
 void TestFieldChecks::rowVariants()

@@ -12,6 +12,7 @@ class TestCliCheck : public QObject {
 private slots:
     void plantedErrors();
     void cleanList();
+    void positionAndTimeFaults();
     void badUsage();
 };
 
@@ -79,6 +80,75 @@ void TestCliCheck::cleanList()
     const CliRun c = runCli(home.path(), {QStringLiteral("check"), bad});
     QCOMPARE(c.out, QStringLiteral("Выберите тип перечня!\n"));
     QCOMPARE(c.code, 1);
+}
+
+void TestCliCheck::positionAndTimeFaults()
+{
+    // The faulty subdivision gets faults of the positions and of the work-time columns as well.
+    QFile f(kFixture);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QJsonObject org = QJsonDocument::fromJson(f.readAll()).object();
+    QJsonArray subdivs = org.value(QStringLiteral("subdiv")).toArray();
+    QJsonObject sub = subdivs[1].toObject();
+    QJsonArray pos = sub.value(QStringLiteral("pos")).toArray();
+    QJsonObject p = pos[0].toObject();
+    p.insert(QStringLiteral("fact"), QStringLiteral("5"));
+    p.insert(QStringLiteral("posType"), QStringLiteral("УДАЛЕНА"));
+    pos[0] = p;
+    sub.insert(QStringLiteral("pos"), pos);
+    QJsonArray empl = sub.value(QStringLiteral("empl")).toArray();
+    QJsonObject petrov = empl[1].toObject();
+    QJsonArray periods = petrov.value(QStringLiteral("workPeriod")).toArray();
+    QJsonObject w = periods[0].toObject();
+    w.insert(QStringLiteral("stag"), QStringLiteral("ВИРУС"));
+    w.insert(QStringLiteral("hours"), QStringLiteral("18"));
+    w.insert(QStringLiteral("rate"), QStringLiteral("2.5"));
+    periods[0] = w;
+    petrov.insert(QStringLiteral("workPeriod"), periods);
+    empl[1] = petrov;
+    sub.insert(QStringLiteral("empl"), empl);
+    subdivs[1] = sub;
+    org.insert(QStringLiteral("subdiv"), subdivs);
+    QTemporaryDir home;
+    const QString json = home.filePath(QStringLiteral("rules.json"));
+    QFile out(json);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(QJsonDocument(org).toJson());
+    out.close();
+    const QString id = load(home, json);
+    QVERIFY(!id.isEmpty());
+    const CliRun r = runCli(home.path(), {QStringLiteral("check"), id});
+    QCOMPARE(r.code, 1);
+    const QString n1 = QStringLiteral("- Поименный список, строка 1: ");
+    const QString rate = n1 + QStringLiteral("Значение поля \"Ставка\" (2.5) неверное. ");
+    QCOMPARE(r.out.split(QLatin1Char('\n')),
+             QStringList({"Подразделение № 2 \"Механический цех\", Участок \"\":",
+                          "- Позиции шт. расписания, строка 1: [Предупреждение] Поле \"Подтверждающий документ\" "
+                          "рекомендовано к заполнению",
+                          "- Позиции шт. расписания, строка 1: Позиция помечена как удаленная. Фактическая "
+                          "численность по позиции должна быть нулевая (Для удаленной позиции не должно быть "
+                          "поименного списка)",
+                          n1 + "Период работы с 01.01.2023 по 31.03.2023 :Код \"ВИРУС\" проставляется для периодов "
+                               "работы с 01.01.2020 до 30.09.2020",
+                          rate + "Ставка должна быть числом от 0 до 2",
+                          rate + "Ставка не должна указываться",
+                          n1 + "Графа \"Часы\" предназначена для указания выработки педагогического персонала "
+                               "(27-ПДРК,28-ПДРК,27-ПД,28-ПД,27-ПДДО)",
+                          "- Поименный список, строка 2: Значение \"112-233-445 96\" не является верным страховым "
+                          "номером",
+                          "- Поименный список, строка 2: Не указано имя работника",
+                          "- Поименный список, строка 2: Период работы 01.12.2022-31.03.2023 выходит за пределы "
+                          "отчетного периода (01.01.2023-31.03.2023), указанного для Перечня",
+                          "- Позиции шт. расписания, строка 1: Ожидалось 2. Фактическая численность (5 чел.) не "
+                          "совпадает с численностью, расчитанной по поименному списку (2 чел.) (фактическая "
+                          "численность должна соответствовать поименному списку)",
+                          "- Позиции шт. расписания, строка 1: [Предупреждение] Ожидалось 3.5. Количество ставок по "
+                          "штатному расписанию (2 ставки) не совпадает с количеством ставок, расчитанным по "
+                          "поименному списку (3.5 ставки) (количество ставок по штатному расписанию должно "
+                          "соответствовать поименному списку)",
+                          "- Для организации указан отопительный сезон, но соответствующей позиции штатного "
+                          "расписания не найдено.",
+                          ""}));
 }
 
 void TestCliCheck::badUsage()

@@ -55,10 +55,19 @@ void TTestChecks::attach(TSubdivisionEditor &editor)
     cl.utClasses = CodeList(c.utClasses);
     cl.list12 = CodeList(c.list12);
     fTest.setClassifiers(cl);
+    // The automatic actual count goes through the editor's cell-edit entry point, which runs the
+    // follow-ups of a changed count.
+    fTest.setFactWriter([this](int row, const QString &count) {
+        fEditor->setCell(GridKind::Positions, row, PosCol::Fact, count);
+    });
 }
 
-void TTestChecks::sync()
+void TTestChecks::sync(bool dataMayHaveChanged)
 {
+    // Every moment but the fact check itself may follow a change of the tables; the index of the
+    // fact check is built again when it is next needed.
+    if (dataMayHaveChanged && !fTest.writingFact())
+        fTest.invalidateFactIndex();
     CheckContext ctx;
     ctx.boundPeriod = fEditor->boundPeriod;
     ctx.year = fEditor->org.year.trimmed().toInt();
@@ -73,18 +82,21 @@ void TTestChecks::sync()
 
 void TTestChecks::clear()
 {
+    fTest.invalidateFactIndex();
     fTest.endPass();
     fErrors.clear();
 }
 
 void TTestChecks::rowRemoving(GridKind table, int row)
 {
+    fTest.invalidateFactIndex();
     if (const TDBData *d = fEditor->grid(table).data(row))
         fErrors.removeErrorsForAllString(targetOf(table), d->rowId);
 }
 
 void TTestChecks::rowsMoved(GridKind table)
 {
+    fTest.invalidateFactIndex();
     const Target t = targetOf(table);
     QHash<int, int> rows;
     const TGrid &g = fEditor->grid(table);
@@ -190,8 +202,8 @@ void TTestChecks::positionRow(int row)
 
 void TTestChecks::positionFact(int row, bool recalc)
 {
-    (void)row;
-    (void)recalc;
+    sync(false);
+    fTest.checkFact(row, recalc);
 }
 
 void TTestChecks::employeeRow(int row)
@@ -240,20 +252,27 @@ void TTestChecks::tablesFilled()
     fTest.beginPass();
 }
 
-void TTestChecks::positionPeriodsAndTariff(int, bool, bool)
+void TTestChecks::positionPeriodsAndTariff(int row, bool hasOtPeriod, bool hasNavPeriod)
 {
     sync();
+    if (row == 1)
+        fTest.testPositionPeriods(hasOtPeriod, hasNavPeriod); // the same for every row
+    fTest.testDopTariff(Target::Positions, row);
 }
 
-void TTestChecks::nameListTariffAndRate(int)
+void TTestChecks::nameListTariffAndRate(int row)
 {
     sync();
+    fTest.testDopTariff(Target::NameList, row);
+    fTest.testStavkaADV1(row);
 }
 
-void TTestChecks::seasonPeriods(bool, bool)
+void TTestChecks::seasonPeriods(bool navOk, bool otOk)
 {
     sync();
     fTest.endPass();
+    // The card's own first season and first period; the second ones are not passed.
+    fTest.testSezonPeriods(otOk, false, navOk, false);
 }
 
 } // namespace checks

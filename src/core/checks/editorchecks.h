@@ -53,7 +53,7 @@ public:
 private:
     class GridTable;
     // Brings the engine's view of the opening (flags, period, light mode) up to date.
-    void sync();
+    void sync(bool dataMayHaveChanged = true);
 
     TSubdivisionEditor *fEditor = nullptr;
     ErrorList fErrors;

@@ -470,7 +470,10 @@ void TTest::testPositionRow(int row)
     testPost(row, PosCol::Proff);
     testSpecDate(row);
     testData(Target::Positions, row, PosCol::Staff, QStringLiteral("Не указана численность по штатному расписанию"));
+    TestBasis(Target::Positions, row, PosCol::Basis1);
+    testClassUT(Target::Positions, row, PosCol::DopTariff, PosCol::UtClass);
     testDataW(Target::Positions, row, PosCol::Docs);
+    testList12(Target::Positions, row, PosCol::List12, PosCol::Basis1);
     testOnCorrectValue(Target::Positions, row, PosCol::Basis1, QStringLiteral("Основания льготы"), fClass.bases);
     testOnCorrectValue(Target::Positions, row, PosCol::Basis2, QStringLiteral("Основания пенсионной льготы"),
                        fClass.bases);
@@ -479,7 +482,10 @@ void TTest::testPositionRow(int row)
                        fClass.changeTypes);
     testOnCorrectValue(Target::Positions, row, PosCol::UtClass, QStringLiteral("Класс условий труда"),
                        fClass.utClasses);
+    for (int slot = 0; slot < 3; ++slot)
+        testBasisForActual(Target::Positions, row, PosCol::Basis1 + slot, slot + 1, g.cell(row, PosCol::Basis1 + slot));
     testPosDates(row, PosCol::BegDate);
+    testDelPosition(row);
 }
 
 void TTest::doSetOfEmplTest(int row, const QHash<QString, int> *numberCounts)
@@ -515,6 +521,7 @@ void TTest::doSetOfNameListTest(int row, int column)
         return;
     }
     testDates(Target::NameList, row, NlCol::BegDate, !fCtx.checkBeforeSave);
+    testStag(row);
     if (!fCtx.checkBeforeSave)
         return;
     if (!g.cell(row, NlCol::PensionDate).isEmpty() && blankDate(g.cell(row, NlCol::PensionDate)))
@@ -523,7 +530,19 @@ void TTest::doSetOfNameListTest(int row, int column)
     testDateFormat(Target::NameList, row, NlCol::BirthDate, QStringLiteral("Дата рождения сотрудника"));
     testData(Target::NameList, row, NlCol::PostStaff, QStringLiteral("Не указана профессия работника"));
     testPeriod(row, NlCol::BegDate);
+    TestBasis(Target::NameList, row, NlCol::Basis1);
+    testList12(Target::NameList, row, NlCol::List12, NlCol::Basis1);
+    testRate(row, NlCol::Rate);
+    testFactStag(row, NlCol::Stag);
+    for (int slot = 0; slot < 3; ++slot)
+        testBasisForActual(Target::NameList, row, NlCol::Basis1 + slot, slot + 1, g.cell(row, NlCol::Basis1 + slot));
+    testOtAndNavigationPeriods(row);
+    tNameListDoHoursTest(NlCol::Stag, row);
+    TestWrongTeacherHours(row);
     testOnCorrectValue(Target::NameList, row, NlCol::UtClass, QStringLiteral("Класс условий труда"), fClass.utClasses);
+    testClassUT(Target::NameList, row, NlCol::DopTariff, NlCol::UtClass);
+    tNameListNoFieldTest(row);
+    TestTerrCond(row);
     testClassChosen(row);
 }
 

@@ -124,6 +124,49 @@ public:
     static const QString kScheduleMessage;
     static const QString kClassWarningKey;
 
+    // --- positions and privilege bases
+    std::array<QString, 3> basesOf(Target t, int row) const;
+    bool isHeatingRow(int row) const;
+    bool isNavigationRow(Target t, int row) const;
+    void TestBasis(Target t, int row, int column);
+    void testList12(Target t, int row, int column, int columnBasis);
+    void testClassUT(Target t, int row, int dtcol, int column);
+    // The additional tariff against the rules of the bases for the list's reporting period.
+    void testDopTariff(Target t, int row);
+    // The basis of slot num (1..3) in force in the list's year.
+    void testBasisForActual(Target t, int row, int column, int num, const QString &currBasis);
+    void testOtAndNavigationPeriods(int row);
+    void testPositionPeriods(bool hasOtPeriod, bool hasNavPeriod);
+    void testSezonPeriods(bool hasOtPeriod1, bool hasOtPeriod2, bool hasNavPeriod1, bool hasNavPeriod2);
+    void testDelPosition(int row);
+    void TestTerrCond(int row);
+    // Profession, sorted bases, list position, period begin, territorial condition, period end:
+    // equal texts describe the same privileged workplace for the period.
+    QString getPosCondition(int row, const TPeriod &period) const;
+    // The position's days within the reporting period; nothing when its entry date is no date.
+    std::optional<TPeriod> getActualPosPeriod(int row) const;
+
+    // --- actual number, time, hours and rates
+    // The actual number of a position against the name list (written into the position with
+    // needCalc) and its staff rates against the rates worked.
+    void checkFact(int row, bool needCalc);
+    // How the automatic count is written into a position (the editor's cell-edit entry point);
+    // without one the cell is written directly.
+    void setFactWriter(std::function<void(int row, const QString &count)> writer) { fFactWriter = std::move(writer); }
+    // The name list or the positions changed: the next checkFact reads them again.
+    void invalidateFactIndex();
+    // checkFact is writing a count: what the editor runs after that edit changes nothing it reads.
+    bool writingFact() const { return fInFact; }
+    void testStag(int row);
+    void testFactStag(int row, int column);
+    void testRate(int row, int column);
+    void tNameListDoHoursTest(int stagColumn, int row);
+    void tNameListNoFieldTest(int row);
+    void TestWrongTeacherHours(int row);
+    void testStavkaADV1(int row);
+    // 0: the rate is allowed, 1: a warning, 2: an error (incomplete-rate rules).
+    static int checkIncRabDay(double rate, const QString &listPosition, const std::array<QString, 3> &bases);
+
     // --- the row sets the editor runs after an edit and in the full check
     // All checks of a position row; a row without data loses its messages.
     void testPositionRow(int row);
@@ -133,6 +176,16 @@ public:
     void doSetOfNameListTest(int row, int column);
 
 private:
+    struct FactIndex {
+        bool valid = false;
+        int employeeRows = 0;
+        std::vector<QString> posK; // getPosCondition of each position row
+        std::vector<bool> posOk;   // the row's period could be read
+        QHash<QString, QList<int>> rowsByK, rowsByKC;
+        QHash<QString, QList<int>> workers; // name-list rows by their position key
+    };
+    void buildFactIndex();
+    void writeFact(int row, const QString &count);
     int postChoices(const QString &profession) const;
 
     struct Pass {
@@ -145,6 +198,9 @@ private:
     CheckTable *fNames = nullptr;
     CheckContext fCtx;
     Classifiers fClass;
+    FactIndex fFact;
+    bool fInFact = false;
+    std::function<void(int, const QString &)> fFactWriter;
 };
 
 } // namespace checks

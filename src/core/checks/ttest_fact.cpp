@@ -1,0 +1,236 @@
+#include "app/datetext.h"
+#include "checks/checkdates.h"
+#include "editor/columns.h"
+#include "checks/ttest.h"
+#include "model/periods.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+
+// The staff schedule against the name list: the actual number of each position (which the
+// program can also count itself) and its staff rates against the rates worked.
+namespace checks {
+
+namespace {
+// Rates in thousandths, so that sums of rates compare exactly (3 × 0.1 is 0.3).
+qint64 thousandths(double x)
+{
+    return std::llround(x * 1000.0);
+}
+
+QString workerKey(const CheckTable &g, int w)
+{
+    return g.cell(w, NlCol::PostStaff).toUpper() +
+           SortedTriple(g.cell(w, NlCol::Basis1), g.cell(w, NlCol::Basis2), g.cell(w, NlCol::Basis3)) +
+           g.cell(w, NlCol::List12) + g.cell(w, NlCol::UtClass) + g.cell(w, NlCol::TerrCond);
+}
+
+// Tenths as the shortest text: 20 → "2", 34 → "3.4".
+QString tenthsText(qint64 tenths)
+{
+    return tenths % 10 == 0 ? QString::number(tenths / 10)
+                            : QString::number(tenths / 10) + QLatin1Char('.') + QString::number(tenths % 10);
+}
+} // namespace
+
+void TTest::invalidateFactIndex()
+{
+    fFact.valid = false;
+}
+
+void TTest::buildFactIndex()
+{
+    FactIndex &x = fFact;
+    x = FactIndex();
+    const CheckTable &p = *fPos;
+    const CheckTable &n = *fNames;
+    x.posK.assign(size_t(std::max(p.rowCount(), 1)), QString());
+    x.posOk.assign(x.posK.size(), false);
+    for (int r = 1; r <= p.lastDataRow(); ++r) {
+        const auto period = getActualPosPeriod(r);
+        if (!period)
+            continue;
+        const QString k = getPosCondition(r, *period);
+        x.posK[size_t(r)] = k;
+        x.posOk[size_t(r)] = true;
+        x.rowsByK[k].append(r);
+        x.rowsByKC[k + p.cell(r, PosCol::UtClass)].append(r);
+    }
+    for (int w = 1; w <= n.lastDataRow(); ++w) {
+        if (!hasDataInRow(Target::NameList, w))
+            continue;
+        ++x.employeeRows;
+        x.workers[workerKey(n, w)].append(w);
+    }
+    x.valid = true;
+}
+
+void TTest::checkFact(int row, bool needCalc)
+{
+    if (fInFact)
+        return;
+    CheckTable &g = *fPos;
+    if (!hasDataInRow(Target::Positions, row))
+        return;
+    if (!fFact.valid)
+        buildFactIndex();
+    const int id = g.rowIdOf(row);
+    const QString fact = g.cell(row, PosCol::Fact);
+    const QString rp = ErrorList::rowPrefix(Target::Positions, row);
+    const QString noFact = QStringLiteral(" Не указана фактическая численность");
+    const QString mustMatch = QStringLiteral("фактическая численность должна соответствовать поименному списку");
+    const QString mismatch = QStringLiteral(" (фактическая численность должна соответствовать поименному списку)");
+    const QString staffMsg =
+        QStringLiteral(" (количество ставок по штатному расписанию должно соответствовать поименному списку)");
+
+    if (!fCtx.isOriginal || fFact.employeeRows == 0) {
+        if (fact.isEmpty())
+            fErrors.addError(QString(), noFact, KindTableRow, Target::Positions, row, PosCol::Fact, id);
+        else
+            fErrors.removeError(noFact, Target::Positions, id);
+        const bool positive = fact.toInt() > 0;
+        if (!fact.isEmpty() && fFact.employeeRows == 0 && positive && !needCalc) {
+            fErrors.addError(rp, mustMatch, KindTableRow, Target::Positions, row, PosCol::Fact, id);
+        } else {
+            fErrors.removeError(mustMatch, Target::Positions, id);
+            if (!fact.isEmpty() && fFact.employeeRows == 0 && positive && needCalc)
+                writeFact(row, QStringLiteral("0"));
+        }
+        return;
+    }
+    // The position has employees now: the messages about a list without them go.
+    fErrors.removeError(noFact, Target::Positions, id);
+    fErrors.removeError(mustMatch, Target::Positions, id);
+
+    if (!fFact.posOk[size_t(row)])
+        return;
+    const TPeriod P = *getActualPosPeriod(row);
+    const QDate pBeg = P.fBegAsDate(), pEnd = P.fEndAsDate();
+    const QString &K = fFact.posK[size_t(row)];
+    const QString classes = g.cell(row, PosCol::UtClass);
+
+    bool classSplit = false;
+    for (int r : fFact.rowsByK.value(K))
+        if (r != row && ((r > row && !classes.isEmpty()) || (r < row && g.cell(r, PosCol::UtClass).isEmpty())))
+            classSplit = true;
+    bool duplicate = false;
+    qint64 dupSum = 0;
+    QStringList dupRows;
+    for (int r : fFact.rowsByKC.value(K + classes)) {
+        if (r == row)
+            continue;
+        duplicate = true;
+        if (!g.cell(r, PosCol::Fact).isEmpty()) {
+            dupSum += g.cell(r, PosCol::Fact).toLongLong();
+            dupRows << QString::number(r);
+        }
+    }
+    if (duplicate && !fact.isEmpty()) {
+        dupSum += fact.toLongLong();
+        dupRows << QString::number(row);
+    }
+
+    // Each class of the position (trimmed), and no class.
+    QStringList cls;
+    for (const QString &c : classes.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        cls << c.trimmed();
+    cls << QString();
+    const QString base = g.cell(row, PosCol::Proff).toUpper() +
+                         SortedTriple(g.cell(row, PosCol::Basis1), g.cell(row, PosCol::Basis2),
+                                      g.cell(row, PosCol::Basis3)) +
+                         g.cell(row, PosCol::List12);
+    const QString terr = g.cell(row, PosCol::TerrCond);
+    const CheckTable &n = *fNames;
+    qint64 rateDays = 0; // thousandths of a rate × days
+    QSet<QString> persons;
+    QSet<int> seen;
+    for (const QString &c : std::as_const(cls)) {
+        for (int w : fFact.workers.value(base + c + terr)) {
+            // A worker matches one class only; an empty class entry repeated must not count twice.
+            if (seen.contains(w))
+                continue;
+            seen.insert(w);
+            if (!duplicate && classSplit && n.cell(w, NlCol::UtClass).isEmpty())
+                continue;
+            const QString rateText = n.cell(w, NlCol::Rate);
+            const auto rate = NumberText::parse(rateText);
+            const qint64 rateTh = rateText.isEmpty() || !rate ? 1000 : thousandths(*rate);
+            auto b = parseCheckDate(n.cell(w, NlCol::BegDate));
+            auto e = parseCheckDate(n.cell(w, NlCol::EndDate));
+            if (!b || !e)
+                continue;
+            // A period that ends before the position begins is no work on it.
+            if (pEnd < *b || pBeg > *e)
+                continue;
+            if (pEnd < *e)
+                e = pEnd;
+            if (pBeg > *b)
+                b = pBeg;
+            rateDays += (b->daysTo(*e) + 1) * rateTh;
+            persons.insert(n.cell(w, NlCol::PostStaff).toUpper() + n.cell(w, NlCol::Snils) + n.cell(w, NlCol::Fam) +
+                           n.cell(w, NlCol::Nam) + n.cell(w, NlCol::Ot));
+        }
+    }
+    const qint64 counted = persons.size();
+
+    if (needCalc) {
+        writeFact(row, QString::number(counted));
+        fErrors.removeError(mismatch, Target::Positions, id);
+    } else if (!duplicate && fact.isEmpty()) {
+        fErrors.setRowError(false, mismatch, PosCol::Fact, row, Target::Positions, id,
+                            rp + QStringLiteral("Не указана фактическая численность"));
+    } else {
+        const qint64 expected = duplicate ? dupSum : fact.toLongLong();
+        if (expected != counted) {
+            QString prefix = rp + QStringLiteral("Ожидалось ") + QString::number(counted) +
+                             QStringLiteral(". Фактическая численность (") + QString::number(expected) +
+                             QStringLiteral(" чел.) ") +
+                             QStringLiteral("не совпадает с численностью, расчитанной по поименному списку (") +
+                             QString::number(counted) + QStringLiteral(" чел.)");
+            if (duplicate) {
+                dupRows.sort(); // as text: "10" before "2"
+                prefix += QStringLiteral(" (Рассчитано по одинаковым позициям в строках: ") + dupRows.join(',') +
+                          QLatin1Char(')');
+            }
+            fErrors.setRowError(false, mismatch, PosCol::Fact, row, Target::Positions, id, prefix);
+        } else {
+            fErrors.removeError(mismatch, Target::Positions, id);
+        }
+    }
+
+    // Staff rates against the rates worked over the position's days.
+    const QString staffText = g.cell(row, PosCol::Staff);
+    const auto staff = NumberText::parse(staffText);
+    const qint64 staffTh = staffText.isEmpty() || !staff ? 0 : thousandths(*staff);
+    const qint64 days = pBeg.daysTo(pEnd) + 1;
+    if (days <= 0 || days * staffTh >= rateDays) {
+        fErrors.removeError(staffMsg, Target::Positions, id);
+        return;
+    }
+    // rateDays / days in tenths of a rate, rounded up.
+    const qint64 perHundredth = days * 100;
+    const qint64 tenths = (rateDays + perHundredth - 1) / perHundredth;
+    const QString x = tenthsText(tenths);
+    fErrors.setRowError(false, staffMsg, PosCol::Staff, row, Target::Positions, id,
+                        rp + QStringLiteral("[Предупреждение] ") + QStringLiteral("Ожидалось ") + x +
+                            QStringLiteral(". Количество ставок по штатному расписанию (") + staffText +
+                            QStringLiteral(" ставки) ") +
+                            QStringLiteral("не совпадает с количеством ставок, расчитанным по поименному списку (") + x +
+                            QStringLiteral(" ставки)"));
+}
+
+void TTest::writeFact(int row, const QString &count)
+{
+    if (fPos->cell(row, PosCol::Fact) == count)
+        return;
+    fInFact = true;
+    if (fFactWriter)
+        fFactWriter(row, count);
+    else
+        fPos->setCell(row, PosCol::Fact, count);
+    fInFact = false;
+}
+
+} // namespace checks
