@@ -84,6 +84,7 @@ private slots:
     void notOriginal();
     void nameListTime_data();
     void nameListTime();
+    void rowNumberInMessageFollowsTheRow();
     void incompleteRate_data();
     void incompleteRate();
 };
@@ -323,6 +324,25 @@ void TestFactChecks::nameListTime()
     f.t.testStavkaADV1(row);
     expected.sort();
     QCOMPARE(captions(f.errors), expected);
+}
+
+void TestFactChecks::rowNumberInMessageFollowsTheRow()
+{
+    // The message proper carries the row number; checked again on another row it stays one entry.
+    FactFixture f;
+    f.person("1", "Токарь");
+    const int row = f.person("2", "Токарь", {{NlCol::Basis2, "САМОЛЕТ"}});
+    f.t.tNameListDoHoursTest(NlCol::Stag, row);
+    QCOMPARE(f.errors.size(), 1);
+    f.names.removeRow(1);
+    f.t.tNameListDoHoursTest(NlCol::Stag, 1);
+    QCOMPARE(captions(f.errors),
+             QStringList{"Поименный список, строка 1: При наличии кода САМОЛЕТ в поименном списке должно быть выбрано "
+                         "основание исчисления стажа \"ФАКТИЧЕСКИ-ОТРАБОТАННОЕ-ВРЕМЯ\" и указаны значения в графах "
+                         "\"часов\" и/или \"минут\"."});
+    f.names.setCell(1, NlCol::Stag, QStringLiteral("ФАКТИЧЕСКИ-ОТРАБОТАННОЕ-ВРЕМЯ"));
+    f.t.tNameListDoHoursTest(NlCol::Stag, 1);
+    QCOMPARE(f.errors.size(), 0);
 }
 
 void TestFactChecks::incompleteRate_data()

@@ -13,6 +13,7 @@ private slots:
     void plantedErrors();
     void cleanList();
     void positionAndTimeFaults();
+    void refusedCardDate();
     void badUsage();
 };
 
@@ -149,6 +150,35 @@ void TestCliCheck::positionAndTimeFaults()
                           "- Для организации указан отопительный сезон, но соответствующей позиции штатного "
                           "расписания не найдено.",
                           ""}));
+}
+
+void TestCliCheck::refusedCardDate()
+{
+    // The editor refuses a certification date of the card with a message box and stops its check;
+    // the whole-list check lists that message, so the list is not taken for clean.
+    QFile f(kFixture);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QJsonObject org = QJsonDocument::fromJson(f.readAll()).object();
+    QJsonArray subdivs = org.value(QStringLiteral("subdiv")).toArray();
+    subdivs.removeLast();
+    QJsonObject sub = subdivs[0].toObject();
+    sub.insert(QStringLiteral("attDate"), QStringLiteral("31.12.1949"));
+    subdivs[0] = sub;
+    org.insert(QStringLiteral("subdiv"), subdivs);
+    org.insert(QStringLiteral("ot1beg"), QString());
+    org.insert(QStringLiteral("ot1end"), QString());
+    QTemporaryDir home;
+    const QString json = home.filePath(QStringLiteral("date.json"));
+    QFile out(json);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(QJsonDocument(org).toJson());
+    out.close();
+    const QString id = load(home, json);
+    QVERIFY(!id.isEmpty());
+    const CliRun r = runCli(home.path(), {QStringLiteral("check"), id});
+    QCOMPARE(r.out, QStringLiteral("Подразделение № 1 \"Кузнечный цех\", Участок \"\":\n"
+                                   "- Вы неверно заполнили дату аттестации рабочих мест!\n"));
+    QCOMPARE(r.code, 1);
 }
 
 void TestCliCheck::badUsage()
