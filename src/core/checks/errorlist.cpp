@@ -181,7 +181,9 @@ void ErrorList::setRowError(bool ok, const QString &baseMess, int column, int ro
         removeError(baseMess, table, rowId);
         return;
     }
-    setCaption(addError(infoMess, baseMess, KindTableRow, table, row, column, rowId), infoMess + baseMess);
+    const int i = addError(infoMess, baseMess, KindTableRow, table, row, column, rowId);
+    if (i >= 0)
+        setCaption(i, infoMess + baseMess);
 }
 
 void ErrorList::clear()
