@@ -351,11 +351,6 @@ void TMainForm::buildSubdivPage(QWidget *page)
     bNewSubdiv = new QPushButton(QStringLiteral("Добавить подразделение"), page);
     bDelSubdiv = new QPushButton(QStringLiteral("Удалить подразделение"), page);
     bEditSubdiv = new QPushButton(QStringLiteral("Редактировать информацию о подразделении"), page);
-    // The subdivision editor is not part of this version yet.
-    bNewSubdiv->setEnabled(false);
-    bEditSubdiv->setEnabled(false);
-    bNewSubdiv->setToolTip(kNotYet);
-    bEditSubdiv->setToolTip(kNotYet);
     buttons->addWidget(bNewSubdiv);
     buttons->addWidget(bDelSubdiv);
     buttons->addWidget(bEditSubdiv);
@@ -365,6 +360,7 @@ void TMainForm::buildSubdivPage(QWidget *page)
                                                 "списке"),
                                  page));
     connect(bDelSubdiv, &QPushButton::clicked, this, &TMainForm::bDelSubdivClick);
+    connectSubdivisionEditor();
 }
 
 void TMainForm::buildCommands()
@@ -461,8 +457,8 @@ void TMainForm::buildCommands()
     tbEditSubdiv =
         tool(themed(QStringLiteral("document-properties")), QStringLiteral("Редактировать информацию о подразделении"));
     tbDelSubdiv = tool(themed(QStringLiteral("edit-delete")), QStringLiteral("Удалить подразделение"));
-    tbAddSubdiv->setEnabled(false);
-    tbEditSubdiv->setEnabled(false);
+    connect(tbAddSubdiv, &QAction::triggered, this, &TMainForm::bNewSubdivClick);
+    connect(tbEditSubdiv, &QAction::triggered, this, &TMainForm::bEditSubdivClick);
     connect(tbDelSubdiv, &QAction::triggered, this, &TMainForm::bDelSubdivClick);
     tb->addSeparator();
     tool(themed(QStringLiteral("edit-find")), QStringLiteral("Поиск работника по организации"), miFind);

@@ -25,6 +25,7 @@ class TOrgSelect;
 class TParamForm;
 class TPeriodSelectForm;
 class TNameLoadProcess;
+class TSubdivisionForm;
 
 // The main window: the list card, the subdivision table and every command of the program.
 class TMainForm : public QMainWindow {
@@ -85,6 +86,14 @@ public:
     TNameLoadProcess *nameLoadProcess;
 
     QStringList activityTypes;
+    // The copy buffer of the subdivision editor: kept for the whole run, so copied rows can be
+    // pasted into another subdivision.
+    TBuffer ClipBoard;
+    // Hands the subdivision editor what it needs before it is shown; false when the editor cannot be
+    // made (the schema lacks a classifier, already said).
+    bool prepareSubdivToOpen(int subdiv_id, int selectedEmpl_id, int selectedPeriod_id);
+    // Made on first use and kept.
+    TSubdivisionForm *subdivisionForm = nullptr;
 
 public slots:
     void MnISaveCurrentLogClick();
@@ -98,6 +107,8 @@ public slots:
     void miParamClick();
     void miOpenFileClick();
     void bDelSubdivClick();
+    void bNewSubdivClick();
+    void bEditSubdivClick();
     void PcMainChange();
     void refreshSubdivisions();
     void refreshPeriodCaptions();
@@ -131,6 +142,9 @@ private:
     void focusField(TListCard::Field field, bool selectText);
     void editOfficial(TOfficial &official, QLineEdit *field, const QString &caption);
     void setStatus(const QString &text);
+    void connectSubdivisionEditor();
+    // Shows the editor prepared by prepareSubdivToOpen; on OK re-reads the table at the same row.
+    void runSubdivisionEditor();
     Queries::SubdivOrder subdivOrder() const;
 
     Ui &fUi;

@@ -83,6 +83,8 @@ private slots:
     void fullCheckOrder();
     void missingClassifier_data();
     void missingClassifier();
+    void periodChoices_data();
+    void periodChoices();
 };
 
 void TestEditor::initTestCase()
@@ -515,7 +517,7 @@ void TestEditor::fullCheckOrder()
     f.ed.checkBeforeSave = true;
     f.ed.CheckFields();
     QCOMPARE(f.checks.calls, (QStringList{"nav", "ot", "posdates 1", "posdates 2", "nldates 1", "card 0", "card 1",
-                                          "filled", "pos 1", "posper 1", "pos 2", "posper 2", "empl 1", "nl 1 8",
+                                          "filled", "pos 1", "posper 1", "pos 2", "posper 2", "empl 1", "nl 1 8", "staff 1 fail",
                                           "nlrate 1", "season", "fact 1 recalc", "fact 2 recalc"}));
     // A bad card date stops before the fact counts.
     f.checks.calls.clear();
@@ -561,6 +563,39 @@ void TestEditor::missingClassifier()
     } catch (const SomratError &e) {
         QCOMPARE(e.message(), message);
     }
+}
+
+void TestEditor::periodChoices_data()
+{
+    QTest::addColumn<QString>("begin");
+    QTest::addColumn<bool>("field");
+    QTest::addColumn<bool>("rural");
+    QTest::addColumn<bool>("terrConds");
+    QTest::newRow("31.12.2014") << "31.12.2014" << false << true << false;
+    QTest::newRow("01.01.2015") << "01.01.2015" << true << true << false;
+    QTest::newRow("31.12.2021") << "31.12.2021" << true << true << false;
+    QTest::newRow("01.01.2022") << "01.01.2022" << true << false << true;
+}
+
+void TestEditor::periodChoices()
+{
+    QFETCH(QString, begin);
+    QFETCH(bool, field);
+    QFETCH(bool, rural);
+    QFETCH(bool, terrConds);
+    Fixture f;
+    // Opened twice in the run: the choices are made afresh, never appended to.
+    for (int opening = 0; opening < 2; ++opening) {
+        f.ed.boundPeriod = TPeriod(begin, QStringLiteral("31.12.2022"));
+        f.ed.open();
+        QCOMPARE(f.ed.stagItems().contains(QStringLiteral("ПОЛЕ")), field);
+        QCOMPARE(f.ed.stagItems().count(QStringLiteral("ПОЛЕ")), field ? 1 : 0);
+        const QStringList bases = f.ed.nameListBasisItems();
+        QCOMPARE(bases.count(QStringLiteral("СЕЛО")), rural ? 1 : 0);
+        QCOMPARE(bases.count(QStringLiteral("КВАЛИФ")), rural ? 1 : 0);
+        QCOMPARE(f.ed.terrCondItems(), terrConds ? testClassifiers().terrConds : QStringList());
+    }
+    QVERIFY(!testClassifiers().terrConds.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestEditor)

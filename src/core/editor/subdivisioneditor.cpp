@@ -8,6 +8,8 @@
 #include "model/basisrules.h"
 #include "model/periods.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 const QStringList kPosHeaders{QString(),
@@ -187,6 +189,7 @@ void TSubdivisionEditor::open()
         fCard[size_t(CardField::ActivityType)] = activity;
         fPos.reset();
         fNl.reset();
+        updateFactColumns();
         needUpdate = false;
         takeTableSnapshot();
         fView->cardReloaded();
@@ -345,6 +348,7 @@ void TSubdivisionEditor::loadSubOnFormFromDB(const TTheList &list)
         fProgress.step();
     }
     fNl.endLoad();
+    updateFactColumns();
 
     takeTableSnapshot();
     fView->selectCell(GridKind::NameList, 1, 1);
@@ -420,12 +424,26 @@ void TSubdivisionEditor::setCell(GridKind kind, int row, int column, const QStri
         return;
     if (kind == GridKind::NameList && column == NlCol::Fire)
         return;
+    // A further period row repeats its employee: his columns are written in his first row.
+    if (kind == GridKind::NameList && NlCol::isEmployeeColumn(column) && g.data(row) && g.data(row)->rowType == 2)
+        return;
+    // The empty masked insurance number is no number.
+    const QString value = kind == GridKind::NameList && column == NlCol::Snils &&
+                                  QString(text).remove(QLatin1Char('-')).trimmed().isEmpty()
+                              ? QString()
+                              : text;
+    if (value != text) {
+        setCell(kind, row, column, value);
+        return;
+    }
     const QString before = g.cell(row, column);
     if (before == text)
         return;
     g.setCell(row, column, text);
     if (kind == GridKind::Positions)
         positionCellEdited(row, column, before);
+    else
+        nameListCellEdited(row, column, before);
     fView->summaryChanged();
 }
 
@@ -510,6 +528,7 @@ bool TSubdivisionEditor::deleteRows(GridKind kind, int currentRow)
     TGrid &g = grid(kind);
     const TBoxType box = selectBoxOf(kind);
     const QList<int> ticked = tickedRows(kind);
+    auto rowType = [&g](int r) { return g.data(r) ? g.data(r)->rowType : 0; };
     if (!ticked.isEmpty()) {
         if (!fUi.confirmOkCancel(QStringLiteral("Вы действительно хотите удалить выбранные строки (") +
                                  QString::number(ticked.size()) + QStringLiteral(" шт.)?")))
@@ -517,20 +536,31 @@ bool TSubdivisionEditor::deleteRows(GridKind kind, int currentRow)
     } else {
         if (!g.isDataRow(currentRow) || !g.hasDataInRow(currentRow))
             return false;
-        if (!fUi.confirmOkCancel(QStringLiteral("Вы действительно хотите удалить эту строчку?")))
+        const bool withPeriods = kind == GridKind::NameList && rowType(currentRow) == 1 &&
+                                 g.isDataRow(currentRow + 1) && rowType(currentRow + 1) == 2;
+        if (!fUi.confirmOkCancel(withPeriods ? QStringLiteral("Вы действительно хотите удалить информацию об этом "
+                                                              "сотруднике и всех его периодах работы?")
+                                             : QStringLiteral("Вы действительно хотите удалить эту строчку?")))
             return false;
         setBoxState(box, currentRow, 1);
     }
     for (int r = g.trailingRow() - 1; r >= 1; --r) {
         if (!boxState(box, r))
             continue;
-        if (kind == GridKind::Positions)
+        if (kind == GridKind::Positions) {
             removeRowTo(kind, r, posDeleted);
-        else
-            removeRowTo(kind, r, g.data(r) && g.data(r)->rowType == 2 ? namPeriodDeleted : namDeleted);
+            continue;
+        }
+        // An employee goes with all his periods.
+        if (rowType(r) == 1)
+            while (g.isDataRow(r + 1) && rowType(r + 1) == 2)
+                removeRowTo(kind, r + 1, namPeriodDeleted);
+        removeRowTo(kind, r, rowType(r) == 2 ? namPeriodDeleted : namDeleted);
     }
     renumber(kind);
     fChecks->rowsMoved(kind);
+    if (kind == GridKind::NameList)
+        updateFactColumns();
     fView->summaryChanged();
     return true;
 }
@@ -563,8 +593,10 @@ void TSubdivisionEditor::setBoxState(TBoxType type, int row, int state)
 {
     const auto [kind, column] = boxCell(type);
     TGrid &g = grid(kind);
-    // Boxes belong to data rows (the ones with a running number).
+    // Boxes belong to data rows (the ones with a running number); the fire box to employee rows.
     if (!g.isDataRow(row))
+        return;
+    if (type == TBoxType::btNlFire && (!g.data(row) || g.data(row)->rowType != 1))
         return;
     g.setMark(row, column, state ? 1 : 0);
 }
@@ -576,6 +608,12 @@ void TSubdivisionEditor::clickBox(TBoxType type, int row, bool shift)
     const TGrid &g = grid(kind);
     if (!g.isDataRow(row) || g.cell(row, 1).isEmpty())
         return;
+    if (type == TBoxType::btNlFire) {
+        // The dismissal mark belongs to the employee, shown in his first row.
+        const TDBData *d = g.data(row);
+        if (!d || d->rowType != 1)
+            return;
+    }
     BoxAnchor &a = fBox[size_t(type)];
     if (!shift || a.start == -1) {
         setBoxState(type, row, 1 - boxState(type, row));
@@ -668,6 +706,11 @@ QString TSubdivisionEditor::autoTariffValue(bool needsAT, bool exclusion, const 
 
 void TSubdivisionEditor::updateRowDopTariff(GridKind kind, int column, const QString &value, int row)
 {
+    updateRowDopTariff(kind, column, value, row, true);
+}
+
+void TSubdivisionEditor::updateRowDopTariff(GridKind kind, int column, const QString &value, int row, bool classes)
+{
     if (!autoDT)
         return;
     TGrid &g = grid(kind);
@@ -691,6 +734,62 @@ void TSubdivisionEditor::updateRowDopTariff(GridKind kind, int column, const QSt
     const bool needs = rules.NeedsAT(bases, period, code);
     const bool excl = rules.Exclusion(bases, code);
     g.setCell(row, tariff, autoTariffValue(needs, excl, g.cell(row, tariff), fClassifiers.tariffMark()));
+    if (classes && kind == GridKind::NameList)
+        setClassUT(row, true, value);
+}
+
+QStringList TSubdivisionEditor::getPostList()
+{
+    postList.clear();
+    needFullPostName = false;
+    for (int r = 1; r < fPos.trailingRow(); ++r) {
+        const QString name = fPos.cell(r, PosCol::Proff);
+        if (name.isEmpty())
+            continue;
+        QStringList classes;
+        for (const QString &part :
+             fPos.cell(r, PosCol::UtClass).split(QRegularExpression(QStringLiteral("[;\\s]")), Qt::SkipEmptyParts))
+            classes << part;
+        classes << QString(); // every position also stands without a class
+        QStringList conds{fPos.cell(r, PosCol::TerrCond)};
+        if (!conds.first().isEmpty())
+            conds << QString();
+        for (const QString &c : classes)
+            for (const QString &t : conds) {
+                const QString full =
+                    TPostList::makeFullName(name, {fPos.cell(r, PosCol::Basis1), fPos.cell(r, PosCol::Basis2),
+                                                   fPos.cell(r, PosCol::Basis3), fPos.cell(r, PosCol::List12), t, c});
+                if (postList.Name.contains(name) && !postList.FullName.contains(full))
+                    needFullPostName = true;
+                postList.add(name, fPos.cell(r, PosCol::Basis1), fPos.cell(r, PosCol::Basis2),
+                             fPos.cell(r, PosCol::Basis3), fPos.cell(r, PosCol::List12), t, c);
+            }
+    }
+    return needFullPostName ? postList.FullName : postList.Name;
+}
+
+QStringList TSubdivisionEditor::setClassUT(int row, bool force, const QString &fullname1)
+{
+    QStringList items;
+    if (!fNl.isRow(row))
+        return items;
+    const int b = fullname1.isEmpty() ? -1 : int(postList.FullName.indexOf(fullname1));
+    const QString staff = fNl.cell(row, NlCol::PostStaff);
+    const int start = staff.isEmpty() ? -1 : int(postList.Name.indexOf(staff));
+    int j = 0;
+    if (start >= 0) {
+        for (int i = start; i < postList.size() && postList.Name[i] == staff; ++i, ++j)
+            if (!postList.ClassUT[i].isEmpty() && !items.contains(postList.ClassUT[i]))
+                items << postList.ClassUT[i];
+    }
+    if (items.size() == 1 && force && fNl.cell(row, NlCol::UtClass).isEmpty() && j > 0 &&
+        !postList.ClassUT[start + j - 1].isEmpty())
+        fNl.setCell(row, NlCol::UtClass, postList.ClassUT[start + j - 1]);
+    if (b >= 0)
+        fNl.setCell(row, NlCol::UtClass, postList.ClassUT[b]);
+    else if (items.size() != 1 && j <= 1)
+        fNl.setCell(row, NlCol::UtClass, QString());
+    return items;
 }
 
 void TSubdivisionEditor::applyAutoDopTariff()
@@ -699,8 +798,10 @@ void TSubdivisionEditor::applyAutoDopTariff()
         return;
     for (int r = 1; r < fPos.trailingRow(); ++r)
         updateRowDopTariff(GridKind::Positions, 0, QString(), r);
-    for (int r = 1; r < fNl.trailingRow(); ++r)
-        updateRowDopTariff(GridKind::NameList, 0, QString(), r);
+    for (int r = 1; r < fNl.trailingRow(); ++r) {
+        updateRowDopTariff(GridKind::NameList, 0, QString(), r, false);
+        setClassUT(r, false);
+    }
 }
 
 QStringList TSubdivisionEditor::utClassChoices(int row)
@@ -747,6 +848,45 @@ void TSubdivisionEditor::setUtClassSelection(int row, const QStringList &items, 
             d->clearSelectedUT();
     }
     setCell(GridKind::Positions, row, PosCol::UtClass, ticked.join(QStringLiteral("; ")));
+}
+
+namespace {
+bool periodFrom(const TPeriod &p, int year)
+{
+    const auto d = DateText::parse(p.fBeg);
+    return d && *d >= QDate(year, 1, 1);
+}
+} // namespace
+
+QStringList TSubdivisionEditor::terrCondItems() const
+{
+    return periodFrom(boundPeriod, 2022) ? fClassifiers.terrConds : QStringList();
+}
+
+QStringList TSubdivisionEditor::nameListBasisItems() const
+{
+    QStringList items = fClassifiers.bases;
+    const QStringList rural{QStringLiteral("СЕЛО"), QStringLiteral("КВАЛИФ")};
+    if (periodFrom(boundPeriod, 2022)) {
+        for (const QString &r : rural)
+            items.removeAll(r);
+    } else {
+        for (const QString &r : rural)
+            if (!items.contains(r))
+                items.append(r);
+    }
+    return items;
+}
+
+QStringList TSubdivisionEditor::stagItems() const
+{
+    QStringList items = fClassifiers.stagBases;
+    const QString field = QStringLiteral("ПОЛЕ");
+    if (!periodFrom(boundPeriod, 2015))
+        items.removeAll(field);
+    else if (!items.contains(field))
+        items.append(field);
+    return items;
 }
 
 bool TSubdivisionEditor::utClassesValid(const QString &text) const
@@ -813,9 +953,11 @@ int TSubdivisionEditor::CheckFields()
         testPositionRow(r);
         fChecks->positionPeriodsAndTariff(r, hasOt, hasNav);
     }
+    getPostList();
     for (int r = 1; r < fNl.trailingRow(); ++r) {
         fChecks->employeeRow(r);
         fChecks->nameListRow(r, NlCol::BegDate);
+        checkRowAgainstStaffSchedule(r);
         fChecks->nameListTariffAndRate(r);
     }
     fChecks->seasonPeriods(navOk, otOk);

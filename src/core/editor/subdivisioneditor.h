@@ -4,6 +4,7 @@
 #include "editor/checkhook.h"
 #include "editor/columns.h"
 #include "editor/grid.h"
+#include "editor/postlist.h"
 #include "model/records.h"
 
 #include <QObject>
@@ -159,9 +160,68 @@ public:
     // The selector's result: the flags in the order of `items`; the cell gets the ticked ones joined
     // by "; ".
     void setUtClassSelection(int row, const QStringList &items, const QList<bool> &flags);
+    // Choices that depend on the reporting period: territorial conditions from 2022 on (none
+    // before); the name-list bases without "СЕЛО" and "КВАЛИФ" from 2022 on; the service bases
+    // without "ПОЛЕ" before 2015. Computed afresh, so nothing is offered twice.
+    QStringList terrCondItems() const;
+    QStringList nameListBasisItems() const;
+    QStringList stagItems() const;
     // The class cell holds classes of the classifier only; its parts are split at ";" and trimmed.
     bool utClassesValid(const QString &text) const;
     const QStringList &AllUtClasses() const;
+
+    // --- the name list ---------------------------------------------------------------------------------
+    // "Добавить сотрудника": a new employee row after the last row of the current row's employee.
+    // Returns the new row.
+    int addEmployee(int currentRow);
+    // "Добавить сотруднику еще один период работы" (F7): a period row below the current row, which
+    // must hold data; it repeats the employee's columns. Returns the new row, or -1.
+    int addPeriod(int currentRow);
+    // "Очистить поименный список": every row, after the question. False when declined or empty.
+    bool clearNameList();
+    // The first row of the employee that `row` belongs to (the nearest employee row above).
+    int employeeRowOf(int row) const;
+    // The last row of that employee (its last period row, or the employee row itself).
+    int lastRowOfEmployee(int row) const;
+    // "Обновить периоды": after the question, every period with two valid dates is cut to the
+    // reporting period (carried into it when it is the employee's last and ended on a quarter end).
+    bool updatePeriods();
+    // The search of the name list: the first row from startRow on (1 when -1) where every given
+    // criterion holds; -1 when none holds or all are empty. The number must begin the insurance
+    // number; surname and first name begin theirs and the profession equals, ignoring case.
+    int findNameListRow(const QString &snils, const QString &fam, const QString &nam, const QString &post, int startRow,
+                        const QString &firstName = QString()) const;
+    // The insurance-number search field after typing: "-" after 3 and 7 characters, a blank after
+    // 11; after Backspace or Delete a length of 3, 7 or 11 is cut to 2, 6 or 10.
+    static QString formatSnilsSearch(const QString &text, bool deleting);
+    // The actual-time columns are shown when some row's service basis needs them.
+    bool factColumnsVisible() const { return fShowFact; }
+    static bool stagNeedsFact(const QString &stag);
+    // How a name-list cell is painted.
+    enum class CellStyle { Plain, EmployeeRow, Repeated };
+    CellStyle nameListCellStyle(int row, int column) const;
+    // The consistency of a work period with the positions (the post list must be current).
+    StaffScheduleResult staffScheduleCheck(int row) const;
+    // Runs it (lists of type "ИСХОДНЫЙ" only) and reports the result to the checks.
+    void checkRowAgainstStaffSchedule(int row);
+    // After a post was chosen in column 10 or 11: the position found by that text (full or bare
+    // name) gives the row its profession, bases, list code and condition. False when not found.
+    bool setDataInTable(int row, int column);
+    // Employee and work-period checks of a row.
+    void doSetOfEmplTest(int row) { fChecks->employeeRow(row); }
+    void doSetOfNameListTest(int row, int column) { fChecks->nameListRow(row, column); }
+
+    // --- the post list (the positions as the name list sees them) -------------------------------------
+    TPostList postList;
+    bool needFullPostName = false; // one profession has several variants: offer the full names
+    // Rebuilds postList from the positions; returns the names to offer (full or bare).
+    QStringList getPostList();
+    // Fills the class choice of a name-list row from the post list and derives its class: with
+    // force, a sole class fills an empty cell; a full name chosen (fullname1) sets that variant's
+    // class; a row whose profession has not exactly one class and at most one entry loses it.
+    QStringList setClassUT(int row, bool force, const QString &fullname1 = QString());
+    // The class choice of the name-list cell (setClassUT without force).
+    QStringList nameListClassItems(int row) { return setClassUT(row, false); }
 
     // --- checks ----------------------------------------------------------------------------------------
     // The full check (see EditorChecks for the order). 1 when a card date is invalid (saving must
@@ -177,6 +237,18 @@ public:
     // check. False when the user declined.
     bool enableCheckingFromWarning();
 
+    // --- saving ------------------------------------------------------------------------------------------
+    // The save: the automatic tariff, the full check, the refusals (errors listed, warnings not
+    // confirmed, a cell that must be a number or a date and is not, number and section already used)
+    // and then every changed row in one transaction. False when refused or failed: nothing is
+    // written then and the editor keeps its keys, so the next save writes every row once.
+    bool saveSubdivision();
+    // "Сохранить": saveSubdivision, then the snapshot, needUpdate and a fresh load of the list.
+    bool save();
+    // The first cell that cannot be stored as its column needs (a number, a date), as the message
+    // that refuses the save; empty when every cell can be stored.
+    QString unstorableCell() const;
+
     // --- snapshots -------------------------------------------------------------------------------------
     // Per row of each table: every cell and, last, the record's id (name list: column 26 holds the
     // fire flag as "-1" / "0", except in light mode).
@@ -188,12 +260,16 @@ public:
 
 signals:
     void cardFieldChanged(CardField field);
+    void factColumnsChanged(bool visible);
     void checkingChanged(bool on);
 
 private:
     void init();
     void resetOpening();
     void positionCellEdited(int row, int column, const QString &before);
+    void updateRowDopTariff(GridKind kind, int column, const QString &value, int row, bool classes);
+    void nameListCellEdited(int row, int column, const QString &before);
+    void updateFactColumns();
     void ensureTrailingRow(GridKind kind, int editedRow);
     void removeRowTo(GridKind kind, int row, std::vector<TDBData> &deleted);
     TBoxType selectBoxOf(GridKind kind) const;
@@ -220,4 +296,5 @@ private:
     };
     std::array<BoxAnchor, 3> fBox;
     std::vector<QStringList> fPosImage, fNlImage;
+    bool fShowFact = false;
 };

@@ -1,0 +1,255 @@
+#include "db/subdivstore.h"
+
+#include "app/error.h"
+#include "db/bulkstatement.h"
+#include "db/database.h"
+
+#include <QSet>
+
+namespace SubdivStore {
+
+namespace {
+QStringList namesOf(const QString &kod)
+{
+    QStringList names;
+    QSqlQuery q = dbExec(classifDb(), QStringLiteral("SELECT name FROM OKPDTR WHERE kod = ? ORDER BY rowid"), {kod});
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+} // namespace
+
+QStringList okpdtrNames(const QString &listCode)
+{
+    const QString code = listCode.trimmed();
+    if (code.isEmpty() || !classifDb().isOpen())
+        return {};
+    QStringList names = namesOf(code);
+    if (names.isEmpty() && code.contains(QLatin1Char('-')))
+        names = namesOf(code.section(QLatin1Char('-'), -1));
+    return names;
+}
+
+bool subdivisionExists(int listId, const QString &num, const QString &sectionName, int subdivId)
+{
+    QString sql = QStringLiteral("SELECT subdiv_id FROM Subdivision WHERE list_id=? AND num=?");
+    QVariantList values{listId, num};
+    if (sectionName.isEmpty()) {
+        sql += QStringLiteral(" AND (sectionName='' OR sectionName IS NULL)");
+    } else {
+        sql += QStringLiteral(" AND sectionName=?");
+        values << sectionName;
+    }
+    if (subdivId != -1) {
+        sql += QStringLiteral(" AND subdiv_id<>?");
+        values << subdivId;
+    }
+    return dbScalar(sql, values).isValid();
+}
+
+namespace {
+
+// The basis records of one position or work period, slot by slot: a slot emptied loses its record,
+// a slot filled gets one (its key comes from the insert itself, so one basis in two slots is two
+// records), a slot kept is renamed in place.
+class BasisWriter {
+public:
+    BasisWriter(const QSqlDatabase &db, const char *ownerColumn)
+        : fInsert(db, QStringLiteral("INSERT INTO PrivilegeBasis (name, %1) VALUES (?, ?)")
+                          .arg(QString::fromLatin1(ownerColumn))),
+          fUpdate(db, QStringLiteral("UPDATE PrivilegeBasis SET name=? WHERE privBasis_id=?")),
+          fDelete(db, QStringLiteral("DELETE FROM PrivilegeBasis WHERE privBasis_id=?"))
+    {}
+    std::array<int, 3> write(qint64 owner, const std::array<Basis, 3> &given)
+    {
+        std::array<int, 3> ids{-1, -1, -1};
+        for (size_t k = 0; k < 3; ++k) {
+            const Basis &b = given[k];
+            int id = b.id;
+            if (id != -1 && b.name.isEmpty()) {
+                fDelete.integer(id).run();
+                id = -1;
+            } else if (id == -1 && !b.name.isEmpty()) {
+                id = int(fInsert.text(b.name).integer(owner).run());
+            } else if (id != -1) {
+                fUpdate.text(b.name).integer(id).run();
+            }
+            ids[k] = id;
+        }
+        return ids;
+    }
+
+private:
+    BulkStatement fInsert, fUpdate, fDelete;
+};
+
+void writeSubdivision(const SubdivRow &s, int &subdivId)
+{
+    const QVariantList values{
+        s.num,     s.name,    s.discription,     s.attDate,          s.specDate,    s.address,
+        s.nav1Beg, s.nav1End, s.nav2Beg,         s.nav2End,          s.ot1Beg,      s.ot1End,
+        s.ot2Beg,  s.ot2End,  s.manufactureName, s.manufactureDiscr, s.sectionName, s.sectionDiscr};
+    const QString cols = QStringLiteral("num, name, discription, attDate, specDate, address, nav1Beg, nav1End, "
+                                        "nav2Beg, nav2End, ot1Beg, ot1End, ot2Beg, ot2End, manufactureName, "
+                                        "manufactureDiscr, sectionName, sectionDiscr");
+    if (subdivId == -1) {
+        subdivId = int(dbInsert(QStringLiteral("INSERT INTO Subdivision (") + cols +
+                                    QStringLiteral(", list_id) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                                QVariantList(values) << s.list_id));
+        return;
+    }
+    QStringList sets;
+    for (const QString &c : cols.split(QStringLiteral(", ")))
+        sets << c + QStringLiteral("=?");
+    QSqlQuery q = dbExec(QStringLiteral("UPDATE Subdivision SET ") + sets.join(QStringLiteral(", ")) +
+                             QStringLiteral(" WHERE subdiv_id=?"),
+                         QVariantList(values) << subdivId);
+    if (q.numRowsAffected() <= 0)
+        throw SomratError(QStringLiteral("Подразделение с кодом %1 не найдено в базе данных").arg(subdivId));
+}
+
+void writeActivities(int subdivId, const QStringList &chosen)
+{
+    QStringList stored;
+    QSqlQuery q = dbExec(QStringLiteral("SELECT name FROM Subdiv_ActType WHERE subdiv_id=?"), {subdivId});
+    while (q.next())
+        stored << q.value(0).toString();
+    for (const QString &name : stored)
+        if (!chosen.contains(name))
+            dbExec(QStringLiteral("DELETE FROM Subdiv_ActType WHERE subdiv_id=? AND name=?"), {subdivId, name});
+    for (const QString &name : chosen)
+        if (!stored.contains(name))
+            dbExec(QStringLiteral("INSERT INTO Subdiv_ActType (subdiv_id, name) VALUES (?, ?)"), {subdivId, name});
+}
+
+} // namespace
+
+SaveResult saveSubdivision(const SaveRequest &r)
+{
+    const QSqlDatabase db = mainDb();
+    DbTransaction tx(db);
+    SaveResult out;
+    {
+        int subdivId = r.subdiv.subdiv_id;
+        writeSubdivision(r.subdiv, subdivId);
+        out.subdiv_id = subdivId;
+        writeActivities(subdivId, r.subdiv.actTypes);
+
+        BulkStatement delPosBases(db, QStringLiteral("DELETE FROM PrivilegeBasis WHERE position_id=?"));
+        BulkStatement delPos(db, QStringLiteral("DELETE FROM ListPos WHERE position_id=?"));
+        for (int id : r.deletedPositions) {
+            delPosBases.integer(id).run();
+            delPos.integer(id).run();
+        }
+
+        BulkStatement insPos(db, QStringLiteral("INSERT INTO ListPos (profession, okpdtr, staff, fact, list1_2, "
+                                                "dopTariff, utClass, docs, begdate, enddate, changetype, discription, "
+                                                "attDate, specDate, terr_cond, subdiv_id) "
+                                                "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+        BulkStatement updPos(db, QStringLiteral("UPDATE ListPos SET profession=?, okpdtr=?, staff=?, fact=?, "
+                                                "list1_2=?, dopTariff=?, utClass=?, docs=?, begdate=?, enddate=?, "
+                                                "changetype=?, discription=?, attDate=?, specDate=?, terr_cond=? "
+                                                "WHERE position_id=?"));
+        BasisWriter posBases(db, "position_id");
+        for (const PositionRow &p : r.positions) {
+            BulkStatement &st = p.position_id == -1 ? insPos : updPos;
+            st.text(p.profession)
+                .text(p.okpdtr)
+                .value(p.staff)
+                .value(p.fact)
+                .text(p.list1_2)
+                .text(p.dopTariff)
+                .text(p.utClass)
+                .text(p.docs)
+                .text(p.begdate)
+                .text(p.enddate)
+                .text(p.changetype)
+                .text(p.discription)
+                .value(p.attDate)
+                .value(p.specDate)
+                .text(p.terrCond);
+            qint64 id = p.position_id;
+            if (id == -1)
+                id = st.integer(subdivId).run();
+            else
+                st.integer(id).run();
+            const std::array<int, 3> b = posBases.write(id, p.basis);
+            out.positions.push_back({int(id), b[0], b[1], b[2]});
+        }
+
+        BulkStatement delPerBases(db, QStringLiteral("DELETE FROM PrivilegeBasis WHERE period_id=?"));
+        BulkStatement delPer(db, QStringLiteral("DELETE FROM WorkPeriod WHERE period_id=?"));
+        for (int id : r.deletedPeriods) {
+            delPerBases.integer(id).run();
+            delPer.integer(id).run();
+        }
+        // An employee goes with every period he has, so nothing of him is left behind.
+        BulkStatement delEmplBases(db, QStringLiteral("DELETE FROM PrivilegeBasis WHERE period_id IN "
+                                                      "(SELECT period_id FROM WorkPeriod WHERE empl_id=?)"));
+        BulkStatement delEmplPeriods(db, QStringLiteral("DELETE FROM WorkPeriod WHERE empl_id=?"));
+        BulkStatement delEmpl(db, QStringLiteral("DELETE FROM Employee WHERE empl_id=?"));
+        for (int id : r.deletedEmployees) {
+            delEmplBases.integer(id).run();
+            delEmplPeriods.integer(id).run();
+            delEmpl.integer(id).run();
+        }
+
+        BulkStatement insEmpl(db, QStringLiteral("INSERT INTO Employee (num, fam, nam, ot, pensionDate, address, "
+                                                 "birthDate, fired, subdiv_id) VALUES (?,?,?,?,?,?,?,?,?)"));
+        BulkStatement updEmpl(db, QStringLiteral("UPDATE Employee SET num=?, fam=?, nam=?, ot=?, pensionDate=?, "
+                                                 "address=?, birthDate=?, fired=? WHERE empl_id=?"));
+        for (const EmployeeRow &e : r.employees) {
+            BulkStatement &st = e.empl_id == -1 ? insEmpl : updEmpl;
+            st.text(e.num).text(e.fam).text(e.nam).text(e.ot).text(e.pensionDate).text(e.address).value(e.birthDate);
+            st.integer(e.fired);
+            qint64 id = e.empl_id;
+            if (id == -1)
+                id = st.integer(subdivId).run();
+            else
+                st.integer(id).run();
+            out.employees.push_back(int(id));
+        }
+
+        BulkStatement insPer(db, QStringLiteral("INSERT INTO WorkPeriod (empl_id, begDate, endDate, post, post_staff, "
+                                                "list1_2, dopTariff, utClass, stagCalcBasis, factMH, factDM, rate, "
+                                                "hours, comment, terr_cond, add_stag) "
+                                                "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,NULL)"));
+        BulkStatement updPer(db, QStringLiteral("UPDATE WorkPeriod SET empl_id=?, begDate=?, endDate=?, post=?, "
+                                                "post_staff=?, list1_2=?, dopTariff=?, utClass=?, stagCalcBasis=?, "
+                                                "factMH=?, factDM=?, rate=?, hours=?, comment=?, terr_cond=?, "
+                                                "add_stag=NULL WHERE period_id=?"));
+        BasisWriter perBases(db, "period_id");
+        for (const PeriodRow &w : r.periods) {
+            const int emplId = w.emplWrite >= 0 ? out.employees.at(size_t(w.emplWrite)) : w.empl_id;
+            if (emplId == -1)
+                throw SomratError(QStringLiteral("Период работы без работника"));
+            BulkStatement &st = w.period_id == -1 ? insPer : updPer;
+            st.integer(emplId)
+                .text(w.begDate)
+                .text(w.endDate)
+                .text(w.post)
+                .text(w.post_staff)
+                .text(w.list1_2)
+                .text(w.dopTariff)
+                .text(w.utClass)
+                .text(w.stagCalcBasis)
+                .value(w.factMH)
+                .value(w.factDM)
+                .value(w.rate)
+                .value(w.hours)
+                .text(w.comment)
+                .text(w.terrCond);
+            qint64 id = w.period_id;
+            if (id == -1)
+                id = st.run();
+            else
+                st.integer(id).run();
+            const std::array<int, 3> b = perBases.write(id, w.basis);
+            out.periods.push_back({int(id), b[0], b[1], b[2]});
+        }
+    }
+    tx.commit();
+    return out;
+}
+
+} // namespace SubdivStore

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <array>
+#include <vector>
+
+// Statements of the subdivision editor: the classifier names of a list code, the uniqueness of a
+// subdivision's number and section, and the save of one subdivision with everything under it.
+namespace SubdivStore {
+
+// The names the classifier of professions gives for a list code: those of the whole code, or, when
+// it has none, those of its last part after "-" (list codes end in the profession's code).
+QStringList okpdtrNames(const QString &listCode);
+
+// Another subdivision of the list has this number and section (an empty section and none are the
+// same). subdivId -1: a subdivision not stored yet.
+bool subdivisionExists(int listId, const QString &num, const QString &sectionName, int subdivId);
+
+// The values of one save, prepared by the editor; every text as it is to be stored, NULL where the
+// column stays empty. Keys of -1 insert.
+struct Basis {
+    QString name;
+    int id = -1; // the stored record of this slot, -1 for none
+};
+
+struct SubdivRow {
+    int subdiv_id = -1;
+    int list_id = -1;
+    QString num, name, discription, address;
+    QVariant attDate, specDate;
+    QString nav1Beg, nav1End, nav2Beg, nav2End, ot1Beg, ot1End, ot2Beg, ot2End;
+    QString manufactureName, manufactureDiscr, sectionName, sectionDiscr;
+    QStringList actTypes;
+};
+
+struct PositionRow {
+    int position_id = -1;
+    QString profession, okpdtr, list1_2, dopTariff, utClass, docs, begdate, enddate, changetype, discription, terrCond;
+    QVariant staff, fact, attDate, specDate;
+    std::array<Basis, 3> basis;
+};
+
+struct EmployeeRow {
+    int empl_id = -1;
+    QString num, fam, nam, ot, pensionDate, address;
+    QVariant birthDate;
+    int fired = 0;
+};
+
+struct PeriodRow {
+    int period_id = -1;
+    int empl_id = -1;   // the employee, when already stored
+    int emplWrite = -1; // else the index of the employee in SaveRequest::employees written before it
+    QString begDate, endDate, post, post_staff, list1_2, dopTariff, utClass, stagCalcBasis, comment, terrCond;
+    QVariant factMH, factDM, rate, hours;
+    std::array<Basis, 3> basis;
+};
+
+struct SaveRequest {
+    SubdivRow subdiv;
+    std::vector<int> deletedPositions; // position_id
+    std::vector<int> deletedPeriods;   // period_id
+    std::vector<int> deletedEmployees; // empl_id (with all their periods)
+    std::vector<PositionRow> positions;
+    std::vector<EmployeeRow> employees;
+    std::vector<PeriodRow> periods;
+};
+
+// The keys the written rows have now, in the order of the request.
+struct SaveResult {
+    int subdiv_id = -1;
+    std::vector<std::array<int, 4>> positions; // position_id, then the three basis ids (-1: none)
+    std::vector<int> employees;
+    std::vector<std::array<int, 4>> periods; // period_id, then the three basis ids
+};
+
+// Writes the subdivision in one transaction: the card and its activity types, the deletions, the
+// positions, employees and work periods with their basis records slot by slot. Nothing stays
+// written when anything fails (SomratError with the engine's message); the request is not changed,
+// so the caller keeps its keys as they were and may save again.
+SaveResult saveSubdivision(const SaveRequest &request);
+
+} // namespace SubdivStore

@@ -1,0 +1,265 @@
+#include "editordelegate.h"
+
+#include "app/datetext.h"
+#include "db/subdivstore.h"
+#include "editor/classifiers.h"
+#include "gridtablemodel.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <QStandardItemModel>
+
+namespace {
+
+// A text cell editor whose typing goes through the editor's key filter.
+class FilteredLineEdit : public QLineEdit {
+public:
+    FilteredLineEdit(TSubdivisionEditor &ed, GridKind kind, int row, int column, QWidget *parent)
+        : QLineEdit(parent), fEd(ed), fKind(kind), fRow(row), fColumn(column)
+    {
+        setFrame(false);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        QChar key;
+        if (e->key() == Qt::Key_Backspace)
+            key = QLatin1Char('\b');
+        else if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+            key = QLatin1Char('\r');
+        else if (!e->text().isEmpty() && e->text().at(0).isPrint())
+            key = e->text().at(0);
+        if (key.isNull()) {
+            QLineEdit::keyPressEvent(e);
+            return;
+        }
+        // The selected text is replaced by the key, so it does not count as typed already.
+        QString current = text();
+        if (hasSelectedText())
+            current.remove(selectionStart(), selectedText().size());
+        const auto accepted = fEd.filterKey(fKind, fRow, fColumn, key, current);
+        if (!accepted) {
+            e->accept();
+            return;
+        }
+        if (*accepted != key && key.isPrint()) {
+            insert(QString(*accepted));
+            return;
+        }
+        QLineEdit::keyPressEvent(e);
+    }
+
+private:
+    TSubdivisionEditor &fEd;
+    GridKind fKind;
+    int fRow, fColumn;
+};
+
+// The class selector: a list of classes with a check mark each; the line shows the ticked ones.
+class ClassSelector : public QComboBox {
+public:
+    explicit ClassSelector(QWidget *parent) : QComboBox(parent)
+    {
+        setEditable(true);
+        lineEdit()->setReadOnly(true);
+        setModel(&fModel);
+        view()->viewport()->installEventFilter(this);
+    }
+    void setClasses(const QStringList &items, const QList<bool> &flags)
+    {
+        fModel.clear();
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            auto *it = new QStandardItem(items[i]);
+            it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+            it->setCheckState(flags.value(i) ? Qt::Checked : Qt::Unchecked);
+            fModel.appendRow(it);
+        }
+        showTicked();
+    }
+    QStringList items() const
+    {
+        QStringList r;
+        for (int i = 0; i < fModel.rowCount(); ++i)
+            r << fModel.item(i)->text();
+        return r;
+    }
+    QList<bool> flags() const
+    {
+        QList<bool> r;
+        for (int i = 0; i < fModel.rowCount(); ++i)
+            r << (fModel.item(i)->checkState() == Qt::Checked);
+        return r;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // A click toggles the item and keeps the list open.
+        if (watched == view()->viewport() && event->type() == QEvent::MouseButtonRelease) {
+            const QModelIndex i = view()->indexAt(static_cast<QMouseEvent *>(event)->position().toPoint());
+            if (QStandardItem *it = fModel.itemFromIndex(i)) {
+                it->setCheckState(it->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+                showTicked();
+            }
+            return true;
+        }
+        return QComboBox::eventFilter(watched, event);
+    }
+
+private:
+    void showTicked()
+    {
+        QStringList t;
+        for (int i = 0; i < fModel.rowCount(); ++i)
+            if (fModel.item(i)->checkState() == Qt::Checked)
+                t << fModel.item(i)->text();
+        setEditText(t.join(QStringLiteral("; ")));
+    }
+    QStandardItemModel fModel;
+};
+
+} // namespace
+
+bool TEditorDelegate::isDateColumn(GridKind kind, int column)
+{
+    if (kind == GridKind::Positions)
+        return column == PosCol::BegDate || column == PosCol::EndDate || column == PosCol::AttDate ||
+               column == PosCol::SpecDate;
+    return column == NlCol::PensionDate || column == NlCol::BirthDate || column == NlCol::BegDate ||
+           column == NlCol::EndDate;
+}
+
+std::optional<QStringList> TEditorDelegate::comboItems(TSubdivisionEditor &ed, GridKind kind, int row, int column)
+{
+    const EditorClassifiers &c = ed.classifiers();
+    if (kind == GridKind::Positions) {
+        switch (column) {
+        case PosCol::Okpdtr: {
+            const QString code = ed.positions().cell(row, PosCol::List12);
+            if (code.isEmpty())
+                return std::nullopt;
+            return SubdivStore::okpdtrNames(code);
+        }
+        case PosCol::Basis1:
+        case PosCol::Basis2:
+        case PosCol::Basis3: return c.bases;
+        case PosCol::List12: {
+            if (TSubdivisionEditor::listCodeChoice(ed.rowBases(kind, row)) == ListCodeChoice::Free)
+                return std::nullopt;
+            return ed.listCodesFor(kind, row);
+        }
+        case PosCol::TerrCond: return ed.terrCondItems();
+        case PosCol::ChangeType: return c.changeTypes;
+        default: return std::nullopt;
+        }
+    }
+    switch (column) {
+    case NlCol::Post:
+    case NlCol::PostStaff: return ed.getPostList();
+    case NlCol::Basis1:
+    case NlCol::Basis2:
+    case NlCol::Basis3: return ed.nameListBasisItems();
+    case NlCol::List12:
+        if (TSubdivisionEditor::listCodeChoice(ed.rowBases(kind, row)) == ListCodeChoice::Free)
+            return std::nullopt;
+        return ed.listCodesFor(kind, row);
+    case NlCol::UtClass: return ed.nameListClassItems(row);
+    case NlCol::TerrCond: return ed.terrCondItems();
+    case NlCol::Stag: return ed.stagItems();
+    default: return std::nullopt;
+    }
+}
+
+QWidget *TEditorDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const
+{
+    auto *model = qobject_cast<const TGridTableModel *>(index.model());
+    if (!model)
+        return nullptr;
+    TSubdivisionEditor &ed = model->editor();
+    const GridKind kind = model->kind();
+    const int row = TGridTableModel::gridRow(index);
+    const int column = index.column();
+    if (!ed.isCellEditable(kind, row, column))
+        return nullptr;
+    if (kind == GridKind::Positions && column == PosCol::UtClass) {
+        auto *sel = new ClassSelector(parent);
+        const QStringList items = ed.utClassChoices(row);
+        sel->setClasses(items, ed.positions().data(row) ? ed.positions().data(row)->SelectedUT : QList<bool>());
+        return sel;
+    }
+    if (const auto items = comboItems(ed, kind, row, column)) {
+        auto *cb = new QComboBox(parent);
+        cb->setEditable(true);
+        cb->setInsertPolicy(QComboBox::NoInsert);
+        cb->addItems(*items);
+        cb->setMaxVisibleItems(20);
+        const bool basis = (kind == GridKind::Positions && column >= PosCol::Basis1 && column <= PosCol::Basis3) ||
+                           (kind == GridKind::NameList && column >= NlCol::Basis1 && column <= NlCol::Basis3);
+        if (basis)
+            connect(cb, &QComboBox::editTextChanged, cb, [cb](const QString &t) {
+                if (t != t.toUpper())
+                    cb->setEditText(t.toUpper());
+            });
+        return cb;
+    }
+    auto *le = new FilteredLineEdit(ed, kind, row, column, parent);
+    if (isDateColumn(kind, column))
+        le->setInputMask(QStringLiteral("99.99.9999;_"));
+    else if (kind == GridKind::NameList && column == NlCol::Snils)
+        le->setInputMask(QStringLiteral("999-999-999 99;_"));
+    return le;
+}
+
+void TEditorDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    const QString text = index.data(Qt::EditRole).toString();
+    if (dynamic_cast<ClassSelector *>(editor))
+        return;
+    if (auto *cb = qobject_cast<QComboBox *>(editor)) {
+        cb->setEditText(text);
+        return;
+    }
+    if (auto *le = qobject_cast<QLineEdit *>(editor)) {
+        le->setText(text);
+        le->selectAll();
+    }
+}
+
+void TEditorDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+{
+    auto *m = qobject_cast<TGridTableModel *>(model);
+    if (!m)
+        return;
+    if (auto *sel = dynamic_cast<ClassSelector *>(editor)) {
+        m->editor().setUtClassSelection(TGridTableModel::gridRow(index), sel->items(), sel->flags());
+        return;
+    }
+    QString text;
+    if (auto *cb = qobject_cast<QComboBox *>(editor))
+        text = cb->currentText();
+    else if (auto *le = qobject_cast<QLineEdit *>(editor))
+        text = le->text();
+    if (isDateColumn(m->kind(), index.column()) && DateText::isEmpty(text))
+        text.clear();
+    if (m->kind() == GridKind::NameList && index.column() == NlCol::Snils &&
+        text.remove(QLatin1Char('-')).remove(QLatin1Char(' ')).isEmpty())
+        text.clear();
+    else if (auto *le = qobject_cast<QLineEdit *>(editor);
+             le && index.column() == NlCol::Snils && m->kind() == GridKind::NameList)
+        text = le->text();
+    m->setData(index, text, Qt::EditRole);
+}
+
+void TEditorDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                                           const QModelIndex &) const
+{
+    QRect r = option.rect;
+    if (qobject_cast<QComboBox *>(editor))
+        r.setWidth(qMax(r.width(), 180));
+    editor->setGeometry(r);
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "editor/subdivisioneditor.h"
+
+#include <QStyledItemDelegate>
+
+// The cell editors of the subdivision editor's tables: combo boxes with the classifiers, masked
+// dates, the class selector and text fields that type through the editor's key filter.
+class TEditorDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit TEditorDelegate(QObject *parent = nullptr) : QStyledItemDelegate(parent) {}
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                              const QModelIndex &index) const override;
+
+    // The items the cell's combo box offers, or nothing when the cell is edited as text.
+    static std::optional<QStringList> comboItems(TSubdivisionEditor &ed, GridKind kind, int row, int column);
+    static bool isDateColumn(GridKind kind, int column);
+};

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "editor/subdivisioneditor.h"
+
+#include <QDialog>
+
+#include <memory>
+
+class QAbstractItemModel;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QTableView;
+class QTimer;
+class QWidget;
+class TActivitySelectForm;
+class TGridTableModel;
+class TProcessForm;
+class Ui;
+
+// The subdivision editor window: the card, the positions table and the name list of one
+// subdivision over the headless editor (TSubdivisionEditor), with the error list under both pages.
+class TSubdivisionForm : public QDialog, public EditorView {
+    Q_OBJECT
+public:
+    // Throws SomratError when the schema lacks a classifier (the window cannot be made then).
+    TSubdivisionForm(Ui &ui, TActivitySelectForm *activityForm, QWidget *parent = nullptr);
+    ~TSubdivisionForm() override;
+
+    TSubdivisionEditor &editor() { return *fEditor; }
+    // Shows a model of the error list (the validation engine's) in the pane under the pages.
+    void setErrorModel(QAbstractItemModel *model);
+    // Opens the editor as the caller prepared it and runs the window; Accepted when a save happened.
+    int openModal();
+
+    // EditorView
+    void showPage(int page) override;
+    void focusCardField(CardField field) override;
+    void selectCell(GridKind table, int row, int column) override;
+    void cardReloaded() override;
+    void summaryChanged() override;
+
+    // Controls, named as the program's other windows name them.
+    QTabWidget *pcMain;
+    QLineEdit *fNum, *fName, *fAddress, *fActivityType, *fMName, *fSectionName;
+    QPlainTextEdit *fDiscription, *fMDiscription, *fSectionDiscription;
+    QLineEdit *fNav1Beg, *fNav1End, *fNav2Beg, *fNav2End, *fOt1Beg, *fOt1End, *fOt2Beg, *fOt2End, *fAttest, *fSpec;
+    QLabel *lSection, *lPosCount, *lStaffCount, *lEmplCount, *lErrCount;
+    QTableView *tPosition, *tNameList;
+    QListView *lErrors;
+    QCheckBox *cbCheck;
+    QLabel *lWarning, *lInfo, *lCalcAutoFact, *lNameListCount;
+    QPushButton *bPosAddString, *bPosDelString, *bSaveOnly, *bSave, *bCancel, *bActivitySettings;
+    QPushButton *bNamAddEmpl, *bNamAddPeriod, *bNamDelEmpl, *bEmplFind, *bPeriodUpdate, *bNameListClear, *bFindNext;
+    QWidget *pFind;
+    QLineEdit *fFindSnils, *fFindFam, *fFindNam;
+    QComboBox *cbFindPost;
+
+signals:
+    void errorActivated(const QModelIndex &index);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget *buildCardPage();
+    QWidget *buildTablesPage();
+    QLineEdit *cardEdit(CardField field);
+    QPlainTextEdit *cardMemo(CardField field);
+    void bindCard();
+    void tableClicked(TGridTableModel *model, const QModelIndex &index);
+    int currentRow(QTableView *view) const;
+    void saveClicked(bool close);
+    void updateCheckLabels();
+    void showFindPanel(bool show);
+    void findFrom(QWidget *changed, int column);
+    int fFindStart = 1;
+    bool fDeleting = false;
+
+    Ui &fUi;
+    TActivitySelectForm *fActivityForm;
+    std::unique_ptr<TProcessForm> fProgress;
+    std::unique_ptr<TSubdivisionEditor> fEditor;
+    TGridTableModel *fPosModel = nullptr;
+    TGridTableModel *fNlModel = nullptr;
+    QList<QWidget *> fCardWidgets; // indexed by CardField
+    bool fFilling = false;
+    QTimer *fSavedTimer = nullptr;
+    int fSavedTicks = 0;
+};

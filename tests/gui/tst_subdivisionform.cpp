@@ -1,0 +1,135 @@
+// The subdivision editor window on a stored subdivision, driven as a user drives it.
+
+#include "app/ui.h"
+#include "db/database.h"
+#include "db/liststore.h"
+#include "editor/classifiers.h"
+#include "gridtablemodel.h"
+#include "subdivisionform.h"
+#include "testhome.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+#include <QtTest>
+
+namespace {
+
+TTheList storedList()
+{
+    TTheList org;
+    org.num = QStringLiteral("087-001-000123");
+    org.name = QStringLiteral("ООО \"Литейный завод\"");
+    org.year = QStringLiteral("2024");
+    org.period = 12;
+    org.listType = QStringLiteral("ИСХОДНЫЙ");
+    TSubdivision sd;
+    sd.num = QStringLiteral("7");
+    sd.name = QStringLiteral("Литейный цех");
+    sd.sectName = QStringLiteral("Участок 'А'");
+    sd.attDate = QStringLiteral("01.02.2020");
+    for (const char *p : {"Литейщик", "Формовщик"}) {
+        TListPosition pos;
+        pos.proff = QString::fromUtf8(p);
+        pos.total = QStringLiteral("4");
+        pos.fact = QStringLiteral("2");
+        pos.basis = {QStringLiteral("27-2"), QString(), QString()};
+        pos.list12 = QStringLiteral("2150000а-13392");
+        pos.period = TPeriod(QStringLiteral("01.01.2020"), QString());
+        sd.pos.push_back(pos);
+    }
+    TEmployee e;
+    e.num = QStringLiteral("112-233-445 95");
+    e.fam = QStringLiteral("Петров");
+    e.nam = QStringLiteral("Иван");
+    for (int i = 0; i < 2; ++i) {
+        TWorkPeriod w;
+        w.period = TPeriod(i ? QStringLiteral("01.07.2024") : QStringLiteral("01.01.2024"),
+                           i ? QStringLiteral("31.12.2024") : QStringLiteral("30.06.2024"));
+        w.post_staff = QStringLiteral("Литейщик");
+        w.basis = {QStringLiteral("27-2"), QString(), QString()};
+        e.workPeriod.push_back(w);
+    }
+    sd.empl.push_back(e);
+    org.subdiv.push_back(sd);
+    return org;
+}
+
+} // namespace
+
+class TestSubdivisionForm : public QObject {
+    Q_OBJECT
+private slots:
+    void editsThroughTheDelegates();
+};
+
+void TestSubdivisionForm::editsThroughTheDelegates()
+{
+    TestHome home;
+    TListDBModule db;
+    TTheList org = storedList();
+    SilentProgress progress;
+    saveListToDB(org, QStringLiteral("Сохранение"), progress);
+
+    ScriptedUi ui;
+    TSubdivisionForm form(ui, nullptr);
+    TSubdivisionEditor &ed = form.editor();
+    ed.prepare(org, org.subdiv[0].subdiv_id);
+    ed.autoDT = false;
+    ed.open();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+    // Loaded as stored: the card, both positions, the employee with his second period below.
+    QCOMPARE(form.fNum->text(), QStringLiteral("7"));
+    QCOMPARE(form.fSectionName->text(), QStringLiteral("Участок 'А'"));
+    QCOMPARE(form.tPosition->model()->rowCount(), 3);
+    QCOMPARE(form.tPosition->model()->headerData(PosCol::Proff, Qt::Horizontal).toString(),
+             QStringLiteral("Профессия"));
+    QCOMPARE(form.tPosition->model()->index(1, PosCol::Proff).data().toString(), QStringLiteral("Формовщик"));
+    QCOMPARE(form.tNameList->model()->rowCount(), 3);
+    QCOMPARE(form.tNameList->model()->index(1, NlCol::Fam).data().toString(), QStringLiteral("Петров"));
+    QCOMPARE(form.tNameList->model()->index(1, NlCol::BegDate).data().toString(), QStringLiteral("01.07.2024"));
+
+    // A text cell: typed through the key filter (a comma in the staff count becomes a point).
+    QTableView *t = form.tPosition;
+    const QModelIndex staff = t->model()->index(0, PosCol::Staff);
+    t->setCurrentIndex(staff);
+    t->edit(staff);
+    auto *le = t->viewport()->findChild<QLineEdit *>();
+    QVERIFY(le);
+    le->selectAll();
+    QTest::keyClicks(le, QStringLiteral("2,5x"));
+    QTest::keyClick(le, Qt::Key_Return);
+    QTRY_COMPARE(ed.positions().cell(1, PosCol::Staff), QStringLiteral("2.5"));
+
+    // A basis through its combo box: upper case, and the list-code cell then offers list 2 codes.
+    ed.autoDT = true;
+    const QModelIndex basis = t->model()->index(1, PosCol::Basis2);
+    t->setCurrentIndex(basis);
+    t->edit(basis);
+    auto *cb = t->viewport()->findChild<QComboBox *>();
+    QVERIFY(cb);
+    QVERIFY(cb->findText(QStringLiteral("27-1")) >= 0);
+    cb->setEditText(QStringLiteral("27-1"));
+    QTest::keyClick(cb, Qt::Key_Return);
+    QTRY_COMPARE(ed.positions().cell(2, PosCol::Basis2), QStringLiteral("27-1"));
+    QCOMPARE(t->model()->index(1, PosCol::Basis2).data().toString(), QStringLiteral("27-1"));
+    QCOMPARE(ed.listCodesFor(GridKind::Positions, 2), ed.classifiers().list12);
+
+    // Typing into the entry row adds a row.
+    const QModelIndex entry = t->model()->index(2, PosCol::Proff);
+    t->setCurrentIndex(entry);
+    t->edit(entry);
+    le = t->viewport()->findChild<QLineEdit *>();
+    QVERIFY(le);
+    le->setText(QStringLiteral("Стерженщик"));
+    QTest::keyClick(le, Qt::Key_Return);
+    QTRY_COMPARE(t->model()->rowCount(), 4);
+    QCOMPARE(t->model()->index(2, PosCol::Num).data().toString(), QStringLiteral("3"));
+    QCOMPARE(form.lPosCount->text(), QStringLiteral("3"));
+}
+
+QTEST_MAIN(TestSubdivisionForm)
+#include "tst_subdivisionform.moc"
