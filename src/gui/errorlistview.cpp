@@ -40,15 +40,21 @@ public:
 };
 } // namespace
 
+void decorateErrorList(QListView *view)
+{
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setMouseTracking(true); // hot tracking
+    view->setUniformItemSizes(true);
+    view->setItemDelegate(new ErrorDelegate(view));
+    view->setToolTip(
+        QStringLiteral("Список ошибок заполнения. Щелкните на ошибку, чтобы увидеть место ее возникновения"));
+}
+
 TErrorListView::TErrorListView(QWidget *parent) : QListView(parent)
 {
     setObjectName(QStringLiteral("lErrors"));
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setMouseTracking(true); // hot tracking
-    setUniformItemSizes(true);
-    setItemDelegate(new ErrorDelegate(this));
-    setToolTip(QStringLiteral("Список ошибок заполнения. Щелкните на ошибку, чтобы увидеть место ее возникновения"));
+    decorateErrorList(this);
     connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex &i) {
         if (i.isValid())
             emit entryClicked(i.row());

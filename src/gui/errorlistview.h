@@ -4,6 +4,12 @@
 
 #include <QListView>
 
+class QListView;
+
+// Gives a list view the look of the error list pane (delegate, hot tracking, hint); for a view made
+// elsewhere that shows an ErrorList.
+void decorateErrorList(QListView *view);
+
 // The error list pane of the subdivision editor: one auto-sized column without headers, read-only,
 // hot tracking; errors in red, warnings in blue, each with the icon of its kind. A click on an
 // entry asks the editor to show its cell or card field.
