@@ -79,6 +79,8 @@ private slots:
     void snilsSearchFormat_data();
     void snilsSearchFormat();
     void stagClearsActualTime();
+    void keyFilter_data();
+    void keyFilter();
 };
 
 void TestNameList::initTestCase()
@@ -422,6 +424,72 @@ void TestNameList::stagClearsActualTime()
     QCOMPARE(nl.cell(a, NlCol::FactDM), QString());
     QVERIFY(!f.ed.factColumnsVisible());
     QCOMPARE(spy.size(), 2);
+}
+
+void TestNameList::keyFilter_data()
+{
+    QTest::addColumn<bool>("periodRow");
+    QTest::addColumn<QString>("basis");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("result"); // "-" refused
+    QTest::newRow("surname in the first row") << false << "" << int(NlCol::Fam) << ""
+                                              << "И"
+                                              << "И";
+    QTest::newRow("surname in a period row") << true << "" << int(NlCol::Fam) << ""
+                                             << "И"
+                                             << "-";
+    QTest::newRow("address: quote becomes apostrophe") << false << "" << int(NlCol::Address) << ""
+                                                       << "\""
+                                                       << "'";
+    QTest::newRow("address in a period row") << true << "" << int(NlCol::Address) << ""
+                                             << "а"
+                                             << "-";
+    QTest::newRow("period columns in a period row") << true << "" << int(NlCol::Post) << ""
+                                                    << "а"
+                                                    << "а";
+    QTest::newRow("rate: comma becomes a point") << false << "27-ГД" << int(NlCol::Rate) << "1"
+                                                 << ","
+                                                 << ".";
+    QTest::newRow("rate: second point") << false << "27-ГД" << int(NlCol::Rate) << "0.5"
+                                        << "."
+                                        << "-";
+    QTest::newRow("hours for a teacher") << false << "27-ПД" << int(NlCol::Hours) << ""
+                                         << "7"
+                                         << "7";
+    QTest::newRow("hours for others") << false << "27-ГД" << int(NlCol::Hours) << ""
+                                      << "7"
+                                      << "-";
+    QTest::newRow("hours: Backspace") << false << "27-ГД" << int(NlCol::Hours) << "7"
+                                      << "\b"
+                                      << "\b";
+    QTest::newRow("minutes of hour-counted bases") << false << "РЕАКТИВН" << int(NlCol::FactDM) << ""
+                                                   << "1"
+                                                   << "-";
+    QTest::newRow("days of others") << false << "27-ГД" << int(NlCol::FactDM) << ""
+                                    << "1"
+                                    << "1";
+    QTest::newRow("months: digits only") << false << "27-ГД" << int(NlCol::FactMH) << ""
+                                         << "."
+                                         << "-";
+}
+
+void TestNameList::keyFilter()
+{
+    QFETCH(bool, periodRow);
+    QFETCH(QString, basis);
+    QFETCH(int, column);
+    QFETCH(QString, current);
+    QFETCH(QString, key);
+    QFETCH(QString, result);
+    Fixture f;
+    int r = f.employee(QStringLiteral("Алексеев"));
+    if (periodRow)
+        r = f.ed.addPeriod(r);
+    f.ed.nameList().setCell(r, NlCol::Basis1, basis);
+    const auto got = f.ed.filterKey(GridKind::NameList, r, column, key.at(0), current);
+    QCOMPARE(got ? QString(*got) : QStringLiteral("-"), result);
 }
 
 QTEST_GUILESS_MAIN(TestNameList)

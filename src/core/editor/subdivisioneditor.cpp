@@ -3,6 +3,7 @@
 #include "app/datetext.h"
 #include "app/inifile.h"
 #include "app/settings.h"
+#include "checks/codelists.h"
 #include "db/liststore.h"
 #include "editor/classifiers.h"
 #include "model/basisrules.h"
@@ -494,7 +495,57 @@ std::optional<QChar> TSubdivisionEditor::filterKey(GridKind kind, int row, int c
         default: return key;
         }
     }
-    return key;
+    const TDBData *d = fNl.data(row);
+    const bool periodRow = d && d->rowType == 2;
+    if (column == NlCol::Address) {
+        if (periodRow)
+            return std::nullopt;
+        return key == QLatin1Char('"') ? QLatin1Char('\'') : key;
+    }
+    // The employee's own columns are typed in his first row only.
+    if (column < NlCol::BegDate)
+        return periodRow ? std::nullopt : std::optional<QChar>(key);
+    const checks::CodeLists &lists = checks::codeLists();
+    const std::array<QString, 3> bases = rowBases(GridKind::NameList, row);
+    auto anyIn = [&bases](const checks::CodeList &list) {
+        for (const QString &b : bases)
+            if (!b.isEmpty() && list.contains(b))
+                return true;
+        return false;
+    };
+    switch (column) {
+    case NlCol::Rate: {
+        bool allNoRate = true;
+        for (const QString &b : bases)
+            allNoRate = allNoRate && lists.forcedNoRate.contains(b);
+        if (allNoRate && !backspace && !RateWarnings().isEmpty()) {
+            // Only an incomplete-rate warning that names two of the row's bases and its list code
+            // admits a rate for bases that take none.
+            bool admitted = false;
+            const QString code = fNl.cell(row, NlCol::List12);
+            for (const QString &entry : RateWarnings()) {
+                int found = 0;
+                for (const QString &b : bases)
+                    if (!b.isEmpty() && entry.contains(b))
+                        ++found;
+                admitted = admitted || (found >= 2 && entry.contains(code));
+            }
+            if (!admitted)
+                return std::nullopt;
+        }
+        return decimalKey(key, current);
+    }
+    case NlCol::Hours:
+        if (!backspace && !anyIn(lists.TeacherBases))
+            return std::nullopt;
+        return decimalKey(key, current);
+    case NlCol::FactDM:
+        if (!backspace && anyIn(lists.forcedFactHours))
+            return std::nullopt;
+        return digitKey(key);
+    case NlCol::FactMH: return digitKey(key);
+    default: return key;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------
