@@ -1,5 +1,8 @@
 #include "subdivisionform.h"
 
+#include "checks/editorchecks.h"
+#include "errorlistview.h"
+
 #include "app/error.h"
 #include "app/ui.h"
 #include "carddialogs.h"
@@ -95,6 +98,9 @@ TSubdivisionForm::TSubdivisionForm(Ui &ui, TActivitySelectForm *activityForm, QW
     fProgress = std::make_unique<TProcessForm>(this);
     fEditor = std::make_unique<TSubdivisionEditor>(ui, *fProgress);
     fEditor->setView(this);
+    // The validation engine: it runs the checks the editor asks for and keeps the error list.
+    fChecks = std::make_unique<checks::TTestChecks>();
+    fEditor->setChecks(fChecks.get());
     fPosModel = new TGridTableModel(*fEditor, GridKind::Positions, this);
     fNlModel = new TGridTableModel(*fEditor, GridKind::NameList, this);
     fCardWidgets.resize(int(CardField::Count));
@@ -128,6 +134,13 @@ TSubdivisionForm::TSubdivisionForm(Ui &ui, TActivitySelectForm *activityForm, QW
     pal.setColor(QPalette::Text, Qt::red);
     lErrors->setPalette(pal);
     connect(lErrors, &QListView::clicked, this, &TSubdivisionForm::errorActivated);
+    decorateErrorList(lErrors);
+    setErrorModel(&fChecks->errorList());
+    // A click takes the user to the cell or card field of the entry.
+    connect(this, &TSubdivisionForm::errorActivated, this, [this](const QModelIndex &index) {
+        if (index.isValid())
+            fChecks->goTo(index.row());
+    });
 
     auto *split = new QSplitter(Qt::Vertical, this);
     split->addWidget(pcMain);

@@ -22,6 +22,9 @@ class TActivitySelectForm;
 class TGridTableModel;
 class TProcessForm;
 class Ui;
+namespace checks {
+class TTestChecks;
+}
 
 // The subdivision editor window: the card, the positions table and the name list of one
 // subdivision over the headless editor (TSubdivisionEditor), with the error list under both pages.
@@ -85,6 +88,8 @@ private:
     Ui &fUi;
     TActivitySelectForm *fActivityForm;
     std::unique_ptr<TProcessForm> fProgress;
+    // Declared before the editor, so that it outlives the editor that calls it.
+    std::unique_ptr<checks::TTestChecks> fChecks;
     std::unique_ptr<TSubdivisionEditor> fEditor;
     TGridTableModel *fPosModel = nullptr;
     TGridTableModel *fNlModel = nullptr;
