@@ -372,7 +372,7 @@ void TMainForm::buildCommands()
     };
 
     QMenu *mActions = menuBar()->addMenu(QStringLiteral("Действия"));
-    QAction *miSave = disabled(mActions->addAction(QStringLiteral("Сохранить Перечень в файле xml")));
+    QAction *miSave = mActions->addAction(QStringLiteral("Сохранить Перечень в файле xml"), this, &TMainForm::miSaveClick);
     miSave->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
     QAction *miOpenFile =
         mActions->addAction(QStringLiteral("Загрузить Перечень из файла xml"), this, &TMainForm::miOpenFileClick);

@@ -5,6 +5,8 @@
 
 #include <QMainWindow>
 
+#include <functional>
+
 class Ui;
 class QAction;
 class QCheckBox;
@@ -94,8 +96,12 @@ public:
     bool prepareSubdivToOpen(int subdiv_id, int selectedEmpl_id, int selectedPeriod_id);
     // Made on first use and kept.
     TSubdivisionForm *subdivisionForm = nullptr;
+    // The whole-list check that precedes an export: fills the protocol lines, false when it could
+    // not run (it has told the user why).
+    std::function<bool(QStringList &protocol)> exportCheck;
 
 public slots:
+    void miSaveClick();
     void MnISaveCurrentLogClick();
     void miAboutClick();
     void miHelpClick();
@@ -145,6 +151,7 @@ private:
     void connectSubdivisionEditor();
     // Shows the editor prepared by prepareSubdivToOpen; on OK re-reads the table at the same row.
     void runSubdivisionEditor();
+    bool runExportCheck(QStringList &protocol);
     Queries::SubdivOrder subdivOrder() const;
 
     Ui &fUi;

@@ -970,6 +970,18 @@ void loadOrgFromDB(int list_id, int subDiv_id, TTheList &org, Progress &progress
     }
 }
 
+QList<int> subdivKeysInLoadOrder(int list_id)
+{
+    QList<int> keys;
+    QSqlQuery q = dbExec(QStringLiteral("SELECT s.subdiv_id FROM Subdivision s WHERE s.list_id=? "
+                                        "ORDER BY s.name, UCASE(s.sectionName) COLLATE ") +
+                             QLatin1String(kRussianCollation) + QStringLiteral(", s.subdiv_id"),
+                         {list_id});
+    while (q.next())
+        keys << q.value(0).toInt();
+    return keys;
+}
+
 // ---- counts --------------------------------------------------------------------------------------
 
 int getPositionsCount(int list_id)

@@ -87,6 +87,9 @@ QList<int> missingSubdivisions(int listId, const std::vector<TSubdivision> &subd
 // subdivision. keepProgressText leaves the text as the caller set it (the light check).
 // Raises SomratError when there is no such list.
 void loadOrgFromDB(int list_id, int subDiv_id, TTheList &org, Progress &progress, bool keepProgressText = false);
+// The subdivisions of a list in the order loadOrgFromDB gives them, for reading a big list one
+// subdivision at a time.
+QList<int> subdivKeysInLoadOrder(int list_id);
 // nullptr when there is no such official.
 std::unique_ptr<TOfficial> loadOfficial(int off_id);
 

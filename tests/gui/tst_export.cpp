@@ -1,0 +1,237 @@
+#include "app/session.h"
+#include "app/ui.h"
+#include "db/database.h"
+#include "db/listjson.h"
+#include "db/liststore.h"
+#include "listxml/exportprotocol.h"
+#include "listxml/listsaver.h"
+#include "mainform.h"
+#include "protocolform.h"
+#include "testhome.h"
+#include "xml/xmldoc.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+int storeFixture()
+{
+    QFile f(QStringLiteral(SOMRAT_FIXTURES "/list-store.json"));
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("no fixture list-store.json");
+    TTheList org = ListJson::fromText(f.readAll());
+    // A card that passes its check.
+    org.listType = QStringLiteral("ИСХОДНЫЙ");
+    org.orgType = QStringLiteral("ЧАСТНОЕ");
+    org.actTypes = {QStringLiteral("МЕТАЛЛУРГИЯ")};
+    org.bossOK->phone = QStringLiteral("22-33-44");
+    SilentProgress progress;
+    saveListToDB(org, QString(), progress);
+    return org.list_id;
+}
+
+const QStringList kErrorsAndWarnings{QStringLiteral("Подразделение № 2 \"Литейный цех\", Участок \"\":"),
+                                     QStringLiteral("- Позиции, строка 1: Не указан подтверждающий документ"),
+                                     QStringLiteral("- Позиции, строка 2: [Предупреждение] Ставка не указана")};
+const QStringList kWarnings{QStringLiteral("Подразделение № 2 \"Литейный цех\", Участок \"\":"),
+                            QStringLiteral("- Позиции, строка 2: [Предупреждение] Ставка не указана")};
+} // namespace
+
+class TestExport : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void verdict_data();
+    void verdict();
+    void protocolBeforeFolder_data();
+    void protocolBeforeFolder();
+    void folderRefusedThenFileWritten();
+    void cancelledFolderWritesNothing();
+    void writeFailureIsShown();
+    void checkUnavailableRefuses();
+
+private:
+    // Runs the command; the protocol window, when shown, is read and closed.
+    void runExport(TMainForm &w);
+
+    std::unique_ptr<TestHome> home;
+    std::unique_ptr<TListDBModule> db;
+    ScriptedUi ui;
+    QString shownTitle;
+    QColor shownColor;
+    bool protocolShown = false;
+};
+
+void TestExport::init()
+{
+    home = std::make_unique<TestHome>();
+    db = std::make_unique<TListDBModule>();
+    ui = ScriptedUi();
+    CurrentListId = -1;
+    protocolShown = false;
+}
+
+void TestExport::cleanup()
+{
+    db.reset();
+    home.reset();
+}
+
+void TestExport::runExport(TMainForm &w)
+{
+    TNameLoadProcess *p = w.nameLoadProcess;
+    QTimer::singleShot(50, p, [this, p] {
+        if (!p->isVisible())
+            return;
+        protocolShown = true;
+        shownTitle = p->lTitle->text();
+        shownColor = p->lTitle->palette().color(QPalette::WindowText);
+        QVERIFY(p->Button1->isVisible());
+        QCOMPARE(p->bSave->text(), QStringLiteral("Сохранить список..."));
+        QCOMPARE(p->bSave->toolTip(), QStringLiteral("Сохранить список ошибок в текстовый файл"));
+        p->bClose->click();
+    });
+    w.miSaveClick();
+}
+
+void TestExport::verdict_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("canSave");
+    QTest::newRow("nothing") << QStringList{} << QString() << true;
+    QTest::newRow("errors and warnings")
+        << kErrorsAndWarnings << "Имеются следующие ошибки и предупреждения. Перечень не может быть сохранен." << false;
+    QTest::newRow("warnings only") << kWarnings << "Имеются следующие предупреждения. Перечень может быть сохранен."
+                                   << true;
+    QTest::newRow("errors only") << QStringList{"Цех:", "- Не указан подтверждающий документ"}
+                                 << "Имеются следующие ошибки. Перечень не может быть сохранен." << false;
+    // Only detail lines are messages, even when a heading carries the warning mark.
+    QTest::newRow("heading with the mark") << QStringList{"Цех [Предупреждение]:", "- [Предупреждение] Ставка"}
+                                           << "Имеются следующие предупреждения. Перечень может быть сохранен."
+                                           << true;
+}
+
+void TestExport::verdict()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QString, title);
+    QFETCH(bool, canSave);
+    const ExportVerdict v = ExportVerdict::of(lines);
+    QCOMPARE(v.title(), title);
+    QCOMPARE(v.canSave(), canSave);
+}
+
+void TestExport::protocolBeforeFolder_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<bool>("blue");
+    QTest::addColumn<bool>("folderAsked");
+    QTest::newRow("errors stop the export") << kErrorsAndWarnings << true << false << false;
+    QTest::newRow("warnings are shown in blue") << kWarnings << true << true << true;
+    QTest::newRow("a clean list goes on at once") << QStringList{} << false << false << true;
+}
+
+void TestExport::protocolBeforeFolder()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(bool, shown);
+    QFETCH(bool, blue);
+    QFETCH(bool, folderAsked);
+    storeFixture();
+    TMainForm w(ui);
+    QVERIFY(w.firstShow());
+    w.exportCheck = [&lines](QStringList &protocol) {
+        protocol = lines;
+        return true;
+    };
+    runExport(w); // the folder choice is cancelled
+    QCOMPARE(protocolShown, shown);
+    if (shown) {
+        QCOMPARE(shownTitle, ExportVerdict::of(lines).title());
+        QCOMPARE(shownColor, blue ? QColor(Qt::blue) : QColor(Qt::red));
+        QCOMPARE(w.nameLoadProcess->listTxt->count(), lines.size());
+    }
+    QCOMPARE(ui.texts(QStringLiteral("folder")).size(), folderAsked ? 1 : 0);
+}
+
+void TestExport::folderRefusedThenFileWritten()
+{
+    const int id = storeFixture();
+    TMainForm w(ui);
+    QVERIFY(w.firstShow());
+    QCOMPARE(CurrentListId, id);
+    w.exportCheck = [](QStringList &) { return true; };
+    QTemporaryDir out;
+    ui.paths = {out.filePath(QStringLiteral("missing")), out.path()};
+    ui.confirmations = {false}; // do not open the folder
+    runExport(w);
+
+    QCOMPARE(ui.texts(QStringLiteral("folder")),
+             QStringList(2, QStringLiteral("Выберите папку для сохранения перечня")));
+    QCOMPARE(ui.texts(QStringLiteral("error")),
+             QStringList{QStringLiteral("Нет права записи и/или чтения для выбранной папки! Выберите другую!")});
+    const QString name = QStringLiteral("PERECH-Y-2024-P-6-ORG-087-001-000123.XML");
+    QCOMPARE(ui.texts(QStringLiteral("okcancel")),
+             QStringList{QStringLiteral("Перечень был успешно сохранен в файл \n\r") + name +
+                         QStringLiteral("\n\rХотите открыть папку с файлом для просмотра?")});
+    QCOMPARE(w.StStatusBar->text(), QStringLiteral("Данные сохранены в файл ") + name);
+
+    Xml::Schema schema;
+    QVERIFY(schema.load(home->file(QStringLiteral("perech-vbzt.xsd"))));
+    const QList<Xml::Message> m = schema.validateFile(out.filePath(name));
+    QVERIFY2(m.isEmpty(), qPrintable(Xml::messagesText(m)));
+    // Full checks are on by default, so the file says it was checked.
+    QFile f(out.filePath(name));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(f.readAll().contains(encodeListText(QStringLiteral("ПровереноПриВыгрузке=\"true\""))));
+}
+
+void TestExport::cancelledFolderWritesNothing()
+{
+    storeFixture();
+    TMainForm w(ui);
+    QVERIFY(w.firstShow());
+    w.exportCheck = [](QStringList &) { return true; };
+    ui.paths = {QString()};
+    runExport(w);
+    QVERIFY(ui.texts(QStringLiteral("okcancel")).isEmpty());
+    QVERIFY(ui.texts(QStringLiteral("error")).isEmpty());
+}
+
+void TestExport::writeFailureIsShown()
+{
+    storeFixture();
+    TMainForm w(ui);
+    QVERIFY(w.firstShow());
+    w.exportCheck = [](QStringList &) { return true; };
+    QTemporaryDir out;
+    // A folder standing where the file should go: the file cannot take its name.
+    const QString name = QStringLiteral("PERECH-Y-2024-P-6-ORG-087-001-000123.XML");
+    QVERIFY(QDir(out.path()).mkdir(name));
+    ui.paths = {out.path()};
+    runExport(w);
+    QCOMPARE(ui.texts(QStringLiteral("error")).size(), 1);
+    QVERIFY2(ui.texts(QStringLiteral("error")).first().contains(name), qPrintable(ui.texts("error").first()));
+    QVERIFY(ui.texts(QStringLiteral("okcancel")).isEmpty());
+    QVERIFY(!w.StStatusBar->text().startsWith(QStringLiteral("Данные сохранены в файл")));
+    QVERIFY(QFileInfo(out.filePath(name)).isDir());
+}
+
+void TestExport::checkUnavailableRefuses()
+{
+    storeFixture();
+    TMainForm w(ui);
+    QVERIFY(w.firstShow());
+    runExport(w);
+    QCOMPARE(ui.texts(QStringLiteral("error")).size(), 1);
+    QVERIFY(ui.texts(QStringLiteral("folder")).isEmpty());
+}
+
+QTEST_MAIN(TestExport)
+#include "tst_export.moc"
