@@ -3,6 +3,7 @@
 #include "app/datetext.h"
 #include "app/error.h"
 #include "app/version.h"
+#include "checks/codelists.h"
 #include "db/liststore.h"
 #include "xml/schemaenums.h"
 
@@ -22,15 +23,6 @@ const QString kEol = QStringLiteral("\r\n");
 
 // Texts are gathered and encoded in pieces of about this many characters.
 constexpr qsizetype kFlushChars = 1 << 20;
-
-// The basis codes whose actual time the checks count in hours and minutes, or in hours (jumps).
-QStringList checkerHoursBases()
-{
-    return {QStringLiteral("САМОЛЕТ"), QStringLiteral("СПЕЦАВ"),  QStringLiteral("ИТСИСП"),
-            QStringLiteral("ЛЕТИСП"),  QStringLiteral("ИНСПЕКТ"), QStringLiteral("ОПЫТИСП"),
-            QStringLiteral("ИСПКЛС1"), QStringLiteral("ИТСМАВ"),  QStringLiteral("РЕАКТИВН"),
-            QStringLiteral("НОРМСП")};
-}
 
 // The byte of every UTF-16 unit that Windows-1251 holds; 0 for the others (U+0000 is not allowed in
 // XML anyway).
@@ -140,7 +132,8 @@ const ListXmlOptions &ListXmlOptions::standard()
         // The first value of the classifier is no code.
         for (qsizetype i = 1; i < codes.size(); ++i)
             o->listPositions.insert(codes.at(i).toLower(), codes.at(i));
-        o->hoursBases = checkerHoursBases();
+        const checks::CodeLists &lists = checks::codeLists();
+        o->hoursBases = lists.forcedFactTime.entries() + lists.forcedFactHours.entries();
         o->version = ShortVersion();
         options = std::move(o);
     }
