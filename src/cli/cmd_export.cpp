@@ -46,5 +46,6 @@ int runExport(const QStringList &arguments)
 }
 
 CliRegistrar reg{{QStringLiteral("export"), QStringLiteral("LIST_ID DIR [--no-check]"),
-                  QStringLiteral("Проверяет Перечень и сохраняет его в файле xml в папке DIR"), runExport}};
+                  QStringLiteral("Проверяет Перечень и сохраняет его в файле xml в папке DIR"), runExport,
+                  CliAccess::ReadOnly}};
 } // namespace
