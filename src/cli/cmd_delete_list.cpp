@@ -1,6 +1,7 @@
 #include "app/error.h"
 #include "command.h"
 #include "db/cardstore.h"
+#include "db/database.h"
 
 namespace {
 int runDeleteList(const QStringList &args)
@@ -15,7 +16,8 @@ int runDeleteList(const QStringList &args)
         if (!deleteList(listId))
             return noSuchList(listId);
     } catch (const SomratError &e) {
-        cerr() << e.message() << Qt::endl;
+        cerr() << "Перечень " << listId << " не удален из базы данных " << databaseFilePath() << " (" << e.message()
+               << ')' << Qt::endl;
         return CliFailure;
     }
     cout() << "Перечень " << listId << " удален" << Qt::endl;

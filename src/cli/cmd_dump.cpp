@@ -1,6 +1,7 @@
 #include "app/error.h"
 #include "command.h"
 #include "db/cardstore.h"
+#include "db/database.h"
 #include "db/listjson.h"
 #include "db/liststore.h"
 
@@ -40,7 +41,8 @@ int runDump(const QStringList &args)
             return CliFailure;
         }
     } catch (const SomratError &e) {
-        cerr() << "Не удалось прочитать перечень " << listId << " из базы данных: " << e.message() << Qt::endl;
+        cerr() << "Не удалось прочитать перечень " << listId << " из базы данных " << databaseFilePath() << " ("
+               << e.message() << ')' << Qt::endl;
         return CliFailure;
     }
     return CliOk;

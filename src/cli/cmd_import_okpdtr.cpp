@@ -1,4 +1,5 @@
 #include "app/error.h"
+#include "app/plural.h"
 #include "command.h"
 #include "db/database.h"
 #include "db/okpdtr.h"
@@ -12,7 +13,7 @@ int runImportOkpdtr(const QStringList &args)
         return usageError(QStringLiteral("import-okpdtr"));
     QFile file(args.first());
     if (!file.open(QIODevice::ReadOnly)) {
-        cerr() << "Не удалось прочитать файл " << args.first() << ": " << file.errorString() << Qt::endl;
+        cerr() << "Не удалось открыть файл " << args.first() << " (" << file.errorString() << ')' << Qt::endl;
         return CliFailure;
     }
     QList<Okpdtr::Entry> entries;
@@ -29,7 +30,9 @@ int runImportOkpdtr(const QStringList &args)
         cerr() << e.message() << Qt::endl;
         return CliFailure;
     }
-    cout() << "Классификатор профессий заменен: " << entries.size() << " записей" << Qt::endl;
+    cout() << "Классификатор профессий заменен: "
+           << countRu(entries.size(), QStringLiteral("запись"), QStringLiteral("записи"), QStringLiteral("записей"))
+           << Qt::endl;
     return CliOk;
 }
 

@@ -1,5 +1,6 @@
 #include "app/error.h"
 #include "command.h"
+#include "db/database.h"
 #include "db/queries.h"
 
 namespace {
@@ -14,7 +15,8 @@ int runLists(const QStringList &args)
             cout() << l.list_id << '\t' << l.regNum << '\t' << l.lstYear << '\t' << l.periodText << '\t' << l.name
                    << '\n';
     } catch (const SomratError &e) {
-        cerr() << e.message() << Qt::endl;
+        cerr() << "Не удалось прочитать перечни из базы данных " << databaseFilePath() << " (" << e.message() << ')'
+               << Qt::endl;
         return CliFailure;
     }
     return CliOk;

@@ -122,9 +122,15 @@ void TestCliDatabase::importOkpdtr_data()
     QTest::newRow("utf-8 with header")
         << QByteArray("\xEF\xBB\xBF"
                       "Код;Наименование\r\n10001;Абразивщик\r\n\r\n11442;\"Водитель; автомобиля\"\r\n")
-        << 0 << QStringList{"10001 Абразивщик", "11442 Водитель; автомобиля"} << "заменен: 2";
+        << 0 << QStringList{"10001 Абразивщик", "11442 Водитель; автомобиля"} << "заменен: 2 записи";
     QTest::newRow("windows-1251") << encodeWindows1251(QStringLiteral("19756;Электрогазосварщик\n")) << 0
-                                  << QStringList{"19756 Электрогазосварщик"} << "заменен: 1";
+                                  << QStringList{"19756 Электрогазосварщик"} << "заменен: 1 запись";
+    QTest::newRow("utf-8 with one windows-1251 line")
+        << QByteArray("10001;Абразивщик\n") + encodeWindows1251(QStringLiteral("11442;Водитель\n")) +
+               QByteArray("19756;Электрогазосварщик\n")
+        << 1 << QStringList() << "строка 1 в UTF-8, строка 2 — нет";
+    QTest::newRow("code twice") << QByteArray("10001;Абразивщик\n11442;Водитель\n10001;Аккумуляторщик\n") << 1
+                                << QStringList() << "import.csv: код профессии 10001 уже был в строке 1";
     QTest::newRow("three fields") << QByteArray("10001;Абразивщик\n11442;Водитель;3\n") << 1 << QStringList()
                                   << "Строка 2";
     QTest::newRow("code not five digits")

@@ -24,6 +24,7 @@ private slots:
     void like();
     void transactionRollsBack();
     void writeTransactionLocksAtOnceAndNests();
+    void errorInTheMiddleOfTheRows();
     void garbageFileFails();
     void missingClassifierFails();
 };
@@ -254,6 +255,24 @@ void TestDatabase::writeTransactionLocksAtOnceAndNests()
     while (q.next())
         names << q.value(0).toString();
     QCOMPARE(names, QStringList({QStringLiteral("внешняя"), QStringLiteral("сохраненная")}));
+}
+
+void TestDatabase::errorInTheMiddleOfTheRows()
+{
+    DbTestHome home;
+    TListDBModule db;
+    // The third row fails in the engine (integer overflow); it must not look like the end.
+    QSqlQuery q = dbExec(QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 5) "
+                                        "SELECT CASE WHEN x > 2 THEN abs(-9223372036854775807 - 1) ELSE x END FROM n"));
+    int rows = 0;
+    try {
+        while (dbNext(q))
+            ++rows;
+        QFAIL("the failed row must raise");
+    } catch (const SomratError &e) {
+        QVERIFY2(e.message().contains(QStringLiteral("overflow")), qPrintable(e.message()));
+    }
+    QCOMPARE(rows, 2);
 }
 
 void TestDatabase::garbageFileFails()

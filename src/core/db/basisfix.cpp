@@ -23,7 +23,7 @@ QList<CodeRow> codeRows(const QString &sql, int subdivId, bool names)
 {
     QList<CodeRow> rows;
     QSqlQuery q = dbExec(sql, {subdivId});
-    while (q.next()) {
+    while (dbNext(q)) {
         QString owner = textAt(q, 2);
         if (names) // a missing patronymic leaves no trailing blank
             owner = QStringList{owner, textAt(q, 3), textAt(q, 4)}.join(QLatin1Char(' ')).simplified();
@@ -48,7 +48,7 @@ BasisFixResult fixBasisCodes(int listId, int year, const TSameLgotGroup &groups,
             QSqlQuery q = dbExec(QStringLiteral("select subdiv_id, num, name, sectionName from Subdivision "
                                                 "where list_id=? order by name, subdiv_id"),
                                  {listId});
-            while (q.next())
+            while (dbNext(q))
                 subdivs.append({q.value(0).toInt(), textAt(q, 1), textAt(q, 2), textAt(q, 3)});
         }
         QSqlQuery update = dbPrepare(QStringLiteral("update PrivilegeBasis set name=? where privBasis_id=?"));

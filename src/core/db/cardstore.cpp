@@ -26,7 +26,7 @@ void loadOfficialInto(const QVariant &key, TOfficial &o)
     if (key.isNull())
         return;
     QSqlQuery q = dbExec(QStringLiteral("select off_id, fio, post, phone from Official where off_id=?"), {key});
-    if (!q.next())
+    if (!dbNext(q))
         return;
     o.off_id = q.value(0).toInt();
     o.fio = q.value(1).toString();
@@ -53,7 +53,7 @@ void storeActivities(int listId, const QStringList &chosen)
 {
     QStringList stored;
     QSqlQuery q = dbExec(QStringLiteral("select name from Org_ActType where list_id=?"), {listId});
-    while (q.next())
+    while (dbNext(q))
         stored << q.value(0).toString();
     for (const QString &s : stored)
         if (!chosen.contains(s))
@@ -101,7 +101,7 @@ int findList(const QString &regNum, int year, int period, int excludeId)
 bool loadCard(int listId, TListCard &card)
 {
     QSqlQuery q = dbExec(QStringLiteral("select * from List where list_id=?"), {listId});
-    if (!q.next())
+    if (!dbNext(q))
         return false;
     card.list_id = listId;
     card.year = str(q, "lstYear");
@@ -128,7 +128,7 @@ bool loadCard(int listId, TListCard &card)
 
     card.selActivityType.clear();
     QSqlQuery a = dbExec(QStringLiteral("select name from Org_ActType where list_id=? order by orgact_id"), {listId});
-    while (a.next())
+    while (dbNext(a))
         card.selActivityType << a.value(0).toString();
     loadOfficialInto(dirId, card.dir);
     loadOfficialInto(okId, card.bossOK);
@@ -227,7 +227,7 @@ QList<Queries::ListRow> listsOfOrganisation(const QString &regNum)
     QSqlQuery q = dbExec(QStringLiteral("select list_id, lstYear, lstPeriod, regNum, name from List where regNum=? "
                                         "order by lstYear desc, lstPeriod desc"),
                          {regNum});
-    while (q.next())
+    while (dbNext(q))
         rows.append(listRow(q));
     return rows;
 }
@@ -236,7 +236,7 @@ bool deleteList(int listId)
 {
     QSqlQuery q =
         dbExec(QStringLiteral("select director_id, boss_OK_id, boss_PK_id from List where list_id=?"), {listId});
-    if (!q.next())
+    if (!dbNext(q))
         return false;
     const QVariantList officials{q.value(0), q.value(1), q.value(2)};
     q.finish();

@@ -223,6 +223,15 @@ QSqlQuery dbExec(const QString &sql, const QVariantList &values)
     return dbExec(mainDb(), sql, values);
 }
 
+bool dbNext(QSqlQuery &query)
+{
+    if (query.next())
+        return true;
+    if (query.lastError().isValid())
+        throw SomratError(dbErrorText(query.lastError()));
+    return false;
+}
+
 qint64 dbInsert(const QString &sql, const QVariantList &values)
 {
     QSqlQuery q = dbExec(sql, values);
@@ -235,7 +244,7 @@ qint64 dbInsert(const QString &sql, const QVariantList &values)
 QVariant dbScalar(const QString &sql, const QVariantList &values)
 {
     QSqlQuery q = dbExec(sql, values);
-    if (!q.next())
+    if (!dbNext(q))
         return {};
     return q.value(0);
 }

@@ -70,6 +70,11 @@ QSqlQuery dbExec(const QSqlDatabase &db, const QString &sql, const QVariantList 
 QSqlQuery dbPrepare(const QString &sql, const QSqlDatabase &db = mainDb());
 void dbRun(QSqlQuery &query, const QVariantList &values);
 
+// The next row of a query: false at the end. An engine error in the middle of the rows (a damaged
+// page, an interrupted read) raises SomratError instead of looking like the last row.
+//     while (dbNext(q)) ...
+bool dbNext(QSqlQuery &query);
+
 // Runs an insert and returns the key of the new row.
 qint64 dbInsert(const QString &sql, const QVariantList &values = {});
 

@@ -215,7 +215,7 @@ void syncNames(const QString &table, const QString &keyCol, const QString &owner
     QSqlQuery q = dbExec(QStringLiteral("SELECT ") + keyCol + QStringLiteral(", name FROM ") + table +
                              QStringLiteral(" WHERE ") + ownerCol + QStringLiteral("=?"),
                          {owner});
-    while (q.next())
+    while (dbNext(q))
         stored.append({intAt(q, 0), textAt(q, 1)});
     q.finish();
     QStringList storedNames;
@@ -774,7 +774,7 @@ void loadOrgFromDB(int list_id, int subDiv_id, TTheList &org, Progress &progress
 
         QSqlQuery a =
             dbExec(QStringLiteral("SELECT name FROM Org_ActType WHERE list_id=? ORDER BY orgact_id"), {list_id});
-        while (a.next())
+        while (dbNext(a))
             org.actTypes << textAt(a, 0);
         if (!dir.isNull())
             org.dir = loadOfficial(dir.toInt());

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QStringDecoder>
 
 #include <cstdio>
 #include <optional>
@@ -67,11 +69,64 @@ bool isCode(const QString &s)
 
 } // namespace
 
+namespace {
+bool isAscii(const QByteArray &line)
+{
+    for (const char c : line)
+        if (uchar(c) >= 0x80)
+            return false;
+    return true;
+}
+
+bool isUtf8(const QByteArray &line)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(line); // the decoding happens on conversion to QString
+    return !utf8.hasError();
+}
+
+// The lines of the file as text. The encoding is decided for the whole file: UTF-8 when every
+// line is, else Windows-1251; a file with lines of both kinds (a line pasted from another file)
+// would come out garbled either way and is refused.
+QStringList decodeLines(const QByteArray &bytes, const QString &fileName)
+{
+    QByteArray data = bytes;
+    if (data.startsWith("\xEF\xBB\xBF"))
+        data.remove(0, 3);
+    const QList<QByteArray> raw = data.split('\n');
+    QStringList lines;
+    lines.reserve(raw.size());
+    if (isUtf8(data)) {
+        for (const QByteArray &l : raw)
+            lines << QString::fromUtf8(l);
+        return lines;
+    }
+    qsizetype utf8Line = -1, otherLine = -1;
+    for (qsizetype n = 0; n < raw.size() && (utf8Line < 0 || otherLine < 0); ++n) {
+        if (isAscii(raw[n]))
+            continue;
+        qsizetype &first = isUtf8(raw[n]) ? utf8Line : otherLine;
+        if (first < 0)
+            first = n;
+    }
+    if (utf8Line >= 0 && otherLine >= 0)
+        throw SomratError(QStringLiteral("Файл %1 записан в разных кодировках: строка %2 в UTF-8, строка %3 — нет "
+                                         "(Windows-1251?). Сохраните весь файл в одной кодировке. Классификатор не "
+                                         "изменен.")
+                              .arg(fileName)
+                              .arg(utf8Line + 1)
+                              .arg(otherLine + 1));
+    for (const QByteArray &l : raw)
+        lines << decodeWindows1251(l);
+    return lines;
+}
+} // namespace
+
 QList<Entry> parseCsv(const QByteArray &bytes, const QString &fileName)
 {
-    const QString text = decodeUtf8Or1251(bytes);
-    const QStringList lines = text.split(QLatin1Char('\n'));
+    const QStringList lines = decodeLines(bytes, fileName);
     QList<Entry> entries;
+    QHash<QString, qsizetype> lineOfCode;
     bool first = true;
     for (qsizetype n = 0; n < lines.size(); ++n) {
         QString line = lines[n];
@@ -95,6 +150,11 @@ QList<Entry> parseCsv(const QByteArray &bytes, const QString &fileName)
                               QStringLiteral("» должен состоять из пяти цифр. Классификатор не изменен."));
         if (name.isEmpty())
             throw SomratError(where + QStringLiteral("нет наименования профессии. Классификатор не изменен."));
+        if (const auto it = lineOfCode.constFind(kod); it != lineOfCode.constEnd())
+            throw SomratError(where + QStringLiteral("код профессии %1 уже был в строке %2. Классификатор не изменен.")
+                                          .arg(kod)
+                                          .arg(*it + 1));
+        lineOfCode.insert(kod, n);
         entries.append({kod, name});
     }
     if (entries.isEmpty())

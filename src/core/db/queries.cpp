@@ -31,7 +31,7 @@ QList<SubdivRow> subdivisions(int listId, SubdivOrder order)
 {
     QSqlQuery q = dbExec(subdivisionsQueryText(order), {listId});
     QList<SubdivRow> rows;
-    while (q.next())
+    while (dbNext(q))
         rows.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
                      q.value(4).toInt(), q.value(5).toInt()});
     return rows;
@@ -52,7 +52,7 @@ QList<ListRow> lists(ListOrder order)
             orderBy,
         {QStringLiteral("полугодие"), QStringLiteral("I квартал"), QStringLiteral("9 месяцев"), QStringLiteral("год")});
     QList<ListRow> rows;
-    while (q.next())
+    while (dbNext(q))
         rows.append({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toString(), q.value(3).toString(),
                      q.value(4).toString()});
     return rows;
@@ -71,7 +71,7 @@ QStringList basisCodesOfPeriod(int periodId)
     QSqlQuery q =
         dbExec(QStringLiteral("SELECT name FROM PrivilegeBasis WHERE period_id = ? ORDER BY privBasis_id"), {periodId});
     QStringList r;
-    while (q.next())
+    while (dbNext(q))
         r << q.value(0).toString();
     return r;
 }
@@ -79,7 +79,7 @@ QStringList basisCodesOfPeriod(int periodId)
 QString okpdtrName(const QString &kod)
 {
     QSqlQuery q = dbExec(classifDb(), QStringLiteral("SELECT name FROM OKPDTR WHERE kod = ? ORDER BY rowid"), {kod});
-    return q.next() ? q.value(0).toString() : QString();
+    return dbNext(q) ? q.value(0).toString() : QString();
 }
 
 } // namespace Queries
