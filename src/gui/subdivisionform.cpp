@@ -7,6 +7,7 @@
 #include "app/ui.h"
 #include "carddialogs.h"
 #include "editordelegate.h"
+#include "editormenus.h"
 #include "gridtablemodel.h"
 #include "qtui.h"
 
@@ -208,6 +209,8 @@ TSubdivisionForm::TSubdivisionForm(Ui &ui, TActivitySelectForm *activityForm, QW
     connect(bCancel, &QPushButton::clicked, this, [this] { done(fEditor->needUpdate ? Accepted : Rejected); });
 
     bindCard();
+    fMenus = new TEditorMenus(*fEditor, *this, tPosition, tNameList, this);
+    fMenus->setRowButtons(bPosAddString, bPosDelString, bNamAddEmpl, bNamAddPeriod, bNamDelEmpl);
     const QRect avail =
         QApplication::primaryScreen() ? QApplication::primaryScreen()->availableGeometry() : QRect(0, 0, 1366, 768);
     resize(qMin(1300, avail.width()), qMin(740, avail.height() - 30));

@@ -17,6 +17,7 @@ class QPushButton;
 class QTabWidget;
 class QTableView;
 class QTimer;
+class TEditorMenus;
 class QWidget;
 class TActivitySelectForm;
 class TGridTableModel;
@@ -36,6 +37,8 @@ public:
     ~TSubdivisionForm() override;
 
     TSubdivisionEditor &editor() { return *fEditor; }
+    // The context menus of both tables, with the copy buffer and the cell text they work with.
+    TEditorMenus *menus() const { return fMenus; }
     // Shows a model of the error list (the validation engine's) in the pane under the pages.
     void setErrorModel(QAbstractItemModel *model);
     // Opens the editor as the caller prepared it and runs the window; Accepted when a save happened.
@@ -96,5 +99,6 @@ private:
     QList<QWidget *> fCardWidgets; // indexed by CardField
     bool fFilling = false;
     QTimer *fSavedTimer = nullptr;
+    TEditorMenus *fMenus = nullptr;
     int fSavedTicks = 0;
 };

@@ -502,6 +502,16 @@ void TestEditorServices::cellTextRunsFollowUps()
     QVERIFY(o.sv.copyCellText(GridKind::Positions, 1, PosCol::Docs));
     QVERIFY(o.sv.pasteCellText(GridKind::Positions, 4, PosCol::Proff));
     QCOMPARE(o.ed.positions().cell(4, PosCol::Proff), QString());
+    // Into the surname of an employee's first row: his period rows follow it.
+    o.sv.setStrClipBoard(QStringLiteral("Смирнов"));
+    QVERIFY(o.sv.pasteCellText(GridKind::NameList, 1, NlCol::Fam));
+    QCOMPARE(o.column(GridKind::NameList, NlCol::Fam).mid(0, 4),
+             (QStringList{"Смирнов", "Смирнов", "Смирнов", "Сидоров"}));
+    // Into the surname of an employee's first row: his period rows follow it.
+    o.sv.setStrClipBoard(QStringLiteral("Смирнов"));
+    QVERIFY(o.sv.pasteCellText(GridKind::NameList, 1, NlCol::Fam));
+    QCOMPARE(o.column(GridKind::NameList, NlCol::Fam).mid(0, 4),
+             (QStringList{"Смирнов", "Смирнов", "Смирнов", "Сидоров"}));
     // Over the header nothing is copied.
     QVERIFY(!o.sv.copyCellText(GridKind::Positions, 0, PosCol::Proff));
 }

@@ -225,27 +225,6 @@ void writePeriod(TGrid &g, int row, const TWorkPeriod &w)
 // ---------------------------------------------------------------------------------------------------
 // Copy and paste of rows
 
-int TEditorServices::employeeRowOf(int row) const
-{
-    const TGrid &g = fEd.nameList();
-    while (row > 1) {
-        const TDBData *d = g.data(row);
-        if (!d || d->rowType != 2)
-            break;
-        --row;
-    }
-    return row;
-}
-
-int TEditorServices::lastRowOfEmployee(int row) const
-{
-    const TGrid &g = fEd.nameList();
-    row = employeeRowOf(row);
-    while (g.isDataRow(row + 1) && g.data(row + 1) && g.data(row + 1)->rowType == 2)
-        ++row;
-    return row;
-}
-
 void TEditorServices::insertBlankRows(TGrid &g, int at, int count)
 {
     for (int i = 0; i < count; ++i)
@@ -314,7 +293,7 @@ int TEditorServices::copyEmployees(int clickedRow)
     for (int r : rows) {
         const QString key = g.cell(r, NlCol::Snils) + g.cell(r, NlCol::Fam) + g.cell(r, NlCol::Nam);
         if (buffer->empls.empty() || key != lastKey) {
-            const TEmployee e = employeeFromRow(g, r, g.mark(employeeRowOf(r), NlCol::Snils) != 0);
+            const TEmployee e = employeeFromRow(g, r, g.mark(fEd.employeeRowOf(r), NlCol::Snils) != 0);
             buffer->addEmpl(&e);
             lastKey = key;
         }
@@ -330,7 +309,7 @@ int TEditorServices::pasteEmployees(int clickedRow)
     if (!buffer || buffer->empls.empty() || !g.isRow(clickedRow))
         return -1;
     // A new employee never goes between the rows of another one.
-    const int first = g.isDataRow(clickedRow) ? lastRowOfEmployee(clickedRow) + 1 : clickedRow;
+    const int first = g.isDataRow(clickedRow) ? fEd.lastRowOfEmployee(clickedRow) + 1 : clickedRow;
     int count = 0;
     for (const TEmployee &e : buffer->empls)
         count += int(qMax<size_t>(1, e.workPeriod.size()));
@@ -351,10 +330,17 @@ int TEditorServices::pasteEmployees(int clickedRow)
     }
     fEd.renumber(GridKind::NameList);
     fEd.checks().rowsMoved(GridKind::NameList);
+    // The pasted rows are checked as typed rows are, against the positions of this subdivision too.
     for (r = first; r < first + count; ++r) {
-        fEd.checks().employeeRow(r);
-        fEd.checks().nameListRow(r, NlCol::BegDate);
+        fEd.doSetOfEmplTest(r);
+        fEd.doSetOfNameListTest(r, NlCol::BegDate);
     }
+    if (fEd.isOriginal) {
+        fEd.getPostList();
+        for (r = first; r < first + count; ++r)
+            fEd.checkRowAgainstStaffSchedule(r);
+    }
+    fEd.updateFactColumns();
     // The actual counts of the positions follow the name list.
     const bool recalc = fEd.isAutoFact && fEd.isOriginal;
     for (int p = 1; p < fEd.positions().trailingRow(); ++p)

@@ -98,8 +98,6 @@ public:
     void applyActivityChoice(const TActivityChoice &choice);
 
 private:
-    int employeeRowOf(int row) const;
-    int lastRowOfEmployee(int row) const;
     void insertBlankRows(TGrid &g, int at, int count);
 
     TSubdivisionEditor &fEd;

@@ -196,6 +196,8 @@ public:
     static QString formatSnilsSearch(const QString &text, bool deleting);
     // The actual-time columns are shown when some row's service basis needs them.
     bool factColumnsVisible() const { return fShowFact; }
+    // Shows or hides the actual-time columns by the service bases of all rows.
+    void updateFactColumns();
     static bool stagNeedsFact(const QString &stag);
     // How a name-list cell is painted.
     enum class CellStyle { Plain, EmployeeRow, Repeated };
@@ -269,7 +271,6 @@ private:
     void positionCellEdited(int row, int column, const QString &before);
     void updateRowDopTariff(GridKind kind, int column, const QString &value, int row, bool classes);
     void nameListCellEdited(int row, int column, const QString &before);
-    void updateFactColumns();
     void ensureTrailingRow(GridKind kind, int editedRow);
     void removeRowTo(GridKind kind, int row, std::vector<TDBData> &deleted);
     TBoxType selectBoxOf(GridKind kind) const;

@@ -1,0 +1,260 @@
+// The context menus of the subdivision editor window: positions and an employee copied from one
+// stored subdivision, pasted into another and saved; the source stays as it was. The activity types
+// of the card chosen, saved, one removed and saved again.
+
+#include "app/ui.h"
+#include "db/database.h"
+#include "db/liststore.h"
+#include "editormenus.h"
+#include "subdivisionform.h"
+#include "testhome.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QMenu>
+#include <QTableView>
+#include <QtTest>
+
+namespace {
+
+TListPosition position(const char *proff, const char *basis)
+{
+    TListPosition p;
+    p.proff = QString::fromUtf8(proff);
+    p.total = QStringLiteral("3");
+    p.basis = {QString::fromUtf8(basis), QString(), QString()};
+    p.list12 = QStringLiteral("2150000а-13392");
+    p.period = TPeriod(QStringLiteral("01.01.2020"), QString());
+    p.docs = QStringLiteral("Приказ 5");
+    return p;
+}
+
+TWorkPeriod period(const char *beg, const char *end, const char *post)
+{
+    TWorkPeriod w;
+    w.period = TPeriod(QString::fromUtf8(beg), QString::fromUtf8(end));
+    w.post = QString::fromUtf8(post);
+    w.post_staff = QString::fromUtf8(post);
+    w.basis = {QStringLiteral("27-2"), QStringLiteral("ЗП12Б"), QString()};
+    w.list12 = QStringLiteral("2150000а-13392");
+    w.rate = QStringLiteral("1");
+    return w;
+}
+
+// Subdivision 1: three positions, Петров with three periods (dismissed next period), Сидоров.
+// Subdivision 2: one position, nobody.
+TTheList storedList()
+{
+    TTheList org;
+    org.num = QStringLiteral("087-001-000123");
+    org.name = QStringLiteral("ООО \"Литейный завод\"");
+    org.year = QStringLiteral("2024");
+    org.period = 12;
+    org.listType = QStringLiteral("ИСХОДНЫЙ");
+    org.actTypes = {QStringLiteral("Литье"), QStringLiteral("Горные работы"), QStringLiteral("Сварка")};
+    TSubdivision a;
+    a.num = QStringLiteral("1");
+    a.name = QStringLiteral("Литейный цех");
+    a.pos = {position("Литейщик", "27-2"), position("Формовщик", "27-2"), position("Стерженщик", "27-1")};
+    TEmployee e;
+    e.num = QStringLiteral("112-233-445 95");
+    e.fam = QStringLiteral("Петров");
+    e.nam = QStringLiteral("Иван");
+    e.birthDate = QStringLiteral("01.02.1970");
+    e.fired = 1;
+    e.workPeriod = {period("01.01.2024", "31.03.2024", "Литейщик"), period("01.04.2024", "30.09.2024", "Формовщик"),
+                    period("01.10.2024", "31.12.2024", "Литейщик")};
+    TEmployee s;
+    s.num = QStringLiteral("112-233-446 96");
+    s.fam = QStringLiteral("Сидоров");
+    s.nam = QStringLiteral("Петр");
+    s.workPeriod = {period("01.01.2024", "31.12.2024", "Формовщик")};
+    a.empl = {e, s};
+    TSubdivision b;
+    b.num = QStringLiteral("2");
+    b.name = QStringLiteral("Механический цех");
+    b.pos = {position("Токарь", "27-2")};
+    org.subdiv = {a, b};
+    return org;
+}
+
+const TSubdivision &stored(int listId, int subdivId, TTheList &holder)
+{
+    SilentProgress quiet;
+    holder = TTheList();
+    loadOrgFromDB(listId, subdivId, holder, quiet);
+    for (const TSubdivision &s : holder.subdiv)
+        if (s.subdiv_id == subdivId)
+            return s;
+    qFatal("subdivision not stored");
+}
+
+// Opens the table's menu over a grid cell and runs one of its entries; returns the entry as shown.
+QString runEntry(TSubdivisionForm &form, GridKind table, int row, int column, QAction *TEditorMenus::*entry)
+{
+    TEditorMenus *m = form.menus();
+    QTableView *view = table == GridKind::Positions ? form.tPosition : form.tNameList;
+    const QRect cell = view->visualRect(view->model()->index(row - 1, column));
+    m->openMenu(table, cell.center(), false);
+    QAction *a = m->*entry;
+    const QString shown = (a->isEnabled() ? QStringLiteral("+") : QStringLiteral("-")) + a->text();
+    (table == GridKind::Positions ? m->ppmPosTable : m->ppmNameListTable)->hide();
+    if (a->isEnabled())
+        a->trigger();
+    return shown;
+}
+
+} // namespace
+
+class TestEditorMenus : public QObject {
+    Q_OBJECT
+private slots:
+    void copyBetweenSubdivisions();
+    void activityTypesSaved();
+};
+
+void TestEditorMenus::copyBetweenSubdivisions()
+{
+    TestHome home;
+    TListDBModule db;
+    TTheList org = storedList();
+    SilentProgress progress;
+    saveListToDB(org, QStringLiteral("Сохранение"), progress);
+    const int src = org.subdiv[0].subdiv_id, dst = org.subdiv[1].subdiv_id;
+    TTheList before;
+    const QByteArray sourceBefore = [&] {
+        const TSubdivision &s = stored(org.list_id, src, before);
+        QStringList rows;
+        for (const TListPosition &p : s.pos)
+            rows << QString::number(p.position_id) + p.proff + p.basis[0] + QString::number(p.basisID[0]);
+        for (const TEmployee &e : s.empl)
+            for (const TWorkPeriod &w : e.workPeriod)
+                rows << QString::number(e.empl_id) + e.fam + QString::number(w.period_id) + w.period.fBeg +
+                            QString::number(w.basisID[0]) + QString::number(w.basisID[1]);
+        return rows.join(QLatin1Char('|')).toUtf8();
+    }();
+
+    ScriptedUi ui;
+    TBuffer buffer; // the main window's, kept between openings
+    TSubdivisionForm form(ui, nullptr);
+    TSubdivisionEditor &ed = form.editor();
+    auto open = [&](int subdiv) {
+        ed.prepare(org, subdiv);
+        ed.ClipBoard = &buffer;
+        ed.autoDT = false;
+        ed.open();
+    };
+    open(src);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+    // Positions 1 and 3 (shown by profession: Литейщик, Стерженщик, Формовщик) ticked: the copy entry says so; the name list's period row copies nothing.
+    ed.setBoxState(TBoxType::btPosSelect, 1, 1);
+    ed.setBoxState(TBoxType::btPosSelect, 3, 1);
+    QCOMPARE(runEntry(form, GridKind::Positions, 2, PosCol::Proff, &TEditorMenus::miPosPaste),
+             QStringLiteral("-Вставить строки"));
+    QCOMPARE(runEntry(form, GridKind::Positions, 2, PosCol::Proff, &TEditorMenus::miPosCopy),
+             QStringLiteral("+Копировать выбранные позиции"));
+    QCOMPARE(buffer.positions.size(), size_t(2));
+    QCOMPARE(runEntry(form, GridKind::NameList, 2, NlCol::Fam, &TEditorMenus::miNLCopy),
+             QStringLiteral("-Копировать запись о работнике"));
+    QVERIFY(buffer.empls.empty());
+    // The employee by his first row: all three periods come along.
+    QCOMPARE(runEntry(form, GridKind::NameList, 1, NlCol::Fam, &TEditorMenus::miNLCopy),
+             QStringLiteral("+Копировать запись о работнике"));
+    QCOMPARE(buffer.empls.size(), size_t(1));
+    QCOMPARE(buffer.empls[0].workPeriod.size(), size_t(3));
+    // A cell's text goes to the system clipboard as well.
+    runEntry(form, GridKind::Positions, 2, PosCol::Docs, &TEditorMenus::miCopyTxt);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Приказ 5"));
+    form.hide();
+
+    // The other subdivision in the same window: the buffer is still there.
+    open(dst);
+    form.show();
+    QCOMPARE(runEntry(form, GridKind::Positions, 2, PosCol::Proff, &TEditorMenus::miPosPaste),
+             QStringLiteral("+Вставить позиции штатного расписания"));
+    QCOMPARE(ed.positions().trailingRow(), 4);
+    QCOMPARE(form.tPosition->currentIndex().row(), 1);
+    QCOMPARE(runEntry(form, GridKind::NameList, 1, NlCol::Fam, &TEditorMenus::miNLPaste),
+             QStringLiteral("+Вставить запись о работнике"));
+    QCOMPARE(ed.nameList().trailingRow(), 4);
+    QCOMPARE(form.lEmplCount->text(), QStringLiteral("1"));
+    // The copied cell text into the pasted position's documents.
+    QCOMPARE(runEntry(form, GridKind::Positions, 3, PosCol::Docs, &TEditorMenus::miPasteTxt),
+             QStringLiteral("+Вставить текст в ячейку"));
+    QCOMPARE(ed.positions().cell(3, PosCol::Docs), QStringLiteral("Приказ 5"));
+    QVERIFY(ed.save());
+
+    TTheList after;
+    const TSubdivision &t = stored(org.list_id, dst, after);
+    QStringList proffs;
+    for (const TListPosition &p : t.pos)
+        proffs << p.proff + QLatin1Char('/') + p.basis[0];
+    proffs.sort();
+    QCOMPARE(proffs, (QStringList{"Литейщик/27-2", "Токарь/27-2", "Формовщик/27-2"}));
+    QCOMPARE(t.empl.size(), size_t(1));
+    const TEmployee &e = t.empl[0];
+    QCOMPARE(e.fam, QStringLiteral("Петров"));
+    QCOMPARE(e.fired, 1);
+    QCOMPARE(e.birthDate, QStringLiteral("01.02.1970"));
+    QCOMPARE(e.workPeriod.size(), size_t(3));
+    QCOMPARE(e.workPeriod[1].post, QStringLiteral("Формовщик"));
+    QCOMPARE(e.workPeriod[2].period.fEnd, QStringLiteral("31.12.2024"));
+    QCOMPARE(e.workPeriod[2].basis[1], QStringLiteral("ЗП12Б"));
+
+    // The source: the same rows under the same keys, basis records included.
+    TTheList source;
+    const TSubdivision &s = stored(org.list_id, src, source);
+    QStringList rows;
+    for (const TListPosition &p : s.pos)
+        rows << QString::number(p.position_id) + p.proff + p.basis[0] + QString::number(p.basisID[0]);
+    for (const TEmployee &x : s.empl)
+        for (const TWorkPeriod &w : x.workPeriod)
+            rows << QString::number(x.empl_id) + x.fam + QString::number(w.period_id) + w.period.fBeg +
+                        QString::number(w.basisID[0]) + QString::number(w.basisID[1]);
+    QCOMPARE(rows.join(QLatin1Char('|')).toUtf8(), sourceBefore);
+}
+
+void TestEditorMenus::activityTypesSaved()
+{
+    TestHome home;
+    TListDBModule db;
+    TTheList org = storedList();
+    SilentProgress progress;
+    saveListToDB(org, QStringLiteral("Сохранение"), progress);
+    const int id = org.subdiv[1].subdiv_id;
+
+    ScriptedUi ui;
+    TSubdivisionForm form(ui, nullptr);
+    TSubdivisionEditor &ed = form.editor();
+    ed.prepare(org, id);
+    ed.open();
+    TEditorServices &sv = form.menus()->services();
+    TActivityChoice c = sv.activityChoice();
+    QVERIFY(c.getlstSelected().isEmpty());
+    QVERIFY(c.choose(2).isEmpty()); // Сварка
+    QVERIFY(c.choose(0).isEmpty()); // Литье
+    sv.applyActivityChoice(c);
+    QCOMPARE(ed.activityText(), QStringLiteral("Сварка Литье "));
+    QVERIFY(ed.save());
+    TTheList a;
+    QStringList types = stored(org.list_id, id, a).actTypes;
+    types.sort();
+    QCOMPARE(types, (QStringList{"Литье", "Сварка"}));
+
+    // Opened again: the stored types are the chosen ones; Сварка removed.
+    ed.open();
+    c = sv.activityChoice();
+    QCOMPARE(c.getlstSelected().size(), 2);
+    QVERIFY(c.remove(int(c.getlstSelected().indexOf(QStringLiteral("Сварка")))).isEmpty());
+    sv.applyActivityChoice(c);
+    QVERIFY(ed.save());
+    TTheList b;
+    QCOMPARE(stored(org.list_id, id, b).actTypes, QStringList{"Литье"});
+}
+
+QTEST_MAIN(TestEditorMenus)
+#include "tst_editormenus.moc"
