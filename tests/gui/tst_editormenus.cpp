@@ -140,6 +140,8 @@ void TestEditorMenus::copyBetweenSubdivisions()
     TBuffer buffer; // the main window's, kept between openings
     TSubdivisionForm form(ui, nullptr);
     TSubdivisionEditor &ed = form.editor();
+    // The fixture is about carrying rows, not about the rules: nothing is checked.
+    ed.setChecks(nullptr);
     auto open = [&](int subdiv) {
         ed.prepare(org, subdiv);
         ed.ClipBoard = &buffer;
@@ -230,6 +232,7 @@ void TestEditorMenus::activityTypesSaved()
     ScriptedUi ui;
     TSubdivisionForm form(ui, nullptr);
     TSubdivisionEditor &ed = form.editor();
+    ed.setChecks(nullptr);
     ed.prepare(org, id);
     ed.open();
     TEditorServices &sv = form.menus()->services();
