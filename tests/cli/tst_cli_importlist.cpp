@@ -19,6 +19,7 @@ class TestCliImportList : public QObject {
 private slots:
     void importThenRefuse();
     void formatErrorStoresNothing();
+    void exportThenImport();
 };
 
 void TestCliImportList::importThenRefuse()
@@ -63,6 +64,25 @@ void TestCliImportList::formatErrorStoresNothing()
     QCOMPARE(cli(home.path(), {QStringLiteral("lists")}, &out), 0);
     QCOMPARE(out, QString());
     QCOMPARE(cli(home.path(), {QStringLiteral("import-list")}), 2);
+}
+
+// A list exported and imported into a fresh program folder dumps as it did, but for its keys.
+void TestCliImportList::exportThenImport()
+{
+    QTemporaryDir first, second, out;
+    QString key, file, dump1, dump2;
+    QCOMPARE(cli(first.path(), {QStringLiteral("import-list"), kFull}, &key), 0);
+    QCOMPARE(
+        cli(first.path(), {QStringLiteral("export"), key.trimmed(), out.path(), QStringLiteral("--no-check")}, &file),
+        0);
+    QString key2, err;
+    QCOMPARE(cli(second.path(), {QStringLiteral("import-list"), file.trimmed()}, &key2, &err), 0);
+    QCOMPARE(cli(first.path(), {QStringLiteral("dump"), key.trimmed()}, &dump1), 0);
+    QCOMPARE(cli(second.path(), {QStringLiteral("dump"), key2.trimmed()}, &dump2), 0);
+    static const QRegularExpression keys(QStringLiteral("\"(list_id|subdiv_id|position_id|empl_id|period_id|off_id)\": "
+                                                        "-?\\d+|\"basisID\": \\[[^\\]]*\\]"));
+    QCOMPARE(dump2.replace(keys, QString()), dump1.replace(keys, QString()));
+    QCOMPARE(cli(second.path(), {QStringLiteral("import-list"), file.trimmed()}, &key2, &err), 1);
 }
 
 QTEST_GUILESS_MAIN(TestCliImportList)
