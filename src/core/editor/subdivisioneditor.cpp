@@ -1087,6 +1087,9 @@ void TSubdivisionEditor::takeTableSnapshot()
 {
     fPosImage.clear();
     fNlImage.clear();
+    // The whole-list check only reads: nothing it loads is saved, so no row needs comparing.
+    if (lightMode)
+        return;
     fPosImage.reserve(size_t(fPos.rowCount()));
     fNlImage.reserve(size_t(fNl.rowCount()));
     for (int r = 0; r < fPos.rowCount(); ++r)
