@@ -327,13 +327,13 @@ QWidget *TSubdivisionForm::buildCardPage()
     auto *att = new QGroupBox(QStringLiteral("Аттестация и спеоценка"), page);
     auto *ag = new QGridLayout(att);
     fAttest = dateEdit(CardField::Attest);
-    fSpec = dateEdit(CardField::Spec);
+    fSpecialAssessment = dateEdit(CardField::SpecialAssessment);
     ag->addWidget(new QLabel(QStringLiteral("Дата аттестации"), att), 0, 0);
     ag->addWidget(fAttest, 0, 1);
     ag->addWidget(clearButton({fAttest}), 0, 2);
     ag->addWidget(new QLabel(QStringLiteral("Дата спецоценки"), att), 1, 0);
-    ag->addWidget(fSpec, 1, 1);
-    ag->addWidget(clearButton({fSpec}), 1, 2);
+    ag->addWidget(fSpecialAssessment, 1, 1);
+    ag->addWidget(clearButton({fSpecialAssessment}), 1, 2);
     bottom->addWidget(att);
 
     auto *sum = new QGroupBox(QStringLiteral("Сводка по подразделению"), page);

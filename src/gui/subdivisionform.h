@@ -55,7 +55,7 @@ public:
     QTabWidget *pcMain;
     QLineEdit *fNum, *fName, *fAddress, *fActivityType, *fMName, *fSectionName;
     QPlainTextEdit *fDiscription, *fMDiscription, *fSectionDiscription;
-    QLineEdit *fNav1Beg, *fNav1End, *fNav2Beg, *fNav2End, *fOt1Beg, *fOt1End, *fOt2Beg, *fOt2End, *fAttest, *fSpec;
+    QLineEdit *fNav1Beg, *fNav1End, *fNav2Beg, *fNav2End, *fOt1Beg, *fOt1End, *fOt2Beg, *fOt2End, *fAttest, *fSpecialAssessment;
     QLabel *lSection, *lPosCount, *lStaffCount, *lEmplCount, *lErrCount;
     QTableView *tPosition, *tNameList;
     QListView *lErrors;

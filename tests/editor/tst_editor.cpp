@@ -463,10 +463,10 @@ void TestEditor::cardDates_data()
 {
     QTest::addColumn<bool>("checking");
     QTest::addColumn<QString>("attest");
-    QTest::addColumn<QString>("spec");
+    QTest::addColumn<QString>("assessment");
     QTest::addColumn<QString>("message");
     const QString att = QStringLiteral("Вы неверно заполнили дату аттестации рабочих мест!");
-    const QString spec = QStringLiteral("Вы неверно заполнили дату специальной оценки рабочих мест!");
+    const QString assessment = QStringLiteral("Вы неверно заполнили дату специальной оценки рабочих мест!");
     QTest::newRow("empty mask") << true << "  .  .    "
                                 << ""
                                 << "";
@@ -479,7 +479,7 @@ void TestEditor::cardDates_data()
                                    << "31.12.2080"
                                    << "";
     QTest::newRow("2081 refused") << true << ""
-                                  << "01.01.2081" << spec;
+                                  << "01.01.2081" << assessment;
     QTest::newRow("no date") << true << "31.02.2020"
                              << "" << att;
     QTest::newRow("attestation first") << true << "1.1.1900"
@@ -493,12 +493,12 @@ void TestEditor::cardDates()
 {
     QFETCH(bool, checking);
     QFETCH(QString, attest);
-    QFETCH(QString, spec);
+    QFETCH(QString, assessment);
     QFETCH(QString, message);
     Fixture f;
     f.ed.checkBeforeSave = checking;
     f.ed.setCardField(CardField::Attest, attest);
-    f.ed.setCardField(CardField::Spec, spec);
+    f.ed.setCardField(CardField::SpecialAssessment, assessment);
     QCOMPARE(f.ed.CheckFields(), message.isEmpty() ? 0 : 1);
     QCOMPARE(f.ui.texts("error"), message.isEmpty() ? QStringList() : QStringList{message});
 }
@@ -521,7 +521,7 @@ void TestEditor::fullCheckOrder()
                                           "nlrate 1", "season", "fact 1 recalc", "fact 2 recalc"}));
     // A bad card date stops before the fact counts.
     f.checks.calls.clear();
-    f.ed.setCardField(CardField::Spec, QStringLiteral("01.01.1900"));
+    f.ed.setCardField(CardField::SpecialAssessment, QStringLiteral("01.01.1900"));
     f.checks.calls.clear();
     QCOMPARE(f.ed.CheckFields(), 1);
     QCOMPARE(f.checks.calls.last(), QStringLiteral("season"));

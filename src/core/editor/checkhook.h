@@ -27,7 +27,7 @@ enum class CardField {
     Ot2Beg,
     Ot2End,
     Attest,
-    Spec,
+    SpecialAssessment, // date of the special assessment of working conditions
     Count
 };
 

@@ -295,7 +295,7 @@ void TSubdivisionEditor::loadSubOnFormFromDB(const TTheList &list)
     set(CardField::Address, s->address);
     set(CardField::Discription, s->discript);
     set(CardField::Attest, s->attDate);
-    set(CardField::Spec, s->specDate);
+    set(CardField::SpecialAssessment, s->specDate);
     set(CardField::MName, s->manufName);
     set(CardField::MDiscription, s->manufDiscr);
     set(CardField::SectionName, s->sectName);
@@ -1016,7 +1016,7 @@ int TSubdivisionEditor::CheckFields()
         CardField field;
         const char *message;
     } dates[] = {{CardField::Attest, "Вы неверно заполнили дату аттестации рабочих мест!"},
-                 {CardField::Spec, "Вы неверно заполнили дату специальной оценки рабочих мест!"}};
+                 {CardField::SpecialAssessment, "Вы неверно заполнили дату специальной оценки рабочих мест!"}};
     for (const auto &d : dates) {
         if (!cardDateValid(d.field)) {
             fProgress.hide();

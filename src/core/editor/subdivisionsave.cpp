@@ -122,7 +122,7 @@ bool TSubdivisionEditor::saveSubdivision()
     sd.name = card(CardField::Name);
     sd.discription = card(CardField::Discription);
     sd.attDate = DateText::normalize(card(CardField::Attest));
-    sd.specDate = DateText::normalize(card(CardField::Spec));
+    sd.specDate = DateText::normalize(card(CardField::SpecialAssessment));
     sd.address = card(CardField::Address);
     sd.nav1Beg = periodText(card(CardField::Nav1Beg));
     sd.nav1End = periodText(card(CardField::Nav1End));
