@@ -1,8 +1,10 @@
 #include "app/error.h"
 #include "app/helpers.h"
+#include "checks/xmltest.h"
 #include "command.h"
 #include "db/cardstore.h"
 #include "listxml/listsaver.h"
+#include "model/basisrules.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -29,10 +31,23 @@ int runExport(const QStringList &arguments)
         if (!listExists(listId))
             return noSuchList(listId);
         if (!noCheck) {
-            cerr() << "Проверка Перечня перед сохранением недоступна в этой версии программы; "
-                      "чтобы сохранить файл без проверки, укажите --no-check"
-                   << Qt::endl;
-            return CliFailure;
+            // The same check as before the window writes the file: errors stop the export,
+            // warnings are shown and the file is written.
+            loadBasisRules();
+            SilentProgress checkProgress;
+            const checks::ListCheckResult r = checks::XMLTest(listId, checkProgress, true);
+            if (!r.cardOk()) {
+                cout() << r.card.message << Qt::endl;
+                cerr() << "Перечень не сохранен: исправьте общие данные о Перечне" << Qt::endl;
+                return CliDataErrors;
+            }
+            for (const QString &line : r.lines)
+                cout() << line << '\n';
+            cout().flush();
+            if (r.hasErrors()) {
+                cerr() << "Перечень не сохранен: в нем есть ошибки" << Qt::endl;
+                return CliDataErrors;
+            }
         }
         SilentProgress progress;
         TListSaver saver(progress);

@@ -96,8 +96,8 @@ public:
     bool prepareSubdivToOpen(int subdiv_id, int selectedEmpl_id, int selectedPeriod_id);
     // Made on first use and kept.
     TSubdivisionForm *subdivisionForm = nullptr;
-    // The whole-list check that precedes an export: fills the protocol lines, false when it could
-    // not run (it has told the user why).
+    // Stands in for the whole-list check that precedes an export (tests set it): fills the protocol
+    // lines, false when it could not run (it has told the user why). Unset: the real check.
     std::function<bool(QStringList &protocol)> exportCheck;
 
 public slots:

@@ -8,6 +8,7 @@
 #include "app/session.h"
 #include "app/settings.h"
 #include "app/ui.h"
+#include "checks/xmltest.h"
 #include "listxml/exportprotocol.h"
 #include "listxml/listsaver.h"
 #include "protocolform.h"
@@ -20,17 +21,32 @@
 #include <QPushButton>
 #include <QUrl>
 
-namespace {
-const QString kNoCheck = QStringLiteral("Проверка Перечня перед сохранением в файл недоступна в этой версии программы. "
-                                        "Перечень не сохранен.");
-}
-
+// The whole-list check: the card as the window shows it (a failing field is shown and opened as
+// the card's own save does), then every stored subdivision as the editor checks it on opening.
+// The lines go into the protocol; false when the check could not be run or the card failed.
 bool TMainForm::runExportCheck(QStringList &protocol)
 {
     if (exportCheck)
         return exportCheck(protocol);
-    fUi.error(kNoCheck);
-    return false;
+    if (!testCard())
+        return false;
+    try {
+        const TListCard card = cardFromControls();
+        TProcessForm progress(this);
+        const checks::ListCheckResult r =
+            checks::XMLTest(CurrentListId, progress, Settings::getCheckBeforeSaveSub(), &card);
+        progress.hide();
+        if (!r.cardOk()) {
+            fUi.error(r.card.message);
+            return false;
+        }
+        protocol = r.lines;
+    } catch (const SomratError &e) {
+        setStatus(QStringLiteral("Перечень не сохранен в файл"));
+        fUi.error(QStringLiteral("Проверить Перечень не удалось.\n") + e.message());
+        return false;
+    }
+    return true;
 }
 
 void TMainForm::miSaveClick()

@@ -2,6 +2,9 @@
 #include "xml/xmldoc.h"
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -9,6 +12,8 @@ class TestCliExport : public QObject {
     Q_OBJECT
 private slots:
     void exportWithoutCheck();
+    void exportChecked_data();
+    void exportChecked();
     void refusals_data();
     void refusals();
 };
@@ -34,6 +39,91 @@ void TestCliExport::exportWithoutCheck()
     QVERIFY2(m.isEmpty(), qPrintable(Xml::messagesText(m)));
     // Nothing else is left in the folder (no temporary file).
     QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+namespace {
+// The check fixture made clean (its first subdivision only, no heating season of the organisation)
+// or with one planted fault, written as a JSON file in dir.
+QString checkedVariant(const QString &dir, const QString &variant)
+{
+    QFile in(QStringLiteral(SOMRAT_FIXTURES "/check-list.json"));
+    if (!in.open(QIODevice::ReadOnly))
+        return {};
+    QJsonObject list = QJsonDocument::fromJson(in.readAll()).object();
+    QJsonArray subdivs = list[QStringLiteral("subdiv")].toArray();
+    if (variant != QLatin1String("errors"))
+        subdivs.removeAt(1);
+    if (variant == QLatin1String("warning")) {
+        QJsonObject sub = subdivs[0].toObject();
+        QJsonArray pos = sub[QStringLiteral("pos")].toArray();
+        QJsonObject p = pos[0].toObject();
+        p[QStringLiteral("docs")] = QString();
+        pos[0] = p;
+        sub[QStringLiteral("pos")] = pos;
+        subdivs[0] = sub;
+    }
+    list[QStringLiteral("subdiv")] = subdivs;
+    list[QStringLiteral("ot1beg")] = QString();
+    list[QStringLiteral("ot1end")] = QString();
+    if (variant == QLatin1String("card"))
+        list[QStringLiteral("listType")] = QStringLiteral("Исходная");
+    const QString path = QDir(dir).filePath(variant + QStringLiteral(".json"));
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(QJsonDocument(list).toJson()) < 0)
+        return {};
+    return path;
+}
+} // namespace
+
+// Without --no-check the whole-list check runs first: errors print the protocol and write nothing,
+// warnings are printed and the file is written.
+void TestCliExport::exportChecked_data()
+{
+    QTest::addColumn<QString>("variant");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("protocol"); // a line stdout must hold; empty: no protocol at all
+    QTest::addColumn<bool>("written");
+    QTest::newRow("clean") << "clean" << 0 << QString() << true;
+    QTest::newRow("warning") << "warning" << 0
+                             << "- Позиции шт. расписания, строка 2: [Предупреждение] Поле \"Подтверждающий документ\" "
+                                "рекомендовано к заполнению"
+                             << true;
+    QTest::newRow("errors") << "errors" << 1 << "- Поименный список, строка 2: Не указано имя работника" << false;
+    QTest::newRow("card") << "card" << 1 << "Выберите тип перечня!" << false;
+}
+
+void TestCliExport::exportChecked()
+{
+    QFETCH(QString, variant);
+    QFETCH(int, status);
+    QFETCH(QString, protocol);
+    QFETCH(bool, written);
+    QTemporaryDir home, out, src;
+    const QString json = checkedVariant(src.path(), variant);
+    QVERIFY(!json.isEmpty());
+    const CliRun load = runCli(home.path(), {QStringLiteral("load-json"), json});
+    QCOMPARE(load.code, 0);
+    const CliRun r = runCli(home.path(), {QStringLiteral("export"), load.out.trimmed(), out.path()});
+    QVERIFY2(r.code == status, qPrintable(r.out + r.err));
+    const QStringList files = QDir(out.path()).entryList(QDir::Files | QDir::Hidden);
+    if (!written) {
+        QCOMPARE(files, QStringList());
+        QVERIFY2(r.out.split(QLatin1Char('\n')).contains(protocol), qPrintable(r.out));
+        QVERIFY(r.err.startsWith(QStringLiteral("Перечень не сохранен")));
+        return;
+    }
+    QCOMPARE(files, QStringList{QStringLiteral("PERECH-Y-2023-P-3-ORG-087-001-000123.XML")});
+    const QString path = QDir(out.path()).filePath(files.first());
+    QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.takeLast(), QDir::toNativeSeparators(path));
+    if (protocol.isEmpty())
+        QCOMPARE(lines, QStringList());
+    else
+        QVERIFY2(lines.contains(protocol), qPrintable(r.out));
+    Xml::Schema schema;
+    QVERIFY(schema.load(QStringLiteral(SOMRAT_DATA_DIR "/perech-vbzt.xsd")));
+    const QList<Xml::Message> m = schema.validateFile(path);
+    QVERIFY2(m.isEmpty(), qPrintable(Xml::messagesText(m)));
 }
 
 void TestCliExport::refusals_data()

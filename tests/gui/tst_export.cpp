@@ -10,6 +10,7 @@
 #include "testhome.h"
 #include "xml/xmldoc.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -52,7 +53,8 @@ private slots:
     void folderRefusedThenFileWritten();
     void cancelledFolderWritesNothing();
     void writeFailureIsShown();
-    void checkUnavailableRefuses();
+    void realCheck_data();
+    void realCheck();
 
 private:
     // Runs the command; the protocol window, when shown, is read and closed.
@@ -223,14 +225,43 @@ void TestExport::writeFailureIsShown()
     QVERIFY(QFileInfo(out.filePath(name)).isDir());
 }
 
-void TestExport::checkUnavailableRefuses()
+// Without a check put in by the test, the command runs the whole-list check itself: first the card
+// as the window shows it (a failing field stops it with the card's message), then the stored
+// subdivisions and the organisation's seasons into the protocol; errors stop it before the folder.
+void TestExport::realCheck_data()
 {
+    QTest::addColumn<bool>("cardBroken");
+    QTest::newRow("the fixture's errors") << false;
+    QTest::newRow("a card field left empty") << true;
+}
+
+void TestExport::realCheck()
+{
+    QFETCH(bool, cardBroken);
     storeFixture();
     TMainForm w(ui);
     QVERIFY(w.firstShow());
+    if (cardBroken)
+        w.cbListType->setCurrentIndex(-1);
+    ui.paths = {QString()};
     runExport(w);
-    QCOMPARE(ui.texts(QStringLiteral("error")).size(), 1);
     QVERIFY(ui.texts(QStringLiteral("folder")).isEmpty());
+    if (cardBroken) {
+        QVERIFY(!protocolShown);
+        QCOMPARE(ui.texts(QStringLiteral("error")), QStringList{QStringLiteral("Выберите тип перечня!")});
+        return;
+    }
+    QVERIFY(protocolShown);
+    QCOMPARE(shownTitle, QStringLiteral("Имеются следующие ошибки и предупреждения. Перечень не может быть сохранен."));
+    QCOMPARE(shownColor, QColor(Qt::red));
+    QStringList shown;
+    for (int i = 0; i < w.nameLoadProcess->listTxt->count(); ++i)
+        shown << w.nameLoadProcess->listTxt->item(i)->text();
+    QCOMPARE(shown.first(), QStringLiteral("Подразделение № 2 \"Литейный цех\", Участок \"\":"));
+    QVERIFY(shown.contains(QStringLiteral("- Поименный список, строка 1: Не указан страховой номер работника")));
+    QCOMPARE(shown.last(), QStringLiteral("- Для организации указан навигационный период, но соответствующей позиции "
+                                          "штатного расписания не найдено."));
+    QVERIFY(ui.texts(QStringLiteral("error")).isEmpty());
 }
 
 QTEST_MAIN(TestExport)
