@@ -83,6 +83,12 @@ std::unique_ptr<ProgramWindows> startProgram(SomratApplication &app, Ui &ui)
 
         gate->hide();
         gate.reset();
+        // A new empty database replaced a missing one while backups exist: the user must know
+        // where the old data is before typing anything into the empty one.
+        if (!windows->dbModule->notice().isEmpty()) {
+            log.AddEntry(windows->dbModule->notice());
+            ui.warning(windows->dbModule->notice());
+        }
     } catch (const SomratError &e) {
         gate.reset();
         startupFailure(ui, e.message());

@@ -17,6 +17,7 @@ private slots:
     void failureEndsStartUp_data();
     void failureEndsStartUp();
     void olderFileStarts();
+    void missingDatabaseWithBackupsIsSaid();
 };
 
 void TestStartupDatabase::failureEndsStartUp_data()
@@ -80,6 +81,28 @@ void TestStartupDatabase::olderFileStarts()
     QVERIFY(TLogger::instance().entries().contains(QStringLiteral("Изменения БД для версии 3.0")));
     windows.reset();
     QVERIFY(!TListDBModule::instance());
+}
+
+// source.db gone but its backups there: the start goes on with a new empty database, and the user is
+// told where the old data is before the main window shows.
+void TestStartupDatabase::missingDatabaseWithBackupsIsSaid()
+{
+    TestHome home;
+    auto *app = static_cast<SomratApplication *>(QCoreApplication::instance());
+    {
+        ScriptedUi ui;
+        auto windows = startProgram(*app, ui);
+        QVERIFY(windows);
+        QVERIFY(ui.texts(QStringLiteral("warning")).isEmpty());
+    }
+    QVERIFY(QFile::remove(home.file(QStringLiteral("source.db"))));
+    ScriptedUi ui;
+    auto windows = startProgram(*app, ui);
+    QVERIFY(windows);
+    const QStringList warnings = ui.texts(QStringLiteral("warning"));
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY2(warnings[0].contains(QStringLiteral("создана новая пустая база данных")), qPrintable(warnings[0]));
+    QVERIFY2(warnings[0].contains(QStringLiteral("backup_current")), qPrintable(warnings[0]));
 }
 
 int main(int argc, char **argv)
