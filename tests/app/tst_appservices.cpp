@@ -21,6 +21,8 @@ private slots:
     void iniUnwritable();
     void dateTexts_data();
     void dateTexts();
+    void numberTexts_data();
+    void numberTexts();
     void folderWritable();
     void fileLocked();
     void stringHelpers();
@@ -148,6 +150,31 @@ void TestAppServices::dateTexts()
     QCOMPARE(DateText::isEmpty(text), empty);
     const auto d = DateText::parse(text);
     QCOMPARE(d ? DateText::format(*d) : QString(), formatted);
+}
+
+void TestAppServices::numberTexts_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<double>("value");
+    QTest::newRow("decimal point") << " 0.25 " << true << 0.25;
+    QTest::newRow("whole") << "3" << true << 3.0;
+    QTest::newRow("decimal comma") << "0,5" << false << 0.0;
+    // A comma before three digits is no thousands separator in a rate or a count.
+    QTest::newRow("comma before three digits") << "1,000" << false << 0.0;
+    QTest::newRow("blank inside") << "1 000" << false << 0.0;
+    QTest::newRow("empty") << "" << false << 0.0;
+}
+
+void TestAppServices::numberTexts()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QFETCH(double, value);
+    const auto v = NumberText::parse(text);
+    QCOMPARE(v.has_value(), valid);
+    if (valid)
+        QCOMPARE(*v, value);
 }
 
 void TestAppServices::folderWritable()

@@ -87,8 +87,11 @@ namespace NumberText {
 
 std::optional<double> parse(const QString &text)
 {
+    // No group separators: "1,000" is a typo of a decimal comma here, not a thousand.
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator);
     bool ok = false;
-    const double v = QLocale::c().toDouble(text.trimmed(), &ok);
+    const double v = c.toDouble(text.trimmed(), &ok);
     if (!ok)
         return std::nullopt;
     return v;
