@@ -19,6 +19,8 @@
 #include "editor/subdivisioneditor.h"
 #include "xml/schemaenums.h"
 
+#include "benchutil.h"
+#include "biglist.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -35,14 +37,15 @@
 
 namespace {
 
+using bench::peakMiB;
+using bench::seconds;
+using bench::Stmt;
+
 constexpr int kPositions = 50;
 constexpr int kEmployees = 5000;
 constexpr int kPeriods = 3;
 
-QString n(const char *prefix, int i)
-{
-    return QString::fromUtf8(prefix) + QString::number(i);
-}
+using biglist::n;
 
 TTheList makeList()
 {
@@ -58,78 +61,21 @@ TTheList makeList()
     sd.name = QStringLiteral("Сталеплавильный цех №1 с вредными и тяжелыми условиями труда");
     sd.sectName = QStringLiteral("Участок разливки стали");
     for (int p = 0; p < kPositions; ++p) {
-        TListPosition pos;
-        pos.proff = n("Сталевар установки внепечной обработки стали ", p);
-        pos.discr = QStringLiteral("Ведение плавки в мартеновских печах");
-        pos.period = TPeriod(QStringLiteral("01.01.2024"), QString());
-        pos.list12 = QStringLiteral("1040100а-19183");
-        pos.okpdtr = QStringLiteral("19183");
-        pos.total = QStringLiteral("50");
-        pos.fact = QStringLiteral("48");
-        pos.utClass = QStringLiteral("В3.2");
-        pos.dopTariff = QStringLiteral("ДТ");
+        TListPosition pos = biglist::position(n("Сталевар установки внепечной обработки стали ", p));
         pos.docs = QStringLiteral("Технологический регламент, штатное расписание");
-        pos.basis = {QStringLiteral("27-1"), QStringLiteral("27-ГР"), QString()};
         sd.pos.push_back(std::move(pos));
     }
     for (int e = 0; e < kEmployees; ++e) {
-        TEmployee em;
-        em.num = QStringLiteral("%1-%2-%3 %4")
-                     .arg(e / 1000000 % 1000, 3, 10, QLatin1Char('0'))
-                     .arg(e / 1000 % 1000, 3, 10, QLatin1Char('0'))
-                     .arg(e % 1000, 3, 10, QLatin1Char('0'))
-                     .arg(e % 100, 2, 10, QLatin1Char('0'));
-        em.fam = n("Константинопольский-Преображенский", (e * 7919) % kEmployees);
-        em.nam = QStringLiteral("Александр");
-        em.ot = QStringLiteral("Владиславович");
-        em.birthDate = QStringLiteral("12.03.1975");
-        em.address = QStringLiteral("ул. Ленина, д. 5, кв. 12");
-        for (int w = 0; w < kPeriods; ++w) {
-            TWorkPeriod wp;
-            wp.period = TPeriod(QStringLiteral("01.%1.2024").arg(w * 4 + 1, 2, 10, QLatin1Char('0')),
-                                QStringLiteral("28.%1.2024").arg(w * 4 + 4, 2, 10, QLatin1Char('0')));
-            wp.post = n("Сталевар установки внепечной обработки стали ", e % kPositions);
-            wp.post_staff = wp.post;
-            wp.list12 = QStringLiteral("1040100а-19183");
-            wp.utClass = QStringLiteral("В3.2");
-            wp.dopTariff = QStringLiteral("ДТ");
-            wp.stag = QStringLiteral("ЗП12А");
-            wp.rate = QStringLiteral("1");
-            wp.basis = {QStringLiteral("27-1"), QString(), QString()};
-            em.workPeriod.push_back(std::move(wp));
-        }
-        sd.empl.push_back(std::move(em));
+        sd.empl.push_back(biglist::employee(e, n("Константинопольский-Преображенский", (e * 7919) % kEmployees),
+                                            QStringLiteral("Александр"), QStringLiteral("Владиславович"),
+                                            n("Сталевар установки внепечной обработки стали ", e % kPositions),
+                                            kPeriods));
     }
     org.subdiv.push_back(std::move(sd));
     return org;
 }
 
 // ---- the baseline: the same rows read with plain prepared statements ----------------------------
-
-class Stmt {
-public:
-    Stmt(sqlite3 *db, const char *sql)
-    {
-        if (sqlite3_prepare_v2(db, sql, -1, &fStmt, nullptr) != SQLITE_OK)
-            throw SomratError(QString::fromUtf8(sqlite3_errmsg(db)));
-    }
-    ~Stmt() { sqlite3_finalize(fStmt); }
-    void readAll(qint64 key, std::vector<QString> &out)
-    {
-        sqlite3_reset(fStmt);
-        sqlite3_bind_int64(fStmt, 1, key);
-        while (sqlite3_step(fStmt) == SQLITE_ROW) {
-            const int cols = sqlite3_column_count(fStmt);
-            for (int c = 0; c < cols; ++c) {
-                const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(fStmt, c));
-                out.push_back(t ? QString::fromUtf8(t, sqlite3_column_bytes(fStmt, c)) : QString());
-            }
-        }
-    }
-
-private:
-    sqlite3_stmt *fStmt = nullptr;
-};
 
 size_t baselineRead(qint64 subdivId)
 {
@@ -197,18 +143,6 @@ void baselineUpdate(qint64 subdivId, int round)
         "stagCalcBasis=?, factMH=?, factDM=?, rate=?, hours=?, comment=?, terr_cond=?, add_stag=? WHERE period_id=?",
         per, 15);
     exec("ROLLBACK");
-}
-
-double seconds(const QElapsedTimer &t)
-{
-    return double(t.nsecsElapsed()) / 1e9;
-}
-
-long peakMemoryMb()
-{
-    struct rusage u {};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss / 1024;
 }
 
 } // namespace
@@ -295,7 +229,7 @@ int main(int argc, char *argv[])
         std::printf("open subdivision %.3f s  baseline %.3f s  ratio %.2f\n", open, base, open / base);
         std::printf("save every row %.3f s  baseline %.3f s  ratio %.2f\n", save, saveBase, save / saveBase);
         std::printf("save unchanged %.1f ms\n", unchanged * 1000);
-        std::printf("peak memory %ld MB\n", peakMemoryMb());
+        std::printf("peak memory %.0f MB\n", peakMiB());
     } catch (const SomratError &e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         return 2;

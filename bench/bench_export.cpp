@@ -12,6 +12,7 @@
 #include "db/liststore.h"
 #include "listxml/listsaver.h"
 
+#include "benchutil.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -26,17 +27,7 @@
 
 namespace {
 
-// The peak resident size of this process, in MiB (VmHWM of /proc/self/status).
-double peakMiB()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return -1;
-}
+using bench::peakMiB;
 
 double timeLoad(int listId)
 {

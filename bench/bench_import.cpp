@@ -16,6 +16,7 @@
 #include "xml/xmldoc.h"
 
 #include "biglist.h"
+#include "benchutil.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -35,22 +36,8 @@
 
 namespace {
 
-// The peak resident size of this process, in MiB (VmHWM of /proc/self/status).
-double peakMiB()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return -1;
-}
-
-double seconds(const QElapsedTimer &t)
-{
-    return double(t.nsecsElapsed()) / 1e9;
-}
+using bench::peakMiB;
+using bench::seconds;
 
 // A fresh program folder with the data files, in a temporary folder of its own.
 std::unique_ptr<QTemporaryDir> freshHome()

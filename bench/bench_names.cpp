@@ -15,6 +15,7 @@
 #include "nameimport/isfile.h"
 #include "nameimport/namemerge.h"
 
+#include "benchutil.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -30,6 +31,11 @@
 #include <memory>
 
 namespace {
+
+using bench::exec;
+using bench::peakMiB;
+using bench::seconds;
+using bench::Stmt;
 
 constexpr int kPersons = 10000;
 constexpr int kPeriods = 3;
@@ -111,11 +117,6 @@ QByteArray makeEfs1()
     return s.toUtf8();
 }
 
-double seconds(const QElapsedTimer &t)
-{
-    return double(t.nsecsElapsed()) / 1e9;
-}
-
 // libxml2 alone: the file read and parsed into a document, nothing walked.
 double parseOnly(const QString &path)
 {
@@ -187,52 +188,6 @@ double mergeRows(const QString &csv, const QList<FoundRow> &rows)
     return s;
 }
 
-class Stmt {
-public:
-    Stmt(sqlite3 *db, const char *sql) : fDb(db)
-    {
-        if (sqlite3_prepare_v2(db, sql, -1, &fStmt, nullptr) != SQLITE_OK)
-            throw SomratError(QString::fromUtf8(sqlite3_errmsg(db)));
-    }
-    ~Stmt() { sqlite3_finalize(fStmt); }
-    Stmt(const Stmt &) = delete;
-    Stmt &operator=(const Stmt &) = delete;
-    Stmt &text(const QString &s)
-    {
-        sqlite3_bind_text16(fStmt, ++fArg, s.utf16(), int(s.size() * 2), SQLITE_STATIC);
-        return *this;
-    }
-    Stmt &integer(qint64 v)
-    {
-        sqlite3_bind_int64(fStmt, ++fArg, v);
-        return *this;
-    }
-    Stmt &null()
-    {
-        sqlite3_bind_null(fStmt, ++fArg);
-        return *this;
-    }
-    qint64 insert()
-    {
-        if (sqlite3_step(fStmt) != SQLITE_DONE)
-            throw SomratError(QString::fromUtf8(sqlite3_errmsg(fDb)));
-        sqlite3_reset(fStmt);
-        fArg = 0;
-        return sqlite3_last_insert_rowid(fDb);
-    }
-
-private:
-    sqlite3 *fDb;
-    sqlite3_stmt *fStmt = nullptr;
-    int fArg = 0;
-};
-
-void exec(sqlite3 *db, const char *sql)
-{
-    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-        throw SomratError(QString::fromUtf8(sqlite3_errmsg(db)));
-}
-
 // The same rows stored with plain prepared inserts: an employee for each new number, a period
 // and its codes for each row.
 double plainInserts(const QString &csv, const QList<FoundRow> &rows)
@@ -290,13 +245,6 @@ double plainInserts(const QString &csv, const QList<FoundRow> &rows)
     return seconds(t);
 }
 
-long peakMemoryMb()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss / 1024;
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -335,7 +283,7 @@ int main(int argc, char *argv[])
         std::printf("read ЕФС-1 %.3f s  baseline %.3f s  ratio %.2f\n", best[2], best[3], best[2] / best[3]);
         std::printf("merge %d rows %.3f s  baseline %.3f s  ratio %.2f\n", int(pdRows.size()), best[4], best[5],
                     best[4] / best[5]);
-        std::printf("peak memory %ld MB\n", peakMemoryMb());
+        std::printf("peak memory %.0f MB\n", peakMiB());
     } catch (const SomratError &e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         return 1;

@@ -13,6 +13,7 @@
 #include "db/sqlfunctions.h"
 
 #include "biglist.h"
+#include "benchutil.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,72 +30,15 @@
 
 namespace {
 
+using bench::exec;
+using bench::seconds;
+using bench::Stmt;
+
 using biglist::kPeriods;
 using biglist::kSubdivs;
 using biglist::makeList;
 
 // ---- baseline: the same rows with plain prepared statements --------------------------------------
-
-class Stmt {
-public:
-    Stmt(sqlite3 *db, const char *sql) : fDb(db)
-    {
-        if (sqlite3_prepare_v2(db, sql, -1, &fStmt, nullptr) != SQLITE_OK)
-            throw SomratError(QString::fromUtf8(sqlite3_errmsg(db)));
-    }
-    ~Stmt() { sqlite3_finalize(fStmt); }
-    Stmt(const Stmt &) = delete;
-    Stmt &operator=(const Stmt &) = delete;
-
-    Stmt &text(const QString &s)
-    {
-        sqlite3_bind_text16(fStmt, ++fArg, s.utf16(), int(s.size() * 2), SQLITE_STATIC);
-        return *this;
-    }
-    Stmt &integer(qint64 v)
-    {
-        sqlite3_bind_int64(fStmt, ++fArg, v);
-        return *this;
-    }
-    Stmt &real(const QString &s)
-    {
-        if (s.isEmpty())
-            sqlite3_bind_null(fStmt, ++fArg);
-        else
-            sqlite3_bind_double(fStmt, ++fArg, s.toDouble());
-        return *this;
-    }
-    qint64 insert()
-    {
-        if (sqlite3_step(fStmt) != SQLITE_DONE)
-            throw SomratError(QString::fromUtf8(sqlite3_errmsg(fDb)));
-        sqlite3_reset(fStmt);
-        fArg = 0;
-        return sqlite3_last_insert_rowid(fDb);
-    }
-    // Reads every row, every column as text, into out.
-    void readAll(qint64 key, std::vector<QString> &out)
-    {
-        sqlite3_bind_int64(fStmt, 1, key);
-        const int cols = sqlite3_column_count(fStmt);
-        while (sqlite3_step(fStmt) == SQLITE_ROW)
-            for (int c = 0; c < cols; ++c)
-                out.emplace_back(static_cast<const QChar *>(sqlite3_column_text16(fStmt, c)),
-                                 sqlite3_column_bytes16(fStmt, c) / 2);
-        sqlite3_reset(fStmt);
-    }
-
-private:
-    sqlite3 *fDb;
-    sqlite3_stmt *fStmt = nullptr;
-    int fArg = 0;
-};
-
-void exec(sqlite3 *db, const char *sql)
-{
-    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-        throw SomratError(QString::fromUtf8(sqlite3_errmsg(db)));
-}
 
 qint64 baselineSave(const TTheList &org)
 {
@@ -284,11 +228,6 @@ private:
     QTemporaryDir fDir;
     std::unique_ptr<TListDBModule> fDb;
 };
-
-double seconds(const QElapsedTimer &t)
-{
-    return double(t.nsecsElapsed()) / 1e9;
-}
 
 Times runStore(const QString &csv, const TTheList &source)
 {

@@ -20,6 +20,56 @@ inline QString n(const char *prefix, int i)
     return QString::fromUtf8(prefix) + QString::number(i);
 }
 
+// A position of a hot shop under list 1 with two bases.
+inline TListPosition position(const QString &proff)
+{
+    TListPosition pos;
+    pos.proff = proff;
+    pos.discr = QStringLiteral("Ведение плавки в мартеновских печах");
+    pos.period = TPeriod(QStringLiteral("01.01.2024"), QString());
+    pos.list12 = QStringLiteral("1040100а-19183");
+    pos.okpdtr = QStringLiteral("19183");
+    pos.total = QStringLiteral("50");
+    pos.fact = QStringLiteral("48");
+    pos.utClass = QStringLiteral("В3.2");
+    pos.dopTariff = QStringLiteral("ДТ");
+    pos.basis = {QStringLiteral("27-1"), QStringLiteral("27-ГР"), QString()};
+    return pos;
+}
+
+// An employee whose insurance number is made of the counter, with periods of three months and
+// four weeks each in the post.
+inline TEmployee employee(int snils, const QString &fam, const QString &nam, const QString &ot, const QString &post,
+                          int periods)
+{
+    TEmployee em;
+    em.num = QStringLiteral("%1-%2-%3 %4")
+                 .arg(snils / 1000000 % 1000, 3, 10, QLatin1Char('0'))
+                 .arg(snils / 1000 % 1000, 3, 10, QLatin1Char('0'))
+                 .arg(snils % 1000, 3, 10, QLatin1Char('0'))
+                 .arg(snils % 100, 2, 10, QLatin1Char('0'));
+    em.fam = fam;
+    em.nam = nam;
+    em.ot = ot;
+    em.birthDate = QStringLiteral("12.03.1975");
+    em.address = QStringLiteral("ул. Ленина, д. 5, кв. 12");
+    for (int w = 0; w < periods; ++w) {
+        TWorkPeriod wp;
+        wp.period = TPeriod(QStringLiteral("01.%1.2024").arg(w * 4 + 1, 2, 10, QLatin1Char('0')),
+                            QStringLiteral("28.%1.2024").arg(w * 4 + 4, 2, 10, QLatin1Char('0')));
+        wp.post = post;
+        wp.post_staff = post;
+        wp.list12 = QStringLiteral("1040100а-19183");
+        wp.utClass = QStringLiteral("В3.2");
+        wp.dopTariff = QStringLiteral("ДТ");
+        wp.stag = QStringLiteral("ЗП12А");
+        wp.rate = QStringLiteral("1");
+        wp.basis = {QStringLiteral("27-1"), QString(), QString()};
+        em.workPeriod.push_back(std::move(wp));
+    }
+    return em;
+}
+
 inline TTheList makeList()
 {
     TTheList org;
@@ -49,48 +99,13 @@ inline TTheList makeList()
         sd.manufName = QStringLiteral("Сталеплавильное производство");
         sd.actTypes = {QStringLiteral("Металлургическое производство")};
         for (int p = 0; p < kPositions; ++p) {
-            TListPosition pos;
-            pos.proff = n("Сталевар ", p);
-            pos.discr = QStringLiteral("Ведение плавки в мартеновских печах");
-            pos.period = TPeriod(QStringLiteral("01.01.2024"), QString());
-            pos.list12 = QStringLiteral("1040100а-19183");
-            pos.okpdtr = QStringLiteral("19183");
-            pos.total = QStringLiteral("50");
-            pos.fact = QStringLiteral("48");
-            pos.utClass = QStringLiteral("В3.2");
-            pos.dopTariff = QStringLiteral("ДТ");
-            pos.basis = {QStringLiteral("27-1"), QStringLiteral("27-ГР"), QString()};
-            sd.pos.push_back(std::move(pos));
+            sd.pos.push_back(position(n("Сталевар ", p)));
         }
         sd.empl.reserve(kEmployees);
         for (int e = 0; e < kEmployees; ++e) {
-            TEmployee em;
             ++snils;
-            em.num = QStringLiteral("%1-%2-%3 %4")
-                         .arg(snils / 1000000 % 1000, 3, 10, QLatin1Char('0'))
-                         .arg(snils / 1000 % 1000, 3, 10, QLatin1Char('0'))
-                         .arg(snils % 1000, 3, 10, QLatin1Char('0'))
-                         .arg(snils % 100, 2, 10, QLatin1Char('0'));
-            em.fam = n("Сидоров", (e * 7919) % kEmployees);
-            em.nam = QStringLiteral("Алексей");
-            em.ot = QStringLiteral("Петрович");
-            em.birthDate = QStringLiteral("12.03.1975");
-            em.address = QStringLiteral("ул. Ленина, д. 5, кв. 12");
-            for (int w = 0; w < kPeriods; ++w) {
-                TWorkPeriod wp;
-                wp.period = TPeriod(QStringLiteral("01.%1.2024").arg(w * 4 + 1, 2, 10, QLatin1Char('0')),
-                                    QStringLiteral("28.%1.2024").arg(w * 4 + 4, 2, 10, QLatin1Char('0')));
-                wp.post = n("Сталевар ", e % kPositions);
-                wp.post_staff = wp.post;
-                wp.list12 = QStringLiteral("1040100а-19183");
-                wp.utClass = QStringLiteral("В3.2");
-                wp.dopTariff = QStringLiteral("ДТ");
-                wp.stag = QStringLiteral("ЗП12А");
-                wp.rate = QStringLiteral("1");
-                wp.basis = {QStringLiteral("27-1"), QString(), QString()};
-                em.workPeriod.push_back(std::move(wp));
-            }
-            sd.empl.push_back(std::move(em));
+            sd.empl.push_back(employee(snils, n("Сидоров", (e * 7919) % kEmployees), QStringLiteral("Алексей"),
+                                       QStringLiteral("Петрович"), n("Сталевар ", e % kPositions), kPeriods));
         }
         org.subdiv.push_back(std::move(sd));
     }
