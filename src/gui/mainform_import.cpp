@@ -52,6 +52,9 @@ void TMainForm::importListFile(const QString &file)
     if (!fUi.confirmOkCancel(QStringLiteral("В файле находится ") + QStringLiteral("\r\n") + info +
                              QStringLiteral("Загрузить информацию?")))
         return;
+    // The loaded list becomes current: unsaved edits of the card shown now are asked about first.
+    if (!mayLeaveCard())
+        return;
     try {
         TProcessForm progress(this);
         loader.loadList(progress);

@@ -32,6 +32,7 @@ private slots:
     void cleanup();
     void importFromMenu();
     void otherFiles();
+    void unsavedCardIsAskedFirst();
 
 private:
     std::unique_ptr<TestHome> home;
@@ -89,6 +90,49 @@ void TestListImport::importFromMenu()
              qPrintable(refusal));
     QCOMPARE(w.StStatusBar->text(), QStringLiteral("При чтении файла xml обнаружены ошибки"));
     QCOMPARE(dbScalar(QStringLiteral("SELECT count(*) FROM List")).toInt(), 1);
+}
+
+// The imported list replaces the card on screen: its unsaved edits are asked about before anything
+// is loaded.
+void TestListImport::unsavedCardIsAskedFirst()
+{
+    TMainForm w(ui);
+    QVERIFY(w.firstShow());
+    ui.paths = {kFull};
+    w.miOpenFileClick();
+    const int first = CurrentListId;
+    QVERIFY(first != -1);
+    const QString edited = w.eName->text() + QStringLiteral(" (изменено)");
+    w.eName->setText(edited);
+
+    const QString other = QStringLiteral(SOMRAT_FIXTURES "/list-minimal.xml");
+    ui.paths = {other};
+    ui.answers = {Ui::Answer::Cancel};
+    w.miOpenFileClick();
+    QCOMPARE(ui.texts(QStringLiteral("yesnocancel")), QStringList{QStringLiteral("Сохранить изменения?")});
+    QCOMPARE(CurrentListId, first);
+    QCOMPARE(w.eName->text(), edited);
+    QCOMPARE(dbScalar(QStringLiteral("SELECT count(*) FROM List")).toInt(), 1);
+
+    // Yes, but the card fails its check (the file's heating season has no end): its message, and
+    // still nothing loaded.
+    ui.paths = {other};
+    ui.answers = {Ui::Answer::Yes};
+    w.miOpenFileClick();
+    QVERIFY(ui.texts(QStringLiteral("error")).last().startsWith(
+        QStringLiteral("Вы должны указать дату окончания отопительного сезона")));
+    QCOMPARE(CurrentListId, first);
+    QCOMPARE(dbScalar(QStringLiteral("SELECT count(*) FROM List")).toInt(), 1);
+
+    // No: the edits are dropped and the file is loaded.
+    const QString stored = dbScalar(QStringLiteral("SELECT name FROM List WHERE list_id=?"), {first}).toString();
+    ui.paths = {other};
+    ui.answers = {Ui::Answer::No};
+    w.miOpenFileClick();
+    QVERIFY(CurrentListId != first && CurrentListId != -1);
+    QCOMPARE(dbScalar(QStringLiteral("SELECT count(*) FROM List")).toInt(), 2);
+    QCOMPARE(dbScalar(QStringLiteral("SELECT name FROM List WHERE list_id=?"), {first}).toString(), stored);
+    QVERIFY(stored != edited);
 }
 
 void TestListImport::otherFiles()
