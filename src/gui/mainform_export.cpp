@@ -67,8 +67,7 @@ void TMainForm::miSaveClick()
     w.setSaveButton(QStringLiteral("Сохранить список..."), QStringLiteral("Сохранить список ошибок в текстовый файл"));
     w.setTitle(w.lTitle->text(), QColor(Qt::red));
     w.clearLines();
-    for (const QString &line : protocol)
-        w.addLine(line);
+    w.addLines(protocol); // at once: a big list can report a million lines
     if (verdict.messages > 0) {
         w.setTitle(verdict.title(), verdict.hasErrors() ? QColor(Qt::red) : QColor(Qt::blue));
         w.setWarningsButtonVisible(true);
