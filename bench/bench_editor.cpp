@@ -175,7 +175,7 @@ int main(int argc, char *argv[])
         std::printf("subdivision: %d positions, %d employees, %d work periods; best of %d rounds\n", kPositions,
                     kEmployees, kEmployees * kPeriods, rounds);
 
-        double open = 1e9, base = 1e9, save = 1e9, saveBase = 1e9, unchanged = 1e9;
+        double open = 1e9, edit = 1e9, base = 1e9, save = 1e9, saveBase = 1e9, unchanged = 1e9;
         ScriptedUi ui;
         for (int i = 0; i < rounds; ++i) {
             TLogger::instance().clearForTests();
@@ -198,10 +198,12 @@ int main(int argc, char *argv[])
 
             // One cell of every row edited, through the editor's entry point.
             const QString mark = QStringLiteral("Изменено ") + QString::number(i);
+            t.restart();
             for (int r = 1; r < ed.positions().trailingRow(); ++r)
                 ed.setCell(GridKind::Positions, r, PosCol::Docs, mark);
             for (int r = 1; r < ed.nameList().trailingRow(); ++r)
                 ed.setCell(GridKind::NameList, r, NlCol::Comment, mark);
+            const double ed1 = seconds(t);
             t.restart();
             baselineUpdate(subdivId, i);
             const double sb = seconds(t);
@@ -222,11 +224,14 @@ int main(int argc, char *argv[])
             std::fflush(stdout);
             base = std::min(base, b);
             open = std::min(open, o);
+            edit = std::min(edit, ed1);
             saveBase = std::min(saveBase, sb);
             save = std::min(save, sv);
             unchanged = std::min(unchanged, un);
         }
         std::printf("open subdivision %.3f s  baseline %.3f s  ratio %.2f\n", open, base, open / base);
+        // Each edit costs its own row, not the table: editing every row stays near the open.
+        std::printf("edit one cell of every row %.3f s  baseline (open) %.3f s  ratio %.2f\n", edit, open, edit / open);
         std::printf("save every row %.3f s  baseline %.3f s  ratio %.2f\n", save, saveBase, save / saveBase);
         std::printf("save unchanged %.1f ms\n", unchanged * 1000);
         std::printf("peak memory %.0f MB\n", peakMiB());

@@ -53,7 +53,6 @@ void TSubdivisionEditor::nameListCellEdited(int row, int column, const QString &
 {
     const QString text = fNl.cell(row, column);
     TDBData *d = fNl.data(row);
-    renumber(GridKind::NameList);
     // The employee's own columns are edited in his first row and repeated in his period rows.
     if (NlCol::isEmployeeColumn(column) && d && d->rowType == 1) {
         for (int r = row + 1; r < fNl.trailingRow() && fNl.data(r) && fNl.data(r)->rowType == 2; ++r) {
