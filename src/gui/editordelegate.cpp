@@ -222,6 +222,9 @@ void TEditorDelegate::setEditorData(QWidget *editor, const QModelIndex &index) c
         return;
     if (auto *cb = qobject_cast<QComboBox *>(editor)) {
         cb->setEditText(text);
+        // As in a text cell, typing over a filled cell replaces its value rather than extending it.
+        if (QLineEdit *le = cb->lineEdit())
+            le->selectAll();
         return;
     }
     if (auto *le = qobject_cast<QLineEdit *>(editor)) {

@@ -91,7 +91,7 @@ QVariant TGridTableModel::headerData(int section, Qt::Orientation orientation, i
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
         return fGrid.cell(0, section);
     if (orientation == Qt::Horizontal && role == Qt::TextAlignmentRole)
-        return int(Qt::AlignCenter);
+        return int(Qt::AlignCenter | Qt::TextWordWrap);
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 

@@ -83,8 +83,16 @@ void TMainForm::runSubdivisionEditor()
     }
     if (result == QDialog::Accepted) {
         refreshSubdivisions();
-        if (DgSubdiv->rowCount() > 0)
-            DgSubdiv->setCurrentCell(qBound(0, row, DgSubdiv->rowCount() - 1), 1);
+        // The saved subdivision stays chosen, a new one as well as one whose sort place changed.
+        const int saved = subdivisionForm->editor().currSubdiv_id;
+        int at = -1;
+        for (int i = 0; i < fSubdivRows.size() && at < 0; ++i)
+            if (fSubdivRows[i].subdiv_id == saved)
+                at = i;
+        if (at < 0 && DgSubdiv->rowCount() > 0)
+            at = qBound(0, row, DgSubdiv->rowCount() - 1);
+        if (at >= 0)
+            DgSubdiv->setCurrentCell(at, 1);
     }
 }
 

@@ -26,7 +26,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QShortcut>
+#include <QStyle>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
@@ -65,7 +67,52 @@ protected:
     }
 };
 
-QTableView *makeTable(QWidget *parent, TGridTableModel *model, const int *widths, int lines)
+// The width a column needs so that every word of its caption and, in a date or insurance-number
+// column, a whole value fit: the design width grown where it is too narrow for them.
+int fittedWidth(const QTableView *t, GridKind kind, int column, int designWidth)
+{
+    const QHeaderView *h = t->horizontalHeader();
+    const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+    const QFontMetrics hm(h->font());
+    int w = designWidth;
+    const QString caption = t->model()->headerData(column, Qt::Horizontal).toString();
+    for (const QString &word : caption.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        w = qMax(w, hm.horizontalAdvance(word) + 2 * margin + 4);
+    QString sample;
+    if (TEditorDelegate::isDateColumn(kind, column))
+        sample = QStringLiteral("31.12.2023");
+    else if (kind == GridKind::NameList && column == NlCol::Snils)
+        sample = QStringLiteral("000-000-000 00");
+    if (!sample.isEmpty()) {
+        // The cell editor shows the empty mask, whose underscores may be wider than digits.
+        QString mask = sample;
+        for (QChar &c : mask)
+            if (c.isDigit())
+                c = QLatin1Char('_');
+        const QFontMetrics fm(t->font());
+        w = qMax(w, qMax(fm.horizontalAdvance(sample), fm.horizontalAdvance(mask)) + 16);
+    }
+    return w;
+}
+
+// The header height that shows every visible caption wrapped at its column width.
+int wrappedHeaderHeight(const QHeaderView *h)
+{
+    const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+    const QFontMetrics hm(h->font());
+    int height = hm.height();
+    for (int c = 0; c < h->count(); ++c) {
+        if (h->isSectionHidden(c) || h->sectionSize(c) <= 0)
+            continue;
+        const QString caption = h->model()->headerData(c, Qt::Horizontal).toString();
+        const QRect r = hm.boundingRect(QRect(0, 0, qMax(1, h->sectionSize(c) - 2 * margin), 4096),
+                                        Qt::AlignCenter | Qt::TextWordWrap, caption);
+        height = qMax(height, r.height());
+    }
+    return height + 2 * margin + 4;
+}
+
+QTableView *makeTable(QWidget *parent, TGridTableModel *model, const int *widths, QList<int> &fitted)
 {
     auto *t = new EditorTable(parent);
     t->setModel(model);
@@ -77,10 +124,16 @@ QTableView *makeTable(QWidget *parent, TGridTableModel *model, const int *widths
     t->verticalHeader()->setDefaultSectionSize(t->fontMetrics().height() + 6);
     t->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     auto *h = t->horizontalHeader();
+    // Long captions wrap over several lines instead of being cut; the header grows to the longest.
     h->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
-    h->setMinimumHeight(lines * (t->fontMetrics().height() + 2) + 6);
-    for (int c = 0; c < model->columnCount(); ++c)
-        t->setColumnWidth(c, widths[c]);
+    h->setTextElideMode(Qt::ElideNone);
+    fitted.clear();
+    for (int c = 0; c < model->columnCount(); ++c) {
+        fitted << fittedWidth(t, model->kind(), c, widths[c]);
+        t->setColumnWidth(c, fitted.last());
+    }
+    h->setMinimumHeight(wrappedHeaderHeight(h));
+    QObject::connect(h, &QHeaderView::sectionResized, h, [h] { h->setMinimumHeight(wrappedHeaderHeight(h)); });
     t->setWordWrap(false);
     return t;
 }
@@ -382,9 +435,7 @@ QWidget *TSubdivisionForm::buildTablesPage()
     }
     pb->addStretch(1);
     pl->addLayout(pb);
-    const int h = fontMetrics().height();
-    Q_UNUSED(h);
-    tPosition = makeTable(gPos, fPosModel, kPosWidths, 2);
+    tPosition = makeTable(gPos, fPosModel, kPosWidths, fPosWidths);
     pl->addWidget(tPosition, 1);
 
     auto *gNl = new QGroupBox(QStringLiteral("Поименный список"), split);
@@ -443,7 +494,7 @@ QWidget *TSubdivisionForm::buildTablesPage()
     }
     nb->addStretch(1);
     body->addLayout(nb);
-    tNameList = makeTable(gNl, fNlModel, kNlWidths, 3);
+    tNameList = makeTable(gNl, fNlModel, kNlWidths, fNlWidths);
     body->addWidget(tNameList, 1);
     nl->addLayout(body, 1);
     split->addWidget(gPos);
@@ -491,10 +542,12 @@ QWidget *TSubdivisionForm::buildTablesPage()
     for (QLineEdit *e : {fFindSnils, fFindFam, fFindNam})
         e->installEventFilter(this);
     connect(fEditor.get(), &TSubdivisionEditor::factColumnsChanged, this, [this](bool show) {
-        tNameList->setColumnWidth(NlCol::FactMH, show ? 85 : 0);
-        tNameList->setColumnWidth(NlCol::FactDM, show ? 40 : 0);
         tNameList->setColumnHidden(NlCol::FactMH, !show);
         tNameList->setColumnHidden(NlCol::FactDM, !show);
+        if (show) {
+            tNameList->setColumnWidth(NlCol::FactMH, fNlWidths[NlCol::FactMH]);
+            tNameList->setColumnWidth(NlCol::FactDM, fNlWidths[NlCol::FactDM]);
+        }
     });
     tNameList->setColumnHidden(NlCol::FactMH, true);
     tNameList->setColumnHidden(NlCol::FactDM, true);
@@ -548,6 +601,11 @@ int TSubdivisionForm::openModal()
     setWindowTitle(fEditor->org.name.isEmpty() ? QStringLiteral("Подразделение") : fEditor->org.name);
     bSaveOnly->setText(QStringLiteral("Сохранить"));
     fSavedTimer->stop();
+    // The tables start at their top left corner, not where the previous opening left them.
+    for (QTableView *t : {tPosition, tNameList}) {
+        t->horizontalScrollBar()->setValue(0);
+        t->verticalScrollBar()->setValue(0);
+    }
     fEditor->open();
     cbCheck->setChecked(fEditor->checkBeforeSave);
     updateCheckLabels();

@@ -96,6 +96,8 @@ private:
     std::unique_ptr<TSubdivisionEditor> fEditor;
     TGridTableModel *fPosModel = nullptr;
     TGridTableModel *fNlModel = nullptr;
+    // Column widths of both tables fitted to their captions and values.
+    QList<int> fPosWidths, fNlWidths;
     QList<QWidget *> fCardWidgets; // indexed by CardField
     bool fFilling = false;
     QTimer *fSavedTimer = nullptr;

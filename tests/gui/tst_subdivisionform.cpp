@@ -1,17 +1,25 @@
 // The subdivision editor window on a stored subdivision, driven as a user drives it.
 
+#include "app/session.h"
 #include "app/ui.h"
 #include "db/database.h"
 #include "db/liststore.h"
 #include "editor/classifiers.h"
+#include "editordelegate.h"
 #include "gridtablemodel.h"
+#include "mainform.h"
 #include "subdivisionform.h"
 #include "testhome.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QStyle>
 #include <QTableView>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -56,12 +64,21 @@ TTheList storedList()
     return org;
 }
 
+// Types text key by key (the test library's own typing takes Latin letters only).
+void typeText(QWidget *w, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
 } // namespace
 
 class TestSubdivisionForm : public QObject {
     Q_OBJECT
 private slots:
     void editsThroughTheDelegates();
+    void captionsWrapAndDatesFit();
+    void savedSubdivisionStaysChosen();
 };
 
 void TestSubdivisionForm::editsThroughTheDelegates()
@@ -129,6 +146,82 @@ void TestSubdivisionForm::editsThroughTheDelegates()
     QTRY_COMPARE(t->model()->rowCount(), 4);
     QCOMPARE(t->model()->index(2, PosCol::Num).data().toString(), QStringLiteral("3"));
     QCOMPARE(form.lPosCount->text(), QStringLiteral("3"));
+
+    // Typing over a filled choice cell replaces its value instead of extending it.
+    QTableView *nl = form.tNameList;
+    const QModelIndex post = nl->model()->index(0, NlCol::PostStaff);
+    QCOMPARE(post.data().toString(), QStringLiteral("Литейщик"));
+    nl->setCurrentIndex(post);
+    nl->setFocus();
+    typeText(nl, QStringLiteral("Ф"));
+    cb = nl->viewport()->findChild<QComboBox *>();
+    QVERIFY(cb);
+    typeText(cb->lineEdit(), QStringLiteral("ормовщик"));
+    QTest::keyClick(cb->lineEdit(), Qt::Key_Return);
+    QTRY_COMPARE(ed.nameList().cell(1, NlCol::PostStaff), QStringLiteral("Формовщик"));
+}
+
+// Every caption of both tables shows in full: its words fit the column, the header is tall enough
+// for the caption wrapped at the column width, and a date column shows a whole date.
+void TestSubdivisionForm::captionsWrapAndDatesFit()
+{
+    TestHome home;
+    TListDBModule db;
+    ScriptedUi ui;
+    TSubdivisionForm form(ui, nullptr);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    // The actual-time columns, hidden until the bases call for them, fit as well once shown.
+    emit form.editor().factColumnsChanged(true);
+
+    for (QTableView *t : {form.tPosition, form.tNameList}) {
+        const QHeaderView *h = t->horizontalHeader();
+        const auto align = Qt::Alignment(h->model()->headerData(2, Qt::Horizontal, Qt::TextAlignmentRole).toInt());
+        QVERIFY(align & Qt::TextWordWrap);
+        const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+        const QFontMetrics hm(h->font());
+        const QFontMetrics cm(t->font());
+        const auto kind = t == form.tPosition ? GridKind::Positions : GridKind::NameList;
+        for (int c = 1; c < h->count(); ++c) {
+            QVERIFY2(!h->isSectionHidden(c), qPrintable(QString::number(c)));
+            const QString caption = h->model()->headerData(c, Qt::Horizontal).toString();
+            const int inner = h->sectionSize(c) - 2 * margin;
+            for (const QString &word : caption.split(QLatin1Char(' ')))
+                QVERIFY2(hm.horizontalAdvance(word) <= inner, qPrintable(caption));
+            const QRect wrapped = hm.boundingRect(QRect(0, 0, inner, 1000), Qt::TextWordWrap, caption);
+            QVERIFY2(wrapped.height() + 2 * margin <= h->height(), qPrintable(caption));
+            if (TEditorDelegate::isDateColumn(kind, c))
+                QVERIFY2(cm.horizontalAdvance(QStringLiteral("31.12.2023")) + 8 <= t->columnWidth(c), qPrintable(caption));
+        }
+    }
+}
+
+// A subdivision added from the main window is the chosen row of its table once saved, wherever
+// the sorting puts it.
+void TestSubdivisionForm::savedSubdivisionStaysChosen()
+{
+    TestHome home;
+    TListDBModule db;
+    TTheList org = storedList();
+    SilentProgress progress;
+    saveListToDB(org, QStringLiteral("Сохранение"), progress);
+    CurrentListId = -1;
+    ScriptedUi ui;
+    TMainForm w(ui);
+    QVERIFY(w.firstShow());
+    QCOMPARE(w.DgSubdiv->rowCount(), 1);
+    w.DgSubdiv->setCurrentCell(0, 1);
+    QTimer::singleShot(0, &w, [&w] {
+        TSubdivisionEditor &ed = w.subdivisionForm->editor();
+        ed.checkBeforeSave = false;
+        ed.setCardField(CardField::Num, QStringLiteral("8"));
+        ed.setCardField(CardField::Name, QStringLiteral("Электроцех"));
+        w.subdivisionForm->bSave->click();
+    });
+    w.bNewSubdiv->click();
+    QCOMPARE(w.DgSubdiv->rowCount(), 2);
+    QCOMPARE(w.DgSubdiv->currentRow(), 1);
+    QCOMPARE(w.DgSubdiv->item(1, 2)->text(), QStringLiteral("Электроцех"));
 }
 
 QTEST_MAIN(TestSubdivisionForm)
