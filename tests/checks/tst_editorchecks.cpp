@@ -1,3 +1,4 @@
+#include "app/settings.h"
 #include "checks/editorchecks.h"
 #include "checks/xmltest.h"
 #include "db/database.h"
@@ -54,6 +55,7 @@ private slots:
     void editsAndDeletesKeepTheList();
     void wholeListCheck();
     void automaticCount();
+    void automaticCountIsSaved();
 
 private:
     std::unique_ptr<TestHome> home;
@@ -224,6 +226,39 @@ void TestEditorChecks::automaticCount()
              QStringLiteral("Позиции шт. расписания, строка 1: Ожидалось 2. Фактическая численность (7 чел.) не "
                             "совпадает с численностью, расчитанной по поименному списку (2 чел.) (фактическая "
                             "численность должна соответствовать поименному списку)"));
+}
+
+// With the automatic count on in the settings, opening an original list's subdivision and saving
+// it stores the counts the name list gives, over the stale ones the database held.
+void TestEditorChecks::automaticCountIsSaved()
+{
+    const auto staleFact = [this] {
+        return dbScalar(QStringLiteral("select fact from ListPos where subdiv_id = ? and profession = ?"),
+                        {cleanId, QStringLiteral("Токарь")})
+            .toString();
+    };
+    dbExec(QStringLiteral("update ListPos set fact = 5 where subdiv_id = ? and profession = ?"),
+           {cleanId, QStringLiteral("Токарь")});
+    QCOMPARE(staleFact(), QStringLiteral("5"));
+    Settings::UserSettings settings = Settings::load();
+    settings.autoFact = true;
+    QVERIFY(Settings::save(settings));
+
+    ScriptedUi ui;
+    SilentProgress progress;
+    TSubdivisionEditor editor(ui, progress);
+    TTestChecks engine;
+    editor.setChecks(&engine);
+    TTheList org;
+    loadOrgFromDB(listId, kAllSubdivisions, org, progress);
+    editor.prepare(org, cleanId);
+    QVERIFY(editor.isAutoFact && editor.isOriginal && editor.checkBeforeSave);
+    editor.open();
+    QVERIFY(editor.save());
+    QCOMPARE(staleFact(), QStringLiteral("1"));
+
+    settings.autoFact = false;
+    QVERIFY(Settings::save(settings));
 }
 
 QTEST_GUILESS_MAIN(TestEditorChecks)
