@@ -43,7 +43,7 @@ const int kNlWidths[] = {16, 30,  83, 64, 64, 64, 57, 64, 64, 64, 180, 180, 68, 
                          53, 110, 40, 64, 90, 90, 85, 40, 40, 40, 64,  64,  80};
 
 // A table of the editor: Enter moves on to the next column (from the last one to the next row),
-// the box columns take clicks with or without Shift.
+// the box columns take clicks with or without Shift, and Space.
 class EditorTable : public QTableView {
 public:
     using QTableView::QTableView;
@@ -62,6 +62,12 @@ protected:
                     setCurrentIndex(model()->index(cur.row() + 1, 0));
                 return;
             }
+        }
+        // Space ticks the box of the current cell, as a click does.
+        if (e->key() == Qt::Key_Space && state() != EditingState && currentIndex().isValid() &&
+            currentIndex().data(Qt::CheckStateRole).isValid()) {
+            emit clicked(currentIndex());
+            return;
         }
         QTableView::keyPressEvent(e);
     }

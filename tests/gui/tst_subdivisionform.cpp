@@ -159,6 +159,12 @@ void TestSubdivisionForm::editsThroughTheDelegates()
     typeText(cb->lineEdit(), QStringLiteral("ормовщик"));
     QTest::keyClick(cb->lineEdit(), Qt::Key_Return);
     QTRY_COMPARE(ed.nameList().cell(1, NlCol::PostStaff), QStringLiteral("Формовщик"));
+
+    // The fire box is ticked from the keyboard as well as by a click.
+    nl->setCurrentIndex(nl->model()->index(0, NlCol::Fire));
+    QVERIFY(!ed.boxState(TBoxType::btNlFire, 1));
+    QTest::keyClick(nl, Qt::Key_Space);
+    QVERIFY(ed.boxState(TBoxType::btNlFire, 1));
 }
 
 // Every caption of both tables shows in full: its words fit the column, the header is tall enough
