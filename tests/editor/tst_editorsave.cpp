@@ -174,17 +174,27 @@ void TestEditorSave::unchangedSaveWritesNothing()
     writes();
     QVERIFY(f.ed.save());
     QCOMPARE(writes(), QStringList());
-    // One employee edited: only his row is written (his period and its basis go with the row).
-    const QStringList oneRow{"UPDATE Employee", "UPDATE WorkPeriod", "UPDATE PrivilegeBasis"};
+    // One employee edited: only his row is written (his period goes with the row, its basis record
+    // still holds its name and is left alone).
+    const QStringList oneRow{"UPDATE Employee", "UPDATE WorkPeriod"};
     f.ed.setCell(GridKind::NameList, 1, NlCol::Nam, QStringLiteral("Пётр"));
     QVERIFY(f.ed.save());
     QCOMPARE(writes(), oneRow);
     // The dismissal mark is a change of the employee too.
     f.ed.clickBox(TBoxType::btNlFire, 2, false);
     QVERIFY(f.ed.save());
-    QCOMPARE(writes(), (QStringList{"UPDATE Employee", "UPDATE WorkPeriod", "UPDATE PrivilegeBasis",
-                                    "UPDATE PrivilegeBasis"}));
+    QCOMPARE(writes(), oneRow);
     QCOMPARE(count(QStringLiteral("SELECT fired FROM Employee WHERE fam='Петров'")), 1);
+    // A basis renamed in its slot: that record is written, and the next save leaves it alone.
+    QCOMPARE(f.ed.nameList().cell(1, NlCol::Basis1), QStringLiteral("27-2"));
+    f.ed.setCell(GridKind::NameList, 1, NlCol::Basis1, QStringLiteral("27-1"));
+    QVERIFY(f.ed.save());
+    const QStringList renamed = writes();
+    QVERIFY2(renamed.contains(QStringLiteral("UPDATE PrivilegeBasis")), qPrintable(renamed.join(',')));
+    QCOMPARE(f.reload().empl[0].workPeriod[0].basis[0], QStringLiteral("27-1"));
+    f.ed.setCell(GridKind::NameList, 1, NlCol::Nam, QStringLiteral("Павел"));
+    QVERIFY(f.ed.save());
+    QCOMPARE(writes(), oneRow);
 }
 
 void TestEditorSave::refusals_data()

@@ -51,7 +51,7 @@ namespace {
 
 // The basis records of one position or work period, slot by slot: a slot emptied loses its record,
 // a slot filled gets one (its key comes from the insert itself, so one basis in two slots is two
-// records), a slot kept is renamed in place.
+// records), a slot kept is renamed in place unless it already holds its name.
 class BasisWriter {
 public:
     BasisWriter(const QSqlDatabase &db, const char *ownerColumn)
@@ -66,7 +66,9 @@ public:
         for (size_t k = 0; k < 3; ++k) {
             const Basis &b = given[k];
             int id = b.id;
-            if (id != -1 && b.name.isEmpty()) {
+            if (id != -1 && b.stored) {
+                // kept as it is
+            } else if (id != -1 && b.name.isEmpty()) {
                 fDelete.integer(id).run();
                 id = -1;
             } else if (id == -1 && !b.name.isEmpty()) {

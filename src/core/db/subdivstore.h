@@ -23,7 +23,8 @@ bool subdivisionExists(int listId, const QString &num, const QString &sectionNam
 // column stays empty. Keys of -1 insert.
 struct Basis {
     QString name;
-    int id = -1; // the stored record of this slot, -1 for none
+    int id = -1;        // the stored record of this slot, -1 for none
+    bool stored = false; // the record already holds this name: nothing to write
 };
 
 struct SubdivRow {

@@ -190,6 +190,7 @@ void TSubdivisionEditor::open()
         fCard[size_t(CardField::ActivityType)] = activity;
         fPos.reset();
         fNl.reset();
+        fStoredBasis.clear();
         updateFactColumns();
         needUpdate = false;
         takeTableSnapshot();
@@ -309,6 +310,12 @@ void TSubdivisionEditor::loadSubOnFormFromDB(const TTheList &list)
 
     fProgress.setMaximum(int(s->empl.size() + s->pos.size()) + 5);
 
+    fStoredBasis.clear();
+    auto remember = [this](const std::array<int, 3> &ids, const std::array<QString, 3> &names) {
+        for (size_t k = 0; k < 3; ++k)
+            if (ids[k] != -1)
+                fStoredBasis[ids[k]] = names[k];
+    };
     fPos.beginLoad();
     fPos.reset();
     int n = 0;
@@ -316,6 +323,7 @@ void TSubdivisionEditor::loadSubOnFormFromDB(const TTheList &list)
         auto d = std::make_unique<TDBData>();
         d->id = p.position_id;
         d->privbasis_id = p.basisID;
+        remember(p.basisID, p.basis);
         d->setSelectedUT(p.utClass);
         QStringList c = positionCells(p);
         c[PosCol::Num] = QString::number(++n);
@@ -340,6 +348,7 @@ void TSubdivisionEditor::loadSubOnFormFromDB(const TTheList &list)
                 fillPeriodCells(rc, e.workPeriod[i]);
                 d->period_id = e.workPeriod[i].period_id;
                 d->privbasis_id = e.workPeriod[i].basisID;
+                remember(e.workPeriod[i].basisID, e.workPeriod[i].basis);
             }
             rc[NlCol::Num] = QString::number(++n);
             fNl.appendRow(std::move(rc), std::move(d));
@@ -1096,6 +1105,12 @@ void TSubdivisionEditor::takeTableSnapshot()
         fPosImage.push_back(rowImage(fPos, r, false));
     for (int r = 0; r < fNl.rowCount(); ++r)
         fNlImage.push_back(rowImage(fNl, r, r > 0 && !lightMode));
+}
+
+bool TSubdivisionEditor::basisStored(int id, const QString &name) const
+{
+    const auto it = fStoredBasis.find(id);
+    return id != -1 && it != fStoredBasis.end() && it->second == name;
 }
 
 bool TSubdivisionEditor::rowUnchanged(GridKind kind, int row) const

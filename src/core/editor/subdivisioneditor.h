@@ -13,6 +13,7 @@
 
 #include <array>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 struct EditorClassifiers;
@@ -256,6 +257,9 @@ public:
     // fire flag as "-1" / "0", except in light mode).
     void takeTableSnapshot();
     bool rowUnchanged(GridKind kind, int row) const;
+    // Whether the basis record `id` holds `name` in the database as far as this editor knows (it
+    // loaded or wrote it): a changed row then leaves that record alone.
+    bool basisStored(int id, const QString &name) const;
 
     // Rows removed during this opening, for the save.
     std::vector<TDBData> posDeleted, namDeleted, namPeriodDeleted;
@@ -297,5 +301,7 @@ private:
     };
     std::array<BoxAnchor, 3> fBox;
     std::vector<QStringList> fPosImage, fNlImage;
+    // Basis record → the name it holds, from the load and from every save since.
+    std::unordered_map<int, QString> fStoredBasis;
     bool fShowFact = false;
 };

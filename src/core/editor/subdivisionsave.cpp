@@ -148,6 +148,10 @@ bool TSubdivisionEditor::saveSubdivision()
         if (d.id != -1)
             req.deletedEmployees.push_back(d.id);
 
+    auto basisSlot = [this](const QString &name, int id) {
+        return SubdivStore::Basis{name, id, basisStored(id, name)};
+    };
+
     std::vector<int> posRows, emplRows, periodRows;
     fProgress.setText(QStringLiteral("Сохранение позиций штатного рассписания..."));
     for (int r = 1; r < fPos.trailingRow(); ++r) {
@@ -172,7 +176,7 @@ bool TSubdivisionEditor::saveSubdivision()
         p.attDate = dateOrNull(fPos.cell(r, PosCol::AttDate));
         p.specDate = dateOrNull(fPos.cell(r, PosCol::SpecDate));
         for (int k = 0; k < 3; ++k)
-            p.basis[size_t(k)] = {fPos.cell(r, PosCol::Basis1 + k), d->privbasis_id[size_t(k)]};
+            p.basis[size_t(k)] = basisSlot(fPos.cell(r, PosCol::Basis1 + k), d->privbasis_id[size_t(k)]);
         req.positions.push_back(std::move(p));
         posRows.push_back(r);
     }
@@ -230,7 +234,7 @@ bool TSubdivisionEditor::saveSubdivision()
         w.hours = numberOrNull(fNl.cell(r, NlCol::Hours));
         w.comment = fNl.cell(r, NlCol::Comment);
         for (int k = 0; k < 3; ++k)
-            w.basis[size_t(k)] = {fNl.cell(r, NlCol::Basis1 + k), d->privbasis_id[size_t(k)]};
+            w.basis[size_t(k)] = basisSlot(fNl.cell(r, NlCol::Basis1 + k), d->privbasis_id[size_t(k)]);
         req.periods.push_back(std::move(w));
         periodRows.push_back(r);
     }
@@ -246,10 +250,19 @@ bool TSubdivisionEditor::saveSubdivision()
     // Committed: the rows take their keys, and what was deleted is gone for good (a later save must
     // not delete again, the keys may have been given to new rows by then).
     currSubdiv_id = res.subdiv_id;
+    auto remember = [this](const std::array<SubdivStore::Basis, 3> &given, const std::array<int, 3> &ids) {
+        for (size_t k = 0; k < 3; ++k) {
+            if (given[k].id != -1)
+                fStoredBasis.erase(given[k].id);
+            if (ids[k] != -1)
+                fStoredBasis[ids[k]] = given[k].name;
+        }
+    };
     for (size_t i = 0; i < posRows.size(); ++i) {
         TDBData *d = fPos.data(posRows[i]);
         d->id = res.positions[i][0];
         d->privbasis_id = {res.positions[i][1], res.positions[i][2], res.positions[i][3]};
+        remember(req.positions[i].basis, d->privbasis_id);
     }
     for (size_t i = 0; i < emplRows.size(); ++i) {
         const int r = emplRows[i];
@@ -260,7 +273,12 @@ bool TSubdivisionEditor::saveSubdivision()
         TDBData *d = fNl.data(periodRows[i]);
         d->period_id = res.periods[i][0];
         d->privbasis_id = {res.periods[i][1], res.periods[i][2], res.periods[i][3]};
+        remember(req.periods[i].basis, d->privbasis_id);
     }
+    for (const auto *deleted : {&posDeleted, &namDeleted, &namPeriodDeleted})
+        for (const TDBData &d : *deleted)
+            for (int id : d.privbasis_id)
+                fStoredBasis.erase(id);
     posDeleted.clear();
     namDeleted.clear();
     namPeriodDeleted.clear();
