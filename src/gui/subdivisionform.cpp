@@ -265,7 +265,7 @@ TSubdivisionForm::TSubdivisionForm(Ui &ui, TActivitySelectForm *activityForm, QW
     });
     connect(bSaveOnly, &QPushButton::clicked, this, [this] { saveClicked(false); });
     connect(bSave, &QPushButton::clicked, this, [this] { saveClicked(true); });
-    connect(bCancel, &QPushButton::clicked, this, [this] { done(fEditor->needUpdate ? Accepted : Rejected); });
+    connect(bCancel, &QPushButton::clicked, this, &TSubdivisionForm::reject);
 
     bindCard();
     fMenus = new TEditorMenus(*fEditor, *this, tPosition, tNameList, this);
@@ -665,6 +665,23 @@ void TSubdivisionForm::findFrom(QWidget *changed, int column)
         colour(w, false);
     selectCell(GridKind::NameList, r, column);
     fFindStart = r;
+}
+
+void TSubdivisionForm::reject()
+{
+    // However the window is closed, the main window learns whether a save happened, so that its
+    // subdivision table shows what is stored.
+    done(fEditor->needUpdate ? Accepted : Rejected);
+}
+
+void TSubdivisionForm::keyPressEvent(QKeyEvent *e)
+{
+    // Escape cancels a cell edit or closes a list; it never closes the editor and its unsaved entries.
+    if (e->key() == Qt::Key_Escape) {
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }
 
 bool TSubdivisionForm::eventFilter(QObject *watched, QEvent *event)

@@ -50,6 +50,8 @@ public:
     void selectCell(GridKind table, int row, int column) override;
     void cardReloaded() override;
     void summaryChanged() override;
+    // Closing ("Закрыть", the title bar, the program's end): Accepted when a save happened.
+    void reject() override;
 
     // Controls, named as the program's other windows name them.
     QTabWidget *pcMain;
@@ -72,6 +74,7 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *e) override;
 
 private:
     QWidget *buildCardPage();

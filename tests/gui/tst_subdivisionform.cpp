@@ -79,6 +79,7 @@ private slots:
     void editsThroughTheDelegates();
     void captionsWrapAndDatesFit();
     void savedSubdivisionStaysChosen();
+    void escapeKeepsTheWindowAndClosingReportsTheSave();
 };
 
 void TestSubdivisionForm::editsThroughTheDelegates()
@@ -228,6 +229,42 @@ void TestSubdivisionForm::savedSubdivisionStaysChosen()
     QCOMPARE(w.DgSubdiv->rowCount(), 2);
     QCOMPARE(w.DgSubdiv->currentRow(), 1);
     QCOMPARE(w.DgSubdiv->item(1, 2)->text(), QStringLiteral("Электроцех"));
+}
+
+// Escape does not close the editor with its unsaved entries; closing it by its title bar after a
+// save tells the main window that a save happened, as "Закрыть" does.
+void TestSubdivisionForm::escapeKeepsTheWindowAndClosingReportsTheSave()
+{
+    TestHome home;
+    TListDBModule db;
+    TTheList org = storedList();
+    SilentProgress progress;
+    saveListToDB(org, QStringLiteral("Сохранение"), progress);
+    ScriptedUi ui;
+    TSubdivisionForm form(ui, nullptr);
+    TSubdivisionEditor &ed = form.editor();
+    ed.prepare(org, org.subdiv[0].subdiv_id);
+    bool openAfterEscape = false;
+    // Opening may spin the event loop while it loads: act once the window is up.
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, &form, [&] {
+        if (!form.isVisible())
+            return;
+        poll.stop();
+        ed.checkBeforeSave = false;
+        ed.setCardField(CardField::Name, QStringLiteral("Литейный цех № 2"));
+        form.bSaveOnly->click();
+        QTest::keyClick(&form, Qt::Key_Escape);
+        openAfterEscape = form.isVisible();
+        form.close();
+    });
+    poll.start();
+    QCOMPARE(form.openModal(), int(QDialog::Accepted));
+    QVERIFY(openAfterEscape);
+    QCOMPARE(dbScalar(QStringLiteral("select name from Subdivision where subdiv_id = ?"), {org.subdiv[0].subdiv_id})
+                 .toString(),
+             QStringLiteral("Литейный цех № 2"));
 }
 
 QTEST_MAIN(TestSubdivisionForm)
