@@ -73,13 +73,21 @@ protected:
     }
 };
 
+// The caption of the current cell's column is drawn in bold: captions are measured in bold.
+QFont headerFont(const QHeaderView *h)
+{
+    QFont f = h->font();
+    f.setBold(true);
+    return f;
+}
+
 // The width a column needs so that every word of its caption and, in a date or insurance-number
 // column, a whole value fit: the design width grown where it is too narrow for them.
 int fittedWidth(const QTableView *t, GridKind kind, int column, int designWidth)
 {
     const QHeaderView *h = t->horizontalHeader();
     const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
-    const QFontMetrics hm(h->font());
+    const QFontMetrics hm(headerFont(h));
     int w = designWidth;
     const QString caption = t->model()->headerData(column, Qt::Horizontal).toString();
     for (const QString &word : caption.split(QLatin1Char(' '), Qt::SkipEmptyParts))
@@ -105,7 +113,7 @@ int fittedWidth(const QTableView *t, GridKind kind, int column, int designWidth)
 int wrappedHeaderHeight(const QHeaderView *h)
 {
     const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
-    const QFontMetrics hm(h->font());
+    const QFontMetrics hm(headerFont(h));
     int height = hm.height();
     for (int c = 0; c < h->count(); ++c) {
         if (h->isSectionHidden(c) || h->sectionSize(c) <= 0)

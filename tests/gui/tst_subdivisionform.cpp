@@ -186,7 +186,10 @@ void TestSubdivisionForm::captionsWrapAndDatesFit()
         const auto align = Qt::Alignment(h->model()->headerData(2, Qt::Horizontal, Qt::TextAlignmentRole).toInt());
         QVERIFY(align & Qt::TextWordWrap);
         const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
-        const QFontMetrics hm(h->font());
+        // The current cell's column has its caption in bold.
+        QFont bold = h->font();
+        bold.setBold(true);
+        const QFontMetrics hm(bold);
         const QFontMetrics cm(t->font());
         const auto kind = t == form.tPosition ? GridKind::Positions : GridKind::NameList;
         for (int c = 1; c < h->count(); ++c) {
