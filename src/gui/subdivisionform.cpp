@@ -202,6 +202,8 @@ TSubdivisionForm::TSubdivisionForm(Ui &ui, TActivitySelectForm *activityForm, QW
     pal.setColor(QPalette::Text, Qt::red);
     lErrors->setPalette(pal);
     connect(lErrors, &QListView::clicked, this, &TSubdivisionForm::errorActivated);
+    // Enter on an entry takes the keyboard user there as well.
+    connect(lErrors, &QListView::activated, this, &TSubdivisionForm::errorActivated);
     decorateErrorList(lErrors);
     setErrorModel(&fChecks->errorList());
     // A click takes the user to the cell or card field of the entry.

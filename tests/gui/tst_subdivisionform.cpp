@@ -15,9 +15,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QStyle>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
 #include <QtTest>
@@ -160,6 +162,14 @@ void TestSubdivisionForm::editsThroughTheDelegates()
     typeText(cb->lineEdit(), QStringLiteral("ормовщик"));
     QTest::keyClick(cb->lineEdit(), Qt::Key_Return);
     QTRY_COMPARE(ed.nameList().cell(1, NlCol::PostStaff), QStringLiteral("Формовщик"));
+
+    // Enter on an entry of the error list goes to its place, as a click does.
+    QAbstractItemModel *errors = form.lErrors->model();
+    QVERIFY(errors->rowCount() > 0);
+    form.pcMain->setCurrentIndex(0);
+    form.lErrors->setCurrentIndex(errors->index(0, 0));
+    QTest::keyClick(form.lErrors, Qt::Key_Return);
+    QCOMPARE(form.pcMain->currentIndex(), 1);
 
     // The fire box is ticked from the keyboard as well as by a click.
     nl->setCurrentIndex(nl->model()->index(0, NlCol::Fire));
