@@ -11,7 +11,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
+#include <QHelpEvent>
 #include <QStandardItemModel>
+#include <QToolTip>
 
 namespace {
 
@@ -265,4 +267,23 @@ void TEditorDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionVi
     if (qobject_cast<QComboBox *>(editor))
         r.setWidth(qMax(r.width(), 180));
     editor->setGeometry(r);
+}
+
+bool TEditorDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                                const QModelIndex &index)
+{
+    if (!event || event->type() != QEvent::ToolTip || !index.isValid() || !view)
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const QStyle *style = view->style();
+    const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, view);
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    const QString text = opt.text;
+    if (!text.isEmpty() && opt.fontMetrics.horizontalAdvance(text) > textRect.width() - 2 * margin) {
+        QToolTip::showText(event->globalPos(), text, view, option.rect);
+        return true;
+    }
+    QToolTip::hideText();
+    return false;
 }

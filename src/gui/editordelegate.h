@@ -16,6 +16,9 @@ public:
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
     void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
                               const QModelIndex &index) const override;
+    // A cell too narrow for its text shows the whole text as a hint.
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override;
 
     // The items the cell's combo box offers, or nothing when the cell is edited as text.
     static std::optional<QStringList> comboItems(TSubdivisionEditor &ed, GridKind kind, int row, int column);

@@ -22,6 +22,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
+#include <QToolTip>
 #include <QtTest>
 
 namespace {
@@ -162,6 +163,23 @@ void TestSubdivisionForm::editsThroughTheDelegates()
     typeText(cb->lineEdit(), QStringLiteral("ормовщик"));
     QTest::keyClick(cb->lineEdit(), Qt::Key_Return);
     QTRY_COMPARE(ed.nameList().cell(1, NlCol::PostStaff), QStringLiteral("Формовщик"));
+
+    // A cell too narrow for its text shows the whole text as a hint; one that fits shows none.
+    ed.setCell(GridKind::NameList, 1, NlCol::Fam, QStringLiteral("Верхнеднепровская-Оглоблина"));
+    auto hint = [&form](int column) {
+        QTableView *v = form.tNameList;
+        const QModelIndex i = v->model()->index(0, column);
+        QStyleOptionViewItem opt;
+        opt.initFrom(v);
+        opt.rect = v->visualRect(i);
+        QHelpEvent e(QEvent::ToolTip, opt.rect.center(), v->viewport()->mapToGlobal(opt.rect.center()));
+        const bool shown = v->itemDelegate()->helpEvent(&e, v, opt, i);
+        return shown && QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    form.pcMain->setCurrentIndex(1);
+    form.tNameList->scrollTo(form.tNameList->model()->index(0, NlCol::Fam));
+    QCOMPARE(hint(NlCol::Fam), QStringLiteral("Верхнеднепровская-Оглоблина"));
+    QCOMPARE(hint(NlCol::Num), QString());
 
     // Enter on an entry of the error list goes to its place, as a click does.
     QAbstractItemModel *errors = form.lErrors->model();
