@@ -8,10 +8,10 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QEvent>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
-#include <QHelpEvent>
 #include <QStandardItemModel>
 #include <QToolTip>
 
