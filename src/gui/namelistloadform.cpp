@@ -72,22 +72,24 @@ QTableView *makeTable(FoundRowsModel *model, const QString &hint, bool lower, QW
     t->verticalHeader()->setDefaultSectionSize(18);
     t->verticalHeader()->setVisible(false);
     t->setWordWrap(false);
-    // The widths of the old layout, widened where a number, code or date would not fit the font
-    // in use; a long header is elided and shown in full as a hint.
+    // The widths of the old layout, widened where a number, code, date or common long name would
+    // not fit the font in use, and to their headers up to a limit; a longer header is elided and
+    // shown in full as a hint.
     const QFontMetrics fm(t->font());
     const QFontMetrics hm(t->horizontalHeader()->font());
     const int pad = 16;
     auto sample = [&](const char *text) { return fm.horizontalAdvance(QString::fromUtf8(text)) + pad; };
-    const int widths[] = {std::max(80, sample("000-000-000 00")), 90, 85, 90, std::max(35, sample("27-ПДРК"))};
+    const int widths[] = {std::max(80, sample("000-000-000 00")), std::max(90, sample("Константинопольский")),
+                          std::max(85, sample("Александра")), std::max(90, sample("Константиновна")),
+                          std::max(35, sample("27-ПДРК"))};
     for (int c = 0; c < FoundCol::Count; ++c) {
-        int w = c < 5 ? widths[c] : 64;
-        if (c >= 5)
-            w = std::max(w, std::min(150, hm.horizontalAdvance(foundRowHeaders().value(c)) + pad));
+        const int w = std::max(c < 5 ? widths[c] : 64,
+                               std::min(150, hm.horizontalAdvance(foundRowHeaders().value(c)) + pad));
         t->setColumnWidth(c, w);
     }
     for (int c : {int(FoundCol::Start), int(FoundCol::Finish), int(FoundCol::PensionDate), int(FoundCol::BirthDate)})
         t->setColumnWidth(c, std::max(t->columnWidth(c), sample("00.00.0000")));
-    t->setColumnWidth(FoundCol::ListCode, std::max(90, sample("1010100а-1753б")));
+    t->setColumnWidth(FoundCol::ListCode, std::max(t->columnWidth(FoundCol::ListCode), sample("1010100а-1753б")));
     t->setColumnWidth(FoundCol::AddCode, std::max(t->columnWidth(FoundCol::AddCode), sample("27-ПДРК")));
     if (lower)
         t->setColumnWidth(FoundCol::Fired, std::max(90, t->columnWidth(FoundCol::Fired)));

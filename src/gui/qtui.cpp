@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QIdentityProxyModel>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QScreen>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace {
@@ -72,10 +74,26 @@ QString runFileDialog(QWidget *parent, const QString &caption, const QString &st
         dlg.setOption(QFileDialog::ShowDirsOnly);
     dlg.setProxyModel(new RussianFileColumns(&dlg));
     dlg.resize(860, 500); // room for the date column
+    if (auto *details = dlg.findChild<QTreeView *>(QStringLiteral("treeView"))) {
+        // Long file names, the type and the modification time ("31.12.2026 23:59") shown in full
+        // rather than cut in their middle.
+        const QFontMetrics fm(details->font());
+        QHeaderView *h = details->header();
+        h->resizeSection(0, 400);
+        h->resizeSection(1, fm.horizontalAdvance(QStringLiteral("9 999 КБ")) + 24);
+        h->resizeSection(2, fm.horizontalAdvance(QStringLiteral("Файл XML")) + 24);
+        h->resizeSection(3, fm.horizontalAdvance(QStringLiteral("31.12.2026 23:59")) + 24);
+    }
+    // No folder proposed: where this run last chose a file, else the user's documents (not the
+    // folder the program happened to be started from).
+    static QString lastFolder;
     const QFileInfo at(start);
-    if (start.isEmpty() || at.isDir()) {
-        if (!start.isEmpty())
-            dlg.setDirectory(start);
+    if (start.isEmpty()) {
+        const QString folder = lastFolder.isEmpty() ? GetMyDocumentsPath() : lastFolder;
+        if (!folder.isEmpty())
+            dlg.setDirectory(folder);
+    } else if (at.isDir()) {
+        dlg.setDirectory(start);
     } else {
         // A bare file name is proposed in the user's documents.
         const QString folder = at.isRelative() ? GetMyDocumentsPath() : at.absolutePath();
@@ -85,7 +103,9 @@ QString runFileDialog(QWidget *parent, const QString &caption, const QString &st
     }
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return {};
-    return dlg.selectedFiles().constFirst();
+    const QString chosen = dlg.selectedFiles().constFirst();
+    lastFolder = mode == QFileDialog::Directory ? chosen : QFileInfo(chosen).absolutePath();
+    return chosen;
 }
 
 // A message box whose standard buttons read in Russian whatever translations are installed.

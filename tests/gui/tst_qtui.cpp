@@ -15,6 +15,8 @@
 class TestQtUi : public QObject {
     Q_OBJECT
 private slots:
+    // First: no file dialog may have run before it in this process.
+    void fileDialogStartsInDocumentsThenWhereTheLastFileWasChosen();
     void answers_data();
     void answers();
     void fileDialogInRussian();
@@ -134,6 +136,48 @@ void TestQtUi::fileDialogInRussian()
     QCOMPARE(fileRow.value(0), QStringLiteral("1 КБ"));
     const QString today = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
     QVERIFY2(fileRow.value(2).startsWith(today + QLatin1Char(' ')), qPrintable(fileRow.value(2)));
+}
+
+// A dialog given no folder opens in the user's documents, later where the last file of this run was
+// chosen; never in the folder the program happened to be started from.
+void TestQtUi::fileDialogStartsInDocumentsThenWhereTheLastFileWasChosen()
+{
+    QTemporaryDir home, dir;
+    qputenv("HOME", home.path().toLocal8Bit());
+    qunsetenv("XDG_CONFIG_HOME");
+    QVERIFY(QDir(home.path()).mkdir(QStringLiteral("Documents")));
+    QFile f(dir.filePath(QStringLiteral("ТВН_список.xml")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("<a/>");
+    f.close();
+    // Runs `act` on the file dialog once it is shown.
+    auto whenShown = [](std::function<void(QFileDialog *)> act) {
+        auto *poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, [poll, act] {
+            if (auto *dlg = qobject_cast<QFileDialog *>(QApplication::activeModalWidget()); dlg && dlg->isVisible()) {
+                poll->stop();
+                poll->deleteLater();
+                act(dlg);
+            }
+        });
+        poll->start(20);
+    };
+    QtUi ui;
+    QString openedIn;
+    whenShown([&](QFileDialog *dlg) {
+        openedIn = dlg->directory().absolutePath();
+        dlg->selectFile(f.fileName());
+        QMetaObject::invokeMethod(dlg, "accept", Qt::QueuedConnection);
+    });
+    QCOMPARE(ui.chooseOpenFile(QStringLiteral("Выбор файла"), QString(), QString()), f.fileName());
+    QCOMPARE(openedIn, QDir(home.filePath(QStringLiteral("Documents"))).absolutePath());
+
+    whenShown([&](QFileDialog *dlg) {
+        openedIn = dlg->directory().absolutePath();
+        dlg->reject();
+    });
+    QCOMPARE(ui.chooseOpenFile(QStringLiteral("Выбор файла"), QString(), QString()), QString());
+    QCOMPARE(openedIn, QDir(dir.path()).absolutePath());
 }
 
 QTEST_MAIN(TestQtUi)
