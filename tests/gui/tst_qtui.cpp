@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QFileSystemModel>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -142,42 +143,50 @@ void TestQtUi::fileDialogInRussian()
 // chosen; never in the folder the program happened to be started from.
 void TestQtUi::fileDialogStartsInDocumentsThenWhereTheLastFileWasChosen()
 {
-    QTemporaryDir home, dir;
+    QTemporaryDir home, other;
     qputenv("HOME", home.path().toLocal8Bit());
     qunsetenv("XDG_CONFIG_HOME");
-    QVERIFY(QDir(home.path()).mkdir(QStringLiteral("Documents")));
-    QFile f(dir.filePath(QStringLiteral("ТВН_список.xml")));
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("<a/>");
-    f.close();
-    // Runs `act` on the file dialog once it is shown.
-    auto whenShown = [](std::function<void(QFileDialog *)> act) {
+    const QString documents = QDir(home.path()).absoluteFilePath(QStringLiteral("Documents"));
+    QVERIFY(QDir().mkpath(documents));
+    for (const QString &folder : {documents, other.path()}) {
+        QFile f(QDir(folder).filePath(QStringLiteral("ТВН_список.xml")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("<a/>");
+    }
+    // Notes the folder the dialog opens in, then chooses the file of that folder (or cancels).
+    QString openedIn;
+    auto whenShown = [&openedIn](bool choose) {
         auto *poll = new QTimer;
-        QObject::connect(poll, &QTimer::timeout, [poll, act] {
-            if (auto *dlg = qobject_cast<QFileDialog *>(QApplication::activeModalWidget()); dlg && dlg->isVisible()) {
-                poll->stop();
-                poll->deleteLater();
-                act(dlg);
+        QObject::connect(poll, &QTimer::timeout, [poll, choose, &openedIn] {
+            auto *dlg = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dlg || !dlg->isVisible())
+                return;
+            poll->stop();
+            poll->deleteLater();
+            openedIn = dlg->directory().absolutePath();
+            if (!choose) {
+                dlg->reject();
+                return;
             }
+            // Typed, as a user may: the dialog's list of files fills in a thread of its own.
+            if (auto *name = dlg->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                name->setText(QStringLiteral("ТВН_список.xml"));
+            QMetaObject::invokeMethod(dlg, "accept", Qt::QueuedConnection);
         });
         poll->start(20);
     };
     QtUi ui;
-    QString openedIn;
-    whenShown([&](QFileDialog *dlg) {
-        openedIn = dlg->directory().absolutePath();
-        dlg->selectFile(f.fileName());
-        QMetaObject::invokeMethod(dlg, "accept", Qt::QueuedConnection);
-    });
-    QCOMPARE(ui.chooseOpenFile(QStringLiteral("Выбор файла"), QString(), QString()), f.fileName());
-    QCOMPARE(openedIn, QDir(home.filePath(QStringLiteral("Documents"))).absolutePath());
-
-    whenShown([&](QFileDialog *dlg) {
-        openedIn = dlg->directory().absolutePath();
-        dlg->reject();
-    });
+    whenShown(false);
     QCOMPARE(ui.chooseOpenFile(QStringLiteral("Выбор файла"), QString(), QString()), QString());
-    QCOMPARE(openedIn, QDir(dir.path()).absolutePath());
+    QCOMPARE(openedIn, documents);
+
+    whenShown(true);
+    QCOMPARE(ui.chooseOpenFile(QStringLiteral("Выбор файла"), QString(), other.path()),
+             QDir(other.path()).absoluteFilePath(QStringLiteral("ТВН_список.xml")));
+
+    whenShown(false);
+    QCOMPARE(ui.chooseOpenFile(QStringLiteral("Выбор файла"), QString(), QString()), QString());
+    QCOMPARE(openedIn, QDir(other.path()).absolutePath());
 }
 
 QTEST_MAIN(TestQtUi)
