@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -106,9 +107,30 @@ void TNameLoadProcess::addLine(const QString &line)
         showLines();
     else
         appendItem(line);
+    refreshSoon();
+}
+
+void TNameLoadProcess::refreshSoon()
+{
+    if (!fRefreshed.isValid() || fRefreshed.elapsed() >= 100) {
+        refreshNow();
+        return;
+    }
+    if (fRefreshQueued)
+        return;
+    fRefreshQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        fRefreshQueued = false;
+        refreshNow();
+    });
+}
+
+void TNameLoadProcess::refreshNow()
+{
     listTxt->scrollToBottom();
     if (isVisible())
         listTxt->repaint();
+    fRefreshed.restart();
 }
 
 void TNameLoadProcess::addLines(const QStringList &lines)

@@ -3,6 +3,7 @@
 #include "app/protocol.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 
 class QLabel;
 class QListWidget;
@@ -47,8 +48,14 @@ public slots:
 private:
     void showLines();
     void appendItem(const QString &line);
+    // Scrolls to the last line and repaints: at most ten times a second while lines arrive one by
+    // one, and once more when the caller gives control back to the event loop.
+    void refreshSoon();
+    void refreshNow();
     Ui &fUi;
     ProtocolModel fModel;
+    QElapsedTimer fRefreshed;
+    bool fRefreshQueued = false;
 };
 
 // Disables "Закрыть" and saving while an operation fills the window and enables them again however
