@@ -1,9 +1,5 @@
-#include "clirun.h"
+#include "checklist.h"
 
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -17,22 +13,12 @@ private slots:
     void badUsage();
 };
 
-namespace {
-const QString kFixture = QStringLiteral(SOMRAT_FIXTURES "/check-list.json");
-
-QString load(const QTemporaryDir &home, const QString &json)
-{
-    QString out;
-    if (runCliStatus(home.path(), {QStringLiteral("load-json"), json}, &out) != 0)
-        return {};
-    return out.trimmed();
-}
-} // namespace
+using checklist::load;
 
 void TestCliCheck::plantedErrors()
 {
     QTemporaryDir home;
-    const QString id = load(home, kFixture);
+    const QString id = load(home.path(), QStringLiteral(SOMRAT_FIXTURES "/check-list.json"));
     QVERIFY(!id.isEmpty());
     const CliRun r = runCli(home.path(), {QStringLiteral("check"), id});
     QCOMPARE(r.code, 1);
@@ -51,21 +37,10 @@ void TestCliCheck::plantedErrors()
 void TestCliCheck::cleanList()
 {
     // The clean subdivision alone, without the organisation's heating season.
-    QFile f(kFixture);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    QJsonObject org = QJsonDocument::fromJson(f.readAll()).object();
-    QJsonArray subdivs = org.value(QStringLiteral("subdiv")).toArray();
-    subdivs.removeLast();
-    org.insert(QStringLiteral("subdiv"), subdivs);
-    org.insert(QStringLiteral("ot1beg"), QString());
-    org.insert(QStringLiteral("ot1end"), QString());
+    QJsonObject org = checklist::clean();
     QTemporaryDir home;
-    const QString json = home.filePath(QStringLiteral("clean.json"));
-    QFile out(json);
-    QVERIFY(out.open(QIODevice::WriteOnly));
-    out.write(QJsonDocument(org).toJson());
-    out.close();
-    const QString id = load(home, json);
+    const QString json = checklist::write(home.path(), QStringLiteral("clean.json"), org);
+    const QString id = load(home.path(), json);
     QVERIFY(!id.isEmpty());
     const CliRun r = runCli(home.path(), {QStringLiteral("check"), id});
     QCOMPARE(r.out, QString());
@@ -74,10 +49,8 @@ void TestCliCheck::cleanList()
     // A card that fails its check: its message instead of the protocol.
     org.insert(QStringLiteral("listType"), QStringLiteral("Исходная"));
     org.insert(QStringLiteral("num"), QStringLiteral("087-001-000999"));
-    QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    out.write(QJsonDocument(org).toJson());
-    out.close();
-    const QString bad = load(home, json);
+    QVERIFY(!checklist::write(home.path(), QStringLiteral("clean.json"), org).isEmpty());
+    const QString bad = load(home.path(), json);
     const CliRun c = runCli(home.path(), {QStringLiteral("check"), bad});
     QCOMPARE(c.out, QStringLiteral("Выберите тип перечня!\n"));
     QCOMPARE(c.code, 1);
@@ -86,9 +59,7 @@ void TestCliCheck::cleanList()
 void TestCliCheck::positionAndTimeFaults()
 {
     // The faulty subdivision gets faults of the positions and of the work-time columns as well.
-    QFile f(kFixture);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    QJsonObject org = QJsonDocument::fromJson(f.readAll()).object();
+    QJsonObject org = checklist::read();
     QJsonArray subdivs = org.value(QStringLiteral("subdiv")).toArray();
     QJsonObject sub = subdivs[1].toObject();
     QJsonArray pos = sub.value(QStringLiteral("pos")).toArray();
@@ -111,12 +82,8 @@ void TestCliCheck::positionAndTimeFaults()
     subdivs[1] = sub;
     org.insert(QStringLiteral("subdiv"), subdivs);
     QTemporaryDir home;
-    const QString json = home.filePath(QStringLiteral("rules.json"));
-    QFile out(json);
-    QVERIFY(out.open(QIODevice::WriteOnly));
-    out.write(QJsonDocument(org).toJson());
-    out.close();
-    const QString id = load(home, json);
+    const QString json = checklist::write(home.path(), QStringLiteral("rules.json"), org);
+    const QString id = load(home.path(), json);
     QVERIFY(!id.isEmpty());
     const CliRun r = runCli(home.path(), {QStringLiteral("check"), id});
     QCOMPARE(r.code, 1);
@@ -156,24 +123,15 @@ void TestCliCheck::refusedCardDate()
 {
     // The editor refuses a certification date of the card with a message box and stops its check;
     // the whole-list check lists that message, so the list is not taken for clean.
-    QFile f(kFixture);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    QJsonObject org = QJsonDocument::fromJson(f.readAll()).object();
+    QJsonObject org = checklist::clean();
     QJsonArray subdivs = org.value(QStringLiteral("subdiv")).toArray();
-    subdivs.removeLast();
     QJsonObject sub = subdivs[0].toObject();
     sub.insert(QStringLiteral("attDate"), QStringLiteral("31.12.1949"));
     subdivs[0] = sub;
     org.insert(QStringLiteral("subdiv"), subdivs);
-    org.insert(QStringLiteral("ot1beg"), QString());
-    org.insert(QStringLiteral("ot1end"), QString());
     QTemporaryDir home;
-    const QString json = home.filePath(QStringLiteral("date.json"));
-    QFile out(json);
-    QVERIFY(out.open(QIODevice::WriteOnly));
-    out.write(QJsonDocument(org).toJson());
-    out.close();
-    const QString id = load(home, json);
+    const QString json = checklist::write(home.path(), QStringLiteral("date.json"), org);
+    const QString id = load(home.path(), json);
     QVERIFY(!id.isEmpty());
     const CliRun r = runCli(home.path(), {QStringLiteral("check"), id});
     QCOMPARE(r.out, QStringLiteral("Подразделение № 1 \"Кузнечный цех\", Участок \"\":\n"

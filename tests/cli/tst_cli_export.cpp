@@ -1,10 +1,7 @@
-#include "clirun.h"
+#include "checklist.h"
 #include "xml/xmldoc.h"
 
 #include <QDir>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -42,18 +39,17 @@ void TestCliExport::exportWithoutCheck()
 }
 
 namespace {
-// The check fixture made clean (its first subdivision only, no heating season of the organisation)
-// or with one planted fault, written as a JSON file in dir.
+// The check fixture made clean, with one planted warning, with its errors left in, or with a card
+// that fails its check; written as a JSON file in dir.
 QString checkedVariant(const QString &dir, const QString &variant)
 {
-    QFile in(QStringLiteral(SOMRAT_FIXTURES "/check-list.json"));
-    if (!in.open(QIODevice::ReadOnly))
-        return {};
-    QJsonObject list = QJsonDocument::fromJson(in.readAll()).object();
-    QJsonArray subdivs = list[QStringLiteral("subdiv")].toArray();
-    if (variant != QLatin1String("errors"))
-        subdivs.removeAt(1);
+    QJsonObject list = variant == QLatin1String("errors") ? checklist::read() : checklist::clean();
+    if (variant == QLatin1String("errors")) {
+        list[QStringLiteral("ot1beg")] = QString();
+        list[QStringLiteral("ot1end")] = QString();
+    }
     if (variant == QLatin1String("warning")) {
+        QJsonArray subdivs = list[QStringLiteral("subdiv")].toArray();
         QJsonObject sub = subdivs[0].toObject();
         QJsonArray pos = sub[QStringLiteral("pos")].toArray();
         QJsonObject p = pos[0].toObject();
@@ -61,17 +57,11 @@ QString checkedVariant(const QString &dir, const QString &variant)
         pos[0] = p;
         sub[QStringLiteral("pos")] = pos;
         subdivs[0] = sub;
+        list[QStringLiteral("subdiv")] = subdivs;
     }
-    list[QStringLiteral("subdiv")] = subdivs;
-    list[QStringLiteral("ot1beg")] = QString();
-    list[QStringLiteral("ot1end")] = QString();
     if (variant == QLatin1String("card"))
         list[QStringLiteral("listType")] = QStringLiteral("Исходная");
-    const QString path = QDir(dir).filePath(variant + QStringLiteral(".json"));
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(QJsonDocument(list).toJson()) < 0)
-        return {};
-    return path;
+    return checklist::write(dir, variant + QStringLiteral(".json"), list);
 }
 } // namespace
 
@@ -101,9 +91,9 @@ void TestCliExport::exportChecked()
     QTemporaryDir home, out, src;
     const QString json = checkedVariant(src.path(), variant);
     QVERIFY(!json.isEmpty());
-    const CliRun load = runCli(home.path(), {QStringLiteral("load-json"), json});
-    QCOMPARE(load.code, 0);
-    const CliRun r = runCli(home.path(), {QStringLiteral("export"), load.out.trimmed(), out.path()});
+    const QString id = checklist::load(home.path(), json);
+    QVERIFY(!id.isEmpty());
+    const CliRun r = runCli(home.path(), {QStringLiteral("export"), id, out.path()});
     QVERIFY2(r.code == status, qPrintable(r.out + r.err));
     const QStringList files = QDir(out.path()).entryList(QDir::Files | QDir::Hidden);
     if (!written) {
