@@ -4,6 +4,21 @@
 #include "db/cardstore.h"
 #include "model/basisrules.h"
 
+bool printListCheck(int listId)
+{
+    loadBasisRules();
+    SilentProgress progress;
+    const checks::ListCheckResult r = checks::XMLTest(listId, progress, true);
+    if (!r.cardOk()) {
+        cout() << r.card.message << Qt::endl;
+        return false;
+    }
+    for (const QString &line : r.lines)
+        cout() << line << '\n';
+    cout().flush();
+    return !r.hasErrors();
+}
+
 namespace {
 // The whole-list check with checking on, printed as the protocol window lists it.
 int runCheck(const QStringList &args)
@@ -18,17 +33,7 @@ int runCheck(const QStringList &args)
             cerr() << "В базе данных нет перечня с ключом " << *id << Qt::endl;
             return CliFailure;
         }
-        loadBasisRules();
-        SilentProgress progress;
-        const checks::ListCheckResult r = checks::XMLTest(*id, progress, true);
-        if (!r.cardOk()) {
-            cout() << r.card.message << Qt::endl;
-            return CliDataErrors;
-        }
-        for (const QString &line : r.lines)
-            cout() << line << '\n';
-        cout().flush();
-        return r.hasErrors() ? CliDataErrors : CliOk;
+        return printListCheck(*id) ? CliOk : CliDataErrors;
     } catch (const SomratError &e) {
         cerr() << e.message() << Qt::endl;
         return CliFailure;

@@ -1,10 +1,8 @@
 #include "app/error.h"
 #include "app/helpers.h"
-#include "checks/xmltest.h"
 #include "command.h"
 #include "db/cardstore.h"
 #include "listxml/listsaver.h"
-#include "model/basisrules.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -33,19 +31,8 @@ int runExport(const QStringList &arguments)
         if (!noCheck) {
             // The same check as before the window writes the file: errors stop the export,
             // warnings are shown and the file is written.
-            loadBasisRules();
-            SilentProgress checkProgress;
-            const checks::ListCheckResult r = checks::XMLTest(listId, checkProgress, true);
-            if (!r.cardOk()) {
-                cout() << r.card.message << Qt::endl;
-                cerr() << "Перечень не сохранен: исправьте общие данные о Перечне" << Qt::endl;
-                return CliDataErrors;
-            }
-            for (const QString &line : r.lines)
-                cout() << line << '\n';
-            cout().flush();
-            if (r.hasErrors()) {
-                cerr() << "Перечень не сохранен: в нем есть ошибки" << Qt::endl;
+            if (!printListCheck(listId)) {
+                cerr() << "Перечень не сохранен: исправьте указанные ошибки" << Qt::endl;
                 return CliDataErrors;
             }
         }

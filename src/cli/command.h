@@ -46,6 +46,11 @@ std::optional<int> parseListId(const QString &text);
 // Says that the database holds no list with this key and returns CliDataErrors.
 int noSuchList(int listId);
 
+// The whole-list check that precedes writing the list file, with checking on: prints the card's
+// message when the card fails, else the protocol lines, to stdout. True when neither the card nor
+// any protocol line is an error (warnings do not count). Throws SomratError as the check does.
+bool printListCheck(int listId);
+
 // Opens the database of the program folder (creating a fresh one when needed), with the start-up
 // care the running command's access allows. Returns false and prints the message when it cannot be
 // opened.

@@ -35,7 +35,6 @@ bool TMainForm::runExportCheck(QStringList &protocol)
         TProcessForm progress(this);
         const checks::ListCheckResult r =
             checks::XMLTest(CurrentListId, progress, Settings::getCheckBeforeSaveSub(), &card);
-        progress.hide();
         if (!r.cardOk()) {
             fUi.error(r.card.message);
             return false;
