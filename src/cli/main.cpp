@@ -3,8 +3,10 @@
 #include "command.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 QList<CliCommand> &registry()
@@ -72,9 +74,39 @@ int usageError(const QString &commandName)
     return CliFailure;
 }
 
+namespace {
+// The command named on the command line (the first argument that is not "--home DIR").
+QByteArray commandName(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        if (a == "--home") {
+            ++i;
+            continue;
+        }
+        if (!a.startsWith("--home="))
+            return a;
+    }
+    return {};
+}
+
+// Printed forms need fonts and text layout: that command runs a GUI application without a window
+// system.
+std::unique_ptr<QCoreApplication> makeApplication(int &argc, char *argv[])
+{
+    if (commandName(argc, argv) == "report") {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        return std::make_unique<QGuiApplication>(argc, argv);
+    }
+    return std::make_unique<QCoreApplication>(argc, argv);
+}
+} // namespace
+
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    const std::unique_ptr<QCoreApplication> application = makeApplication(argc, argv);
+    QCoreApplication &app = *application;
     QCoreApplication::setApplicationName(QStringLiteral("somrat"));
     QStringList args = app.arguments();
     args.removeFirst();

@@ -401,12 +401,15 @@ void TMainForm::buildCommands()
     miDelOrg = mList->addAction(QStringLiteral("Удалить Перечень"), this, &TMainForm::miDelOrgClick);
 
     QMenu *mPrint = menuBar()->addMenu(QStringLiteral("Печать"));
-    QAction *miPrintList = disabled(mPrint->addAction(QStringLiteral("Печатать Перечень")));
+    miPrintList = mPrint->addAction(QStringLiteral("Печатать Перечень"), this, &TMainForm::miPrintListClick);
     miPrintList->setShortcut(QKeySequence(QStringLiteral("Ctrl+P")));
-    QAction *miPrintNameList = disabled(mPrint->addAction(QStringLiteral("Печатать поименный список")));
+    miPrintNameList =
+        mPrint->addAction(QStringLiteral("Печатать поименный список"), this, &TMainForm::miPrintNameListClick);
     miPrintNameList->setShortcut(QKeySequence(QStringLiteral("Ctrl+R")));
-    QAction *miPrintReport = disabled(mPrint->addAction(QStringLiteral("Печатать отчет по Перечню")));
-    QAction *miPrintNLReport = disabled(mPrint->addAction(QStringLiteral("Печатать отчет по поименному списку")));
+    miPrintReport =
+        mPrint->addAction(QStringLiteral("Печатать отчет по Перечню"), this, &TMainForm::miPrintReportClick);
+    miPrintNameListReport = mPrint->addAction(QStringLiteral("Печатать отчет по поименному списку"), this,
+                                              &TMainForm::miPrintNameListReportClick);
 
     QMenu *mFind = menuBar()->addMenu(QStringLiteral("Поиск"));
     QAction *miFind = disabled(mFind->addAction(QStringLiteral("Поиск работника...")));
@@ -448,7 +451,7 @@ void TMainForm::buildCommands()
     tb->addSeparator();
     tool(printer(QStringLiteral("x-office-spreadsheet")), QStringLiteral("Печатать отчет по Перечню"), miPrintReport);
     tool(printer(QStringLiteral("x-office-address-book")), QStringLiteral("Печатать отчет по поименному списку"),
-         miPrintNLReport);
+         miPrintNameListReport);
     tb->addSeparator();
     tool(themed(QStringLiteral("accessories-text-editor")), QStringLiteral("Заполнение Перечня при помощи мастера"))
         ->setEnabled(false);

@@ -78,6 +78,7 @@ public:
     QAction *miSaveCurrentLog, *miAbout, *miExit, *miParam, *miHelp;
     QMenu *miSelectList;
     QAction *tbAddSubdiv, *tbEditSubdiv, *tbDelSubdiv;
+    QAction *miPrintList, *miPrintNameList, *miPrintReport, *miPrintNameListReport;
     QTabWidget *PcMain;
     QLabel *StStatusBar;
     TOrgSelect *orgSelect;
@@ -119,6 +120,12 @@ public slots:
     void refreshSubdivisions();
     void refreshPeriodCaptions();
     void miLoadFromISClick();
+    // The four printed forms of the list: prepared with the print order settings, shown in the
+    // preview.
+    void miPrintListClick();
+    void miPrintNameListClick();
+    void miPrintReportClick();
+    void miPrintNameListReportClick();
 
 public:
     // The name-list import from individual-information files (the file is asked for when none is

@@ -1,0 +1,150 @@
+#include "app/error.h"
+#include "app/settings.h"
+#include "command.h"
+#include "db/cardstore.h"
+#include "db/database.h"
+#include "db/liststore.h"
+#include "reports/reportdata.h"
+#include "reports/reportrender.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cstdio>
+
+namespace {
+
+const QStringList kKinds{QStringLiteral("list"), QStringLiteral("nameList"), QStringLiteral("include"),
+                         QStringLiteral("nameListReport")};
+const QStringList kSorts{QStringLiteral("name"), QStringLiteral("number"), QStringLiteral("sectionName")};
+const QStringList kOrders{QStringLiteral("staff"), QStringLiteral("FIO"), QStringLiteral("SNILS")};
+
+// The record keys that are numbers in the JSON; every other value is a string.
+bool isNumberKey(const QString &key)
+{
+    return key == QLatin1String("amount") || key == QLatin1String("factAmount") || key == QLatin1String("sSum");
+}
+
+QJsonObject recordJson(const TSetVariables &record)
+{
+    QJsonObject o;
+    for (const auto &v : record.fList) {
+        const QVariant value = record.value(v.fKey);
+        if (isNumberKey(v.fKey) && value.isValid())
+            o.insert(v.fKey, QJsonValue::fromVariant(value));
+        else
+            o.insert(v.fKey, record.text(v.fKey));
+    }
+    return o;
+}
+
+bool put(const QByteArray &bytes)
+{
+    return fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) == size_t(bytes.size());
+}
+
+// One record per line, so a name list of a hundred thousand employees is never held as one JSON
+// document.
+bool putSet(const char *name, const TMasVariables &set, bool last)
+{
+    bool ok = put(QByteArray("  \"") + name + "\": [");
+    for (int i = 0; i < set.count(); ++i)
+        ok = ok && put((i ? ",\n    " : "\n    ") + QJsonDocument(recordJson(set.at(i))).toJson(QJsonDocument::Compact));
+    ok = ok && put(set.count() ? "\n  ]" : "]");
+    return ok && put(last ? "\n" : ",\n");
+}
+
+bool printData(const TReportManager &report)
+{
+    QJsonObject vars;
+    for (const QString &key : report.variableKeys())
+        vars.insert(key, report.variableText(key));
+    bool ok = put("{\n  \"variables\": ") &&
+              put(QJsonDocument(vars).toJson(QJsonDocument::Compact)) && put(",\n");
+    ok = ok && putSet("master", report.fDataReport1, false) && putSet("detail", report.fDataReport2, false) &&
+         putSet("third", report.fDataReport3, false);
+    QJsonArray basis;
+    for (const auto &b : report.basisCounts)
+        basis.append(QJsonObject{{QStringLiteral("pbName"), b.pbName}, {QStringLiteral("pbCount"), b.pbCount}});
+    ok = ok && put("  \"basisCounts\": ") && put(QJsonDocument(basis).toJson(QJsonDocument::Compact)) && put("\n}\n");
+    return ok && fflush(stdout) == 0;
+}
+
+int runReport(const QStringList &args)
+{
+    QStringList rest;
+    QString out, sort, order;
+    bool data = false;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        if ((a == QLatin1String("-o") || a == QLatin1String("--sort") || a == QLatin1String("--order")) &&
+            i + 1 < args.size()) {
+            (a == QLatin1String("-o") ? out : a == QLatin1String("--sort") ? sort : order) = args[++i];
+        } else if (a == QLatin1String("--data")) {
+            data = true;
+        } else {
+            rest << a;
+        }
+    }
+    const auto id = rest.size() == 2 ? parseListId(rest[1]) : std::nullopt;
+    if (!id || !kKinds.contains(rest[0]) || data == !out.isEmpty() || (!sort.isEmpty() && !kSorts.contains(sort)) ||
+        (!order.isEmpty() && !kOrders.contains(order)))
+        return usageError(QStringLiteral("report"));
+    const QString kind = rest[0];
+    if (!cliOpenDatabase())
+        return CliFailure;
+    try {
+        if (!listExists(*id))
+            return noSuchList(*id);
+        if (sort.isEmpty())
+            sort = Settings::getSubPrintListOrder();
+        if (order.isEmpty())
+            order = Settings::getEmplPrintListOrder();
+        SilentProgress progress;
+        TTheList org;
+        loadOrgFromDB(*id, -1, org, progress); // the list's card without its subdivisions
+        TReportManager report;
+        if (kind == QLatin1String("list"))
+            report.prepareListReport(org, sort, progress);
+        else if (kind == QLatin1String("nameList"))
+            report.prepareNameListReport(org, sort, order, progress);
+        else if (kind == QLatin1String("include"))
+            report.prepareStatReport(org, progress);
+        else
+            report.prepareStatNameListReport(org, progress);
+        if (data) {
+            cout().flush();
+            if (!printData(report)) {
+                cerr() << "Не удалось вывести данные отчета (ошибка записи в стандартный вывод)" << Qt::endl;
+                return CliFailure;
+            }
+            return CliOk;
+        }
+        TReportRenderer(report).write(out, &progress);
+        cout() << "Отчет сохранен в файл " << out << Qt::endl;
+    } catch (const SomratError &e) {
+        cerr() << reportFailureMessage(e.message()) << Qt::endl;
+        return CliFailure;
+    }
+    return CliOk;
+}
+
+CliRegistrar reg{
+    {QStringLiteral("report"),
+     QStringLiteral("list|nameList|include|nameListReport LIST_ID (-o ФАЙЛ | --data) [--sort name|number|sectionName] "
+                    "[--order staff|FIO|SNILS]"),
+     QStringLiteral(
+         "Отчет по перечню: Перечень (list), поименный список (nameList), отчет по Перечню (include), отчет по "
+         "поименному списку (nameListReport).\n"
+         "      -o ФАЙЛ: отчет в файл, формат по расширению: .pdf, .odt или .html.\n"
+         "      --data: подготовленные данные отчета одним объектом JSON на стандартный вывод:\n"
+         "        {\"variables\": {имя: текст}, \"master\": [...], \"detail\": [...], \"third\": [...],\n"
+         "         \"basisCounts\": [{\"pbName\": текст, \"pbCount\": число}]}\n"
+         "        записи - объекты с ключами данных отчета, значения - строки, кроме чисел amount, factAmount,\n"
+         "        sSum; неиспользуемый набор - пустой массив.\n"
+         "      --sort, --order: порядок подразделений и работников (по умолчанию - из параметров программы).\n"
+         "      База данных только читается"),
+     runReport, CliAccess::ReadOnly}};
+
+} // namespace

@@ -1,0 +1,284 @@
+#include "db/reportqueries.h"
+
+#include "db/bulkstatement.h"
+#include "db/database.h"
+
+namespace ReportQueries {
+
+namespace {
+
+// The basis codes of a row come joined by this character from one correlated subquery, so the
+// codes of every row arrive with the row instead of a statement per row.
+const QChar kCodeSep(0x1F);
+
+QString basesOf(const char *keyColumn, const char *outerKey)
+{
+    return QStringLiteral("(select group_concat(name, char(31)) from (select name from PrivilegeBasis where %1=%2 "
+                          "order by privBasis_id))")
+        .arg(QLatin1String(keyColumn), QLatin1String(outerKey));
+}
+
+QStringList splitCodes(const QString &joined)
+{
+    if (joined.isEmpty())
+        return {};
+    return joined.split(kCodeSep);
+}
+
+QString listSubOrder(const QString &subSortOrder)
+{
+    if (subSortOrder == QLatin1String("number"))
+        return QStringLiteral(" val(Sub.num),UCASE(Sub.sectionName),UCASE(ListPos.profession),"
+                              "DateValue(ListPos.begDate)");
+    if (subSortOrder == QLatin1String("sectionName"))
+        return QStringLiteral(" UCASE(Sub.sectionName),Sub.name,Sub.num,UCASE(ListPos.profession),"
+                              "DateValue(ListPos.begDate)");
+    return QStringLiteral(" Sub.name,UCASE(Sub.sectionName),Sub.num,UCASE(ListPos.profession),"
+                          "DateValue(ListPos.begDate)");
+}
+
+QString nameListOrder(const QString &subSortOrder, const QString &emplSortOrder)
+{
+    QString s;
+    if (subSortOrder == QLatin1String("number"))
+        s = QStringLiteral(" val(sub.num),UCASE(sub.sectionName),");
+    else if (subSortOrder == QLatin1String("sectionName"))
+        s = QStringLiteral(" UCASE(sub.sectionName),sub.name,sub.num,");
+    else
+        s = QStringLiteral(" sub.name,UCASE(sub.sectionName),sub.num,");
+    if (emplSortOrder == QLatin1String("FIO"))
+        s += QStringLiteral("empl.fam, empl.nam, empl.ot, DateValue(WP.begDate), UCASE(WP.post_staff),empl.address");
+    else if (emplSortOrder == QLatin1String("SNILS"))
+        s += QStringLiteral(
+            "empl.num, empl.fam, empl.nam, empl.ot, DateValue(WP.begDate), UCASE(WP.post_staff),empl.address");
+    else
+        s += QStringLiteral("UCASE(WP.post_staff), empl.fam, empl.nam, empl.ot, DateValue(WP.begDate),empl.address");
+    // Rows equal in every key keep the order they were stored in, so two prints of a list agree.
+    return s + QStringLiteral(",sub.subdiv_id,empl.empl_id,WP.period_id");
+}
+
+// A date that does not convert (and an empty end date) counts as open: the latest.
+const char kEndDay[] = "coalesce(DateValue(%1), 2958465)";
+
+QString endDay(const QString &column)
+{
+    return QString::fromLatin1(kEndDay).arg(column);
+}
+
+// The positions in force at the end of each subdivision and profession: open-ended ones and those
+// with the latest end date of that profession (dates compared as dates, not as texts).
+QString positionsInForce()
+{
+    return QStringLiteral("(SELECT DISTINCT subdiv_id, profession, staff FROM ListPos as lp where enddate is null or "
+                          "enddate='' or %1=(SELECT MAX(%2) from listpos where subdiv_id=lp.subdiv_id and "
+                          "profession=lp.profession))")
+        .arg(endDay(QStringLiteral("lp.endDate")), endDay(QStringLiteral("endDate")));
+}
+
+} // namespace
+
+int positionCount(int listId)
+{
+    return dbScalar(QStringLiteral("select count(*) from ListPos p inner join Subdivision s on s.subdiv_id=p.subdiv_id "
+                                   "where s.list_id=?"),
+                    {listId})
+        .toInt();
+}
+
+void positions(int listId, const QString &subSortOrder, const std::function<void(const PositionRow &)> &row)
+{
+    BulkStatement q(
+        mainDb(),
+        QStringLiteral("SELECT position_id, Sub.name as nam, Sub.sectionName as snam, ListPos.okpdtr as okpdtr, "
+                       "ListPos.profession as prof, ListPos.staff as staff, ListPos.fact as fact, ListPos.list1_2 as "
+                       "list12, ListPos.dopTariff as dopTariff, ListPos.utClass as utClass, ListPos.docs as docs, "
+                       "ListPos.discription as status, ListPos.begDate as d1, ListPos.endDate as d2, ListPos.attDate as "
+                       "d3, ListPos.specDate as d4, Sub.num as snum, Sub.subdiv_id as s_id, Sub.manufactureName as "
+                       "mName, ") +
+            basesOf("position_id", "ListPos.position_id") +
+            QStringLiteral(" FROM Subdivision Sub INNER JOIN ListPos ON Sub.subdiv_id = ListPos.subdiv_id where "
+                           "Sub.list_id=? order by") +
+            listSubOrder(subSortOrder) + QStringLiteral(",ListPos.position_id"));
+    q.integer(listId);
+    PositionRow r;
+    while (q.next()) {
+        r.position_id = int(q.integerAt(0));
+        r.nam = q.textAt(1);
+        r.snam = q.textAt(2);
+        r.okpdtr = q.textAt(3);
+        r.prof = q.textAt(4);
+        r.staff = q.textAt(5);
+        r.fact = q.textAt(6);
+        r.list12 = q.textAt(7);
+        r.dopTariff = q.textAt(8);
+        r.utClass = q.textAt(9);
+        r.docs = q.textAt(10);
+        r.status = q.textAt(11);
+        r.d1 = q.textAt(12);
+        r.d2 = q.textAt(13);
+        r.d3 = q.textAt(14);
+        r.d4 = q.textAt(15);
+        r.snum = q.textAt(16);
+        r.s_id = int(q.integerAt(17));
+        r.mName = q.textAt(18);
+        r.bases = splitCodes(q.textAt(19));
+        row(r);
+    }
+}
+
+QHash<int, int> employeeCounts(int listId)
+{
+    QHash<int, int> r;
+    QSqlQuery q = dbExec(QStringLiteral("select e.subdiv_id, count(e.empl_id) from Employee e inner join Subdivision s "
+                                        "on s.subdiv_id=e.subdiv_id where s.list_id=? group by e.subdiv_id"),
+                         {listId});
+    while (dbNext(q))
+        r.insert(q.value(0).toInt(), q.value(1).toInt());
+    return r;
+}
+
+void doubles(int listId, const std::function<void(const DoubleRow &)> &row)
+{
+    BulkStatement q(mainDb(),
+                    QStringLiteral("SELECT e.num, e.fam, e.nam, e.ot, s.num, s.name, s.sectionName FROM Subdivision as s "
+                                   "INNER JOIN Employee as e ON s.subdiv_id = e.subdiv_id where s.list_id=? and e.num in "
+                                   "(select n from (SELECT e2.num as n, count(s2.subdiv_id) as ccc FROM Subdivision as "
+                                   "s2 INNER JOIN Employee as e2 ON s2.subdiv_id = e2.subdiv_id where s2.list_id=? "
+                                   "group by e2.num) as selData where ccc>1) order by e.num, s.subdiv_id, e.empl_id"));
+    q.integer(listId).integer(listId);
+    DoubleRow r;
+    while (q.next()) {
+        r.n = q.textAt(0);
+        r.fam = q.textAt(1);
+        r.nam = q.textAt(2);
+        r.ot = q.textAt(3);
+        r.subNum = q.textAt(4);
+        r.subName = q.textAt(5);
+        r.sec = q.textAt(6);
+        row(r);
+    }
+}
+
+int workPeriodCount(int listId)
+{
+    return dbScalar(QStringLiteral("select count(*) from WorkPeriod wp inner join Employee e on e.empl_id=wp.empl_id "
+                                   "inner join Subdivision s on s.subdiv_id=e.subdiv_id where s.list_id=?"),
+                    {listId})
+        .toInt();
+}
+
+void nameList(int listId, const QString &subSortOrder, const QString &emplSortOrder,
+              const std::function<void(const NameListRow &)> &row)
+{
+    // A missing part of the name leaves the rest of it (the old engine's "+" lost the whole name of
+    // a person without a patronymic).
+    BulkStatement q(
+        mainDb(),
+        QStringLiteral(
+            "SELECT sub.num as snum, sub.subdiv_id as subdiv_id, sub.name as subName, sub.sectionName as sectionName, "
+            "empl.num as eNum, empl.pensionDate as ePDate, empl.birthDate as eBDate, "
+            "coalesce(empl.fam,'')||' '||coalesce(empl.nam,'')||' '||coalesce(empl.ot,'') as fio, empl.address as "
+            "address, WP.list1_2 as list12, WP.dopTariff as dopTariff, WP.utClass as utClass, WP.post_staff as "
+            "wppoststaff, WP.begDate as beg, WP.endDate as endDate, WP.period_id, WP.rate as rate, WP.hours as h, "
+            "WP.stagCalcBasis as stag, WP.comment as comm, WP.factMH as factMH, WP.factDM as factDM, ") +
+            basesOf("period_id", "WP.period_id") +
+            QStringLiteral(" FROM ((Subdivision as sub INNER JOIN Employee as empl ON sub.subdiv_id = empl.subdiv_id) "
+                           "inner join WorkPeriod as WP on WP.empl_id=empl.empl_id) where sub.list_id=? order by") +
+            nameListOrder(subSortOrder, emplSortOrder));
+    q.integer(listId);
+    NameListRow r;
+    while (q.next()) {
+        r.snum = q.textAt(0);
+        r.subdiv_id = int(q.integerAt(1));
+        r.subName = q.textAt(2);
+        r.sectionName = q.textAt(3);
+        r.eNum = q.textAt(4);
+        r.ePDate = q.textAt(5);
+        r.eBDate = q.textAt(6);
+        r.fio = q.textAt(7);
+        r.address = q.textAt(8);
+        r.list12 = q.textAt(9);
+        r.dopTariff = q.textAt(10);
+        r.utClass = q.textAt(11);
+        r.wppoststaff = q.textAt(12);
+        r.beg = q.textAt(13);
+        r.endDate = q.textAt(14);
+        r.period_id = int(q.integerAt(15));
+        r.rate = q.textAt(16);
+        r.h = q.textAt(17);
+        r.stag = q.textAt(18);
+        r.comm = q.textAt(19);
+        r.factMH = q.textAt(20);
+        r.factDM = q.textAt(21);
+        r.bases = splitCodes(q.textAt(22));
+        row(r);
+    }
+}
+
+QList<StatRow> listStatistics(int listId)
+{
+    QSqlQuery q = dbExec(QStringLiteral("SELECT ss.subdiv_id, ss.name as subDivName, ss.sectionname as sectionName, "
+                                        "l.profession as professionName, sum(l.staff) as sSum FROM Subdivision as ss "
+                                        "INNER JOIN ") +
+                             positionsInForce() +
+                             QStringLiteral(" as l ON ss.subdiv_id = l.subdiv_id where list_id=? group by "
+                                            "ss.subdiv_id,ss.name, ss.sectionname, l.profession order by ss.name, "
+                                            "ss.sectionname, l.profession, ss.subdiv_id"),
+                         {listId});
+    QList<StatRow> r;
+    while (dbNext(q))
+        r.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                  q.value(4).toString()});
+    return r;
+}
+
+QList<StatRow> nameListStatistics(int listId)
+{
+    QSqlQuery q = dbExec(
+        QStringLiteral(
+            "select subdiv_id, name, professionName, sectionName, count(empl_id) as eCount from (SELECT s.subdiv_id AS "
+            "subdiv_id, s.name AS name, coalesce(wp.post_staff,'') AS professionName, coalesce(s.sectionName,'') as "
+            "sectionName, e.empl_id FROM (subdivision s INNER JOIN employee e on e.subdiv_id=s.subdiv_id) INNER JOIN "
+            "workperiod wp ON wp.empl_id=e.empl_id WHERE s.list_id=? AND %1 = (SELECT MAX(%2) FROM workperiod WHERE "
+            "empl_id=wp.empl_id AND post_staff=wp.post_staff)) GROUP BY sectionName,subdiv_id,name,professionName "
+            "order by name, sectionName, subdiv_id, professionName")
+            .arg(endDay(QStringLiteral("wp.endDate")), endDay(QStringLiteral("endDate"))),
+        {listId});
+    QList<StatRow> r;
+    while (dbNext(q))
+        r.append({q.value(0).toInt(), q.value(1).toString(), q.value(3).toString(), q.value(2).toString(),
+                  q.value(4).toString()});
+    return r;
+}
+
+QString subdivisionCount(int listId)
+{
+    return dbScalar(QStringLiteral("select count(*) as c from subdivision where list_id=?"), {listId}).toString();
+}
+
+QString postTotal(int listId)
+{
+    const QVariant v = dbScalar(QStringLiteral("select sum(c) as s from (SELECT ss.name, l.profession, sum(l.staff) as "
+                                               "c FROM Subdivision as ss INNER JOIN ") +
+                                    positionsInForce() +
+                                    QStringLiteral(" as l ON ss.subdiv_id = l.subdiv_id where list_id=? group by "
+                                                   "ss.name, l.profession) as q"),
+                                {listId});
+    return v.isNull() ? QString() : v.toString();
+}
+
+QList<QPair<QString, qint64>> basisEmployeeCounts(int listId)
+{
+    QSqlQuery q = dbExec(QStringLiteral("select name as pbName, count(*) as pbCount from (select pb.name from "
+                                        "((subdivision sub inner join employee e on (e.subdiv_id=sub.subdiv_id)) inner "
+                                        "join workperiod wp on (wp.empl_id=e.empl_id)) inner join privilegebasis pb on "
+                                        "(pb.period_id=wp.period_id) where sub.list_id=? group by pb.name,e.empl_id) "
+                                        "group by name order by name"),
+                         {listId});
+    QList<QPair<QString, qint64>> r;
+    while (dbNext(q))
+        r.append({q.value(0).toString(), q.value(1).toLongLong()});
+    return r;
+}
+
+} // namespace ReportQueries

@@ -1,0 +1,78 @@
+#pragma once
+
+// Lays a prepared report (reports/reportdata.h) out through its template and writes it as pages
+// (PDF, a printer, the preview), as ODT or as HTML. One renderer serves the preview window, printing
+// and the console.
+//
+// The template is "templates/<templateName>.html" in the program folder: HTML filled with
+// ctemplate. What it can use:
+//   {{name}}                      every report variable (orgName, regNum, year, period, version, ...)
+//   {{#TITLE}}...{{/TITLE}}       shown once, at the start (the title block)
+//   {{#MASTER}}...{{/MASTER}}     once per master record (fDataReport1) with its keys ({{subDivision}})
+//     {{#DETAIL}}...{{/DETAIL}}   inside MASTER: its detail records (fDataReport2 with the same "id"),
+//                                 in their order; a master without details shows alone
+//   {{#SUMMARY}}...{{/SUMMARY}}   shown once, at the end (totals, signatures)
+//     {{#THIRD_BLOCK}}{{#THIRD}}...{{/THIRD}}{{/THIRD_BLOCK}}   the third record set, when not empty
+//     {{#BASIS_BLOCK}}{{#BASIS}}{{pbName}} {{pbCount}}{{/BASIS}}{{/BASIS_BLOCK}}   employees per basis
+//   <meta name="somrat-page" content="landscape">   page orientation of A4 (portrait by default)
+//   <meta name="somrat-footer" content="...">       text at the foot of every page, left; the page
+//                                                   number stands at the right
+// Values are HTML-escaped by the renderer: write {{name}}, no modifiers. A table's <thead> row is
+// repeated at the top of every page the table runs over.
+//
+// A big report is laid out a few groups (masters with their details) at a time: memory stays bounded
+// by the largest group, whatever the number of pages.
+//
+// Every failure (the template missing or broken, a file that cannot be written) throws SomratError
+// with the reason; show it with reportFailureMessage().
+
+#include "app/ui.h"
+#include "reports/reportdata.h"
+
+#include <QPageLayout>
+#include <QString>
+
+#include <memory>
+
+class QPainter;
+class QPagedPaintDevice;
+
+class TReportRenderer {
+public:
+    // Reads and parses the template of report.templateName from templatesFolder (default: the
+    // program folder's "templates"). The report must outlive the renderer.
+    explicit TReportRenderer(const TReportManager &report, const QString &templatesFolder = QString());
+    ~TReportRenderer();
+    TReportRenderer(const TReportRenderer &) = delete;
+    TReportRenderer &operator=(const TReportRenderer &) = delete;
+
+    // A4 in the template's orientation, no margins (the renderer keeps its own inside the page).
+    QPageLayout pageLayout() const;
+
+    // The whole report as one HTML text (small reports, tests).
+    QString html() const;
+
+    // Lays every page out once: needed before pageCount() and drawPage(). Returns the page count.
+    // The progress counts master records.
+    int paginate(Progress *progress = nullptr);
+    int pageCount() const;
+    // Draws one page (0-based) onto a painter whose device shows one whole sheet of pageLayout() at
+    // dpi dots per inch (its origin at the sheet's top left corner).
+    void drawPage(QPainter &painter, int page, double dpi);
+
+    // Streams the pages onto a paged device (a PDF writer, a printer) whose page layout is
+    // pageLayout() with the full sheet as its paint area. fromPage/toPage are 1-based, 0 for all.
+    void print(QPagedPaintDevice &device, Progress *progress = nullptr, int fromPage = 0, int toPage = 0);
+    void writePdf(const QString &file, Progress *progress = nullptr);
+    void writeHtml(const QString &file, Progress *progress = nullptr);
+    void writeOdt(const QString &file, Progress *progress = nullptr);
+    // By the file's extension: ".pdf", ".odt", ".html" or ".htm"; another throws SomratError.
+    void write(const QString &file, Progress *progress = nullptr);
+
+    // The extensions write() accepts, for messages.
+    static QString supportedExtensions();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
