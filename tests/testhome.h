@@ -14,6 +14,11 @@ public:
         const QString bin = QStringLiteral(SOMRAT_BIN_DIR);
         for (const QString &name : installedDataFiles())
             QFile::copy(QDir(bin).filePath(name), dir.filePath(name));
+        // The report templates, as an installation has them beside the program.
+        QDir(dir.path()).mkpath(QStringLiteral("templates"));
+        const QDir templates(QDir(bin).filePath(QStringLiteral("templates")));
+        for (const QString &name : templates.entryList(QDir::Files))
+            QFile::copy(templates.filePath(name), dir.filePath(QStringLiteral("templates/") + name));
         setProgramFolder(dir.path());
     }
     QString path() const { return dir.path(); }

@@ -234,8 +234,13 @@ void TReportPreviewForm::printReport()
     dlg.setWindowTitle(QStringLiteral("Печать"));
     dlg.setMinMax(1, std::max(1, pageCount()));
     dlg.setOption(QAbstractPrintDialog::PrintPageRange);
-    if (dlg.exec() != QDialog::Accepted)
-        return;
+    dlg.setOption(QAbstractPrintDialog::PrintCurrentPage);
+    if (dlg.exec() == QDialog::Accepted)
+        printOn(printer);
+}
+
+bool TReportPreviewForm::printOn(QPrinter &printer)
+{
     TProcessForm progress(this);
     progress.setText(QStringLiteral("Печать отчета..."));
     progress.show();
@@ -247,9 +252,11 @@ void TReportPreviewForm::printReport()
         else
             fRenderer->print(printer, &progress);
         progress.hide();
+        return true;
     } catch (const SomratError &e) {
         progress.hide();
         fUi.error(reportFailureMessage(e.message()));
+        return false;
     }
 }
 

@@ -29,6 +29,7 @@ class QLabel;
 class QScrollArea;
 class QSpinBox;
 class QAction;
+class QPrinter;
 
 // Pages one at a time with zoom and page navigation; printing through the system's print dialog;
 // export to PDF, ODT and HTML.
@@ -48,6 +49,9 @@ public:
     // Export to a file by its extension (.pdf, .odt, .html); true when written. Used by the buttons
     // after the file dialog.
     bool exportTo(const QString &file);
+    // Prints the pages the printer's range asks for (what "Печать..." does once the system's print
+    // dialog is accepted). True when printed.
+    bool printOn(QPrinter &printer);
     // The suggested file name of an export (without folder), e.g. "Перечень.pdf".
     QString suggestedFileName(const QString &extension) const;
 

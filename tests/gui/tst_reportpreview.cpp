@@ -1,0 +1,164 @@
+// The four print commands of the main window show their report in the preview, again after it is
+// closed; the preview exports and prints to PDF; a missing template is reported.
+
+#include "app/session.h"
+#include "app/ui.h"
+#include "db/database.h"
+#include "db/listjson.h"
+#include "db/liststore.h"
+#include "mainform.h"
+#include "reportpreview.h"
+#include "testhome.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QPrinter>
+#include <QProcess>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QtTest>
+
+namespace {
+int storeFixture()
+{
+    QFile f(QStringLiteral(SOMRAT_FIXTURES "/report-list.json"));
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("no fixture report-list.json");
+    TTheList org = ListJson::fromText(f.readAll());
+    SilentProgress progress;
+    saveListToDB(org, QString(), progress);
+    return org.list_id;
+}
+
+QString pdfText(const QString &file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+} // namespace
+
+class TestReportPreview : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void printCommands();
+    void exportAndPrint();
+    void missingTemplate();
+
+private:
+    std::unique_ptr<TestHome> home;
+    std::unique_ptr<TListDBModule> db;
+    ScriptedUi ui;
+};
+
+void TestReportPreview::init()
+{
+    home = std::make_unique<TestHome>();
+    db = std::make_unique<TListDBModule>();
+    ui = ScriptedUi();
+    CurrentListId = -1;
+}
+
+void TestReportPreview::cleanup()
+{
+    reportPreviewHook = nullptr;
+    db.reset();
+    home.reset();
+}
+
+void TestReportPreview::printCommands()
+{
+    const int id = storeFixture();
+    TMainForm w(ui);
+    QVERIFY(w.makeCurrent(id));
+    QStringList shown;
+    reportPreviewHook = [&](TReportPreviewForm &f) {
+        QVERIFY(f.pageCount() >= 1);
+        QVERIFY(!f.lPageImage->pixmap().isNull());
+        shown << f.windowTitle();
+    };
+    for (QAction *a : {w.miPrintList, w.miPrintNameList, w.miPrintReport, w.miPrintNameListReport, w.miPrintList})
+        a->trigger();
+    QCOMPARE(shown, (QStringList{"Предварительный просмотр: Перечень", "Предварительный просмотр: Поименный список",
+                                 "Предварительный просмотр: Отчет по Перечню",
+                                 "Предварительный просмотр: Отчет по поименному списку",
+                                 "Предварительный просмотр: Перечень"}));
+    QCOMPARE(w.miPrintList->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
+    QCOMPARE(w.miPrintNameList->shortcut(), QKeySequence(QStringLiteral("Ctrl+R")));
+
+    // The tool buttons do what the menu does.
+    auto *tb = w.findChild<QToolBar *>(QStringLiteral("ToolBar"));
+    QVERIFY(tb);
+    int tools = 0;
+    for (QAction *a : tb->actions())
+        if (a->toolTip().startsWith(QStringLiteral("Печатать"))) {
+            QVERIFY(a->isEnabled());
+            a->trigger();
+            ++tools;
+        }
+    QCOMPARE(tools, 4);
+    QCOMPARE(shown.size(), 9);
+    QCOMPARE(ui.texts(QStringLiteral("error")), QStringList());
+}
+
+void TestReportPreview::exportAndPrint()
+{
+    const int id = storeFixture();
+    TMainForm w(ui);
+    QVERIFY(w.makeCurrent(id));
+    QTemporaryDir out;
+    ui.paths << out.filePath(QStringLiteral("поименный")) << out.filePath(QStringLiteral("поименный.odt"));
+    int pages = 0;
+    reportPreviewHook = [&](TReportPreviewForm &f) {
+        pages = f.pageCount();
+        f.aLast->trigger();
+        QCOMPARE(f.currentPage(), pages - 1);
+        QCOMPARE(f.sePage->value(), pages);
+        f.aFirst->trigger();
+        QCOMPARE(f.currentPage(), 0);
+        f.setZoom(1.5);
+        QVERIFY(f.lPageImage->pixmap().width() > 1500); // A4 landscape at 150%
+        f.aPdf->trigger(); // the file name given without an extension gets one
+        f.aOdt->trigger();
+
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(out.filePath(QStringLiteral("printed.pdf")));
+        printer.setFullPage(true);
+        QVERIFY(f.printOn(printer));
+    };
+    w.miPrintNameList->trigger();
+    QVERIFY(pages >= 1);
+    QCOMPARE(ui.texts(QStringLiteral("save")).size(), 2);
+    QVERIFY(QFileInfo::exists(out.filePath(QStringLiteral("поименный.odt"))));
+    for (const char *f : {"поименный.pdf", "printed.pdf"}) {
+        const QString text = pdfText(out.filePath(QString::fromUtf8(f)));
+        QVERIFY2(text.contains(QStringLiteral("Константинопольский-Преображенский")), f);
+        QVERIFY2(text.contains(QStringLiteral("(2) Сталеплавильный цех")), f);
+    }
+    QCOMPARE(ui.texts(QStringLiteral("information")).size(), 2);
+}
+
+void TestReportPreview::missingTemplate()
+{
+    const int id = storeFixture();
+    TMainForm w(ui);
+    QVERIFY(w.makeCurrent(id));
+    QVERIFY(QFile::remove(home->file(QStringLiteral("templates/include.html"))));
+    bool shown = false;
+    reportPreviewHook = [&](TReportPreviewForm &) { shown = true; };
+    w.miPrintReport->trigger();
+    QVERIFY(!shown);
+    const QStringList errors = ui.texts(QStringLiteral("error"));
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors[0].startsWith(QStringLiteral("Возникла ошибка при формировании протокола: не найден шаблон отчета")),
+             qPrintable(errors[0]));
+}
+
+QTEST_MAIN(TestReportPreview)
+#include "tst_reportpreview.moc"

@@ -1,0 +1,429 @@
+#include "app/error.h"
+#include "db/database.h"
+#include "db/listjson.h"
+#include "db/liststore.h"
+#include "reports/reportdata.h"
+#include "testhome.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QJsonDocument>
+#include <QtTest>
+
+namespace {
+
+TListPosition position(const QString &prof, const QString &beg, const QString &fact)
+{
+    TListPosition p;
+    p.proff = prof;
+    p.period = TPeriod(beg, QString());
+    p.total = QStringLiteral("5");
+    p.fact = fact;
+    p.list12 = QStringLiteral("1010100а-11442");
+    p.basis = {QStringLiteral("27-1"), QStringLiteral("27-ГР"), QString()};
+    return p;
+}
+
+TEmployee employee(int i, const QString &post)
+{
+    TEmployee e;
+    e.num = QStringLiteral("112-233-%1 00").arg(i, 3, 10, QLatin1Char('0'));
+    e.fam = QStringLiteral("Преображенский-%1").arg(i);
+    e.nam = QStringLiteral("Александр");
+    TWorkPeriod wp;
+    wp.period = TPeriod(QStringLiteral("01.01.2024"), QStringLiteral("31.12.2024"));
+    wp.post = wp.post_staff = post;
+    wp.rate = QStringLiteral("1");
+    wp.basis = {QStringLiteral("27-1"), QString(), QString()};
+    e.workPeriod.push_back(wp);
+    return e;
+}
+
+TTheList listWith(const std::vector<TSubdivision> &subdivs)
+{
+    TTheList org;
+    org.num = QStringLiteral("087-001-000123");
+    org.name = QStringLiteral("ОАО \"Завод им. Д'Артаньяна\"");
+    org.year = QStringLiteral("2024");
+    org.period = 12;
+    org.listType = QStringLiteral("КОРРЕКТИРУЮЩИЙ");
+    org.subdiv = subdivs;
+    return org;
+}
+
+TSubdivision subdivision(const QString &num, const QString &name, std::vector<TListPosition> pos, int employees)
+{
+    TSubdivision s;
+    s.num = num;
+    s.name = name;
+    s.pos = std::move(pos);
+    for (int i = 0; i < employees; ++i)
+        s.empl.push_back(employee(i, s.pos.empty() ? QStringLiteral("Вальцовщик") : s.pos.front().proff));
+    return s;
+}
+
+QByteArray fileHash(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256) : QByteArray();
+}
+
+} // namespace
+
+class TestReportData : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void containers();
+    void masterRefusal_data();
+    void masterRefusal();
+    void nameListTexts_data();
+    void nameListTexts();
+    void actualCount_data();
+    void actualCount();
+    void noteSub_data();
+    void noteSub();
+    void listReportKeepsDataAndOrder();
+    void badNumberNamesRecordAndField();
+    void nameListReport();
+    void statistics();
+    void resultTables();
+
+private:
+    std::unique_ptr<TestHome> home;
+    std::unique_ptr<TListDBModule> db;
+    int store(TTheList org)
+    {
+        SilentProgress progress;
+        saveListToDB(org, QString(), progress);
+        return org.list_id;
+    }
+};
+
+void TestReportData::init()
+{
+    home = std::make_unique<TestHome>();
+    db = std::make_unique<TListDBModule>();
+}
+
+void TestReportData::cleanup()
+{
+    db.reset();
+    home.reset();
+}
+
+void TestReportData::containers()
+{
+    TSetVariables s;
+    s.AddVariable(QStringLiteral("a"), QStringLiteral("первое"));
+    s.AddVariable(QStringLiteral("n"), 2.5);
+    s.AddVariable(QStringLiteral("a"), QStringLiteral("второе"));
+    QCOMPARE(s.value(QStringLiteral("a")).toString(), QStringLiteral("второе"));
+    QCOMPARE(s.text(QStringLiteral("n")), QStringLiteral("2.5"));
+    QVariant untouched(QStringLiteral("как было"));
+    QVERIFY(!s.GetValue(QStringLiteral("нет"), untouched));
+    QCOMPARE(untouched.toString(), QStringLiteral("как было"));
+
+    TReportManager m;
+    m.AddVar(QStringLiteral("orgName"), QStringLiteral("Д'Артаньян"));
+    m.AddVar(QStringLiteral("x"), QStringLiteral("1"));
+    m.AddVar(QStringLiteral("x"), QStringLiteral("2"));
+    QCOMPARE(m.fVariables.first().fValue.toString(), QStringLiteral("'Д''Артаньян'"));
+    QCOMPARE(m.variableText(QStringLiteral("orgName")), QStringLiteral("Д'Артаньян"));
+    QCOMPARE(m.variableText(QStringLiteral("x")), QStringLiteral("2"));
+    QCOMPARE(m.variableKeys(), (QStringList{QStringLiteral("orgName"), QStringLiteral("x")}));
+}
+
+void TestReportData::masterRefusal_data()
+{
+    // Each record: "id" and whether it has "subDivision"; the expected acceptance.
+    QTest::addColumn<QStringList>("records");
+    QTest::addColumn<QList<bool>>("accepted");
+    QTest::newRow("second master with the same id") << QStringList{"1:m", "2:m", "1:m"} << QList<bool>{true, true, false};
+    QTest::newRow("details always go in") << QStringList{"1:m", "1:d", "1:d"} << QList<bool>{true, true, true};
+    QTest::newRow("a detail first does not block a master") << QStringList{"1:d", "1:m"} << QList<bool>{true, true};
+}
+
+void TestReportData::masterRefusal()
+{
+    QFETCH(QStringList, records);
+    QFETCH(QList<bool>, accepted);
+    TMasVariables set;
+    for (int i = 0; i < records.size(); ++i) {
+        const QStringList parts = records[i].split(QLatin1Char(':'));
+        TSetVariables r;
+        r.AddVariable(QStringLiteral("id"), parts[0]);
+        if (parts[1] == QLatin1String("m"))
+            r.AddVariable(QStringLiteral("subDivision"), QStringLiteral("Цех ") + QString::number(i));
+        QCOMPARE(set.AddSetVariables(r), accepted[i]);
+    }
+    QCOMPARE(set.count(), int(accepted.count(true)));
+}
+
+void TestReportData::nameListTexts_data()
+{
+    QTest::addColumn<QStringList>("bases");
+    QTest::addColumn<QString>("stag");
+    QTest::addColumn<QString>("mh");
+    QTest::addColumn<QString>("dm");
+    QTest::addColumn<QString>("rate");
+    QTest::addColumn<QString>("hours");
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QString>("rateText");
+    QTest::newRow("diver 120 h, rate and hours") << QStringList{"27-ПД"} << "ВОДОЛАЗ" << "120" << "" << "0.5" << "18"
+                                                 << "27-ПД  (водолаз 120 ч)" << "0.5 (18ч)";
+    QTest::newRow("diver with minutes, no rate") << QStringList{"27-ПД"} << "ВОДОЛАЗ" << "1" << "30" << "" << ""
+                                                 << "27-ПД  (водолаз 1 ч 30 мин)" << "ПЗ";
+    QTest::newRow("actual months and days, rate only")
+        << QStringList{"27-1", "27-ГР"} << "ФАКТИЧЕСКИ-ОТРАБОТАННОЕ-ВРЕМЯ" << "3" << "12" << "1" << ""
+        << "27-1 27-ГР  (ФАКТ 3 мес 12 д)" << "1";
+    QTest::newRow("other basis, hours only") << QStringList{"27-1"} << "ЗП12А" << "" << "" << "" << "36"
+                                             << "27-1  (ЗП12А)" << "36ч";
+    QTest::newRow("no service basis") << QStringList{"27-1", "27-ГР"} << "" << "" << "" << "" << ""
+                                      << "27-1 27-ГР " << "ПЗ";
+}
+
+void TestReportData::nameListTexts()
+{
+    QFETCH(QStringList, bases);
+    QFETCH(QString, stag);
+    QFETCH(QString, mh);
+    QFETCH(QString, dm);
+    QFETCH(QString, rate);
+    QFETCH(QString, hours);
+    QFETCH(QString, base);
+    QFETCH(QString, rateText);
+    QCOMPARE(nameListBaseText(bases, stag, mh, dm), base);
+    QCOMPARE(::rateText(rate, hours), rateText);
+}
+
+void TestReportData::actualCount_data()
+{
+    // profession|start|fact, in print order
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<double>("sum");
+    QTest::newRow("later start date takes its count") << QStringList{"А|01.01.2023|2", "А|01.07.2023|1"} << 1.0;
+    QTest::newRow("equal start dates take the larger") << QStringList{"А|01.01.2023|2", "А|01.01.2023|1"} << 2.0;
+    QTest::newRow("a bad date counts as the earliest") << QStringList{"А|31.02.2023|2", "А|01.01.2023|1"} << 1.0;
+    QTest::newRow("two professions add up") << QStringList{"А|01.01.2023|2", "Б|01.01.2023|3"} << 5.0;
+    QTest::newRow("a profession met again is a new group")
+        << QStringList{"А|01.01.2023|2", "Б|01.01.2023|3", "А|01.01.2024|4"} << 9.0;
+}
+
+void TestReportData::actualCount()
+{
+    QFETCH(QStringList, rows);
+    QFETCH(double, sum);
+    QList<PositionCount> counts;
+    for (const QString &r : rows) {
+        const QStringList p = r.split(QLatin1Char('|'));
+        counts.append({p[0], p[1], p[2].toDouble()});
+    }
+    QCOMPARE(actualCountSum(counts), sum);
+}
+
+void TestReportData::noteSub_data()
+{
+    QTest::addColumn<int>("employees");
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<QString>("amount");
+    QTest::newRow("4 employees against 2+3") << 4 << "(фактическое количество работников по поименному списку - 4)"
+                                             << "Фактическое количество работников по поименным спискам подразделений - 4";
+    QTest::newRow("5 employees match") << 5 << "" << "Фактическое количество работников по поименным спискам подразделений - 5";
+    QTest::newRow("no employees") << 0 << "" << "";
+}
+
+void TestReportData::noteSub()
+{
+    QFETCH(int, employees);
+    QFETCH(QString, note);
+    QFETCH(QString, amount);
+    const int id = store(listWith({subdivision(QStringLiteral("1"), QStringLiteral("Доменный цех"),
+                                               {position(QStringLiteral("Горновой"), QStringLiteral("01.01.2023"), "2"),
+                                                position(QStringLiteral("Газовщик"), QStringLiteral("01.01.2023"), "3")},
+                                               employees)}));
+    TTheList org = listWith({});
+    org.list_id = id;
+    TReportManager r;
+    SilentProgress progress;
+    r.prepareListReport(org, QStringLiteral("name"), progress);
+    QCOMPARE(r.fDataReport1.count(), 1);
+    QCOMPARE(r.fDataReport1.at(0).text(QStringLiteral("noteSub")), note);
+    QCOMPARE(r.variableText(QStringLiteral("amountZlBySub")), amount);
+    QCOMPARE(r.variableText(QStringLiteral("listType")), QStringLiteral("ПЕРЕЧЕНЬ КОРРЕКТИРУЮЩИЙ"));
+    QCOMPARE(progress.maximum(), 2 + 5);
+    QVERIFY(!progress.visible());
+}
+
+void TestReportData::listReportKeepsDataAndOrder()
+{
+    // Subdivisions "10", "2", "1а": by number 1а, 2, 10. One position has no start date: it is
+    // printed with an empty date and stays stored; the database file does not change at all.
+    TSubdivision s10 = subdivision(QStringLiteral("10"), QStringLiteral("Аглофабрика"),
+                                   {position(QStringLiteral("Агломератчик"), QString(), "1")}, 0);
+    TSubdivision s2 = subdivision(QStringLiteral("2"), QStringLiteral("Прокатный цех"),
+                                  {position(QStringLiteral("Вальцовщик"), QStringLiteral("01.01.2024"), "1")}, 1);
+    TSubdivision s1 = subdivision(QStringLiteral("1а"), QStringLiteral("Цех"),
+                                  {position(QStringLiteral("Сталевар"), QStringLiteral("01.01.2024"), "1")}, 1);
+    s1.manufName = QStringLiteral("Сталеплавильное");
+    s1.sectName = QStringLiteral("Участок № 3");
+    s1.empl.push_back(employee(7, QStringLiteral("Сталевар")));
+    s2.empl.front() = s1.empl.back(); // the same person in two subdivisions
+    const int id = store(listWith({s10, s2, s1}));
+    db.reset();
+    const QByteArray before = fileHash(databaseFilePath());
+    db = std::make_unique<TListDBModule>(DbStartup::ReadOnly);
+
+    TTheList org = listWith({});
+    org.list_id = id;
+    TReportManager r;
+    SilentProgress progress;
+    r.prepareListReport(org, QStringLiteral("number"), progress);
+    QStringList labels;
+    for (int i = 0; i < r.fDataReport1.count(); ++i)
+        labels << r.fDataReport1.at(i).text(QStringLiteral("subDivision"));
+    QCOMPARE(labels, (QStringList{QStringLiteral("(1а) Цех / Участок № 3"), QStringLiteral("(2) Прокатный цех"),
+                                  QStringLiteral("(10) Аглофабрика")}));
+    QCOMPARE(r.fDataReport1.at(0).text(QStringLiteral("subManuf")), QStringLiteral("Производство: Сталеплавильное"));
+    QCOMPARE(r.fDataReport2.count(), 3);
+    const TSetVariables &last = r.fDataReport2.at(2);
+    QCOMPARE(last.text(QStringLiteral("postName")), QStringLiteral("Агломератчик"));
+    QCOMPARE(last.text(QStringLiteral("dateIn")), QString());
+    QCOMPARE(last.text(QStringLiteral("base")), QStringLiteral("27-1 27-ГР "));
+    QCOMPARE(last.value(QStringLiteral("amount")).typeId(), QMetaType::LongLong);
+    QCOMPARE(last.text(QStringLiteral("nn")), QStringLiteral("3"));
+    QCOMPARE(r.fDataReport3.count(), 1);
+    QCOMPARE(r.fDataReport3.at(0).text(QStringLiteral("subList")),
+             QStringLiteral("(2) Прокатный цех; (1а) Цех Участок № 3; "));
+    QCOMPARE(r.variableText(QStringLiteral("directorPost")), QStringLiteral("Руководитель организации (учреждения)"));
+    QCOMPARE(r.variableText(QStringLiteral("postOK")), QStringLiteral("Начальник отдела кадров"));
+
+    db.reset();
+    QCOMPARE(fileHash(databaseFilePath()), before);
+}
+
+void TestReportData::badNumberNamesRecordAndField()
+{
+    const int id = store(listWith({subdivision(QStringLiteral("1"), QStringLiteral("Цех"),
+                                               {position(QStringLiteral("Горновой"), QStringLiteral("01.01.2023"), "2")},
+                                               0)}));
+    dbExec(QStringLiteral("update ListPos set fact='две'"));
+    TTheList org = listWith({});
+    org.list_id = id;
+    TReportManager r;
+    SilentProgress progress;
+    try {
+        r.prepareListReport(org, QStringLiteral("name"), progress);
+        QFAIL("a text in a number field must end the report");
+    } catch (const SomratError &e) {
+        QVERIFY2(e.message().contains(QStringLiteral("\"две\"")) && e.message().contains(QStringLiteral("factAmount")) &&
+                     e.message().contains(QStringLiteral("Горновой")),
+                 qPrintable(e.message()));
+    }
+    QVERIFY(!progress.visible());
+}
+
+void TestReportData::nameListReport()
+{
+    TSubdivision s = subdivision(QStringLiteral("3"), QStringLiteral("Водолазная станция"),
+                                 {position(QStringLiteral("Водолаз"), QStringLiteral("01.01.2023"), "1")}, 1);
+    TWorkPeriod &wp = s.empl.front().workPeriod.front();
+    wp.stag = QStringLiteral("ВОДОЛАЗ");
+    wp.factMH = QStringLiteral("120");
+    wp.rate = QStringLiteral("0.5");
+    wp.hours = QStringLiteral("18");
+    s.empl.front().ot.clear(); // no patronymic: the name still prints
+    TSubdivision empty = subdivision(QStringLiteral("4"), QStringLiteral("Склад"), {}, 0);
+    const int id = store(listWith({s, empty}));
+    TTheList org = listWith({});
+    org.list_id = id;
+    TReportManager r;
+    SilentProgress progress;
+    r.prepareNameListReport(org, QStringLiteral("name"), QStringLiteral("FIO"), progress);
+    QCOMPARE(r.fDataReport1.count(), 1);
+    QCOMPARE(r.fDataReport1.at(0).text(QStringLiteral("subDivision")), QStringLiteral("(3) Водолазная станция"));
+    QCOMPARE(r.fDataReport2.count(), 1);
+    const TSetVariables &d = r.fDataReport2.at(0);
+    QCOMPARE(d.text(QStringLiteral("fio")), QStringLiteral("Преображенский-0 Александр "));
+    QCOMPARE(d.text(QStringLiteral("base")), QStringLiteral("27-1  (водолаз 120 ч)"));
+    QCOMPARE(d.text(QStringLiteral("rate")), QStringLiteral("0.5 (18ч)"));
+    QCOMPARE(d.text(QStringLiteral("beginDate")), QStringLiteral("01.01.2024"));
+    QCOMPARE(d.text(QStringLiteral("id")), r.fDataReport1.at(0).text(QStringLiteral("id")));
+    QCOMPARE(r.variableText(QStringLiteral("orgName")), QStringLiteral("ОАО \"Завод им. Д'Артаньяна\""));
+}
+
+void TestReportData::statistics()
+{
+    // Two positions of one profession: the one in force at the end (the later end date, compared as
+    // a date) counts. Two employees, one of them with two bases.
+    TListPosition old = position(QStringLiteral("Горновой"), QStringLiteral("01.01.2023"), "1");
+    old.period.fEnd = QStringLiteral("31.12.2023");
+    old.total = QStringLiteral("7");
+    TListPosition now = position(QStringLiteral("Горновой"), QStringLiteral("01.01.2024"), "1");
+    now.period.fEnd = QStringLiteral("01.06.2024");
+    now.total = QStringLiteral("3");
+    TSubdivision s = subdivision(QStringLiteral("1"), QStringLiteral("Доменный цех"), {old, now}, 2);
+    s.sectName = QStringLiteral("Участок 1");
+    s.empl[1].workPeriod.front().basis = {QStringLiteral("27-1"), QStringLiteral("27-ГР"), QString()};
+    const int id = store(listWith({s}));
+    TTheList org = listWith({});
+    org.list_id = id;
+
+    TReportManager stat;
+    SilentProgress progress;
+    stat.prepareStatReport(org, progress);
+    QCOMPARE(stat.fDataReport1.count(), 1);
+    QCOMPARE(stat.fDataReport1.at(0).text(QStringLiteral("subDivision")), QStringLiteral("Доменный цех / Участок 1"));
+    QCOMPARE(stat.fDataReport2.count(), 1);
+    QCOMPARE(stat.fDataReport2.at(0).text(QStringLiteral("sSum")), QStringLiteral("3"));
+    QCOMPARE(stat.variableText(QStringLiteral("postTotal")), QStringLiteral("3"));
+    QCOMPARE(stat.variableText(QStringLiteral("subDivTotal")), QStringLiteral("1"));
+
+    TReportManager names;
+    names.prepareStatNameListReport(org, progress);
+    QCOMPARE(names.fDataReport2.count(), 1);
+    QCOMPARE(names.fDataReport2.at(0).text(QStringLiteral("sSum")), QStringLiteral("2"));
+    QCOMPARE(names.variableText(QStringLiteral("total")), QStringLiteral("2"));
+    QCOMPARE(names.basisCounts.size(), 2);
+    QCOMPARE(names.basisCounts[0].pbName, QStringLiteral("27-1"));
+    QCOMPARE(names.basisCounts[0].pbCount, 2);
+    QCOMPARE(names.basisCounts[1].pbCount, 1);
+}
+
+void TestReportData::resultTables()
+{
+    const QStringList header{"Подразделение", "Участок", "СНИЛС", "Фамилия", "Имя", "Отчество", "Профессия",
+                             "Основание", "Позиция"};
+    SilentProgress progress;
+    TReportManager none;
+    none.prepareFindEmplReport(QStringLiteral("Завод"), QStringLiteral("1"), QStringLiteral("2024"),
+                               QStringLiteral("все"), {header}, progress);
+    QCOMPARE(none.fDataReport1.count(), 0);
+    QCOMPARE(none.fDataReport2.count(), 0);
+    QCOMPARE(none.templateName, QStringLiteral("findEmpl"));
+
+    const QList<QStringList> rows{header,
+                                  {"Цех 1", "", "111", "Иванов", "Иван", "Иванович", "Сталевар", "27-1", "1010100а"},
+                                  {"Цех 1", "", "222", "Петров", "Пётр", "", "Горновой", "27-1", "1010100б"},
+                                  {"Цех 2", "Участок", "333", "Сидоров", "Олег", "Ильич", "Водолаз", "27-ПД", ""}};
+    TReportManager find;
+    find.prepareFindEmplReport(QStringLiteral("Завод"), QStringLiteral("1"), QStringLiteral("2024"),
+                               QStringLiteral("фамилия Иванов"), rows, progress);
+    QCOMPARE(find.fDataReport1.count(), 2);
+    QCOMPARE(find.fDataReport1.at(1).text(QStringLiteral("subDivision")), QStringLiteral("Цех 2 / Участок"));
+    QCOMPARE(find.fDataReport1.at(1).text(QStringLiteral("id")), QStringLiteral("3"));
+    QCOMPARE(find.fDataReport2.at(1).text(QStringLiteral("id")), QStringLiteral("1"));
+    QCOMPARE(find.fDataReport2.at(1).text(QStringLiteral("fio")), QStringLiteral("Петров Пётр "));
+    QCOMPARE(find.fDataReport2.at(2).text(QStringLiteral("list12")), QString());
+    QCOMPARE(find.variableText(QStringLiteral("condition")), QStringLiteral("фамилия Иванов"));
+
+    TReportManager pens;
+    pens.prepareFindToPensReport(QStringLiteral("Завод"), QStringLiteral("1"), QStringLiteral("2024"), QString(),
+                                 {header, {"Цех 1", "", "111", "Иванов", "Иван", "Иванович", "15.03.2025"}}, progress);
+    QCOMPARE(pens.fDataReport2.at(0).text(QStringLiteral("pensDate")), QStringLiteral("15.03.2025"));
+    QCOMPARE(pens.templateName, QStringLiteral("toPens"));
+}
+
+QTEST_GUILESS_MAIN(TestReportData)
+#include "tst_reportdata.moc"

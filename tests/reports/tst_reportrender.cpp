@@ -1,0 +1,212 @@
+#include "app/error.h"
+#include "reports/reportrender.h"
+#include "testhome.h"
+
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <QtTest>
+
+namespace {
+
+TSetVariables record(std::initializer_list<std::pair<const char *, QVariant>> values)
+{
+    TSetVariables r;
+    for (const auto &[k, v] : values)
+        r.AddVariable(QString::fromUtf8(k), v);
+    return r;
+}
+
+// A report of the template with two masters (the second without details) and a detail whose master
+// does not exist, filled with the data names the template uses.
+void fill(TReportManager &r, const QString &templateName)
+{
+    r.templateName = templateName;
+    for (const char *k : {"orgName", "regNum", "year", "period", "version", "directorPost", "directorFIO", "profkomFIO",
+                          "dateList", "listType", "orgType", "activityType", "amountZlBySub", "postOK", "fioOK",
+                          "subDivTotal", "postTotal", "total", "condition"})
+        r.AddVar(QString::fromUtf8(k), QString::fromUtf8(k) + QStringLiteral("-значение"));
+    r.AddVar(QStringLiteral("orgName"), QStringLiteral("ПАО «Магнитогорский металлургический комбинат» & <Ко>"));
+    r.fDataReport1.AddSetVariables(record({{"id", "1"}, {"subDivision", QStringLiteral("(1) Доменный цех")}}));
+    r.fDataReport1.AddSetVariables(record({{"id", "2"}, {"subDivision", QStringLiteral("(2) Пустой цех")}}));
+    for (const char *id : {"1", "9"}) {
+        const QString who = QString::fromUtf8(id) == QLatin1String("1") ? QStringLiteral("Константинопольский")
+                                                                           : QStringLiteral("Потерянный");
+        r.fDataReport2.AddSetVariables(record({{"id", id},
+                                               {"nn", "1"},
+                                               {"sn", "112-233-445 95"},
+                                               {"fio", who},
+                                               {"postName", who},
+                                               {"profName", who},
+                                               {"profession", who},
+                                               {"amount", qint64(3)},
+                                               {"sSum", qint64(3)},
+                                               {"pensDate", "01.02.2025"}}));
+    }
+    r.fDataReport3.AddSetVariables(record({{"sn", "112-233-445 95"}, {"fio", QStringLiteral("Двойников Иван")},
+                                           {"subList", QStringLiteral("(1) Доменный цех; (2) Пустой цех; ")}}));
+    r.basisCounts.append({QStringLiteral("27-ПД"), 4});
+}
+
+QString pdfText(const QString &file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    if (!p.waitForFinished(60000))
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace
+
+class TestReportRender : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void templates_data();
+    void templates();
+    void templateFailures_data();
+    void templateFailures();
+    void manyPagesContinue();
+
+private:
+    std::unique_ptr<TestHome> home;
+};
+
+void TestReportRender::initTestCase()
+{
+    home = std::make_unique<TestHome>();
+}
+
+void TestReportRender::templates_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("landscape");
+    for (const char *n : {"list", "nameList"})
+        QTest::newRow(n) << QString::fromUtf8(n) << true;
+    for (const char *n : {"include", "nameListReport", "findEmpl", "toPens"})
+        QTest::newRow(n) << QString::fromUtf8(n) << false;
+}
+
+void TestReportRender::templates()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, landscape);
+    TReportManager r;
+    fill(r, name);
+    TReportRenderer render(r);
+    QCOMPARE(render.pageLayout().orientation() == QPageLayout::Landscape, landscape);
+
+    // The HTML: values escaped, the master without details shown alone, the orphan detail never.
+    const QString html = render.html();
+    QVERIFY(html.contains(QStringLiteral("«Магнитогорский металлургический комбинат» &amp; &lt;Ко&gt;")));
+    QVERIFY(html.contains(QStringLiteral("(2) Пустой цех")));
+    QVERIFY(!html.contains(QStringLiteral("Потерянный")));
+    QVERIFY(!html.contains(QStringLiteral("{{")));
+
+    QTemporaryDir out;
+    const QString pdf = out.filePath(name + QStringLiteral(".pdf"));
+    render.write(pdf);
+    const QString text = pdfText(pdf);
+    QVERIFY2(text.contains(QStringLiteral("Магнитогорский металлургический")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("(1) Доменный цех")) && text.contains(QStringLiteral("Константинопольский")),
+             qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("(2) Пустой цех")));
+    QVERIFY(!text.contains(QStringLiteral("Потерянный")));
+    QVERIFY(text.contains(QStringLiteral("Страница 1")));
+    if (name == QLatin1String("list"))
+        QVERIFY(text.contains(QStringLiteral("Двойников Иван")));
+    if (name == QLatin1String("nameListReport"))
+        QVERIFY(text.contains(QStringLiteral("27-ПД")));
+
+    for (const char *ext : {"html", "odt"}) {
+        const QString file = out.filePath(name + QLatin1Char('.') + QString::fromUtf8(ext));
+        render.write(file);
+        QVERIFY(QFileInfo(file).size() > 500);
+    }
+    QFile h(out.filePath(name + QStringLiteral(".html")));
+    QVERIFY(h.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(h.readAll()), html);
+}
+
+void TestReportRender::templateFailures_data()
+{
+    QTest::addColumn<QString>("content"); // empty: no file
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing") << QString() << "не найден шаблон отчета";
+    QTest::newRow("unclosed section") << "<html><body>{{#MASTER}}{{subDivision}}</body></html>"
+                                      << "содержит ошибку разметки";
+}
+
+void TestReportRender::templateFailures()
+{
+    QFETCH(QString, content);
+    QFETCH(QString, reason);
+    QTemporaryDir folder;
+    if (!content.isEmpty()) {
+        QFile f(folder.filePath(QStringLiteral("list.html")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content.toUtf8());
+    }
+    TReportManager r;
+    fill(r, QStringLiteral("list"));
+    try {
+        TReportRenderer render(r, folder.path());
+        QFAIL("the template must be refused");
+    } catch (const SomratError &e) {
+        QVERIFY2(e.message().contains(reason), qPrintable(e.message()));
+        QVERIFY(reportFailureMessage(e.message()).startsWith(QStringLiteral("Возникла ошибка при формировании протокола: ")));
+    }
+}
+
+void TestReportRender::manyPagesContinue()
+{
+    // Groups laid out a few at a time go on on the same page: 60 small groups fill far fewer pages
+    // than one page each, the page numbers run on, and a drawn page matches the PDF's count.
+    TReportManager r;
+    r.templateName = QStringLiteral("nameList");
+    r.AddVar(QStringLiteral("orgName"), QStringLiteral("Завод"));
+    for (int g = 1; g <= 60; ++g) {
+        r.fDataReport1.AddSetVariables(
+            record({{"id", QString::number(g)}, {"subDivision", QStringLiteral("(%1) Цех номер %1").arg(g)}}));
+        for (int e = 0; e < 30; ++e)
+            r.fDataReport2.AddSetVariables(record({{"id", QString::number(g)},
+                                                   {"nn", QString::number(g * 100 + e)},
+                                                   {"fio", QStringLiteral("Работник %1-%2").arg(g).arg(e)}}));
+    }
+    TReportRenderer render(r);
+    const int pages = render.paginate();
+    QVERIFY2(pages > 10 && pages < 60, qPrintable(QString::number(pages)));
+
+    QTemporaryDir out;
+    const QString pdf = out.filePath(QStringLiteral("x.pdf"));
+    render.write(pdf);
+    const QString text = pdfText(pdf);
+    QVERIFY(text.contains(QStringLiteral("Страница %1").arg(pages)));
+    QVERIFY(!text.contains(QStringLiteral("Страница %1").arg(pages + 1)));
+    QVERIFY(text.contains(QStringLiteral("Работник 60-29")));
+    // Every employee once, in order.
+    int at = 0;
+    for (int g = 1; g <= 60; ++g) {
+        const int next = int(text.indexOf(QStringLiteral("Работник %1-0 ").arg(g), at));
+        QVERIFY2(next >= at, qPrintable(QStringLiteral("group %1").arg(g)));
+        at = next;
+    }
+
+    QImage img(400, 300, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    render.drawPage(p, pages - 1, 30);
+    p.end();
+    int inked = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            inked += img.pixel(x, y) != qRgb(255, 255, 255);
+    QVERIFY(inked > 100);
+}
+
+QTEST_MAIN(TestReportRender)
+#include "tst_reportrender.moc"
