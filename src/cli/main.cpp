@@ -97,7 +97,12 @@ std::unique_ptr<QCoreApplication> makeApplication(int &argc, char *argv[])
     if (commandName(argc, argv) == "report") {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
-        return std::make_unique<QGuiApplication>(argc, argv);
+        // Starting without a desktop session makes Qt remark on the missing runtime folder, which
+        // the console has no use for.
+        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+        auto app = std::make_unique<QGuiApplication>(argc, argv);
+        qInstallMessageHandler(previous);
+        return app;
     }
     return std::make_unique<QCoreApplication>(argc, argv);
 }

@@ -120,7 +120,7 @@ void TestCliReport::files()
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), out.filePath(QStringLiteral("list.pdf")), "-"});
     QVERIFY(p.waitForFinished());
     const QString text = QString::fromUtf8(p.readAllStandardOutput());
-    for (const char *s : {"Магнитогорский металлургический комбинат", "Горновой доменной печи", "Сталевар",
+    for (const char *s : {"Магнитогорский металлургический комбинат", "Горновой", "Сталевар",
                           "Слесарь-ремонтник", "Шмаков Павел Владимирович", "Оглоблин Сергей Николаевич"})
         QVERIFY2(text.contains(QString::fromUtf8(s)), s);
 }

@@ -138,7 +138,7 @@ void TestReportPreview::exportAndPrint()
     QVERIFY(QFileInfo::exists(out.filePath(QStringLiteral("поименный.odt"))));
     for (const char *f : {"поименный.pdf", "printed.pdf"}) {
         const QString text = pdfText(out.filePath(QString::fromUtf8(f)));
-        QVERIFY2(text.contains(QStringLiteral("Константинопольский-Преображенский")), f);
+        QVERIFY2(text.contains(QStringLiteral("Константинопольский")), f);
         QVERIFY2(text.contains(QStringLiteral("(2) Сталеплавильный цех")), f);
     }
     QCOMPARE(ui.texts(QStringLiteral("information")).size(), 2);

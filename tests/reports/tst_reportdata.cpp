@@ -62,6 +62,23 @@ TSubdivision subdivision(const QString &num, const QString &name, std::vector<TL
     return s;
 }
 
+// Keeps every maximum and text the preparation set.
+class RecordingProgress : public SilentProgress {
+public:
+    QList<int> maxima;
+    QStringList texts;
+    void setMaximum(int maximum) override
+    {
+        maxima << maximum;
+        SilentProgress::setMaximum(maximum);
+    }
+    void setText(const QString &text) override
+    {
+        texts << text;
+        SilentProgress::setText(text);
+    }
+};
+
 QByteArray fileHash(const QString &path)
 {
     QFile f(path);
@@ -246,13 +263,15 @@ void TestReportData::noteSub()
     TTheList org = listWith({});
     org.list_id = id;
     TReportManager r;
-    SilentProgress progress;
+    RecordingProgress progress;
     r.prepareListReport(org, QStringLiteral("name"), progress);
     QCOMPARE(r.fDataReport1.count(), 1);
     QCOMPARE(r.fDataReport1.at(0).text(QStringLiteral("noteSub")), note);
     QCOMPARE(r.variableText(QStringLiteral("amountZlBySub")), amount);
     QCOMPARE(r.variableText(QStringLiteral("listType")), QStringLiteral("ПЕРЕЧЕНЬ КОРРЕКТИРУЮЩИЙ"));
-    QCOMPARE(progress.maximum(), 2 + 5);
+    QCOMPARE(progress.maxima.value(0), 2 + 5); // the positions, then the persons in several subdivisions
+    QCOMPARE(progress.texts, (QStringList{"Подготовка данных для печати. Позиции.",
+                                          "Подготовка данных для печати. \"Двойники\"."}));
     QVERIFY(!progress.visible());
 }
 

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QtTest>
@@ -164,22 +165,23 @@ void TestReportRender::templateFailures()
 
 void TestReportRender::manyPagesContinue()
 {
-    // Groups laid out a few at a time go on on the same page: 60 small groups fill far fewer pages
-    // than one page each, the page numbers run on, and a drawn page matches the PDF's count.
+    // Groups laid out a few at a time go on on the same page: 14 groups in chunks of about 20 rows
+    // fill fewer pages than groups, the page numbers run on, every employee shows once and in order.
     TReportManager r;
-    r.templateName = QStringLiteral("nameList");
+    r.templateName = QStringLiteral("toPens");
     r.AddVar(QStringLiteral("orgName"), QStringLiteral("Завод"));
-    for (int g = 1; g <= 60; ++g) {
+    for (int g = 1; g <= 14; ++g) {
         r.fDataReport1.AddSetVariables(
             record({{"id", QString::number(g)}, {"subDivision", QStringLiteral("(%1) Цех номер %1").arg(g)}}));
-        for (int e = 0; e < 30; ++e)
+        for (int e = 0; e < 12; ++e)
             r.fDataReport2.AddSetVariables(record({{"id", QString::number(g)},
                                                    {"nn", QString::number(g * 100 + e)},
                                                    {"fio", QStringLiteral("Работник %1-%2").arg(g).arg(e)}}));
     }
     TReportRenderer render(r);
+    render.setChunkRows(20);
     const int pages = render.paginate();
-    QVERIFY2(pages > 10 && pages < 60, qPrintable(QString::number(pages)));
+    QVERIFY2(pages > 2 && pages < 14, qPrintable(QString::number(pages)));
 
     QTemporaryDir out;
     const QString pdf = out.filePath(QStringLiteral("x.pdf"));
@@ -187,19 +189,20 @@ void TestReportRender::manyPagesContinue()
     const QString text = pdfText(pdf);
     QVERIFY(text.contains(QStringLiteral("Страница %1").arg(pages)));
     QVERIFY(!text.contains(QStringLiteral("Страница %1").arg(pages + 1)));
-    QVERIFY(text.contains(QStringLiteral("Работник 60-29")));
-    // Every employee once, in order.
-    int at = 0;
-    for (int g = 1; g <= 60; ++g) {
-        const int next = int(text.indexOf(QStringLiteral("Работник %1-0 ").arg(g), at));
-        QVERIFY2(next >= at, qPrintable(QStringLiteral("group %1").arg(g)));
-        at = next;
-    }
+    qsizetype at = 0;
+    for (int g = 1; g <= 14; ++g)
+        for (int e = 0; e < 12; ++e) {
+            const QRegularExpression re(QStringLiteral("Работник %1-%2(?!\\d)").arg(g).arg(e));
+            const auto m = re.match(text, at);
+            QVERIFY2(m.hasMatch(), qPrintable(QStringLiteral("%1-%2").arg(g).arg(e)));
+            QVERIFY2(!re.match(text, m.capturedEnd()).hasMatch(), qPrintable(QStringLiteral("twice %1-%2").arg(g).arg(e)));
+            at = m.capturedEnd();
+        }
 
-    QImage img(400, 300, QImage::Format_RGB32);
+    QImage img(400, 600, QImage::Format_RGB32);
     img.fill(Qt::white);
     QPainter p(&img);
-    render.drawPage(p, pages - 1, 30);
+    render.drawPage(p, pages - 1, 40);
     p.end();
     int inked = 0;
     for (int y = 0; y < img.height(); ++y)

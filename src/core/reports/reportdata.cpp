@@ -6,6 +6,7 @@
 #include "checks/codelists.h"
 #include "db/reportqueries.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 

@@ -4,6 +4,7 @@
 #include "app/programfolder.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,6 +23,8 @@
 #include <ctemplate/template.h>
 #include <ctemplate/template_dictionary.h>
 
+#include <cmath>
+#include <limits>
 #include <list>
 
 namespace {
@@ -33,7 +36,7 @@ constexpr double kMmToUnits = kLayoutDpi / 25.4;
 constexpr double kMarginLeft = 12, kMarginRight = 10, kMarginTop = 10, kMarginBottom = 14;
 constexpr double kFooterFromBottom = 7;
 // A chunk laid out at once holds whole groups and at least this many detail rows (or the rest).
-constexpr int kChunkRows = 800;
+constexpr int kDefaultChunkRows = 800;
 // When less than this is left on a page, the next chunk starts on a new page.
 constexpr double kMinRest = 40;
 
@@ -132,6 +135,7 @@ struct TReportRenderer::Impl {
     std::vector<Chunk> chunks;
     bool paginated = false;
     int totalPages = 0;
+    int chunkRows = kDefaultChunkRows;
 
     // Laid-out chunks kept for drawing single pages.
     std::list<std::pair<int, std::unique_ptr<QTextDocument>>> cache;
@@ -146,13 +150,16 @@ struct TReportRenderer::Impl {
 
     void makeChunks()
     {
+        chunks.clear();
+        cache.clear();
+        paginated = false;
         const TMasVariables &masters = report.fDataReport1;
         int i = 0;
         do {
             Chunk c;
             c.firstMaster = i;
             int rows = 0;
-            while (i < masters.count() && (rows < kChunkRows || i == c.firstMaster)) {
+            while (i < masters.count() && (rows < chunkRows || i == c.firstMaster)) {
                 rows += 1 + int(report.fDataReport2.recordsWithId(masters.at(i).text(QStringLiteral("id"))).size());
                 ++i;
             }
@@ -211,19 +218,25 @@ struct TReportRenderer::Impl {
 
     std::unique_ptr<QTextDocument> layOut(const Chunk &c, double spacer)
     {
-        QString html = fill(c);
+        const QString html = fill(c);
         learnFooter(html);
-        if (spacer > 0) {
-            // A blank paragraph of the used height, so the chunk goes on where the last one ended.
-            const BodySplit b = splitBody(html);
-            html.insert(b.bodyStart,
-                        QStringLiteral("<p style=\"margin:0px; margin-top:%1px; font-size:1px\">&#160;</p>")
-                            .arg(QString::number(spacer, 'f', 2)));
-        }
         auto doc = std::make_unique<QTextDocument>();
         doc->documentLayout()->setPaintDevice(&layoutDevice());
         doc->setUseDesignMetrics(true);
         doc->setHtml(html);
+        if (spacer > 0) {
+            // An empty frame as high as the part of the page already used, so the chunk goes on
+            // where the last one ended. (The document's first block always stands in its root frame,
+            // before any table.)
+            QTextCursor cursor(doc.get());
+            cursor.movePosition(QTextCursor::Start);
+            QTextFrameFormat f;
+            f.setHeight(spacer);
+            f.setMargin(0);
+            f.setPadding(0);
+            f.setBorder(0);
+            cursor.insertFrame(f);
+        }
         QTextFrameFormat f = doc->rootFrame()->frameFormat();
         f.setLeftMargin(kMarginLeft * kMmToUnits);
         f.setRightMargin(kMarginRight * kMmToUnits);
@@ -234,13 +247,11 @@ struct TReportRenderer::Impl {
         return doc;
     }
 
-    // Where the content of a laid-out chunk ends on its last page, from that page's top.
-    double endOnLastPage(QTextDocument &doc) const
+    // Where the content of a laid-out chunk ends, from the top of its first page. The document's
+    // own page count may add a page for the bottom margin after content that ends low on a page.
+    static double contentBottom(QTextDocument &doc)
     {
-        const QRectF r = doc.documentLayout()->blockBoundingRect(doc.lastBlock());
-        const double h = pageSize().height();
-        const double bottom = r.bottom();
-        return bottom - std::floor(bottom / h) * h;
+        return doc.documentLayout()->blockBoundingRect(doc.lastBlock()).bottom();
     }
 
     // Lays out every chunk in order, deciding where each begins. Calls page(doc, chunk) after each.
@@ -249,15 +260,17 @@ struct TReportRenderer::Impl {
     {
         int nextPage = 0; // the sheet after the last one used
         double usedOnLast = -1;
-        const double contentBottom = pageSize().height() - kMarginBottom * kMmToUnits;
+        const double pageEnd = pageSize().height() - kMarginBottom * kMmToUnits;
         for (size_t i = 0; i < chunks.size(); ++i) {
             Chunk &c = chunks[i];
-            const bool goOn = usedOnLast >= 0 && contentBottom - usedOnLast >= kMinRest;
+            const bool goOn = usedOnLast >= 0 && pageEnd - usedOnLast >= kMinRest;
             c.spacer = goOn ? usedOnLast - kMarginTop * kMmToUnits : 0;
             c.startPage = goOn ? nextPage - 1 : nextPage;
             auto doc = layOut(c, c.spacer);
-            c.pages = std::max(1, doc->pageCount());
-            usedOnLast = endOnLastPage(*doc);
+            const double h = pageSize().height();
+            const double bottom = contentBottom(*doc);
+            c.pages = std::max(1, int(std::floor(bottom / h)) + 1);
+            usedOnLast = bottom - (c.pages - 1) * h;
             nextPage = c.startPage + c.pages;
             each(*doc, c, int(i));
             if (progress)
@@ -341,6 +354,12 @@ QString TReportRenderer::html() const
     all.endMaster = d->report.fDataReport1.count();
     all.title = all.summary = true;
     return d->fill(all);
+}
+
+void TReportRenderer::setChunkRows(int rows)
+{
+    d->chunkRows = std::max(1, rows);
+    d->makeChunks();
 }
 
 QString TReportRenderer::supportedExtensions()
@@ -480,11 +499,16 @@ void TReportRenderer::writeOdt(const QString &file, Progress *progress)
         if (progress)
             progress->setPosition(c.endMaster);
     }
+    // The zip writer closes its device when done, which a save file does not allow: the file is
+    // assembled in memory and written at once.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QTextDocumentWriter w(&buffer, "ODF");
+    if (!w.write(&doc))
+        throw SomratError(QStringLiteral("не удалось сформировать документ ODT"));
     QSaveFile f(file);
     openFile(f);
-    QTextDocumentWriter w(&f, "ODF");
-    if (!w.write(&doc))
-        f.cancelWriting();
+    f.write(buffer.data());
     commitFile(f);
 }
 

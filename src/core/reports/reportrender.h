@@ -69,6 +69,10 @@ public:
     // By the file's extension: ".pdf", ".odt", ".html" or ".htm"; another throws SomratError.
     void write(const QString &file, Progress *progress = nullptr);
 
+    // How many detail rows (at least) are laid out at once; whole groups always. Smaller keeps less
+    // in memory, larger gives fewer joins. Set before paginate() or any output.
+    void setChunkRows(int rows);
+
     // The extensions write() accepts, for messages.
     static QString supportedExtensions();
 

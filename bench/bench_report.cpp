@@ -1,0 +1,169 @@
+// The printed name list of the big list (100,000 employees, 300,000 work periods), in one run on
+// the same database:
+//   - preparing its data (prepareNameListReport) against loading the same list with loadOrgFromDB;
+//   - writing its PDF (thousands of pages) against preparing the data.
+// The best of the rounds counts. Then the peak memory and time of `somrat-cli report nameList … -o`
+// for a PDF, an HTML and an ODT file, each in a process of its own.
+//
+//   bench_report [ROUNDS]   (default 2)
+
+#include "app/error.h"
+#include "app/programfolder.h"
+#include "app/ui.h"
+#include "db/database.h"
+#include "db/liststore.h"
+#include "reports/reportdata.h"
+#include "reports/reportrender.h"
+
+#include "benchutil.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+extern char **environ;
+
+namespace {
+
+QString binDir()
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../bin"));
+}
+
+double timeLoad(int listId)
+{
+    QElapsedTimer t;
+    t.start();
+    TTheList org;
+    SilentProgress p;
+    loadOrgFromDB(listId, kAllSubdivisions, org, p);
+    if (org.getEmplCount() == 0)
+        throw SomratError(QStringLiteral("empty list"));
+    return bench::seconds(t);
+}
+
+TTheList header(int listId)
+{
+    TTheList org;
+    SilentProgress p;
+    loadOrgFromDB(listId, -1, org, p);
+    return org;
+}
+
+double timePrepare(const TTheList &org, TReportManager &report)
+{
+    QElapsedTimer t;
+    t.start();
+    SilentProgress p;
+    report.prepareNameListReport(org, QStringLiteral("name"), QStringLiteral("staff"), p);
+    return bench::seconds(t);
+}
+
+double timePdf(const TReportManager &report, const QString &file, int *pages)
+{
+    QElapsedTimer t;
+    t.start();
+    TReportRenderer render(report, QDir(binDir()).filePath(QStringLiteral("templates")));
+    SilentProgress p;
+    render.writePdf(file, &p);
+    *pages = render.pageCount();
+    return bench::seconds(t);
+}
+
+struct ChildRun {
+    double seconds = 0;
+    double peakMiB = 0;
+    qint64 bytes = 0;
+};
+
+// somrat-cli alone in a process: its wall time and peak resident size.
+ChildRun runCli(const QString &home, int listId, const QString &file)
+{
+    const QByteArray exe = QDir(binDir()).filePath(QStringLiteral("somrat-cli")).toLocal8Bit();
+    const QList<QByteArray> args{exe,         "--home", home.toLocal8Bit(), "report", "nameList",
+                                 QByteArray::number(listId), "-o", file.toLocal8Bit()};
+    std::vector<char *> argv;
+    for (const auto &a : args)
+        argv.push_back(const_cast<char *>(a.constData()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    QElapsedTimer t;
+    t.start();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, exe.constData(), &actions, nullptr, argv.data(), environ) != 0)
+        throw SomratError(QStringLiteral("somrat-cli did not start"));
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    rusage u{};
+    if (wait4(pid, &status, 0, &u) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw SomratError(QStringLiteral("somrat-cli report failed for ") + file);
+    ChildRun r;
+    r.seconds = bench::seconds(t);
+    r.peakMiB = double(u.ru_maxrss) / 1024.0;
+    r.bytes = QFileInfo(file).size();
+    return r;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    try {
+        const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2;
+        QTemporaryDir home, out;
+        QProcess store;
+        store.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("bench_biglist_home")),
+                    {home.path()});
+        if (!store.waitForFinished(-1) || store.exitCode() != 0)
+            throw SomratError(QStringLiteral("bench_biglist_home failed: ") +
+                              QString::fromLocal8Bit(store.readAllStandardError()));
+        const int listId = store.readAllStandardOutput().trimmed().toInt();
+
+        double bestLoad = 1e9, bestPrepare = 1e9, bestPdf = 1e9;
+        int pages = 0;
+        qint64 rows = 0;
+        {
+            setProgramFolder(home.path());
+            TListDBModule db(DbStartup::ReadOnly);
+            const TTheList org = header(listId);
+            for (int r = 0; r < rounds; ++r) {
+                bestLoad = std::min(bestLoad, timeLoad(listId));
+                TReportManager report;
+                bestPrepare = std::min(bestPrepare, timePrepare(org, report));
+                rows = report.fDataReport2.count();
+                bestPdf = std::min(bestPdf, timePdf(report, out.filePath(QStringLiteral("big.pdf")), &pages));
+            }
+        }
+        std::printf("prepare name list %.2f s  baseline (loadOrgFromDB) %.2f s  ratio %.2f  (%lld rows)\n", bestPrepare,
+                    bestLoad, bestPrepare / bestLoad, static_cast<long long>(rows));
+        std::printf("name list PDF %.2f s  baseline (prepare) %.2f s  ratio %.2f  (%d pages)\n", bestPdf, bestPrepare,
+                    bestPdf / bestPrepare, pages);
+
+        for (const char *ext : {"pdf", "html", "odt"}) {
+            const ChildRun c =
+                runCli(home.path(), listId, out.filePath(QStringLiteral("cli.") + QString::fromLatin1(ext)));
+            std::printf("somrat-cli report nameList -o big.%s: %.1f s, peak memory %.0f MiB, file %.1f MiB\n", ext,
+                        c.seconds, c.peakMiB, double(c.bytes) / (1024.0 * 1024.0));
+        }
+    } catch (const SomratError &e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 2;
+    }
+    return 0;
+}
