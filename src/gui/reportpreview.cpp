@@ -3,6 +3,7 @@
 #include "app/error.h"
 #include "app/ui.h"
 #include "qtui.h"
+#include "toolicons.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -18,7 +19,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
-#include <QStyle>
+#include <QShowEvent>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -36,9 +38,9 @@ QString reportTitle(const QString &templateName)
     return titles.value(templateName, QStringLiteral("Отчет"));
 }
 
-QIcon themed(const char *name, QStyle::StandardPixmap fallback)
+QIcon themed(const char *name)
 {
-    return QIcon::fromTheme(QString::fromLatin1(name), QApplication::style()->standardIcon(fallback));
+    return ToolIcons::themed(QString::fromLatin1(name));
 }
 
 // The screen shows a sheet at its real size with this many dots per inch at 100%.
@@ -69,12 +71,12 @@ TReportPreviewForm::TReportPreviewForm(const TReportManager &report, Ui &ui, QWi
     tb->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     layout->addWidget(tb);
 
-    aPrint = tb->addAction(themed("document-print", QStyle::SP_DialogSaveButton), QStringLiteral("Печать..."), this,
+    aPrint = tb->addAction(themed("document-print"), QStringLiteral("Печать..."), this,
                            &TReportPreviewForm::printReport);
     aPrint->setShortcut(QKeySequence::Print);
     aPrint->setToolTip(QStringLiteral("Напечатать отчет на принтере (Ctrl+P)"));
     tb->addSeparator();
-    aPdf = tb->addAction(themed("document-save-as", QStyle::SP_DialogSaveButton), QStringLiteral("PDF..."), this,
+    aPdf = tb->addAction(themed("document-save-as"), QStringLiteral("PDF..."), this,
                          [this] { exportFile(QStringLiteral("pdf")); });
     aPdf->setToolTip(QStringLiteral("Сохранить отчет в файл PDF"));
     aOdt = tb->addAction(QStringLiteral("ODT..."), this, [this] { exportFile(QStringLiteral("odt")); });
@@ -83,9 +85,9 @@ TReportPreviewForm::TReportPreviewForm(const TReportManager &report, Ui &ui, QWi
     aHtml->setToolTip(QStringLiteral("Сохранить отчет в файл HTML"));
     tb->addSeparator();
 
-    aFirst = tb->addAction(themed("go-first", QStyle::SP_MediaSkipBackward), QString(), this, [this] { showPage(0); });
+    aFirst = tb->addAction(themed("go-first"), QString(), this, [this] { showPage(0); });
     aFirst->setToolTip(QStringLiteral("Первая страница (Home)"));
-    aPrev = tb->addAction(themed("go-previous", QStyle::SP_ArrowLeft), QString(), this,
+    aPrev = tb->addAction(themed("go-previous"), QString(), this,
                           [this] { showPage(fPage - 1); });
     aPrev->setToolTip(QStringLiteral("Предыдущая страница (Page Up)"));
     tb->addWidget(new QLabel(QStringLiteral(" Страница "), tb));
@@ -96,14 +98,14 @@ TReportPreviewForm::TReportPreviewForm(const TReportManager &report, Ui &ui, QWi
     lPages = new QLabel(QStringLiteral(" из %1 ").arg(fRenderer->pageCount()), tb);
     tb->addWidget(lPages);
     connect(sePage, &QSpinBox::valueChanged, this, [this](int v) { showPage(v - 1); });
-    aNext = tb->addAction(themed("go-next", QStyle::SP_ArrowRight), QString(), this, [this] { showPage(fPage + 1); });
+    aNext = tb->addAction(themed("go-next"), QString(), this, [this] { showPage(fPage + 1); });
     aNext->setToolTip(QStringLiteral("Следующая страница (Page Down)"));
-    aLast = tb->addAction(themed("go-last", QStyle::SP_MediaSkipForward), QString(), this,
+    aLast = tb->addAction(themed("go-last"), QString(), this,
                           [this] { showPage(pageCount() - 1); });
     aLast->setToolTip(QStringLiteral("Последняя страница (End)"));
     tb->addSeparator();
 
-    aZoomOut = tb->addAction(themed("zoom-out", QStyle::SP_ArrowDown), QString(), this,
+    aZoomOut = tb->addAction(QStringLiteral("−"), this,
                              [this] { setZoom(std::max(0.25, effectiveZoom() / 1.25)); });
     aZoomOut->setToolTip(QStringLiteral("Уменьшить"));
     cbZoom = new QComboBox(tb);
@@ -114,7 +116,7 @@ TReportPreviewForm::TReportPreviewForm(const TReportManager &report, Ui &ui, QWi
     cbZoom->setCurrentIndex(1);
     tb->addWidget(cbZoom);
     connect(cbZoom, &QComboBox::activated, this, [this](int i) { setZoom(cbZoom->itemData(i).toDouble()); });
-    aZoomIn = tb->addAction(themed("zoom-in", QStyle::SP_ArrowUp), QString(), this,
+    aZoomIn = tb->addAction(QStringLiteral("+"), this,
                             [this] { setZoom(std::min(4.0, effectiveZoom() * 1.25)); });
     aZoomIn->setToolTip(QStringLiteral("Увеличить"));
     tb->addSeparator();
@@ -128,7 +130,8 @@ TReportPreviewForm::TReportPreviewForm(const TReportManager &report, Ui &ui, QWi
     fScroll->setWidget(lPageImage);
     layout->addWidget(fScroll, 1);
 
-    resize(1100, 720);
+    // A form is read best large: the preview opens maximised, the whole page in view.
+    setWindowState(windowState() | Qt::WindowMaximized);
     render();
 }
 
@@ -197,8 +200,9 @@ void TReportPreviewForm::render()
 void TReportPreviewForm::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
+    // The scroll area takes its new size once the layout has run: fit the page after that.
     if (fZoom <= 0 && lPageImage)
-        render();
+        QTimer::singleShot(0, this, [this] { render(); });
 }
 
 void TReportPreviewForm::keyPressEvent(QKeyEvent *event)
