@@ -207,7 +207,7 @@ inline QList<std::pair<QString, QString>> renamePrefix(const QString &from, cons
 // A 2017 document of pd2017 as the fund writes it today: the root root (ЭДПФР or ЭДСФР), the
 // document's own namespace of 2020-08-10 naming the kind, the type namespaces at the fund's
 // addresses; prefixes, when given, renamed (subvariant prefix -> a prefix of a later revision).
-inline QByteArray pd2017Exchange(const QByteArray &specShaped, const QString &root, const QString &kind,
+inline QByteArray pd2017Exchange(const QByteArray &tvnShaped, const QString &root, const QString &kind,
                                  const QList<std::pair<QString, QString>> &prefixes = {})
 {
     QList<std::pair<QString, QString>> r{
@@ -221,7 +221,7 @@ inline QByteArray pd2017Exchange(const QByteArray &specShaped, const QString &ro
     };
     for (const auto &[from, to] : prefixes)
         r += renamePrefix(from, to);
-    return rebind(specShaped, r);
+    return rebind(tvnShaped, r);
 }
 
 // The ЕФС-1 revisions in use: 2024 (УТ7, ВС7 of 2023-04-03) and 2026 (ЕФС8, УТ8, ВС8 of
@@ -229,7 +229,7 @@ inline QByteArray pd2017Exchange(const QByteArray &specShaped, const QString &ro
 enum class EfsRevision { Y2024, Y2026 };
 
 // An ЕФС-1 document of efs1 as the fund writes it in that revision, under the root root.
-inline QByteArray efs1Exchange(const QByteArray &specShaped, const QString &root, EfsRevision revision)
+inline QByteArray efs1Exchange(const QByteArray &tvnShaped, const QString &root, EfsRevision revision)
 {
     const bool y2026 = revision == EfsRevision::Y2026;
     const QString ut = y2026 ? QStringLiteral("УТ8") : QStringLiteral("УТ7");
@@ -248,7 +248,7 @@ inline QByteArray efs1Exchange(const QByteArray &specShaped, const QString &root
     r += renamePrefix(QStringLiteral("УТ2"), ut);
     r += renamePrefix(QStringLiteral("ВС2"), vs);
     r += renamePrefix(QStringLiteral("ЕФС"), efs);
-    return rebind(specShaped, r);
+    return rebind(tvnShaped, r);
 }
 
 inline QString writeFile(const QDir &dir, const QString &name, const QByteArray &bytes)

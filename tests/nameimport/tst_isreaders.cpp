@@ -44,8 +44,8 @@ private slots:
     void exchangeRootsAreIndividualInformation();
     void readerByContent_data();
     void readerByContent();
-    void exchangeShapesReadAsSpecShapes_data();
-    void exchangeShapesReadAsSpecShapes();
+    void exchangeShapesReadAsTvnShapes_data();
+    void exchangeShapesReadAsTvnShapes();
     void kindFromNamespaceBeforeName();
     void unknownNamespaceFamilyNamed();
     void efs1MissingDatesStayEmpty();
@@ -358,7 +358,7 @@ void TestIsReaders::exchangeRootsAreIndividualInformation()
 }
 
 namespace {
-// A spec-shaped 2017 СЗВ-СТАЖ body with two persons: merged privileges with teacher hours, and a
+// A 2017 СЗВ-СТАЖ body in the ЭДТВН shape with two persons: merged privileges with teacher hours, and a
 // rural period with a stated service basis.
 QString richStazhBody()
 {
@@ -437,10 +437,10 @@ void TestIsReaders::readerByContent()
     QCOMPARE(int(::chooseReader(path)), reader);
 }
 
-void TestIsReaders::exchangeShapesReadAsSpecShapes_data()
+void TestIsReaders::exchangeShapesReadAsTvnShapes_data()
 {
-    QTest::addColumn<QByteArray>("spec");
-    QTest::addColumn<QString>("specName");
+    QTest::addColumn<QByteArray>("tvn");
+    QTest::addColumn<QString>("tvnName");
     QTest::addColumn<QByteArray>("exchange");
     QTest::addColumn<QString>("exchangeName");
     QTest::addColumn<int>("rowCount");
@@ -481,19 +481,19 @@ void TestIsReaders::exchangeShapesReadAsSpecShapes_data()
         << exchangeName("ПФР", "0870010001", "ЕФС-1") << 3;
 }
 
-void TestIsReaders::exchangeShapesReadAsSpecShapes()
+void TestIsReaders::exchangeShapesReadAsTvnShapes()
 {
-    QFETCH(QByteArray, spec);
-    QFETCH(QString, specName);
+    QFETCH(QByteArray, tvn);
+    QFETCH(QString, tvnName);
     QFETCH(QByteArray, exchange);
     QFETCH(QString, exchangeName);
     QFETCH(int, rowCount);
     QDir sub(dir.path());
     const QString tag = QString::fromUtf8(QTest::currentDataTag());
-    sub.mkpath(tag + QStringLiteral("/spec"));
+    sub.mkpath(tag + QStringLiteral("/tvn"));
     sub.mkpath(tag + QStringLiteral("/exchange"));
     QList<FoundRow> expected, rows;
-    QCOMPARE(readIsFile(writeFile(QDir(sub.filePath(tag + QStringLiteral("/spec"))), specName, spec), expected),
+    QCOMPARE(readIsFile(writeFile(QDir(sub.filePath(tag + QStringLiteral("/tvn"))), tvnName, tvn), expected),
              QStringList());
     QCOMPARE(expected.size(), rowCount);
     QCOMPARE(readIsFile(writeFile(QDir(sub.filePath(tag + QStringLiteral("/exchange"))), exchangeName, exchange), rows),

@@ -37,7 +37,7 @@ void LoadFromEfs1(const QString &fileName, QList<FoundRow> &rows)
         throw SomratError(Xml::messagesText(doc.errors()));
     const xmlNode *root = doc.root();
 
-    // The spec'd addresses of the 2022 form, then what the root declares: the prefix ЕФС and the
+    // The addresses of the 2022 form, then what the root declares: the prefix ЕФС and the
     // default namespace replace theirs, and every declared URI of the УТ, ВС and ЕФС families
     // counts for its family, so that the 2024 (УТ7, ВС7) and 2026 (УТ8, ВС8, ЕФС8) revisions, and
     // whatever prefixes come next, read alike.
@@ -67,6 +67,7 @@ void LoadFromEfs1(const QString &fileName, QList<FoundRow> &rows)
         l->removeDuplicates();
         known << *l;
     }
+    const NsXml::UriSet knownUris = NsXml::uriSet(known);
     auto ns1 = [&](const char *local) { return NsXml::name(e1, local); };
     auto ut = [&](const char *local) { return NsXml::name(ut2, local); };
     auto ef = [&](const char *local) { return NsXml::name(efs, local); };
@@ -88,7 +89,7 @@ void LoadFromEfs1(const QString &fileName, QList<FoundRow> &rows)
         // What the person's row is made of must be in namespaces the reader knows.
         for (const xmlNode *c : Xml::childElements(person))
             if (personFields.contains(Xml::localName(c)))
-                NsXml::requireKnownNamespaces(c, known);
+                NsXml::requireKnownNamespaces(c, knownUris);
         const QString personSnils = NsXml::text(person, snils);
         const QString personSurname = NsXml::text(person, surname);
         const QString personName = NsXml::text(person, name);
@@ -102,7 +103,7 @@ void LoadFromEfs1(const QString &fileName, QList<FoundRow> &rows)
             periodNodes += NsXml::children(szv, periods[1]);
 
         for (const xmlNode *period : periodNodes) {
-            NsXml::requireKnownNamespaces(period, known);
+            NsXml::requireKnownNamespaces(period, knownUris);
             const QString periodStart = dateByPosition(NsXml::text(period, start));
             const QString periodEnd = dateByPosition(NsXml::text(period, end));
             QStringList codes;

@@ -46,7 +46,7 @@ struct Names {
 
     QString defaultUri;
     QStringList uris[4];
-    QStringList known; // every namespace the elements of a period may use
+    NsXml::UriSet known; // every namespace the elements of a period may use
 };
 
 // Rates add up as numbers; one that does not convert counts as a whole rate.
@@ -289,12 +289,13 @@ std::optional<std::vector<TNewPdData>> readKind(const xmlNode *root, int kind, Q
         error = QStringLiteral("Не удалось распознать подвид формата ИС, действующего с 2017 года");
         return std::nullopt;
     }
-    n.known << n.defaultUri;
+    QStringList known{n.defaultUri};
     for (const QStringList &uris : n.uris)
-        n.known << uris;
+        known << uris;
     for (const auto &d : decls)
         if (NsXml::familyOf(d.second) != NsXml::Family::Unknown)
-            n.known << d.second;
+            known << d.second;
+    n.known = NsXml::uriSet(known);
 
     const QString typeText = documentType(root, n);
     bool typeOk = false;

@@ -164,20 +164,24 @@ QList<std::pair<QString, QString>> declarations(const xmlNode *element)
     return r;
 }
 
-void requireKnownNamespaces(const xmlNode *from, const QStringList &known)
+UriSet uriSet(const QStringList &uris)
+{
+    UriSet r;
+    for (const QString &u : uris)
+        r.push_back(u.toUtf8());
+    return r;
+}
+
+void requireKnownNamespaces(const xmlNode *from, const UriSet &known)
 {
     if (!from || from->type != XML_ELEMENT_NODE)
         return;
-    // The few URIs of a file, as bytes, to compare with what libxml2 holds.
-    std::vector<QByteArray> uris;
-    for (const QString &k : known)
-        uris.push_back(k.toUtf8());
     const xmlNs *lastOk = nullptr; // most elements share a handful of declarations
     auto check = [&](const xmlNode *e) {
         if (!e->ns || e->ns == lastOk || !e->ns->href || !*e->ns->href)
             return;
         const char *href = reinterpret_cast<const char *>(e->ns->href);
-        for (const QByteArray &u : uris)
+        for (const QByteArray &u : known)
             if (std::strcmp(href, u.constData()) == 0) {
                 lastOk = e->ns;
                 return;

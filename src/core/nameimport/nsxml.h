@@ -67,7 +67,9 @@ QString documentOf(const QString &uri);
 // Throws SomratError naming the first element below from (at any depth) that is written in a
 // namespace other than those known: a reader that looked past it would silently lose what it
 // holds. Elements in no namespace are left to the reader.
-void requireKnownNamespaces(const xmlNode *from, const QStringList &known);
+using UriSet = std::vector<QByteArray>;
+UriSet uriSet(const QStringList &uris);
+void requireKnownNamespaces(const xmlNode *from, const UriSet &known);
 
 // Conversions of the values of these files. Each throws SomratError naming the value.
 int toInt(const QString &text);
