@@ -5,7 +5,10 @@
 // The best of the rounds counts. Then the peak memory and time of `somrat-cli report nameList … -o`
 // for a PDF, an HTML and an ODT file, each in a process of its own.
 //
-//   bench_report [ROUNDS]   (default 2)
+//   bench_report [ROUNDS [SUBDIVS [--no-cli]]]   (defaults 2, 200)
+//
+// SUBDIVS below 200 writes the PDF of the first SUBDIVS subdivisions only and scales its time to
+// the whole list (laying out is linear in the rows): on a busy machine the whole PDF takes long.
 
 #include "app/error.h"
 #include "app/programfolder.h"
@@ -70,6 +73,21 @@ double timePrepare(const TTheList &org, TReportManager &report)
     return bench::seconds(t);
 }
 
+// The first `subdivs` master records with their details.
+TReportManager part(const TReportManager &all, int subdivs)
+{
+    TReportManager r;
+    r.templateName = all.templateName;
+    r.fVariables = all.fVariables;
+    for (int i = 0; i < std::min(subdivs, all.fDataReport1.count()); ++i) {
+        const TSetVariables &m = all.fDataReport1.at(i);
+        r.fDataReport1.AddSetVariables(m);
+        for (int d : all.fDataReport2.recordsWithId(m.text(QStringLiteral("id"))))
+            r.fDataReport2.AddSetVariables(all.fDataReport2.at(d));
+    }
+    return r;
+}
+
 double timePdf(const TReportManager &report, const QString &file, int *pages)
 {
     QElapsedTimer t;
@@ -126,6 +144,8 @@ int main(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     try {
         const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2;
+        const int subdivs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 200;
+        const bool cli = !(argc > 3 && QByteArray(argv[3]) == "--no-cli");
         QTemporaryDir home, out;
         QProcess store;
         store.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("bench_biglist_home")),
@@ -137,7 +157,7 @@ int main(int argc, char *argv[])
 
         double bestLoad = 1e9, bestPrepare = 1e9, bestPdf = 1e9;
         int pages = 0;
-        qint64 rows = 0;
+        qint64 rows = 0, pdfRows = 0;
         {
             setProgramFolder(home.path());
             TListDBModule db(DbStartup::ReadOnly);
@@ -147,13 +167,27 @@ int main(int argc, char *argv[])
                 TReportManager report;
                 bestPrepare = std::min(bestPrepare, timePrepare(org, report));
                 rows = report.fDataReport2.count();
-                bestPdf = std::min(bestPdf, timePdf(report, out.filePath(QStringLiteral("big.pdf")), &pages));
+                const TReportManager some = subdivs < report.fDataReport1.count() ? part(report, subdivs) : TReportManager();
+                const TReportManager &pdf = subdivs < report.fDataReport1.count() ? some : report;
+                pdfRows = pdf.fDataReport2.count();
+                bestPdf = std::min(bestPdf, timePdf(pdf, out.filePath(QStringLiteral("big.pdf")), &pages));
             }
         }
         std::printf("prepare name list %.2f s  baseline (loadOrgFromDB) %.2f s  ratio %.2f  (%lld rows)\n", bestPrepare,
                     bestLoad, bestPrepare / bestLoad, static_cast<long long>(rows));
-        std::printf("name list PDF %.2f s  baseline (prepare) %.2f s  ratio %.2f  (%d pages)\n", bestPdf, bestPrepare,
-                    bestPdf / bestPrepare, pages);
+        if (pdfRows < rows) {
+            const double scale = double(rows) / double(pdfRows);
+            std::printf("name list PDF of %lld rows: %.2f s, %d pages\n", static_cast<long long>(pdfRows), bestPdf, pages);
+            std::printf("name list PDF (scaled to %lld rows) %.2f s  baseline (prepare) %.2f s  ratio %.2f  (about %.0f "
+                        "pages)\n",
+                        static_cast<long long>(rows), bestPdf * scale, bestPrepare, bestPdf * scale / bestPrepare,
+                        pages * scale);
+        } else {
+            std::printf("name list PDF %.2f s  baseline (prepare) %.2f s  ratio %.2f  (%d pages)\n", bestPdf,
+                        bestPrepare, bestPdf / bestPrepare, pages);
+        }
+        if (!cli)
+            return 0;
 
         for (const char *ext : {"pdf", "html", "odt"}) {
             const ChildRun c =
