@@ -112,6 +112,12 @@ TSubdivisionEditor::TSubdivisionEditor(Ui &ui, Progress &progress, const EditorC
       fNl(GridKind::NameList, kNlHeaders)
 {
     Q_ASSERT(kPosHeaders.size() == PosCol::Count && kNlHeaders.size() == NlCol::Count);
+    // Any change of the positions makes the post list out of date; it is rebuilt where it is read.
+    const auto stale = [this] { fPostListStale = true; };
+    connect(&fPos, &TGrid::cellChanged, this, stale);
+    connect(&fPos, &TGrid::rowsInserted, this, stale);
+    connect(&fPos, &TGrid::rowsRemoved, this, stale);
+    connect(&fPos, &TGrid::wasReset, this, stale);
 }
 
 TSubdivisionEditor::~TSubdivisionEditor() = default;
@@ -825,7 +831,14 @@ QStringList TSubdivisionEditor::getPostList()
                              fPos.cell(r, PosCol::Basis3), fPos.cell(r, PosCol::List12), t, c);
             }
     }
+    fPostListStale = false;
     return needFullPostName ? postList.FullName : postList.Name;
+}
+
+void TSubdivisionEditor::ensurePostList()
+{
+    if (fPostListStale)
+        getPostList();
 }
 
 QStringList TSubdivisionEditor::setClassUT(int row, bool force, const QString &fullname1)
@@ -833,6 +846,7 @@ QStringList TSubdivisionEditor::setClassUT(int row, bool force, const QString &f
     QStringList items;
     if (!fNl.isRow(row))
         return items;
+    ensurePostList();
     const int b = fullname1.isEmpty() ? -1 : int(postList.FullName.indexOf(fullname1));
     const QString staff = fNl.cell(row, NlCol::PostStaff);
     const int start = staff.isEmpty() ? -1 : int(postList.Name.indexOf(staff));

@@ -219,6 +219,9 @@ public:
     bool needFullPostName = false; // one profession has several variants: offer the full names
     // Rebuilds postList from the positions; returns the names to offer (full or bare).
     QStringList getPostList();
+    // Rebuilds postList only when the positions changed since it was last built (or never was: a
+    // list left from the subdivision opened before must not decide this one's classes).
+    void ensurePostList();
     // Fills the class choice of a name-list row from the post list and derives its class: with
     // force, a sole class fills an empty cell; a full name chosen (fullname1) sets that variant's
     // class; a row whose profession has not exactly one class and at most one entry loses it.
@@ -304,4 +307,5 @@ private:
     // Basis record → the name it holds, from the load and from every save since.
     std::unordered_map<int, QString> fStoredBasis;
     bool fShowFact = false;
+    bool fPostListStale = true;
 };

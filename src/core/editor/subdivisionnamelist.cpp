@@ -302,5 +302,6 @@ void TSubdivisionEditor::checkRowAgainstStaffSchedule(int row)
 {
     if (!isOriginal || !fNl.isDataRow(row))
         return;
+    ensurePostList();
     fChecks->staffSchedule(row, staffScheduleCheck(row));
 }
