@@ -1,6 +1,7 @@
 #include "app/settings.h"
 #include "checks/editorchecks.h"
 #include "checks/xmltest.h"
+#include "db/cardstore.h"
 #include "db/database.h"
 #include "db/listjson.h"
 #include "db/liststore.h"
@@ -195,6 +196,24 @@ void TestEditorChecks::wholeListCheck()
     QVERIFY(!refused.cardOk());
     QCOMPARE(refused.card.message, QStringLiteral("Выберите тип перечня!"));
     QVERIFY(refused.lines.isEmpty());
+
+    // A card changed on screen and not stored: the work periods are checked against its reporting
+    // period, not against the stored one.
+    TListCard shown;
+    shown.listTypes = {QStringLiteral("ИСХОДНЫЙ")};
+    QVERIFY(loadCard(listId, shown));
+    shown.orgTypes = {shown.orgType};
+    shown.year = QStringLiteral("2024");
+    const ListCheckResult moved = XMLTest(listId, progress, true, &shown);
+    QVERIFY(moved.cardOk());
+    const QString outside = QStringLiteral("выходит за пределы отчетного периода (01.01.2024-31.03.2024)");
+    QVERIFY2(moved.lines.filter(outside).size() >= 2, qPrintable(moved.lines.join('\n')));
+    QVERIFY(moved.lines.filter(QStringLiteral("(01.01.2023-31.03.2023)")).isEmpty());
+    // The stored card is untouched by the check.
+    TListCard stored;
+    stored.listTypes = shown.listTypes;
+    QVERIFY(loadCard(listId, stored));
+    QCOMPARE(stored.year, QStringLiteral("2023"));
 }
 
 void TestEditorChecks::automaticCount()
