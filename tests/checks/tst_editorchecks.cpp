@@ -54,6 +54,7 @@ private slots:
     void cleanupTestCase();
     void openingListsTheErrors();
     void editsAndDeletesKeepTheList();
+    void choicesCheckedWithCheckingOff();
     void wholeListCheck();
     void automaticCount();
     void automaticCountIsSaved();
@@ -166,6 +167,40 @@ void TestEditorChecks::editsAndDeletesKeepTheList()
     QCOMPARE(view.calls, QStringList({"page 0", QStringLiteral("field %1").arg(int(CardField::Num))}));
     editor.setCardField(CardField::Num, QStringLiteral("2"));
     QCOMPARE(indexOf(l, QStringLiteral("Номер подразделения")), -1);
+}
+
+// A basis or territorial condition chosen in a cell is checked even with checking off.
+void TestEditorChecks::choicesCheckedWithCheckingOff()
+{
+    ScriptedUi ui;
+    SilentProgress progress;
+    TSubdivisionEditor editor(ui, progress);
+    TTestChecks engine;
+    editor.setChecks(&engine);
+    TTheList org;
+    loadOrgFromDB(listId, kAllSubdivisions, org, progress);
+    editor.prepare(org, cleanId);
+    editor.checkBeforeSave = false;
+    editor.open();
+    const ErrorList &l = engine.errorList();
+    QCOMPARE(captions(l), QStringList());
+    editor.setCell(GridKind::Positions, 1, PosCol::Basis2, QStringLiteral("28-ПД"));
+    QCOMPARE(captions(l), QStringList{"Позиции шт. расписания, строка 1: [Предупреждение] Вместо основания льготы "
+                                      "28-ПД в 2023 году должно быть использовано 27-ПД"});
+    editor.setCell(GridKind::Positions, 1, PosCol::Basis2, QString());
+    QCOMPARE(captions(l), QStringList());
+    editor.setCell(GridKind::NameList, 1, NlCol::Basis3, QStringLiteral("28-ПД"));
+    QCOMPARE(l.size(), 1);
+    QVERIFY(l.at(0).caption.startsWith(QStringLiteral("Поименный список, строка 1: [Предупреждение] Вместо")));
+    editor.setCell(GridKind::NameList, 1, NlCol::Basis3, QString());
+    editor.setCell(GridKind::NameList, 1, NlCol::BegDate, QStringLiteral("01.12.2021"));
+    editor.setCell(GridKind::NameList, 1, NlCol::TerrCond, QStringLiteral("СЕЛО"));
+    QCOMPARE(l.size(), 1);
+    QVERIFY2(l.at(0).caption.contains(QStringLiteral("Основание \"СЕЛО\" может быть указано только для периодов "
+                                                     "начиная с 01.01.2022")),
+             qPrintable(l.at(0).caption));
+    editor.setCell(GridKind::NameList, 1, NlCol::TerrCond, QString());
+    QCOMPARE(captions(l), QStringList());
 }
 
 void TestEditorChecks::wholeListCheck()

@@ -468,6 +468,8 @@ void TSubdivisionEditor::positionCellEdited(int row, int column, const QString &
     ensureTrailingRow(GridKind::Positions, row);
     if (column >= PosCol::Basis1 && column <= PosCol::List12)
         updateRowDopTariff(GridKind::Positions, column, fPos.cell(row, column), row);
+    if (column >= PosCol::Basis1 && column <= PosCol::Basis3 && !lightMode)
+        fChecks->choiceMade(GridKind::Positions, row, column);
     if (column == PosCol::UtClass && fPos.cell(row, column).isEmpty())
         if (TDBData *d = fPos.data(row))
             d->clearSelectedUT();
