@@ -175,7 +175,8 @@ void TestNameListLoad::assignSearchAndLoad()
         QCOMPARE(asked.value(0), QStringLiteral("Отчетный период"));
         QCOMPARE(asked.value(1),
                  QStringLiteral("Укажите за какой отчетный период\n\rнужно загрузить поименный список"));
-        QCOMPARE(asked.value(2), QStringLiteral("20") + QDate::currentDate().toString(QStringLiteral("yy")));
+        // The list's reporting year is offered, not today's.
+        QCOMPARE(asked.value(2), QStringLiteral("2024"));
         driven = true;
     });
     QVERIFY(openNameListImport(&w, {}));
