@@ -118,6 +118,14 @@ TSubdivisionEditor::TSubdivisionEditor(Ui &ui, Progress &progress, const EditorC
     connect(&fPos, &TGrid::rowsInserted, this, stale);
     connect(&fPos, &TGrid::rowsRemoved, this, stale);
     connect(&fPos, &TGrid::wasReset, this, stale);
+    // Any change of a cell or of the rows of either table is an unsaved change (the opening and a
+    // save clear the mark when they are done).
+    const auto modified = [this] { fModified = true; };
+    for (TGrid *g : {&fPos, &fNl}) {
+        connect(g, &TGrid::cellChanged, this, modified);
+        connect(g, &TGrid::rowsInserted, this, modified);
+        connect(g, &TGrid::rowsRemoved, this, modified);
+    }
 }
 
 TSubdivisionEditor::~TSubdivisionEditor() = default;
@@ -171,6 +179,7 @@ void TSubdivisionEditor::setSelActivity(const QStringList &types)
     for (const QString &t : types)
         text += t + QLatin1Char(' ');
     fCard[size_t(CardField::ActivityType)] = text;
+    fModified = true;
     emit cardFieldChanged(CardField::ActivityType);
 }
 
@@ -212,6 +221,7 @@ void TSubdivisionEditor::open()
     fProgress.hide();
     fView->summaryChanged();
     fView->selectCell(GridKind::Positions, 1, 1);
+    fModified = false;
 }
 
 namespace {
@@ -390,6 +400,7 @@ void TSubdivisionEditor::setCardField(CardField field, const QString &text)
     if (f == text)
         return;
     f = text;
+    fModified = true;
     emit cardFieldChanged(field);
     if (!lightMode || field == CardField::Num)
         fChecks->cardFieldEdited(field);
@@ -666,6 +677,9 @@ void TSubdivisionEditor::setBoxState(TBoxType type, int row, int state)
         return;
     if (type == TBoxType::btNlFire && (!g.data(row) || g.data(row)->rowType != 1))
         return;
+    // The dismissal mark is stored with the employee; the select boxes only mark rows for a command.
+    if (type == TBoxType::btNlFire && g.mark(row, column) != (state ? 1 : 0))
+        fModified = true;
     g.setMark(row, column, state ? 1 : 0);
 }
 

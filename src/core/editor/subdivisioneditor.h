@@ -267,6 +267,11 @@ public:
     // Rows removed during this opening, for the save.
     std::vector<TDBData> posDeleted, namDeleted, namPeriodDeleted;
 
+    // Whether the user (or a command) changed anything since the opening finished or the last
+    // successful save: a card field, a cell, a row added or removed, a dismissal mark. Changes the
+    // opening itself makes (its check) do not count.
+    bool isModified() const { return fModified; }
+
 signals:
     void cardFieldChanged(CardField field);
     void factColumnsChanged(bool visible);
@@ -308,4 +313,5 @@ private:
     std::unordered_map<int, QString> fStoredBasis;
     bool fShowFact = false;
     bool fPostListStale = true;
+    bool fModified = false;
 };

@@ -165,7 +165,7 @@ NameLoadResult loadNameLists(QList<TNameListOnSubdiv> &subdivs, const QString &y
                 log(QStringLiteral("Подразделение ") + sub.Caption);
                 if (sub.EmplDatas.isEmpty())
                     continue;
-                QHash<QString, qint64> employees = store.employeesByNumber(sub.SubdivId);
+                auto employees = store.employeesByNumber(sub.SubdivId);
                 QHash<QString, QList<NameStore::PositionBasis>> positions;
                 for (TEmplData &e : sub.EmplDatas) {
                     current = &e;
