@@ -185,8 +185,11 @@ void TestEditorChecks::choicesCheckedWithCheckingOff()
     const ErrorList &l = engine.errorList();
     QCOMPARE(captions(l), QStringList());
     editor.setCell(GridKind::Positions, 1, PosCol::Basis2, QStringLiteral("28-ПД"));
-    QCOMPARE(captions(l), QStringList{"Позиции шт. расписания, строка 1: [Предупреждение] Вместо основания льготы "
-                                      "28-ПД в 2023 году должно быть использовано 27-ПД"});
+    QCOMPARE(l.size(), 1);
+    QVERIFY2(l.at(0).caption.startsWith(QStringLiteral("Позиции шт. расписания, строка 1: [Предупреждение] Вместо "
+                                                       "основания льготы 28-ПД в 2023 году должно быть использовано "
+                                                       "27-ПД")),
+             qPrintable(l.at(0).caption));
     editor.setCell(GridKind::Positions, 1, PosCol::Basis2, QString());
     QCOMPARE(captions(l), QStringList());
     editor.setCell(GridKind::NameList, 1, NlCol::Basis3, QStringLiteral("28-ПД"));

@@ -436,6 +436,7 @@ void TestEditorSave::openingChangesNothingStored()
     f.ed.setCell(GridKind::Positions, 1, PosCol::DopTariff, QStringLiteral("ДТ"));
     f.ed.setCell(GridKind::Positions, 1, PosCol::UtClass, QStringLiteral("В3.1"));
     f.empl(QStringLiteral("112-233-445 95"), QStringLiteral("Иванов"), QStringLiteral("Вальцовщик"));
+    f.ed.setCell(GridKind::NameList, 1, NlCol::Basis1, QStringLiteral("T1"));
     f.ed.setCell(GridKind::NameList, 1, NlCol::DopTariff, QStringLiteral("ДТ"));
     f.ed.setCell(GridKind::NameList, 1, NlCol::UtClass, QStringLiteral("В3.1"));
     QVERIFY(f.ed.save());
@@ -467,13 +468,17 @@ void TestEditorSave::openingChangesNothingStored()
     ed.open();
     QCOMPARE(ed.nameList().cell(1, NlCol::UtClass), QStringLiteral("В3.1"));
     QVERIFY(ed.save());
-    QCOMPARE(storedRows(), before);
+    auto same = [&before] {
+        const QStringList now = storedRows();
+        return now == before ? QString() : before.join('\n') + QStringLiteral("\n---\n") + now.join('\n');
+    };
+    QVERIFY2(same().isEmpty(), qPrintable(same()));
     // And once more, now that the editor has saved it.
     ed.prepare(f.list, rolling);
     ed.autoDT = autoDT;
     ed.open();
     QVERIFY(ed.save());
-    QCOMPARE(storedRows(), before);
+    QVERIFY2(same().isEmpty(), qPrintable(same()));
 }
 
 QTEST_GUILESS_MAIN(TestEditorSave)
