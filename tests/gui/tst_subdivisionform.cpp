@@ -153,7 +153,8 @@ void TestSubdivisionForm::editsThroughTheDelegates()
     const QModelIndex entry = t->model()->index(2, PosCol::Proff);
     t->setCurrentIndex(entry);
     t->edit(entry);
-    le = t->viewport()->findChild<QLineEdit *>();
+    // The editor of this cell (closed editors of other cells may wait to be deleted).
+    le = qobject_cast<QLineEdit *>(t->indexWidget(entry));
     QVERIFY(le);
     le->setText(QStringLiteral("Стерженщик"));
     QTest::keyClick(le, Qt::Key_Return);
@@ -327,6 +328,9 @@ void TestSubdivisionForm::keyboardAsAUserTypes()
     ed.checkBeforeSave = true;
     ed.open();
     form.show();
+    // The progress window of the opening may take the activation away once more as it goes.
+    QTest::qWait(100);
+    form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     QVERIFY(!ed.isModified());
     form.pcMain->setCurrentIndex(1);
@@ -337,7 +341,11 @@ void TestSubdivisionForm::keyboardAsAUserTypes()
     // Typing opens the cell; Tab goes on into the empty pension date, and Tab leaves it empty.
     nl->setFocus();
     nl->setCurrentIndex(m->index(0, NlCol::Ot));
-    typeKeys(QStringLiteral("Иванович"));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(nl));
+    typeKeys(QStringLiteral("И"));
+    QVERIFY(editor());
+    QCOMPARE(editor()->text(), QStringLiteral("И"));
+    typeKeys(QStringLiteral("ванович"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QTRY_COMPARE(nl->currentIndex().column(), int(NlCol::PensionDate));
     QVERIFY(editor());
