@@ -242,6 +242,10 @@ void TestSubdivisionForm::captionsWrapAndDatesFit()
             if (TEditorDelegate::isDateColumn(kind, c))
                 QVERIFY2(cm.horizontalAdvance(QStringLiteral("31.12.2023")) + 8 <= t->columnWidth(c), qPrintable(caption));
         }
+        // A five-digit row number and a common profession are shown whole.
+        QVERIFY(cm.horizontalAdvance(QStringLiteral("12345")) + 8 <= t->columnWidth(1));
+        const int profession = t == form.tPosition ? int(PosCol::Proff) : int(NlCol::PostStaff);
+        QVERIFY(cm.horizontalAdvance(QStringLiteral("Электрогазосварщик")) + 8 <= t->columnWidth(profession));
     }
 }
 
