@@ -2,6 +2,7 @@
 
 #include "app/error.h"
 #include "app/ui.h"
+#include "db/database.h"
 #include "db/searchqueries.h"
 
 #include <QApplication>
@@ -20,8 +21,11 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTableView>
+#include <QThread>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 const QString kNotYet = QStringLiteral("Команда станет доступна в одной из следующих версий программы");
@@ -106,6 +110,7 @@ TSearchFormBase::TSearchFormBase(Ui &ui, const QString &title, const QStringList
     tResult->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     tResult->verticalHeader()->setDefaultSectionSize(tResult->fontMetrics().height() + 6);
     tResult->horizontalHeader()->setStretchLastSection(true);
+    tResult->horizontalHeader()->setDefaultSectionSize(110);
     tResult->horizontalHeader()->setHighlightSections(false);
     layout->addWidget(tResult, 1);
 
@@ -143,6 +148,70 @@ TSearchFormBase::TSearchFormBase(Ui &ui, const QString &title, const QStringList
     resize(qMin(1200, screen.width() - 40), qMin(700, screen.height() - 60));
 }
 
+TSearchFormBase::~TSearchFormBase()
+{
+    // A search still running reads from its own connection: it is let finish before the window goes.
+    ++fGeneration;
+    for (QThread *t : fThreads)
+        t->wait();
+}
+
+void TSearchFormBase::runSearch(std::function<void(const QSqlDatabase &)> work, std::function<void()> done)
+{
+    const int generation = ++fGeneration;
+    auto error = std::make_shared<QString>();
+    QThread *t = QThread::create([work = std::move(work), error, path = databaseFilePath()] {
+        try {
+            const DbFileConnection connection(path, true);
+            work(connection.db());
+        } catch (const SomratError &e) {
+            *error = e.message();
+        } catch (const std::exception &e) {
+            *error = QString::fromLocal8Bit(e.what());
+        }
+    });
+    t->setParent(this);
+    fThreads.append(t);
+    connect(t, &QThread::finished, this, [this, t, generation, error, done = std::move(done)] {
+        fThreads.removeOne(t);
+        t->deleteLater();
+        if (generation != fGeneration)
+            return;
+        setSearching(false);
+        if (error->isEmpty())
+            done();
+        else
+            searchFailed(QStringLiteral("Поиск не выполнен: ") + *error);
+    });
+    setSearching(true);
+    t->start();
+}
+
+void TSearchFormBase::setSearching(bool on)
+{
+    fSearching = on;
+    if (on) {
+        clearRows();
+        fModel->setRows(0, nullptr);
+        lResult->setStyleSheet(QString());
+        lResult->setText(QStringLiteral("Идет поиск..."));
+        bToSubdiv->setEnabled(false);
+        setCursor(Qt::BusyCursor);
+    } else {
+        unsetCursor();
+    }
+}
+
+void TSearchFormBase::done(int result)
+{
+    // A search still running when the window closes is forgotten.
+    if (fSearching) {
+        ++fGeneration;
+        setSearching(false);
+    }
+    QDialog::done(result);
+}
+
 void TSearchFormBase::setCriteria(QLayout *criteria)
 {
     fCriteriaPlace->addLayout(criteria);
@@ -171,15 +240,7 @@ void TSearchFormBase::showResult(int count, std::function<QString(int, int)> cel
     if (count > 0) {
         lResult->setStyleSheet(QString());
         lResult->setText(SearchTexts::foundText(count));
-        // Columns as wide as their texts (the first thousand rows are measured), none wider than a
-        // third of the table, so that every column stays in sight.
-        QHeaderView *h = tResult->horizontalHeader();
-        const int cap = qMax(150, tResult->viewport()->width() / 3);
-        for (int c = 0; c + 1 < fModel->columnCount(); ++c) {
-            tResult->resizeColumnToContents(c);
-            if (h->sectionSize(c) > cap)
-                h->resizeSection(c, cap);
-        }
+        fitColumns();
         tResult->selectRow(0);
         tResult->scrollToTop();
     } else {
@@ -187,6 +248,39 @@ void TSearchFormBase::showResult(int count, std::function<QString(int, int)> cel
         lResult->setText(SearchTexts::notFoundText());
     }
     bToSubdiv->setEnabled(count > 0);
+}
+
+void TSearchFormBase::fitColumns()
+{
+    // Columns as wide as their texts (the header's sample of rows is measured). When they do not
+    // fit side by side, the widest give way first, down to a common width, so that every column
+    // stays in sight; a cut text shows whole as the cell's hint.
+    QHeaderView *h = tResult->horizontalHeader();
+    const int n = fModel->columnCount();
+    QList<int> want(n);
+    for (int c = 0; c < n; ++c)
+        want[c] = qMax(static_cast<const QAbstractItemView *>(tResult)->sizeHintForColumn(c), h->sectionSizeHint(c));
+    const int room = tResult->viewport()->width() - 2;
+    auto total = [&](int cap) {
+        int s = 0;
+        for (int w : want)
+            s += qMin(w, cap);
+        return s;
+    };
+    int cap = *std::max_element(want.begin(), want.end());
+    if (total(cap) > room) {
+        int lo = 60, hi = cap;
+        while (lo < hi) {
+            const int mid = (lo + hi + 1) / 2;
+            if (total(mid) <= room)
+                lo = mid;
+            else
+                hi = mid - 1;
+        }
+        cap = lo;
+    }
+    for (int c = 0; c < n; ++c)
+        h->resizeSection(c, qMin(want[c], cap));
 }
 
 void TSearchFormBase::searchFailed(const QString &message)
@@ -391,19 +485,20 @@ void TFindEmplForm::showEvent(QShowEvent *event)
 void TFindEmplForm::bFindClick()
 {
     const FindCriteria c = criteria();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        // No stored list: nothing to find.
-        QList<FoundEmployee> rows = list_id < 0 ? QList<FoundEmployee>() : SearchQueries::findEmployees(list_id, c);
-        QApplication::restoreOverrideCursor();
-        fRows = std::move(rows);
-        fLastCriteria = c.trimmed();
-        showResult(int(fRows.size()), [this](int r, int col) { return findCell(fRows[r], col); });
-    } catch (const SomratError &e) {
-        QApplication::restoreOverrideCursor();
+    // No stored list: nothing to find.
+    if (list_id < 0) {
         fRows.clear();
-        searchFailed(QStringLiteral("Поиск не выполнен: ") + e.message());
+        fLastCriteria = c.trimmed();
+        showResult(0, nullptr);
+        return;
     }
+    auto rows = std::make_shared<QList<FoundEmployee>>();
+    runSearch([rows, listId = list_id, c](const QSqlDatabase &db) { *rows = SearchQueries::findEmployees(listId, c, db); },
+              [this, rows, c] {
+                  fRows = std::move(*rows);
+                  fLastCriteria = c.trimmed();
+                  showResult(int(fRows.size()), [this](int r, int col) { return findCell(fRows[r], col); });
+              });
 }
 
 void TFindEmplForm::bClearClick()
@@ -484,20 +579,27 @@ void TToPensForm::bFindClick()
 {
     const QDate from = fFormDate->date();
     const QDate to = fToDate->date();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        QList<PensionEmployee> rows =
-            list_id < 0 ? QList<PensionEmployee>() : SearchQueries::toPension(list_id, from, to);
-        QApplication::restoreOverrideCursor();
-        fRows = std::move(rows);
-        fLastFrom = from;
-        fLastTo = to;
-        showResult(int(fRows.size()), [this](int r, int col) { return pensCell(fRows[r], col); });
-    } catch (const SomratError &e) {
-        QApplication::restoreOverrideCursor();
+    if (list_id < 0) {
         fRows.clear();
-        searchFailed(QStringLiteral("Поиск не выполнен: ") + e.message());
+        showResult(0, nullptr);
+        return;
     }
+    auto rows = std::make_shared<QList<PensionEmployee>>();
+    runSearch([rows, listId = list_id, from, to](const QSqlDatabase &db) {
+        *rows = SearchQueries::toPension(listId, from, to, db);
+    },
+              [this, rows, from, to] {
+                  fRows = std::move(*rows);
+                  fLastFrom = from;
+                  fLastTo = to;
+                  showResult(int(fRows.size()), [this](int r, int col) { return pensCell(fRows[r], col); });
+              });
+}
+
+void TToPensForm::showEvent(QShowEvent *event)
+{
+    TSearchFormBase::showEvent(event);
+    fFormDate->setFocus();
 }
 
 bool TToPensForm::takeSelection(int row)

@@ -8,6 +8,8 @@
 #include <functional>
 
 class QComboBox;
+class QSqlDatabase;
+class QThread;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
@@ -62,8 +64,16 @@ public:
     // offered).
     std::function<void(TSearchFormBase &form)> printReport;
 
+    ~TSearchFormBase() override;
+    // A search is running.
+    bool searching() const { return fSearching; }
+
 protected:
     TSearchFormBase(Ui &ui, const QString &title, const QStringList &headers, QWidget *parent);
+    // Runs a search on a database connection of its own in another thread, so that the window
+    // stays alive while a big list is searched; then done() in this thread, unless a newer search
+    // began or the window was closed meanwhile. A failure is said in a message.
+    void runSearch(std::function<void(const QSqlDatabase &db)> work, std::function<void()> done);
     // The criteria part above the results.
     void setCriteria(QLayout *criteria);
     // The table shows the last search; count 0 says that nothing was found.
@@ -80,12 +90,18 @@ protected:
     virtual void clearRows() = 0;
     // Every showing starts with an empty result; the criteria keep their values.
     void showEvent(QShowEvent *event) override;
+    void done(int result) override;
 
     Ui &fUi;
     TSearchResultModel *fModel;
 
 private:
     void openCurrent();
+    void fitColumns();
+    void setSearching(bool on);
+    int fGeneration = 0;
+    bool fSearching = false;
+    QList<QThread *> fThreads;
     class QVBoxLayout *fCriteriaPlace;
 };
 
@@ -148,6 +164,7 @@ public:
 protected:
     bool takeSelection(int row) override;
     void clearRows() override { fRows.clear(); }
+    void showEvent(QShowEvent *event) override;
 
 private:
     QList<PensionEmployee> fRows;

@@ -768,6 +768,14 @@ void TSubdivisionForm::selectCell(GridKind table, int row, int column)
         return;
     view->setCurrentIndex(i);
     view->scrollTo(i);
+    // Chosen while the window is not up yet (the employee found by a search): the table has no
+    // height to scroll by, so the row is brought to the middle once the window is shown, with the
+    // employee's other rows around it.
+    if (!view->isVisible())
+        QTimer::singleShot(0, view, [view] {
+            if (view->currentIndex().isValid())
+                view->scrollTo(view->currentIndex(), QAbstractItemView::PositionAtCenter);
+        });
 }
 
 void TSubdivisionForm::cardReloaded()

@@ -159,12 +159,16 @@ void TestSearchForms::searchOpensTheEditorOnTheFoundPeriod()
              // Nothing found: the red line, no way to the editor.
              f->fFam->setText(QStringLiteral("Сидоров"));
              QTest::keyClick(f->fFam, Qt::Key_Return);
+             // The search runs aside; the window says so meanwhile.
+             QTRY_VERIFY(!f->searching());
              notFound = f->lResult->text();
              notFoundStyle = f->lResult->styleSheet();
              QVERIFY(!f->bToSubdiv->isEnabled());
              // Enter in the surname box searches; the surname in small letters finds Петров.
              f->fFam->setText(QStringLiteral("петр*"));
              QTest::keyClick(f->fFam, Qt::Key_Return);
+             QCOMPARE(f->lResult->text(), QStringLiteral("Идет поиск..."));
+             QTRY_VERIFY(!f->searching());
              found = f->lResult->text();
              QCOMPARE(f->tResult->model()->rowCount(), 2);
              QCOMPARE(f->tResult->model()->index(1, 6).data().toString(), QStringLiteral("Формовщик"));
@@ -217,6 +221,7 @@ void TestSearchForms::retirementListOpensTheEditorOnTheEmployee()
              f->fFormDate->setDate(QDate(2030, 3, 15));
              f->fToDate->setDate(QDate(2030, 12, 31));
              f->bFind->click();
+             QTRY_VERIFY(!f->searching());
              found = f->lResult->text();
              QCOMPARE(f->tResult->model()->index(1, 3).data().toString(), QStringLiteral("Петров"));
              QCOMPARE(f->tResult->model()->index(1, 6).data().toString(), QStringLiteral("31.12.2030"));

@@ -2,9 +2,9 @@
 
 #include "app/datetext.h"
 #include "app/error.h"
-#include "db/cardstore.h"
 #include "db/database.h"
 
+#include <QSet>
 #include <QSqlQuery>
 #include <QVariantList>
 
@@ -12,11 +12,30 @@ namespace SearchQueries {
 
 namespace {
 
-void requireList(int listId)
+void requireList(int listId, const QSqlDatabase &db)
 {
-    if (!listExists(listId))
+    QSqlQuery q = dbExec(db, QStringLiteral("SELECT 1 FROM List WHERE list_id = ?"), {listId});
+    if (!dbNext(q))
         throw SomratError(QStringLiteral("В базе данных нет перечня с ключом %1").arg(listId));
 }
+
+// One copy of each text that repeats from row to row (subdivisions, first names, professions,
+// codes): a result of hundreds of thousands of rows then holds little more than its surnames.
+class TextPool {
+public:
+    QString operator()(const QVariant &v)
+    {
+        QString t = v.toString();
+        const auto it = fTexts.constFind(t);
+        if (it != fTexts.constEnd())
+            return *it;
+        fTexts.insert(t);
+        return t;
+    }
+
+private:
+    QSet<QString> fTexts;
+};
 
 // The day number DateValue gives for a date.
 qint64 dayNumber(const QDate &d)
@@ -26,9 +45,9 @@ qint64 dayNumber(const QDate &d)
 
 } // namespace
 
-QList<FoundEmployee> findEmployees(int listId, const FindCriteria &criteria)
+QList<FoundEmployee> findEmployees(int listId, const FindCriteria &criteria, const QSqlDatabase &db)
 {
-    requireList(listId);
+    requireList(listId, db);
     const FindCriteria c = criteria.trimmed();
     // Only the criteria given become conditions: an empty one must not drop a person whose stored
     // value is missing. The statement text is made of fixed pieces; the masks are bound.
@@ -70,48 +89,50 @@ QList<FoundEmployee> findEmployees(int listId, const FindCriteria &criteria)
                        "  JOIN Employee e ON e.empl_id = g.empl_id\n"
                        "  JOIN Subdivision s ON s.subdiv_id = e.subdiv_id\n"
                        "ORDER BY s.name, s.sectionName, e.fam, e.nam, e.ot, e.empl_id, g.post, g.list12");
-    QSqlQuery q = dbExec(sql, values);
+    QSqlQuery q = dbExec(db, sql, values);
     QList<FoundEmployee> rows;
+    TextPool pool;
     while (dbNext(q)) {
         FoundEmployee r;
-        r.name = q.value(0).toString();
-        r.sName = q.value(1).toString();
+        r.name = pool(q.value(0));
+        r.sName = pool(q.value(1));
         r.num = q.value(2).toString();
-        r.fam = q.value(3).toString();
-        r.nam = q.value(4).toString();
-        r.ot = q.value(5).toString();
-        r.post = q.value(6).toString();
-        r.list12 = q.value(7).toString();
+        r.fam = pool(q.value(3));
+        r.nam = pool(q.value(4));
+        r.ot = pool(q.value(5));
+        r.post = pool(q.value(6));
+        r.list12 = pool(q.value(7));
         r.p_id = q.value(8).toInt();
         r.s_id = q.value(9).toInt();
         r.e_id = q.value(10).toInt();
-        r.bases = q.value(11).toString();
+        r.bases = pool(q.value(11));
         rows.append(std::move(r));
     }
     return rows;
 }
 
-QList<PensionEmployee> toPension(int listId, const QDate &from, const QDate &to)
+QList<PensionEmployee> toPension(int listId, const QDate &from, const QDate &to, const QSqlDatabase &db)
 {
-    requireList(listId);
+    requireList(listId, db);
     QList<PensionEmployee> rows;
     if (!from.isValid() || !to.isValid() || from > to)
         return rows;
     QSqlQuery q = dbExec(
-        QStringLiteral("SELECT s.name, s.sectionName, e.num, e.fam, e.nam, e.ot, e.pensionDate, e.subdiv_id, e.empl_id\n"
+        db, QStringLiteral("SELECT s.name, s.sectionName, e.num, e.fam, e.nam, e.ot, e.pensionDate, e.subdiv_id, e.empl_id\n"
                        "FROM Subdivision s JOIN Employee e ON e.subdiv_id = s.subdiv_id\n"
                        "WHERE s.list_id = ? AND DateValue(e.pensionDate) BETWEEN ? AND ?\n"
                        "ORDER BY s.name, s.sectionName, e.fam, e.nam, e.ot, e.empl_id"),
         {listId, dayNumber(from), dayNumber(to)});
+    TextPool pool;
     while (dbNext(q)) {
         PensionEmployee r;
-        r.name = q.value(0).toString();
-        r.sName = q.value(1).toString();
+        r.name = pool(q.value(0));
+        r.sName = pool(q.value(1));
         r.num = q.value(2).toString();
-        r.fam = q.value(3).toString();
-        r.nam = q.value(4).toString();
-        r.ot = q.value(5).toString();
-        r.pens = q.value(6).toString();
+        r.fam = pool(q.value(3));
+        r.nam = pool(q.value(4));
+        r.ot = pool(q.value(5));
+        r.pens = pool(q.value(6));
         r.s_id = q.value(7).toInt();
         r.e_id = q.value(8).toInt();
         rows.append(std::move(r));

@@ -3,6 +3,7 @@
 #include "app/datetext.h"
 
 #include <QSqlDriver>
+#include <QStringDecoder>
 
 #include <sqlite3.h>
 
@@ -328,8 +329,18 @@ int collateRussian(void *, int la, const void *a, int lb, const void *b)
         }
         return la - lb;
     }
-    return SqlFunctions::compareRussian(QString::fromUtf8(reinterpret_cast<const char *>(pa), la),
-                                        QString::fromUtf8(reinterpret_cast<const char *>(pb), lb));
+    // Sorting a big table calls this millions of times: the texts are decoded into buffers kept
+    // by the thread instead of a new string each.
+    thread_local std::vector<QChar> ua, ub;
+    auto decode = [](std::vector<QChar> &buf, const unsigned char *p, int n) {
+        buf.resize(size_t(n) + 1); // UTF-8 never takes fewer bytes than UTF-16 code units
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QChar *end = utf8.appendToBuffer(buf.data(), QByteArrayView(p, n));
+        return QStringView(buf.data(), end - buf.data());
+    };
+    const QStringView va = decode(ua, pa, la);
+    const QStringView vb = decode(ub, pb, lb);
+    return SqlFunctions::compareRussian(va, vb);
 }
 
 } // namespace
