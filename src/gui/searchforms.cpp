@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTableView>
 #include <QThread>
@@ -260,7 +261,11 @@ void TSearchFormBase::fitColumns()
     QList<int> want(n);
     for (int c = 0; c < n; ++c)
         want[c] = qMax(static_cast<const QAbstractItemView *>(tResult)->sizeHintForColumn(c), h->sectionSizeHint(c));
-    const int room = tResult->viewport()->width() - 2;
+    int room = tResult->viewport()->width() - 2;
+    // The vertical scroll bar a long result brings takes its width from the columns.
+    if (!tResult->verticalScrollBar()->isVisible() &&
+        fModel->rowCount() * tResult->verticalHeader()->defaultSectionSize() > tResult->viewport()->height())
+        room -= tResult->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, tResult);
     auto total = [&](int cap) {
         int s = 0;
         for (int w : want)
