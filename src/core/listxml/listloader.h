@@ -34,8 +34,10 @@ public:
 
     // Stores every list of the file checked last, each in one transaction: a failure part-way
     // leaves that list as it was (lists stored before it stay). Raises SomratError on a database
-    // error or when no successful check came first.
-    void loadList(Progress &progress);
+    // error or when no successful check came first. Returns the refusal lines of check when, by the
+    // time its transaction began, the list was stored in full by another program meanwhile (nothing
+    // of it is stored then); empty otherwise.
+    QStringList loadList(Progress &progress);
 
     // The key of the list stored by the last loadList (the last list of the file), and the keys of
     // all of them in file order.
