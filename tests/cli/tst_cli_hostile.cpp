@@ -2,8 +2,10 @@
 #include "clirun.h"
 #include "nameimport/isfixtures.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -71,6 +73,14 @@ bool makeKind(const QString &kind, const QString &path)
     return true; // missing
 }
 
+QByteArray fileHash(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
 } // namespace
 
 class TestCliHostile : public QObject {
@@ -81,6 +91,8 @@ private slots:
     void importListRefusesHostileFiles();
     void namesRefuseHostileFiles_data();
     void namesRefuseHostileFiles();
+    void damagedDatabaseIsNotWrittenInto();
+    void sameNewFileImportedTwiceAtOnce();
 
 private:
     QTemporaryDir fHome;
@@ -176,7 +188,8 @@ void TestCliHostile::namesRefuseHostileFiles_data()
         longName.replace(surname.toUtf8(), QString(10001, QChar(u'я')).toUtf8());
         QTest::newRow(qPrintable(tag + "over-long value")) << "bytes" << name << longName << "длиннее 10000 символов";
         QByteArray utf16 = "\xFF\xFE";
-        for (const QChar c : QString::fromUtf8(good).replace(QStringLiteral("UTF-8"), QStringLiteral("windows-1251")))
+        const QString text = QString::fromUtf8(good).replace(QStringLiteral("UTF-8"), QStringLiteral("windows-1251"));
+        for (const QChar c : text)
             utf16 += QByteArray(1, char(c.unicode() & 0xFF)) + QByteArray(1, char(c.unicode() >> 8));
         QTest::newRow(qPrintable(tag + "UTF-16 with BOM")) << "bytes" << name << utf16 << "UTF-16";
     }
@@ -207,6 +220,76 @@ void TestCliHostile::namesRefuseHostileFiles()
     QVERIFY2(r.code == 1 || r.code == 2, qPrintable(QString::number(r.code) + r.err));
     QVERIFY2((r.err + r.out).contains(message), qPrintable(r.err + r.out));
     QCOMPARE(runCli(fHome.path(), {QStringLiteral("dump"), fListId}).out, before);
+}
+
+// One page of the database overwritten: every command that writes refuses before writing, names the
+// backups and how to restore; the file and the backups stay byte for byte. A command that only reads
+// says the file is damaged and reads what it can.
+void TestCliHostile::damagedDatabaseIsNotWrittenInto()
+{
+    QTemporaryDir home;
+    CliRun r = runCli(home.path(), {QStringLiteral("load-json"), QStringLiteral(SOMRAT_FIXTURES "/list-store.json")});
+    QCOMPARE(r.code, 0);
+    const QString id = r.out.trimmed();
+    const QString db = QDir(home.path()).filePath(QStringLiteral("source.db"));
+    {
+        QFile f(db);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        const qint64 pages = f.size() / 4096;
+        QVERIFY(pages > 4);
+        QVERIFY(f.seek((pages / 2) * 4096));
+        f.write(QByteArray(4096, char(0xA5)));
+    }
+    const QStringList files{QStringLiteral("source.db"), QStringLiteral("backup_current"),
+                            QStringLiteral("backup_old.db")};
+    auto hashes = [&] {
+        QList<QByteArray> h;
+        for (const QString &f : files)
+            h << fileHash(QDir(home.path()).filePath(f));
+        return h;
+    };
+    const QList<QByteArray> before = hashes();
+    QVERIFY(!before[1].isEmpty() && !before[2].isEmpty());
+
+    const QStringList writers[] = {
+        {QStringLiteral("import-list"), QStringLiteral(SOMRAT_FIXTURES "/list-minimal.xml")},
+        {QStringLiteral("load-json"), QStringLiteral(SOMRAT_FIXTURES "/list-store.json")},
+        {QStringLiteral("delete-list"), id},
+    };
+    for (const QStringList &args : writers) {
+        r = runCli(home.path(), args);
+        QVERIFY2(r.code == 2, qPrintable(args.first() + ": " + QString::number(r.code) + " " + r.err));
+        QVERIFY2(r.err.contains(QStringLiteral("поврежден")), qPrintable(r.err));
+        QVERIFY2(r.err.contains(QStringLiteral("backup_current")) && r.err.contains(QStringLiteral("Восстановите")),
+                 qPrintable(r.err));
+        QVERIFY(r.out.isEmpty());
+        QCOMPARE(hashes(), before);
+    }
+    r = runCli(home.path(), {QStringLiteral("lists")});
+    QVERIFY2(r.err.contains(QStringLiteral("Внимание: Файл базы данных")) && r.err.contains(QStringLiteral("поврежден")),
+             qPrintable(r.err));
+    QVERIFY(!r.err.contains(QLatin1String("malformed")) || r.err.contains(QStringLiteral("поврежден")));
+    QCOMPARE(hashes(), before);
+}
+
+// Two imports of one new file started together: one stores the list, the other is refused as a later
+// run would be, and the list is stored once.
+void TestCliHostile::sameNewFileImportedTwiceAtOnce()
+{
+    QTemporaryDir home;
+    QCOMPARE(runCli(home.path(), {QStringLiteral("lists")}).code, 0);
+    QProcess a, b;
+    const QStringList args{QStringLiteral("--home"), home.path(), QStringLiteral("import-list"),
+                           QStringLiteral(SOMRAT_FIXTURES "/list-full-1251.xml")};
+    a.start(QStringLiteral(SOMRAT_BIN_DIR "/somrat-cli"), args);
+    b.start(QStringLiteral(SOMRAT_BIN_DIR "/somrat-cli"), args);
+    QVERIFY(a.waitForFinished(120000) && b.waitForFinished(120000));
+    const QList<int> codes{a.exitCode(), b.exitCode()};
+    const QString errors = QString::fromUtf8(a.readAllStandardError() + b.readAllStandardError());
+    QVERIFY2(codes.contains(0) && codes.contains(1), qPrintable(errors));
+    QVERIFY2(errors.contains(QStringLiteral("присутствует Перечень, данные о котором у Вас уже есть")), qPrintable(errors));
+    const QString lists = runCli(home.path(), {QStringLiteral("lists")}).out;
+    QCOMPARE(lists.count(QLatin1Char('\n')), 1);
 }
 
 QTEST_GUILESS_MAIN(TestCliHostile)

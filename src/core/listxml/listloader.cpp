@@ -662,6 +662,13 @@ QStringList TListLoader::loadList(Progress &progress)
     return {};
 }
 
+QList<Xml::Message> TListLoader::readLists(const QByteArray &bytes, const QString &name,
+                                           const std::function<void(TTheList &)> &sink)
+{
+    ListReader reader([&sink](TTheList &org) { sink(org); }, true);
+    return Xml::readStream(bytes, name, reader, nullptr, {}, Xml::kListValueLimit);
+}
+
 QString TListLoader::errorText(const QStringList &lines)
 {
     return QStringLiteral("Ошибка в файле: ") + lines.join(QStringLiteral("\r\n"));

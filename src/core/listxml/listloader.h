@@ -2,12 +2,14 @@
 
 #include "app/ui.h"
 #include "model/records.h"
+#include "xml/xmldoc.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 // Reads a list file back into the database.
@@ -47,6 +49,11 @@ public:
     // The summaries read by the last check: year, period, registration number, name, list_id of a
     // stored list, and the number, name and section of each subdivision.
     const std::vector<TTheList> &lists() const { return fLists; }
+
+    // Reads every list of a list file's bytes, one at a time, as loadList does but without the
+    // schema and the database. The messages of a document that is not well-formed or is refused.
+    static QList<Xml::Message> readLists(const QByteArray &bytes, const QString &name,
+                                         const std::function<void(TTheList &)> &sink);
 
     // "Ошибка в файле: " and the lines as the main window and the console show them.
     static QString errorText(const QStringList &lines);
