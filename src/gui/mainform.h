@@ -77,7 +77,7 @@ public:
     QAction *miSaveToDB, *miNewYear, *miAddOrg, *miChangeOrg, *miDelOrg, *miRepairBasis;
     QAction *miSaveCurrentLog, *miAbout, *miExit, *miParam, *miHelp;
     QMenu *miSelectList;
-    QAction *tbAddSubdiv, *tbEditSubdiv, *tbDelSubdiv;
+    QAction *tbAddSubdiv, *tbEditSubdiv, *tbDelSubdiv, *tbMaster;
     QTabWidget *PcMain;
     QLabel *StStatusBar;
     TOrgSelect *orgSelect;
@@ -99,6 +99,11 @@ public:
     // Stands in for the whole-list check that precedes an export (tests set it): fills the protocol
     // lines, false when it could not run (it has told the user why). Unset: the real check.
     std::function<bool(QStringList &protocol)> exportCheck;
+    // What the wizard's print stage runs to show the list report; unset, the stage tells where the
+    // print menu is.
+    std::function<void(int listId)> wizardPrintList;
+    // No list was stored at start-up: the wizard opens once the window is shown.
+    bool noListAtStart() const { return fNoListAtStart; }
 
 public slots:
     void miSaveClick();
@@ -119,6 +124,9 @@ public slots:
     void refreshSubdivisions();
     void refreshPeriodCaptions();
     void miLoadFromISClick();
+    // "Заполнение Перечня при помощи мастера": a new list entered page by page; on "Закрыть" the new
+    // list becomes the current one. Asks first about unsaved edits of the card.
+    void miMasterClick();
 
 public:
     // The name-list import from individual-information files (the file is asked for when none is
@@ -163,6 +171,7 @@ private:
     // The submenu entry of the current list, ticked again when a switch fails.
     QAction *fCurrentListEntry = nullptr;
     bool fAskListAtStart = false;
+    bool fNoListAtStart = false;
     bool fSchemaIncomplete = false;
     QList<Queries::SubdivRow> fSubdivRows;
 };

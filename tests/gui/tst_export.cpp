@@ -86,9 +86,14 @@ void TestExport::cleanup()
 void TestExport::runExport(TMainForm &w)
 {
     TNameLoadProcess *p = w.nameLoadProcess;
-    QTimer::singleShot(50, p, [this, p] {
+    // Polls until the protocol shows: on a busy machine the check before it takes longer than any
+    // fixed delay, and a single shot fired too early left the protocol open for ever.
+    auto *poll = new QTimer(p);
+    poll->start(20);
+    QObject::connect(poll, &QTimer::timeout, p, [this, p, poll] {
         if (!p->isVisible())
             return;
+        poll->stop();
         protocolShown = true;
         shownTitle = p->lTitle->text();
         shownColor = p->lTitle->palette().color(QPalette::WindowText);
@@ -98,6 +103,7 @@ void TestExport::runExport(TMainForm &w)
         p->bClose->click();
     });
     w.miSaveClick();
+    delete poll;
 }
 
 void TestExport::verdict_data()
