@@ -86,14 +86,14 @@ void TestExport::cleanup()
 void TestExport::runExport(TMainForm &w)
 {
     TNameLoadProcess *p = w.nameLoadProcess;
-    // Polls until the protocol shows: on a busy machine the check before it takes longer than any
-    // fixed delay, and a single shot fired too early left the protocol open for ever.
-    auto *poll = new QTimer(p);
-    poll->start(20);
-    QObject::connect(poll, &QTimer::timeout, p, [this, p, poll] {
+    // The check may spin the event loop for a while before the protocol shows (its progress
+    // window repaints): wait for the window rather than look once after a fixed time.
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, p, [this, p, &poll] {
         if (!p->isVisible())
             return;
-        poll->stop();
+        poll.stop();
         protocolShown = true;
         shownTitle = p->lTitle->text();
         shownColor = p->lTitle->palette().color(QPalette::WindowText);
@@ -102,8 +102,8 @@ void TestExport::runExport(TMainForm &w)
         QCOMPARE(p->bSave->toolTip(), QStringLiteral("Сохранить список ошибок в текстовый файл"));
         p->bClose->click();
     });
+    poll.start();
     w.miSaveClick();
-    delete poll;
 }
 
 void TestExport::verdict_data()
