@@ -26,7 +26,11 @@ int runImportList(const QStringList &args)
             return CliDataErrors;
         }
         SilentProgress progress;
-        loader.loadList(progress);
+        const QStringList refusal = loader.loadList(progress);
+        if (!refusal.isEmpty()) {
+            cerr() << consoleText(TListLoader::errorText(refusal)) << Qt::endl;
+            return CliDataErrors;
+        }
         for (int id : loader.listIds)
             cout() << id << Qt::endl;
     } catch (const SomratError &e) {

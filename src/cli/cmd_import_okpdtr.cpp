@@ -1,25 +1,26 @@
+#include "app/boundedfile.h"
 #include "app/error.h"
 #include "app/plural.h"
 #include "command.h"
 #include "db/database.h"
 #include "db/okpdtr.h"
 
-#include <QFile>
 
 namespace {
 int runImportOkpdtr(const QStringList &args)
 {
     if (args.size() != 1)
         return usageError(QStringLiteral("import-okpdtr"));
-    QFile file(args.first());
-    if (!file.open(QIODevice::ReadOnly)) {
-        cerr() << "Не удалось открыть файл " << args.first() << " (" << file.errorString() << ')' << Qt::endl;
+    QByteArray bytes;
+    QString error;
+    if (!BoundedFile::read(args.first(), BoundedFile::kClassifierLimit, bytes, error)) {
+        cerr() << error << Qt::endl;
         return CliFailure;
     }
     QList<Okpdtr::Entry> entries;
     try {
         // Every line is read and checked before the classifier file is replaced.
-        entries = Okpdtr::parseCsv(file.readAll(), args.first());
+        entries = Okpdtr::parseCsv(bytes, args.first());
     } catch (const SomratError &e) {
         cerr() << e.message() << Qt::endl;
         return CliDataErrors;

@@ -1,38 +1,21 @@
+#include "app/boundedfile.h"
 #include "app/error.h"
 #include "command.h"
 #include "db/listjson.h"
 #include "db/liststore.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 namespace {
-// Bigger than any list file can be: a list of a hundred thousand employees takes a few hundred
-// megabytes.
-constexpr qint64 kMaxFileSize = qint64(2) << 30;
-
 int runLoadJson(const QStringList &args)
 {
     if (args.size() != 1)
         return usageError(QStringLiteral("load-json"));
     const QString path = args.first();
-    const QFileInfo fi(path);
-    if (!fi.exists()) {
-        cerr() << "Файл " << path << " не найден" << Qt::endl;
-        return CliFailure;
-    }
-    if (!fi.isFile()) {
-        cerr() << path << " не является обычным файлом; перечень читается только из файла" << Qt::endl;
-        return CliFailure;
-    }
-    if (fi.size() > kMaxFileSize) {
-        cerr() << "Файл " << path << " слишком велик (" << fi.size() / (1 << 20)
-               << " МБ; файл перечня не бывает больше 2 ГБ)" << Qt::endl;
-        return CliDataErrors;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        cerr() << "Не удалось открыть файл " << path << " (" << file.errorString() << ')' << Qt::endl;
+    QFile file;
+    QString error;
+    if (!BoundedFile::open(file, path, BoundedFile::kListFileLimit, error)) {
+        cerr() << error << Qt::endl;
         return CliFailure;
     }
     // The whole file is read and checked once before anything is written; the subdivisions are

@@ -57,7 +57,12 @@ void TMainForm::importListFile(const QString &file)
         return;
     try {
         TProcessForm progress(this);
-        loader.loadList(progress);
+        const QStringList refusal = loader.loadList(progress);
+        if (!refusal.isEmpty()) {
+            // Another copy of the program stored the same list while the question was open.
+            fUi.error(TListLoader::errorText(refusal));
+            setStatus(QStringLiteral("При чтении файла xml обнаружены ошибки"));
+        }
     } catch (const SomratError &e) {
         // Each list is stored whole or not at all; what the file held before the failure stays.
         fUi.error(QStringLiteral("Не удалось загрузить Перечень из файла") + QStringLiteral("\n\r") + e.message());

@@ -162,7 +162,8 @@ void TestMaintenance::badSourceKeepsBackups_data()
     QTest::newRow("zero bytes") << "empty" << true;
     QTest::newRow("not a database") << "garbage" << true;
     QTest::newRow("truncated") << "truncated" << true;
-    QTest::newRow("damaged page") << "damaged" << false;
+    // A page that fails the quick check: the start stops before anything is written into the file.
+    QTest::newRow("damaged page") << "damaged" << true;
 }
 
 void TestMaintenance::badSourceKeepsBackups()

@@ -475,12 +475,11 @@ void TestListLoader::formatErrors()
     const QString path = file.startsWith(QLatin1Char('/')) ? file : writeFile(file);
     TListLoader loader;
     const QStringList lines = loader.check(path);
-    QCOMPARE(lines.size(), 3);
+    // No place is made up where the parser knows none.
+    QCOMPARE(lines.size(), line == 0 ? 2 : 3);
     QCOMPARE(lines[0], QStringLiteral("Несоответствие требуемому формату xml:"));
     QVERIFY(!lines[1].isEmpty());
-    if (line == 0) {
-        QCOMPARE(lines[2], QStringLiteral("Строка 0, позиция 0"));
-    } else {
+    if (line != 0) {
         const QRegularExpressionMatch m =
             QRegularExpression(QStringLiteral("^Строка (\\d+), позиция (\\d+)$")).match(lines[2]);
         QVERIFY2(m.hasMatch(), qPrintable(lines[2]));

@@ -1,9 +1,11 @@
 #include "app/inifile.h"
 
+#include "app/boundedfile.h"
 #include "app/programfolder.h"
 #include "app/textcodec.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringList>
 
@@ -15,15 +17,21 @@ struct Loaded {
     QStringList lines;
     bool utf8 = true;
     bool crlf = true;
+    bool unreadable = false; // there is something, but not a settings file that can be read
 };
 
 Loaded load(const QString &path)
 {
     Loaded l;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!QFileInfo::exists(path))
         return l;
-    const QByteArray bytes = f.readAll();
+    // A device, a pipe or a huge file in place of the settings reads as no settings at all.
+    QByteArray bytes;
+    QString error;
+    if (!BoundedFile::read(path, BoundedFile::kSettingsLimit, bytes, error)) {
+        l.unreadable = true;
+        return l;
+    }
     l.crlf = bytes.contains("\r\n") || !bytes.contains('\n');
     QString text = decodeUtf8Or1251(bytes, &l.utf8);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -99,6 +107,9 @@ bool IniFile::contains(const QString &section, const QString &key) const
 bool IniFile::setValue(const QString &section, const QString &key, const QString &value)
 {
     Loaded l = load(fPath);
+    // Writing would replace whatever stands there with this one key.
+    if (l.unreadable)
+        return false;
     const QString line = key + QLatin1Char('=') + value;
     int sectionEnd = -1;
     const int at = findKey(l.lines, section, key, &sectionEnd, nullptr);

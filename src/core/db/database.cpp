@@ -89,6 +89,9 @@ QString dbErrorText(const QSqlError &error)
         t = d + QStringLiteral(": ") + t;
     if (t.isEmpty())
         t = QStringLiteral("Ошибка базы данных");
+    // The engine's words for a damaged file mean nothing to a user.
+    if (error.nativeErrorCode() == QLatin1String("11") || t.contains(QLatin1String("malformed")))
+        t = QStringLiteral("файл базы данных поврежден; восстановите его из резервной копии (") + t + QLatin1Char(')');
     return t;
 }
 
@@ -119,10 +122,31 @@ TListDBModule::TListDBModule(DbStartup startup)
                                          "Прежние данные остались в резервных копиях: %2.")
                               .arg(QDir::toNativeSeparators(dbFile), backups);
         }
+        // A damaged file is never written into: a run that writes stops before its first write (a
+        // list stored into it could be lost with the rest); a run that only reads goes on and says so.
         bool sound = true;
-        if (startup == DbStartup::Full || Maintenance::needsUpgrade(dbFile))
+        QString check;
+        bool busy = false;
+        if (startup == DbStartup::Full || Maintenance::needsUpgrade(dbFile)) {
             sound = Maintenance::makeBackups(dbFile, created);
-        // A damaged file is not compacted: the engine would stop halfway at best.
+            if (!sound)
+                check = Maintenance::quickCheck(dbFile, &busy);
+        } else {
+            check = Maintenance::quickCheck(dbFile, &busy);
+            sound = check == QLatin1String("ok");
+        }
+        // A file another program holds for longer than the wait could not be checked; the
+        // statements then wait for it as usual.
+        if (!sound && busy) {
+            log.AddEntry(QStringLiteral("Проверка базы данных не выполнена: файл занят другой программой (") + check +
+                         QLatin1Char(')'));
+        } else if (!sound) {
+            const QString message = Maintenance::damagedMessage(dbFile, check, startup == DbStartup::Full);
+            log.AddEntry(message);
+            if (startup == DbStartup::Full)
+                throw SomratError(message);
+            fNotice = message;
+        }
         if (startup == DbStartup::Full && sound) {
             fCompacted = Maintenance::compactIfFree(dbFile);
             if (fCompacted)
@@ -132,7 +156,8 @@ TListDBModule::TListDBModule(DbStartup startup)
         // Another copy of the program may be writing; wait for it rather than fail at once.
         QSqlDatabase db =
             openNamed(QLatin1String(kMainConnectionName), dbFile, QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
-        Maintenance::upgradeSchema(db);
+        if (sound || busy)
+            Maintenance::upgradeSchema(db);
 
         log.AddEntry(QStringLiteral("Установка соединения с БД классификаторов"));
         const QString classif = classifFilePath();

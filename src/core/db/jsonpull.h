@@ -19,16 +19,25 @@
 // - nesting deeper than 64 levels is an error (a hostile file must not exhaust the stack).
 // Errors raise SomratError "Неверный формат JSON (строка L, символ C): <what>".
 
+struct JsonMember;
+
 struct JsonNode {
     enum Kind { Null, Bool, Number, String, Array, Object };
     Kind kind = Null;
     bool boolean = false;
     QString text; // a string's value, or a number exactly as written
     std::vector<JsonNode> items;
-    std::vector<std::pair<QString, JsonNode>> members;
+    std::vector<JsonMember> members;
 
     // The member with this key, or nullptr.
     const JsonNode *member(const QString &key) const;
+};
+
+// A member of an object: its key and value.
+struct JsonMember {
+    JsonMember(QString key, JsonNode value) : first(std::move(key)), second(std::move(value)) {}
+    QString first;
+    JsonNode second;
 };
 
 class JsonPull {

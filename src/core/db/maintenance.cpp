@@ -318,12 +318,31 @@ void requireReadableDatabase(const QString &dbFile)
     }
     if (message.isEmpty())
         return;
-    const QString backups = existingBackups(dbFile);
-    message += QStringLiteral(" Работа с ним остановлена, резервные копии не тронуты.");
-    message += backups.isEmpty() ? QStringLiteral(" Резервных копий в папке программы нет.")
-                                 : QStringLiteral(" Восстановите базу данных из резервной копии: ") + backups + '.';
+    message += restoreAdvice(dbFile, true);
     TLogger::instance().AddEntry(message);
     throw SomratError(message);
+}
+
+QString restoreAdvice(const QString &dbFile, bool stopped)
+{
+    const QString backups = existingBackups(dbFile);
+    QString message = stopped ? QStringLiteral(" Работа с ним остановлена, резервные копии не тронуты.")
+                              : QStringLiteral(" Данные читаются, насколько это возможно; в файл ничего не "
+                                               "записывается, резервные копии не тронуты.");
+    message += backups.isEmpty()
+                   ? QStringLiteral(" Резервных копий в папке программы нет.")
+                   : QStringLiteral(" Восстановите базу данных из резервной копии: закройте программу и "
+                                    "скопируйте резервную копию на место файла %1. Резервные копии: ")
+                             .arg(QDir::toNativeSeparators(dbFile)) +
+                         backups + '.';
+    return message;
+}
+
+QString damagedMessage(const QString &dbFile, const QString &check, bool stopped)
+{
+    return QStringLiteral("Файл базы данных %1 поврежден: проверка нашла ошибки (%2).")
+               .arg(QDir::toNativeSeparators(dbFile), check) +
+           restoreAdvice(dbFile, stopped);
 }
 
 bool makeBackups(const QString &dbFile, bool createdNow)
@@ -404,21 +423,23 @@ int schemaVersion(const QSqlDatabase &db)
     return q.next() ? q.value(0).toInt() : 0;
 }
 
-QString quickCheck(const QString &dbFile)
+QString quickCheck(const QString &dbFile, bool *busy)
 {
     sqlite3 *h = nullptr;
     QString result;
+    int rc = SQLITE_OK;
     // Read-write, so that a write a dead process left half done is rolled back first.
-    if (sqlite3_open_v2(QFile::encodeName(dbFile).constData(), &h, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    if ((rc = sqlite3_open_v2(QFile::encodeName(dbFile).constData(), &h, SQLITE_OPEN_READWRITE, nullptr)) != SQLITE_OK) {
         result = QString::fromUtf8(h ? sqlite3_errmsg(h) : "out of memory");
     } else {
-        sqlite3_busy_timeout(h, 2000);
+        // Another program's big write can hold the file for a while; it is waited for as the
+        // main connection waits.
+        sqlite3_busy_timeout(h, 10000);
         sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(h, "PRAGMA quick_check(5)", -1, &st, nullptr) != SQLITE_OK) {
+        if ((rc = sqlite3_prepare_v2(h, "PRAGMA quick_check(5)", -1, &st, nullptr)) != SQLITE_OK) {
             result = QString::fromUtf8(sqlite3_errmsg(h));
         } else {
             QStringList lines;
-            int rc;
             while ((rc = sqlite3_step(st)) == SQLITE_ROW)
                 lines << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
             result = rc == SQLITE_DONE ? lines.join(QStringLiteral("; ")) : QString::fromUtf8(sqlite3_errmsg(h));
@@ -426,6 +447,8 @@ QString quickCheck(const QString &dbFile)
         sqlite3_finalize(st);
     }
     sqlite3_close(h);
+    if (busy)
+        *busy = (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED;
     return result;
 }
 

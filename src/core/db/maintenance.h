@@ -22,6 +22,12 @@ bool createDatabaseIfMissing(const QString &dbFile);
 // missing file passes (it is created next).
 void requireReadableDatabase(const QString &dbFile);
 
+// What the user does about a damaged database file: the backups with their dates and how to put
+// one in place. stopped: the program stops working with the file; else it only reads from it.
+QString restoreAdvice(const QString &dbFile, bool stopped);
+// "the file is damaged" with what the quick check found and restoreAdvice.
+QString damagedMessage(const QString &dbFile, const QString &check, bool stopped);
+
 // The backups in the folder of dbFile, for messages: "path (date, size)", comma separated; empty
 // when there are none.
 QString existingBackups(const QString &dbFile);
@@ -34,8 +40,9 @@ QString existingBackups(const QString &dbFile);
 // Returns false when the quick check failed (the file must not be compacted either).
 bool makeBackups(const QString &dbFile, bool createdNow = false);
 
-// "ok", or what the engine's quick check of the file found.
-QString quickCheck(const QString &dbFile);
+// "ok", or what the engine's quick check of the file found. busy, when given, tells a check that
+// could not run because another program held the file (that says nothing about damage).
+QString quickCheck(const QString &dbFile, bool *busy = nullptr);
 
 // True when another connection (of any process, this one included) holds a lock on the file or the
 // file cannot be written.

@@ -1,5 +1,6 @@
 #include "db/okpdtr.h"
 
+#include "app/boundedfile.h"
 #include "app/error.h"
 #include "app/programfolder.h"
 #include "app/textcodec.h"
@@ -165,11 +166,11 @@ QList<Entry> parseCsv(const QByteArray &bytes, const QString &fileName)
 
 QList<Entry> readCsv(const QString &fileName)
 {
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
-        throw SomratError(QStringLiteral("Не удалось прочитать файл ") + fileName + QStringLiteral(": ") +
-                          f.errorString());
-    return parseCsv(f.readAll(), fileName);
+    QByteArray bytes;
+    QString error;
+    if (!BoundedFile::read(fileName, BoundedFile::kClassifierLimit, bytes, error))
+        throw SomratError(error);
+    return parseCsv(bytes, fileName);
 }
 
 void writeDatabase(const QString &path, const QList<Entry> &entries)

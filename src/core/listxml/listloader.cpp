@@ -485,15 +485,39 @@ private:
     bool fRural = false, fHoursSeen = false, fMinutesSeen = false;
 };
 
+// The place is told when the parser knows it (a missing file or a refused one has none).
 QStringList formatError(const Xml::Message &m)
 {
-    return {QStringLiteral("Несоответствие требуемому формату xml:"), m.text,
-            QStringLiteral("Строка %1, позиция %2").arg(m.line).arg(m.column)};
+    QStringList lines{QStringLiteral("Несоответствие требуемому формату xml:"), m.text};
+    if (m.line > 0 && m.column > 0)
+        lines << QStringLiteral("Строка %1, позиция %2").arg(m.line).arg(m.column);
+    else if (m.line > 0)
+        lines << QStringLiteral("Строка %1").arg(m.line);
+    return lines;
 }
 
 bool beforeYear2010(const TTheList &l)
 {
     return wholeNumber(l.year).value_or(0) < 2010;
+}
+
+// The refusal of a file whose list is stored in full already.
+QStringList storedListRefusal(const TTheList &l)
+{
+    const QString yearLine = beforeYear2010(l) ? QStringLiteral("Это Перечень за ") + l.year +
+                                                     QStringLiteral(" год для организации ")
+                                               : QStringLiteral("Это Перечень за ") + l.year + QStringLiteral(" год (") +
+                                                     QString::number(l.period) +
+                                                     QStringLiteral(" месяцев) для организации ");
+    return {QStringLiteral("В файле, который Вы пытаетесь открыть, присутствует Перечень, данные о котором у Вас "
+                           "уже есть.") +
+                kLineBreak,
+            yearLine + kLineBreak + l.num,
+            l.name + kLineBreak,
+            QStringLiteral("Если Вы все же желаете загрузить этот файл, Вам следует сначала удалить информацию о "
+                           "данном Перечне из программы."),
+            QStringLiteral("(Для этого выберите пункт меню Перечень->Выбрать Перечень, затем выберите пункт меню "
+                           "Перечень->Удалить Перечень)")};
 }
 
 } // namespace
@@ -515,7 +539,7 @@ QStringList TListLoader::check(const QString &fileName, Progress *progress)
 
     QByteArray bytes;
     QList<Xml::Message> errors;
-    if (!Xml::readFile(fileName, bytes, errors))
+    if (!Xml::readFile(fileName, bytes, errors, BoundedFile::kListFileLimit))
         return formatError(errors.constFirst());
     std::vector<TTheList> summaries;
     ListReader reader([&summaries](TTheList &l) { summaries.push_back(std::move(l)); }, false);
@@ -532,7 +556,7 @@ QStringList TListLoader::check(const QString &fileName, Progress *progress)
                 progress->setPosition(percent);
         };
     }
-    errors = Xml::readStream(bytes, fileName, reader, &schema, step);
+    errors = Xml::readStream(bytes, fileName, reader, &schema, step, Xml::kListValueLimit);
     if (progress)
         progress->hide();
     if (!errors.isEmpty())
@@ -552,19 +576,7 @@ QStringList TListLoader::check(const QString &fileName, Progress *progress)
             fReloadIndex = int(i);
             fSubdivList = missing;
         } else {
-            const QString yearLine =
-                beforeYear2010(l)
-                    ? QStringLiteral("Это Перечень за ") + l.year + QStringLiteral(" год для организации ")
-                    : QStringLiteral("Это Перечень за ") + l.year + QStringLiteral(" год (") +
-                          QString::number(l.period) + QStringLiteral(" месяцев) для организации ");
-            result << QStringLiteral("В файле, который Вы пытаетесь открыть, присутствует Перечень, данные о котором "
-                                     "у Вас уже есть.") +
-                          kLineBreak
-                   << yearLine + kLineBreak + l.num << l.name + kLineBreak
-                   << QStringLiteral("Если Вы все же желаете загрузить этот файл, Вам следует сначала удалить "
-                                     "информацию о данном Перечне из программы.")
-                   << QStringLiteral("(Для этого выберите пункт меню Перечень->Выбрать Перечень, затем выберите "
-                                     "пункт меню Перечень->Удалить Перечень)");
+            result = storedListRefusal(l);
         }
         break;
     }
@@ -606,7 +618,7 @@ QString TListLoader::getPerechInfo() const
     return s;
 }
 
-void TListLoader::loadList(Progress &progress)
+QStringList TListLoader::loadList(Progress &progress)
 {
     if (!fChecked)
         throw SomratError(QStringLiteral("Файл перечня не проверен: загрузка невозможна"));
@@ -615,19 +627,46 @@ void TListLoader::loadList(Progress &progress)
     // The bytes are the ones check validated, so they are read again without the schema.
     const QByteArray source = std::exchange(fSource, QByteArray());
     fChecked = false;
+    // What check decided is decided again inside each list's transaction: another program may have
+    // stored the same file since (two imports of one file started together), and the second must be
+    // refused as it would be after the first had finished.
+    bool decided = false;
+    QStringList refusal;
     ListReader reader(
         [&](TTheList &org) {
+            if (!refusal.isEmpty())
+                return;
             DbWriteTransaction transaction; // begun IMMEDIATE: a second writer waits
+            if (!decided) {
+                const int id = findStoredList(org.num, org.year, org.period);
+                if (id != -1) {
+                    decided = true;
+                    if (missingSubdivisions(id, org.subdiv).isEmpty()) {
+                        refusal = storedListRefusal(org);
+                        return;
+                    }
+                }
+            }
             saveListToDB(org, QStringLiteral("Загрузка данных..."), progress);
             transaction.commit();
             list_id = org.list_id;
             listIds << org.list_id;
         },
         true);
-    const QList<Xml::Message> errors = Xml::readStream(source, fFileName, reader);
+    const QList<Xml::Message> errors = Xml::readStream(source, fFileName, reader, nullptr, {}, Xml::kListValueLimit);
+    if (!refusal.isEmpty())
+        return refusal;
     if (!errors.isEmpty())
         throw SomratError(QStringLiteral("Ошибка в файле ") + QDir::toNativeSeparators(fFileName) +
                           QStringLiteral(": ") + errors.constFirst().toString());
+    return {};
+}
+
+QList<Xml::Message> TListLoader::readLists(const QByteArray &bytes, const QString &name,
+                                           const std::function<void(TTheList &)> &sink)
+{
+    ListReader reader([&sink](TTheList &org) { sink(org); }, true);
+    return Xml::readStream(bytes, name, reader, nullptr, {}, Xml::kListValueLimit);
 }
 
 QString TListLoader::errorText(const QStringList &lines)

@@ -2,12 +2,14 @@
 
 #include "app/ui.h"
 #include "model/records.h"
+#include "xml/xmldoc.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 // Reads a list file back into the database.
@@ -34,8 +36,10 @@ public:
 
     // Stores every list of the file checked last, each in one transaction: a failure part-way
     // leaves that list as it was (lists stored before it stay). Raises SomratError on a database
-    // error or when no successful check came first.
-    void loadList(Progress &progress);
+    // error or when no successful check came first. Returns the refusal lines of check when, by the
+    // time its transaction began, the list was stored in full by another program meanwhile (nothing
+    // of it is stored then); empty otherwise.
+    QStringList loadList(Progress &progress);
 
     // The key of the list stored by the last loadList (the last list of the file), and the keys of
     // all of them in file order.
@@ -45,6 +49,11 @@ public:
     // The summaries read by the last check: year, period, registration number, name, list_id of a
     // stored list, and the number, name and section of each subdivision.
     const std::vector<TTheList> &lists() const { return fLists; }
+
+    // Reads every list of a list file's bytes, one at a time, as loadList does but without the
+    // schema and the database. The messages of a document that is not well-formed or is refused.
+    static QList<Xml::Message> readLists(const QByteArray &bytes, const QString &name,
+                                         const std::function<void(TTheList &)> &sink);
 
     // "Ошибка в файле: " and the lines as the main window and the console show them.
     static QString errorText(const QStringList &lines);

@@ -1,10 +1,13 @@
 #include "xml/xmldoc.h"
 
+#include "app/boundedfile.h"
 #include "app/error.h"
+#include "xml/parsemessages.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
@@ -15,6 +18,7 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <vector>
 
 namespace Xml {
 
@@ -31,23 +35,42 @@ void initLibrary()
 
 void ignoreGeneric(void *, const char *, ...) {}
 
+class ErrorCapture;
+thread_local ErrorCapture *tCapture = nullptr;
+
 // Collects libxml2's messages for the lifetime of one operation instead of letting it print
 // them. The handlers are per thread in libxml2; the previous ones are put back afterwards.
 class ErrorCapture {
 public:
     ErrorCapture()
         : fPrevStructured(xmlStructuredError), fPrevStructuredCtx(xmlStructuredErrorContext),
-          fPrevGeneric(xmlGenericError), fPrevGenericCtx(xmlGenericErrorContext)
+          fPrevGeneric(xmlGenericError), fPrevGenericCtx(xmlGenericErrorContext), fPrevCapture(tCapture)
     {
         initLibrary();
         xmlSetStructuredErrorFunc(this, &ErrorCapture::handler);
         xmlSetGenericErrorFunc(this, &ignoreGeneric);
+        tCapture = this;
     }
     ~ErrorCapture()
     {
+        tCapture = fPrevCapture;
         xmlSetStructuredErrorFunc(fPrevStructuredCtx, fPrevStructured);
         xmlSetGenericErrorFunc(fPrevGenericCtx, fPrevGeneric);
     }
+
+    // A document the program refuses to read on (an entity declaration, an over-long value): the
+    // reason replaces whatever the parser says after being stopped.
+    void refuse(const Message &reason)
+    {
+        if (!refused)
+            refusal = reason;
+        refused = true;
+    }
+    bool refused = false;
+    Message refusal;
+
+    // What to report: the refusal alone, or the parser's and the validator's messages.
+    QList<Message> result() const { return refused ? QList<Message>{refusal} : messages; }
     ErrorCapture(const ErrorCapture &) = delete;
     ErrorCapture &operator=(const ErrorCapture &) = delete;
 
@@ -69,12 +92,17 @@ public:
         // to libxml2; the document is still complete, so this one does not count.
         if (error.domain == XML_FROM_NAMESPACE && error.code == XML_WAR_NS_URI)
             return;
+        if (refused)
+            return;
         Message m;
-        m.text = QString::fromUtf8(error.message ? error.message : "").trimmed();
-        if (m.text.isEmpty())
-            m.text = QStringLiteral("Ошибка разбора xml (код %1)").arg(error.code);
+        m.text = describeError(error);
         m.line = error.line > 0 ? error.line : 0;
         m.column = error.int2 > 0 ? error.int2 : 0;
+        // The parser repeats some messages many times over (an entity loop, for one): each is
+        // told once, at its first place.
+        for (const Message &known : messages)
+            if (known.text == m.text)
+                return;
         messages.append(m);
     }
 
@@ -85,33 +113,105 @@ private:
     void *fPrevStructuredCtx;
     xmlGenericErrorFunc fPrevGeneric;
     void *fPrevGenericCtx;
+    ErrorCapture *fPrevCapture;
 };
+
+bool isXInclude(const xmlChar *uri)
+{
+    return uri && (xmlStrEqual(uri, BAD_CAST "http://www.w3.org/2001/XInclude") ||
+                   xmlStrEqual(uri, BAD_CAST "http://www.w3.org/2003/XInclude"));
+}
+
+Message entityRefusal(const xmlChar *name, int line)
+{
+    return {QStringLiteral("В файле объявлена сущность «%1» (<!ENTITY ...>): файлы с объявлениями сущностей не "
+                           "читаются")
+                .arg(QString::fromUtf8(reinterpret_cast<const char *>(name ? name : BAD_CAST ""))),
+            line, 0};
+}
+
+Message referenceRefusal(const xmlChar *name, int line)
+{
+    return {QStringLiteral("Ссылка на необъявленную сущность «%1»")
+                .arg(QString::fromUtf8(reinterpret_cast<const char *>(name ? name : BAD_CAST ""))),
+            line, 0};
+}
+
+Message xincludeRefusal(int line)
+{
+    return {QStringLiteral("В файле есть включение другого файла (xi:include): такие файлы не читаются"), line, 0};
+}
+
+Message valueRefusal(const QString &element, const QString &attribute, int limit, int line)
+{
+    const QString what = attribute.isEmpty() ? QStringLiteral("элемента «%1»").arg(element)
+                                             : QStringLiteral("атрибута «%1» элемента «%2»").arg(attribute, element);
+    return {QStringLiteral("Значение %1 длиннее %2 символов: такой файл не читается").arg(what).arg(limit), line, 0};
+}
+
+// A file written in UTF-16 (it begins with the byte order mark) whose declaration names another
+// encoding: the parser would only say that it found a zero character.
+std::optional<Message> utf16Mismatch(const QByteArray &bytes)
+{
+    const bool le = bytes.startsWith("\xFF\xFE"), be = bytes.startsWith("\xFE\xFF");
+    if (!le && !be)
+        return std::nullopt;
+    const QByteArray head = bytes.mid(2, 400);
+    QString text;
+    for (qsizetype i = 0; i + 1 < head.size(); i += 2)
+        text += QChar(le ? ushort(uchar(head[i]) | uchar(head[i + 1]) << 8)
+                         : ushort(uchar(head[i]) << 8 | uchar(head[i + 1])));
+    if (!text.startsWith(QLatin1String("<?xml")))
+        return std::nullopt;
+    static const QRegularExpression re(QStringLiteral("encoding\\s*=\\s*[\"']([^\"']*)[\"']"));
+    const auto m = re.match(text.left(text.indexOf(QLatin1String("?>")) + 1));
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QString declared = m.captured(1).trimmed();
+    if (declared.startsWith(QLatin1String("UTF-16"), Qt::CaseInsensitive) ||
+        declared.startsWith(QLatin1String("UTF16"), Qt::CaseInsensitive) ||
+        declared.startsWith(QLatin1String("UCS-2"), Qt::CaseInsensitive))
+        return std::nullopt;
+    return Message{QStringLiteral("Файл записан в кодировке UTF-16, а в его заголовке указана кодировка «%1»: "
+                                  "сохраните файл в той кодировке, что указана в заголовке")
+                       .arg(declared),
+                   1, 0};
+}
+
+// Characters of UTF-8 text, counted up to just past limit.
+qsizetype utf8Length(const char *text, qsizetype bytes)
+{
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < bytes; ++i)
+        if ((uchar(text[i]) & 0xC0) != 0x80)
+            ++n;
+    return n;
+}
+
+// Entity declarations stop a document read into a tree: an entity can stand for another file, and
+// a few kilobytes of nested entities for gigabytes of text.
+void domEntityDecl(void *ctx, const xmlChar *name, int, const xmlChar *, const xmlChar *, xmlChar *)
+{
+    auto *ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+    if (tCapture)
+        tCapture->refuse(entityRefusal(name, ctxt->input ? ctxt->input->line : 0));
+    xmlStopParser(ctxt);
+}
+
+void domUnparsedEntityDecl(void *ctx, const xmlChar *name, const xmlChar *, const xmlChar *, const xmlChar *)
+{
+    domEntityDecl(ctx, name, 0, nullptr, nullptr, nullptr);
+}
 
 } // namespace
 
-bool readFile(const QString &path, QByteArray &bytes, QList<Message> &errors)
+bool readFile(const QString &path, QByteArray &bytes, QList<Message> &errors, qint64 maxBytes)
 {
-    const QString shown = QDir::toNativeSeparators(path);
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        errors.append({QStringLiteral("Файл не найден: ") + shown, 0, 0});
-        return false;
-    }
-    if (info.isDir()) {
-        errors.append({QStringLiteral("Вместо файла указана папка: ") + shown, 0, 0});
-        return false;
-    }
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        errors.append({QStringLiteral("Не удается прочитать файл ") + shown, 0, 0});
-        return false;
-    }
-    bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-        errors.append({QStringLiteral("Не удается прочитать файл ") + shown, 0, 0});
-        return false;
-    }
-    return true;
+    QString error;
+    if (BoundedFile::read(path, maxBytes, bytes, error))
+        return true;
+    errors.append({error, 0, 0});
+    return false;
 }
 
 namespace {
@@ -175,11 +275,65 @@ Document &Document::operator=(Document &&other) noexcept
     return *this;
 }
 
-bool Document::load(const QString &path)
+namespace {
+// Refuses a tree with an over-long value, an XInclude or an entity reference left unresolved.
+void checkValues(xmlDocPtr d, ErrorCapture &c, int limit)
+{
+    const xmlNode *start = reinterpret_cast<const xmlNode *>(d);
+    const xmlNode *n = start->children;
+    auto tooLong = [limit](const xmlChar *text) {
+        if (!text)
+            return false;
+        const qsizetype bytes = qsizetype(std::strlen(reinterpret_cast<const char *>(text)));
+        return bytes > limit && utf8Length(reinterpret_cast<const char *>(text), bytes) > limit;
+    };
+    // Depth first without recursion, as elementsByTagName walks.
+    while (n && !c.refused) {
+        const int line = int(xmlGetLineNo(n));
+        switch (n->type) {
+        case XML_ELEMENT_NODE:
+            if (n->ns && isXInclude(n->ns->href)) {
+                c.refuse(xincludeRefusal(line));
+                break;
+            }
+            for (const xmlAttr *a = n->properties; a; a = a->next)
+                if (a->children && tooLong(a->children->content)) {
+                    c.refuse(valueRefusal(nodeName(n), fromXml(a->name), limit, line));
+                    break;
+                }
+            break;
+        case XML_TEXT_NODE:
+        case XML_CDATA_SECTION_NODE:
+            if (tooLong(n->content))
+                c.refuse(valueRefusal(nodeName(n->parent), QString(), limit, line));
+            break;
+        case XML_ENTITY_REF_NODE:
+            // Left by a document that names an external DTD: the entity's text is unknown, and a
+            // value read without it would be silently cut.
+            c.refuse(referenceRefusal(n->name, line));
+            break;
+        default: break;
+        }
+        if (n->type == XML_ELEMENT_NODE && n->children) {
+            n = n->children;
+            continue;
+        }
+        while (n && !n->next) {
+            n = n->parent;
+            if (n == start)
+                n = nullptr;
+        }
+        if (n)
+            n = n->next;
+    }
+}
+} // namespace
+
+bool Document::load(const QString &path, qint64 maxBytes)
 {
     QByteArray bytes;
     QList<Message> errors;
-    if (!readFile(path, bytes, errors)) {
+    if (!readFile(path, bytes, errors, maxBytes)) {
         fXPath.reset();
         fDoc.reset();
         fSource.clear();
@@ -202,12 +356,27 @@ bool Document::loadFromMemory(const QByteArray &bytes, const QString &name)
         return false;
     }
 
+    if (const auto mismatch = utf16Mismatch(bytes)) {
+        fErrors.append(*mismatch);
+        fSource.clear();
+        return false;
+    }
     ErrorCapture capture;
     const QByteArray url = name.toUtf8();
-    // No network, no external DTD: the files are plain data.
-    xmlDocPtr d = xmlReadMemory(bytes.constData(), int(bytes.size()), url.isEmpty() ? nullptr : url.constData(),
-                                nullptr, XML_PARSE_NONET);
-    fErrors = capture.messages;
+    xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+    if (!ctxt) {
+        fErrors.append({QStringLiteral("Не удается создать средство чтения xml"), 0, 0});
+        fSource.clear();
+        return false;
+    }
+    ctxt->sax->entityDecl = &domEntityDecl;
+    ctxt->sax->unparsedEntityDecl = &domUnparsedEntityDecl;
+    xmlDocPtr d = xmlCtxtReadMemory(ctxt, bytes.constData(), int(bytes.size()),
+                                    url.isEmpty() ? nullptr : url.constData(), nullptr, kSafeParseOptions);
+    xmlFreeParserCtxt(ctxt);
+    if (d && !capture.refused)
+        checkValues(d, capture, fValueLimit);
+    fErrors = capture.result();
     if (d && fErrors.isEmpty()) {
         fDoc.reset(d);
         return true;
@@ -339,7 +508,7 @@ bool Schema::load(const QString &path)
     fSchema.reset();
     fErrors.clear();
     QByteArray bytes;
-    if (!readFile(path, bytes, fErrors))
+    if (!readFile(path, bytes, fErrors, BoundedFile::kProgramFileLimit))
         return false;
 
     ErrorCapture capture;
@@ -481,17 +650,53 @@ std::optional<QString> StreamHandler::Attributes::value(const char *name) const
 
 namespace {
 
+// One streamed reading. A refusal (an entity declaration, XInclude, an over-long value) stops the
+// input: the reader hands the parser no more bytes, so nothing after the refused place is parsed,
+// validated or handed over — and no value is ever gathered past the limit.
 struct StreamRun {
     StreamHandler &handler;
+    ErrorCapture &capture;
+    int valueLimit;
+    xmlParserCtxtPtr parser = nullptr; // when the parser is ours to stop
     std::exception_ptr failure;
+    std::vector<const xmlChar *> names; // open elements, from the parser's dictionary
+    qsizetype textLength = 0;           // characters of the current text run
+
+    bool stopped() const { return failure || capture.refused; }
+    int line() const { return parser && parser->input ? parser->input->line : 0; }
+    void refuse(const Message &m)
+    {
+        capture.refuse(m);
+        if (parser)
+            xmlStopParser(parser);
+    }
+    QString currentName() const
+    {
+        return names.empty() ? QString() : fromXml(names.back());
+    }
 };
 
-void streamStart(void *ctx, const xmlChar *localname, const xmlChar *, const xmlChar *, int, const xmlChar **,
+void streamStart(void *ctx, const xmlChar *localname, const xmlChar *, const xmlChar *uri, int, const xmlChar **,
                  int nbAttributes, int, const xmlChar **attributes)
 {
     auto *run = static_cast<StreamRun *>(ctx);
-    if (run->failure)
+    if (run->stopped())
         return;
+    if (isXInclude(uri)) {
+        run->refuse(xincludeRefusal(run->line()));
+        return;
+    }
+    for (int i = 0; i < nbAttributes; ++i) {
+        const xmlChar **a = attributes + 5 * i;
+        const qsizetype bytes = a[4] - a[3];
+        if (bytes > run->valueLimit &&
+            utf8Length(reinterpret_cast<const char *>(a[3]), bytes) > run->valueLimit) {
+            run->refuse(valueRefusal(fromXml(localname), fromXml(a[0]), run->valueLimit, run->line()));
+            return;
+        }
+    }
+    run->names.push_back(localname);
+    run->textLength = 0;
     try {
         run->handler.startElement(reinterpret_cast<const char *>(localname),
                                   StreamHandler::Attributes(attributes, nbAttributes));
@@ -503,8 +708,11 @@ void streamStart(void *ctx, const xmlChar *localname, const xmlChar *, const xml
 void streamEnd(void *ctx, const xmlChar *localname, const xmlChar *, const xmlChar *)
 {
     auto *run = static_cast<StreamRun *>(ctx);
-    if (run->failure)
+    if (run->stopped())
         return;
+    if (!run->names.empty())
+        run->names.pop_back();
+    run->textLength = 0;
     try {
         run->handler.endElement(reinterpret_cast<const char *>(localname));
     } catch (...) {
@@ -515,13 +723,40 @@ void streamEnd(void *ctx, const xmlChar *localname, const xmlChar *, const xmlCh
 void streamText(void *ctx, const xmlChar *text, int length)
 {
     auto *run = static_cast<StreamRun *>(ctx);
-    if (run->failure)
+    if (run->stopped())
         return;
+    // Counted as the text arrives: a value is refused as soon as it passes the limit, never
+    // gathered whole (a validator gathering a value of megabytes slows down with its square).
+    run->textLength += utf8Length(reinterpret_cast<const char *>(text), length);
+    if (run->textLength > run->valueLimit) {
+        run->refuse(valueRefusal(run->currentName(), QString(), run->valueLimit, run->line()));
+        return;
+    }
     try {
         run->handler.characters(reinterpret_cast<const char *>(text), length);
     } catch (...) {
         run->failure = std::current_exception();
     }
+}
+
+void streamEntityDecl(void *ctx, const xmlChar *name, int, const xmlChar *, const xmlChar *, xmlChar *)
+{
+    auto *run = static_cast<StreamRun *>(ctx);
+    run->refuse(entityRefusal(name, run->line()));
+}
+
+void streamUnparsedEntityDecl(void *ctx, const xmlChar *name, const xmlChar *, const xmlChar *, const xmlChar *)
+{
+    streamEntityDecl(ctx, name, 0, nullptr, nullptr, nullptr);
+}
+
+// A reference to an entity the document does not declare (it names an external DTD, which is
+// never read): its text is unknown, so the value would be read cut short.
+void streamReference(void *ctx, const xmlChar *name)
+{
+    auto *run = static_cast<StreamRun *>(ctx);
+    if (!run->stopped())
+        run->refuse(referenceRefusal(name, run->line()));
 }
 
 // A parser input that reads the caller's bytes piece by piece, as it would read a file: nothing is
@@ -530,12 +765,15 @@ void streamText(void *ctx, const xmlChar *text, int length)
 struct MemoryReader {
     const QByteArray *bytes;
     const std::function<void(qint64, qint64)> *progress;
+    const StreamRun *run = nullptr;
     qsizetype offset = 0;
 };
 
 int memoryRead(void *context, char *buffer, int len)
 {
     auto *r = static_cast<MemoryReader *>(context);
+    if (r->run && r->run->stopped())
+        return -1; // ends the input: the parser gives up at once
     const qsizetype n = std::min<qsizetype>(len, r->bytes->size() - r->offset);
     if (n > 0) {
         std::memcpy(buffer, r->bytes->constData() + r->offset, size_t(n));
@@ -559,15 +797,18 @@ xmlParserInputBufferPtr inputOver(MemoryReader &reader)
 } // namespace
 
 QList<Message> readStream(const QByteArray &bytes, const QString &name, StreamHandler &handler, const Schema *schema,
-                          const std::function<void(qint64, qint64)> &progress)
+                          const std::function<void(qint64, qint64)> &progress, int valueLimit)
 {
     if (bytes.isEmpty())
         return {{QStringLiteral("Файл пуст: ") + QDir::toNativeSeparators(name), 0, 0}};
     if (bytes.size() > std::numeric_limits<int>::max())
         return {{QStringLiteral("Файл слишком велик: ") + QDir::toNativeSeparators(name), 0, 0}};
 
+    if (const auto mismatch = utf16Mismatch(bytes))
+        return {*mismatch};
+
     ErrorCapture capture;
-    StreamRun run{handler, {}};
+    StreamRun run{handler, capture, valueLimit, nullptr, {}, {}, 0};
     xmlSAXHandler sax;
     std::memset(&sax, 0, sizeof sax);
     sax.initialized = XML_SAX2_MAGIC;
@@ -575,6 +816,9 @@ QList<Message> readStream(const QByteArray &bytes, const QString &name, StreamHa
     sax.endElementNs = &streamEnd;
     sax.characters = &streamText;
     sax.cdataBlock = &streamText;
+    sax.entityDecl = &streamEntityDecl;
+    sax.unparsedEntityDecl = &streamUnparsedEntityDecl;
+    sax.reference = &streamReference;
 
     if (schema) {
         if (schema->isNull())
@@ -583,8 +827,10 @@ QList<Message> readStream(const QByteArray &bytes, const QString &name, StreamHa
         if (!vc)
             return {{QStringLiteral("Не удается создать проверку по схеме данных"), 0, 0}};
         xmlSchemaSetValidStructuredErrors(vc, &ErrorCapture::handler, &capture);
-        MemoryReader reader{&bytes, &progress};
+        MemoryReader reader{&bytes, &progress, &run};
         xmlParserInputBufferPtr in = inputOver(reader);
+        // The validating reader makes its own parser, with the safe defaults: no entity is
+        // substituted, no DTD and nothing from the network is loaded.
         const int rc = in ? xmlSchemaValidateStream(vc, in, XML_CHAR_ENCODING_NONE, &sax, &run) : -1;
         xmlSchemaFreeValidCtxt(vc);
         if (rc != 0 && capture.messages.isEmpty())
@@ -593,11 +839,12 @@ QList<Message> readStream(const QByteArray &bytes, const QString &name, StreamHa
         xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
         if (!ctxt)
             return {{QStringLiteral("Не удается создать средство чтения xml"), 0, 0}};
-        xmlCtxtUseOptions(ctxt, XML_PARSE_NONET);
+        xmlCtxtUseOptions(ctxt, kSafeParseOptions);
+        run.parser = ctxt;
         xmlSAXHandlerPtr ownSax = ctxt->sax;
         ctxt->sax = &sax;
         ctxt->userData = &run;
-        MemoryReader reader{&bytes, &progress};
+        MemoryReader reader{&bytes, &progress, &run};
         xmlParserInputBufferPtr in = inputOver(reader);
         xmlParserInputPtr input = in ? xmlNewIOInputStream(ctxt, in, XML_CHAR_ENCODING_NONE) : nullptr;
         if (input) {
@@ -616,11 +863,12 @@ QList<Message> readStream(const QByteArray &bytes, const QString &name, StreamHa
                 {QStringLiteral("Не удается прочитать xml-файл ") + QDir::toNativeSeparators(name), 0, 0});
         }
         ctxt->sax = ownSax;
+        run.parser = nullptr;
         xmlFreeParserCtxt(ctxt);
     }
     if (run.failure)
         std::rethrow_exception(run.failure);
-    return capture.messages;
+    return capture.result();
 }
 
 namespace {
@@ -648,8 +896,9 @@ void rootStartElement(void *ctx, const xmlChar *localname, const xmlChar *prefix
 
 std::optional<RootStart> readRootStart(const QString &path)
 {
-    QFile f(path);
-    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly))
+    QFile f;
+    QString error;
+    if (!BoundedFile::open(f, path, BoundedFile::kListFileLimit, error))
         return std::nullopt;
     ErrorCapture capture;
     RootStartRun run;
@@ -662,7 +911,7 @@ std::optional<RootStart> readRootStart(const QString &path)
     run.ctxt = xmlCreatePushParserCtxt(&sax, &run, buf, int(std::max<qint64>(first, 0)), nullptr);
     if (!run.ctxt)
         return std::nullopt;
-    xmlCtxtUseOptions(run.ctxt, XML_PARSE_NONET);
+    xmlCtxtUseOptions(run.ctxt, kSafeParseOptions);
     // Piece by piece until the root's start tag has been seen: the rest of the file is not read.
     while (!run.root && capture.messages.isEmpty()) {
         const qint64 n = f.read(buf, sizeof buf);
@@ -677,13 +926,32 @@ std::optional<RootStart> readRootStart(const QString &path)
 }
 
 namespace {
+struct RootRun {
+    QString root;
+    xmlParserCtxtPtr parser = nullptr;
+};
+
 void firstElement(void *ctx, const xmlChar *localname, const xmlChar *prefix, const xmlChar *, int, const xmlChar **,
                   int, int, const xmlChar **)
 {
-    auto *root = static_cast<QString *>(ctx);
-    if (!root->isEmpty())
+    auto *run = static_cast<RootRun *>(ctx);
+    if (!run->root.isEmpty())
         return;
-    *root = prefix ? fromXml(prefix) + QLatin1Char(':') + fromXml(localname) : fromXml(localname);
+    run->root = prefix ? fromXml(prefix) + QLatin1Char(':') + fromXml(localname) : fromXml(localname);
+}
+
+void rootEntityDecl(void *ctx, const xmlChar *name, int, const xmlChar *, const xmlChar *, xmlChar *)
+{
+    auto *run = static_cast<RootRun *>(ctx);
+    if (tCapture)
+        tCapture->refuse(entityRefusal(name, run->parser && run->parser->input ? run->parser->input->line : 0));
+    if (run->parser)
+        xmlStopParser(run->parser);
+}
+
+void rootUnparsedEntityDecl(void *ctx, const xmlChar *name, const xmlChar *, const xmlChar *, const xmlChar *)
+{
+    rootEntityDecl(ctx, name, 0, nullptr, nullptr, nullptr);
 }
 } // namespace
 
@@ -691,20 +959,9 @@ QString rootElementName(const QString &path, QString &error)
 {
     error.clear();
     const QString shown = QDir::toNativeSeparators(path);
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        error = QStringLiteral("Файл не найден: ") + shown;
+    QFile f;
+    if (!BoundedFile::open(f, path, BoundedFile::kListFileLimit, error))
         return {};
-    }
-    if (info.isDir()) {
-        error = QStringLiteral("Вместо файла указана папка: ") + shown;
-        return {};
-    }
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("Не удается прочитать файл ") + shown;
-        return {};
-    }
     if (f.size() == 0) {
         error = QStringLiteral("Файл пуст: ") + shown;
         return {};
@@ -713,19 +970,22 @@ QString rootElementName(const QString &path, QString &error)
     // The whole file goes through the parser, so that a file broken further down is refused too, but
     // piece by piece and without building a tree: a list file can be large.
     ErrorCapture capture;
-    QString root;
+    RootRun run;
     xmlSAXHandler sax;
     std::memset(&sax, 0, sizeof sax);
     sax.initialized = XML_SAX2_MAGIC;
     sax.startElementNs = &firstElement;
+    sax.entityDecl = &rootEntityDecl;
+    sax.unparsedEntityDecl = &rootUnparsedEntityDecl;
     char buf[65536];
     const qint64 first = f.read(buf, 4);
-    xmlParserCtxtPtr ctxt = xmlCreatePushParserCtxt(&sax, &root, buf, int(std::max<qint64>(first, 0)), nullptr);
+    xmlParserCtxtPtr ctxt = xmlCreatePushParserCtxt(&sax, &run, buf, int(std::max<qint64>(first, 0)), nullptr);
     if (!ctxt) {
         error = QStringLiteral("Не удается создать средство чтения xml");
         return {};
     }
-    xmlCtxtUseOptions(ctxt, XML_PARSE_NONET);
+    run.parser = ctxt;
+    xmlCtxtUseOptions(ctxt, kSafeParseOptions);
     for (;;) {
         const qint64 n = f.read(buf, sizeof buf);
         if (n < 0) {
@@ -733,19 +993,19 @@ QString rootElementName(const QString &path, QString &error)
             break;
         }
         xmlParseChunk(ctxt, buf, int(n), n == 0 ? 1 : 0);
-        if (n == 0 || !capture.messages.isEmpty())
+        if (n == 0 || !capture.messages.isEmpty() || capture.refused)
             break;
     }
     const bool wellFormed = ctxt->wellFormed;
     xmlFreeParserCtxt(ctxt);
     if (!error.isEmpty())
         return {};
-    if (!capture.messages.isEmpty() || !wellFormed || root.isEmpty()) {
-        error = capture.messages.isEmpty() ? QStringLiteral("Не удается разобрать xml-файл ") + shown
-                                           : messagesText(capture.messages);
+    const QList<Message> messages = capture.result();
+    if (!messages.isEmpty() || !wellFormed || run.root.isEmpty()) {
+        error = messages.isEmpty() ? QStringLiteral("Не удается разобрать xml-файл ") + shown : messagesText(messages);
         return {};
     }
-    return root;
+    return run.root;
 }
 
 } // namespace Xml

@@ -4,6 +4,9 @@
 #include <QList>
 #include <QString>
 
+#include "app/boundedfile.h"
+
+#include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlschemas.h>
 #include <libxml/xpath.h>
@@ -16,6 +19,20 @@
 // XPath, schema validation, and the DOM helpers the readers need. libxml2 never prints to
 // stderr through this layer: its messages are collected and handed back with line and column.
 namespace Xml {
+
+// The parser options of every document the program reads: no entity substitution, no DTD loaded,
+// nothing from the network, no XInclude. The files are plain data; besides, a document that
+// declares entities is refused outright (an entity can stand for another file, and a few
+// kilobytes of nested entities for gigabytes of text), and so is an xi:include element.
+constexpr int kSafeParseOptions = XML_PARSE_NONET;
+
+// The longest single value (an element's text, an attribute) a document may hold, in characters.
+// Far above the longest the formats have any use for (a surname, a code, a comment); a longer one
+// is refused with its element named, never stored.
+constexpr int kValueLimit = 10000;
+// List files carry the program's free texts (descriptions, documents, comments), which the user
+// types without a limit: their bound is ten times higher.
+constexpr int kListValueLimit = 100000;
 
 // One parser or validator message. line and column count from 1; 0 when unknown.
 struct Message {
@@ -38,10 +55,14 @@ public:
     Document(const Document &) = delete;
     Document &operator=(const Document &) = delete;
 
-    // Reads and parses a file. False for a missing or unreadable file and for a file that is
-    // not well-formed; errors() then says why (a missing file gets a message of our own).
-    bool load(const QString &path);
+    // Reads and parses a file. False for a missing or unreadable file, for anything but a regular
+    // file of at most maxBytes, for a file that is not well-formed, that declares entities, holds
+    // an xi:include or a value longer than valueLimit(); errors() then says why in Russian.
+    bool load(const QString &path, qint64 maxBytes = BoundedFile::kIsFileLimit);
     bool loadFromMemory(const QByteArray &bytes, const QString &name = QString());
+
+    void setValueLimit(int characters) { fValueLimit = characters; }
+    int valueLimit() const { return fValueLimit; }
 
     // Like load, but throws SomratError with the reason and the place instead of returning false.
     static Document open(const QString &path);
@@ -80,6 +101,7 @@ private:
     QList<Message> fErrors;
     QByteArray fSource;
     QString fName;
+    int fValueLimit = kValueLimit;
 };
 
 class Schema {
@@ -111,8 +133,10 @@ private:
     QList<Message> fErrors;
 };
 
-// Reads a whole file into memory. False with a message (missing file, a folder, unreadable).
-bool readFile(const QString &path, QByteArray &bytes, QList<Message> &errors);
+// Reads a whole file into memory. False with a message: a missing file, a folder, a device or a
+// pipe, a file over maxBytes, an unreadable one.
+bool readFile(const QString &path, QByteArray &bytes, QList<Message> &errors,
+              qint64 maxBytes = BoundedFile::kIsFileLimit);
 
 // The qualified name of the root element of a file. The whole file is parsed as a stream (little
 // memory, no tree); empty with the reason in error when the file is missing, unreadable or empty,
@@ -154,11 +178,14 @@ public:
 // Streams the bytes (a file read with readFile; name is used in messages) to the handler and,
 // when a schema is given, validates them on the way. Returns the parser's and the validator's
 // messages in order, each with line and column; empty when the document is well-formed and valid.
-// External entities and the network are never touched.
+// The document is read with the safe options above: a document declaring entities, an xi:include
+// and a value longer than valueLimit characters are refused (the reading stops there, so a huge
+// value costs no more than the bytes up to the limit).
 // progress, when given, hears how many bytes of how many have been read, piece by piece.
 QList<Message> readStream(const QByteArray &bytes, const QString &name, StreamHandler &handler,
                           const Schema *schema = nullptr,
-                          const std::function<void(qint64 done, qint64 total)> &progress = {});
+                          const std::function<void(qint64 done, qint64 total)> &progress = {},
+                          int valueLimit = kValueLimit);
 
 // Text content of a node (an element's text with its descendants', an attribute's value);
 // empty for no node.
