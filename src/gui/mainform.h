@@ -27,6 +27,7 @@ class TOrgSelect;
 class TParamForm;
 class TPeriodSelectForm;
 class TNameLoadProcess;
+class TNameListLoadForm;
 class TSubdivisionForm;
 
 // The main window: the list card, the subdivision table and every command of the program.
@@ -119,11 +120,14 @@ public slots:
     void refreshSubdivisions();
     void refreshPeriodCaptions();
     void miLoadFromISClick();
+    void miLoadFromFileClick();
+    void miLoadFromOtherListClick();
 
 public:
     // The name-list import from individual-information files (the file is asked for when none is
     // given); true when a name list was loaded.
     bool loadNameListFromIS(const QStringList &files);
+    TNameListLoadForm *nameListLoadForm();
 
 public:
     // Imports a list file as "Загрузить Перечень из файла xml" does once the file is chosen.
