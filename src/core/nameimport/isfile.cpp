@@ -3,6 +3,7 @@
 #include "app/error.h"
 #include "nameimport/efs1reader.h"
 #include "nameimport/newpddata.h"
+#include "nameimport/oldpdreader.h"
 #include "xml/xmldoc.h"
 
 #include <QDir>
@@ -50,10 +51,8 @@ QStringList readIsFile(const QString &fileName, QList<FoundRow> &rows)
                 messages << error;
             break;
         }
-        case IsReader::OldPd:
-        case IsReader::TextPd:
-            messages << QStringLiteral("Файлы индивидуальных сведений этого формата пока не читаются: ") + shown;
-            break;
+        case IsReader::OldPd: messages << LoadFromOldPD(fileName, rows); break;
+        case IsReader::TextPd: messages << LoadFromTextPD(fileName, rows); break;
         }
     } catch (const SomratError &e) {
         messages << QStringLiteral("Ошибка при чтении файла ") + shown + QStringLiteral(": ") + e.message();
