@@ -210,6 +210,9 @@ int runImportNames(const QStringList &argsIn)
             cerr() << "Поименный список не загружен" << Qt::endl;
             return CliDataErrors;
         }
+        // Nothing to load: the message of the reading is all there is to say, as in the window.
+        if (r.rows.isEmpty())
+            return CliDataErrors;
         QList<TNameListOnSubdiv> target;
         for (const TNameListOnSubdiv &s : subdivisionsForImport(listId))
             if (s.SubdivId == subdivId)

@@ -52,6 +52,9 @@ private slots:
     void readNamesReportsUnreadableFiles();
     void importNamesStoresAndSkipsOnSecondRun();
     void importNamesRefusals();
+    void readNamesReadsExchangeFiles();
+    void importNamesLoadsEfs1Of2026();
+    void importNamesWithoutPrivilegedRows();
 
 private:
     QTemporaryDir files;
@@ -207,6 +210,109 @@ void TestCliNames::importNamesRefusals()
         r = runCli(home.path(), QStringList{QStringLiteral("import-names")} + c.args);
         QVERIFY2(r.code == c.code, qPrintable(c.args.join(' ') + " -> " + QString::number(r.code) + " " + r.err));
     }
+    QCOMPARE(runCli(home.path(), {QStringLiteral("dump"), id}).out, dumpBefore);
+}
+
+void TestCliNames::readNamesReadsExchangeFiles()
+{
+    // Each file rewritten as the fund writes it today, under its exchange name: the same rows.
+    QTemporaryDir home, dir;
+    auto rewrite = [&](const QString &path, const QString &name, const QByteArray &bytes) {
+        const QString sub = QFileInfo(path).dir().dirName();
+        QDir(dir.path()).mkpath(sub);
+        return writeFile(QDir(dir.filePath(sub)), name, bytes);
+    };
+    auto bytes = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QStringList exchange{
+        rewrite(stazh, exchangeName("ПФР", "087001000123", "СЗВ-СТАЖ"),
+                pd2017Exchange(bytes(stazh), "ЭДПФР", "СЗВ-СТАЖ")),
+        rewrite(korr, exchangeName("СФР", "0870010001", "СЗВ-КОРР"), pd2017Exchange(bytes(korr), "ЭДСФР", "СЗВ-КОРР")),
+        rewrite(ishod, exchangeName("СФР", "087001000123", "СЗВ-ИСХ"), pd2017Exchange(bytes(ishod), "ЭДСФР", "СЗВ-ИСХ")),
+        rewrite(efs, exchangeName("СФР", "0870010001", "ЕФС-1"), efs1Exchange(bytes(efs), "ЭДСФР", EfsRevision::Y2026)),
+    };
+    const CliRun expected = runCli(home.path(), {QStringLiteral("read-names"), stazh, korr, ishod, efs});
+    const CliRun r = runCli(home.path(), QStringList{QStringLiteral("read-names")} + exchange);
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.out.count(QLatin1Char('\n')), 4);
+    QCOMPARE(r.out, expected.out);
+    // The 2024 revision of ЕФС-1 as well.
+    const QString efs2024 = rewrite(efs, exchangeName("ПФР", "087001000123", "ЕФС-1"),
+                                    efs1Exchange(bytes(efs), "ЭДПФР", EfsRevision::Y2024));
+    QCOMPARE(runCli(home.path(), {QStringLiteral("read-names"), efs2024}).out,
+             runCli(home.path(), {QStringLiteral("read-names"), efs}).out);
+}
+
+void TestCliNames::importNamesLoadsEfs1Of2026()
+{
+    QTemporaryDir home, dir;
+    CliRun r = runCli(home.path(), {QStringLiteral("load-json"), QStringLiteral(SOMRAT_FIXTURES "/list-store.json")});
+    QCOMPARE(r.code, 0);
+    const QString id = r.out.trimmed();
+    using P = EfsPrivilege;
+    const QString file = writeFile(
+        dir.path(), exchangeName("СФР", "0870010001", "ЕФС-1"),
+        efs1Exchange(
+            efs1(efs1Person(QStringLiteral("600-000-000 06"), QStringLiteral("Новикова"),
+                            efs1Period(P{.code = "27-1", .position = "1010100а", .months = "5", .days = "3", .cls = "3.2"}
+                                           .xml()) +
+                                efs1Period(P{.code = "27-2", .months = "6", .days = "0", .terr = "СЕЛО", .cls = "4"}.xml(),
+                                           QStringLiteral("2023-07-01"), QStringLiteral("2023-12-31")))),
+            "ЭДСФР", EfsRevision::Y2026));
+    r = runCli(home.path(), {QStringLiteral("import-names"), id, QStringLiteral("2"), QStringLiteral("--year"),
+                             QStringLiteral("2023"), file});
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.out, QStringLiteral("Подразделение (2) Литейный цех\n"
+                                   "Работник 600-000-000 06 Новикова, период работы 15.01.2023-30.06.2023 загружен\n"
+                                   "Работник 600-000-000 06 Новикова, период работы 01.07.2023-31.12.2023 загружен\n"));
+    // The stored periods with their counts, class and territorial condition.
+    const QJsonObject org = QJsonDocument::fromJson(runCli(home.path(), {QStringLiteral("dump"), id}).out.toUtf8()).object();
+    QStringList periods;
+    for (const QJsonValue &sv : org.value(QStringLiteral("subdiv")).toArray())
+        for (const QJsonValue &ev : sv.toObject().value(QStringLiteral("empl")).toArray()) {
+            const QJsonObject e = ev.toObject();
+            if (e.value(QStringLiteral("num")).toString() != QStringLiteral("600-000-000 06"))
+                continue;
+            QCOMPARE(e.value(QStringLiteral("birthDate")).toString(), QStringLiteral("06.05.1970"));
+            for (const QJsonValue &pv : e.value(QStringLiteral("workPeriod")).toArray()) {
+                const QJsonObject p = pv.toObject();
+                const QJsonObject period = p.value(QStringLiteral("period")).toObject();
+                periods << QStringList{period.value(QStringLiteral("fBeg")).toString(),
+                                       period.value(QStringLiteral("fEnd")).toString(),
+                                       p.value(QStringLiteral("list12")).toString(),
+                                       p.value(QStringLiteral("factMH")).toVariant().toString(),
+                                       p.value(QStringLiteral("factDM")).toVariant().toString(),
+                                       p.value(QStringLiteral("utClass")).toString(),
+                                       p.value(QStringLiteral("dopTariff")).toString(),
+                                       p.value(QStringLiteral("TerrCond")).toString(),
+                                       p.value(QStringLiteral("stag")).toString()}
+                               .join(QLatin1Char('|'));
+            }
+        }
+    QCOMPARE(periods, (QStringList{"15.01.2023|30.06.2023|1010100а|5|3|В3.2|ДТ||ФАКТИЧЕСКИ-ОТРАБОТАННОЕ-ВРЕМЯ",
+                                   "01.07.2023|31.12.2023||6||О4|ДТ|СЕЛО|ФАКТИЧЕСКИ-ОТРАБОТАННОЕ-ВРЕМЯ"}));
+}
+
+void TestCliNames::importNamesWithoutPrivilegedRows()
+{
+    QTemporaryDir home, dir;
+    const QString id =
+        runCli(home.path(), {QStringLiteral("load-json"), QStringLiteral(SOMRAT_FIXTURES "/list-store.json")}).out.trimmed();
+    const QString dumpBefore = runCli(home.path(), {QStringLiteral("dump"), id}).out;
+    // A period without privileges gives no row: the message, status 1, nothing loaded, as in the window.
+    const QString none = writeFile(dir.path(), exchangeName("ПФР", "087001000123", "СЗВ-СТАЖ"),
+                                   pd2017Exchange(pd2017(person(QStringLiteral("700-000-000 07"), QStringLiteral("Без"),
+                                                                period(QString()))),
+                                                  "ЭДПФР", "СЗВ-СТАЖ"));
+    const CliRun r = runCli(home.path(), {QStringLiteral("import-names"), id, QStringLiteral("2"),
+                                          QStringLiteral("--year"), QStringLiteral("2023"), none});
+    QCOMPARE(r.code, 1);
+    QCOMPARE(r.out, QString());
+    QCOMPARE(r.err, QStringLiteral("Данная пачка индивидуальных сведений не содержит ни одного льготника!\n"));
     QCOMPARE(runCli(home.path(), {QStringLiteral("dump"), id}).out, dumpBefore);
 }
 

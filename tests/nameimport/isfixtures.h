@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+
 // Hand-made individual-information files for the name-list import tests.
 namespace IsFixtures {
 
@@ -176,6 +178,78 @@ struct EfsPrivilege {
         return s + QStringLiteral("</ЛьготныйСтаж>");
     }
 };
+
+// Today's exchange files. The fund names them "ПФР_<registration number>_<…>_<document>_<date>_<guid>"
+// (or "СФР_…" since its renaming in 2023), registration numbers having 10 or 12 digits.
+inline QString exchangeName(const QString &fund, const QString &regNum, const QString &document)
+{
+    return fund + QLatin1Char('_') + regNum + QStringLiteral("_000001_") + document +
+           QStringLiteral("_20240115_3f2b8c1e-5a4d-4e0f-9b7a-1c2d3e4f5a6b.xml");
+}
+
+// Plain text replacements in a fixture: renames roots, prefixes and namespace URIs.
+inline QByteArray rebind(const QByteArray &bytes, const QList<std::pair<QString, QString>> &replacements)
+{
+    QString s = QString::fromUtf8(bytes);
+    for (const auto &[from, to] : replacements)
+        s.replace(from, to);
+    return s.toUtf8();
+}
+
+// A prefix renamed wherever it is written: declarations, start and end tags.
+inline QList<std::pair<QString, QString>> renamePrefix(const QString &from, const QString &to)
+{
+    return {{QStringLiteral("xmlns:") + from + QLatin1Char('='), QStringLiteral("xmlns:") + to + QLatin1Char('=')},
+            {QLatin1Char('<') + from + QLatin1Char(':'), QLatin1Char('<') + to + QLatin1Char(':')},
+            {QStringLiteral("</") + from + QLatin1Char(':'), QStringLiteral("</") + to + QLatin1Char(':')}};
+}
+
+// A 2017 document of pd2017 as the fund writes it today: the root root (ЭДПФР or ЭДСФР), the
+// document's own namespace of 2020-08-10 naming the kind, the type namespaces at the fund's
+// addresses; prefixes, when given, renamed (subvariant prefix -> a prefix of a later revision).
+inline QByteArray pd2017Exchange(const QByteArray &tvnShaped, const QString &root, const QString &kind,
+                                 const QList<std::pair<QString, QString>> &prefixes = {})
+{
+    QList<std::pair<QString, QString>> r{
+        {QStringLiteral("<ЭДТВН "), QLatin1Char('<') + root + QLatin1Char(' ')},
+        {QStringLiteral("</ЭДТВН>"), QStringLiteral("</") + root + QLatin1Char('>')},
+        {QStringLiteral("\"urn:test:doc\""), QStringLiteral("\"http://пф.рф/") + kind + QStringLiteral("/2020-08-10\"")},
+        {QStringLiteral("\"urn:test:ut\""), QStringLiteral("\"http://пф.рф/УТ/2017-08-21\"")},
+        {QStringLiteral("\"urn:test:is\""), QStringLiteral("\"http://пф.рф/ВС/ИС/2020-08-10\"")},
+        {QStringLiteral("\"urn:test:vs\""), QStringLiteral("\"http://пф.рф/ВС/типы/2017-10-23\"")},
+        {QStringLiteral("\"urn:test:af\""), QStringLiteral("\"http://пф.рф/АФ/2018-12-07\"")},
+    };
+    for (const auto &[from, to] : prefixes)
+        r += renamePrefix(from, to);
+    return rebind(tvnShaped, r);
+}
+
+// The ЕФС-1 revisions in use: 2024 (УТ7, ВС7 of 2023-04-03) and 2026 (ЕФС8, УТ8, ВС8 of
+// 2025-01-01 and 2026-01-01).
+enum class EfsRevision { Y2024, Y2026 };
+
+// An ЕФС-1 document of efs1 as the fund writes it in that revision, under the root root.
+inline QByteArray efs1Exchange(const QByteArray &tvnShaped, const QString &root, EfsRevision revision)
+{
+    const bool y2026 = revision == EfsRevision::Y2026;
+    const QString ut = y2026 ? QStringLiteral("УТ8") : QStringLiteral("УТ7");
+    const QString vs = y2026 ? QStringLiteral("ВС8") : QStringLiteral("ВС7");
+    const QString efs = y2026 ? QStringLiteral("ЕФС8") : QStringLiteral("ЕФС");
+    const QString typesDate = y2026 ? QStringLiteral("2025-01-01") : QStringLiteral("2023-04-03");
+    const QString formDate = y2026 ? QStringLiteral("2026-01-01") : QStringLiteral("2024-01-01");
+    QList<std::pair<QString, QString>> r{
+        {QStringLiteral("<ЭДТВН "), QLatin1Char('<') + root + QLatin1Char(' ')},
+        {QStringLiteral("</ЭДТВН>"), QStringLiteral("</") + root + QLatin1Char('>')},
+        {QStringLiteral("http://пф.рф/ЕФС-1/2022-09-22"), QStringLiteral("http://пф.рф/ЕФС-1/") + formDate},
+        {QStringLiteral("http://пф.рф/ВС/ЕФС/2022-09-22"), QStringLiteral("http://пф.рф/ВС/ЕФС/") + formDate},
+        {QStringLiteral("http://пф.рф/УТ/2017-08-21"), QStringLiteral("http://пф.рф/УТ/") + typesDate},
+        {QStringLiteral("http://пф.рф/ВС/типы/2017-10-23"), QStringLiteral("http://пф.рф/ВС/типы/") + typesDate},
+    };
+    r += renamePrefix(QStringLiteral("УТ2"), ut);
+    r += renamePrefix(QStringLiteral("ВС2"), vs);
+    r += renamePrefix(QStringLiteral("ЕФС"), efs);
+    return rebind(tvnShaped, r);
+}
 
 inline QString writeFile(const QDir &dir, const QString &name, const QByteArray &bytes)
 {

@@ -41,6 +41,14 @@ private slots:
     void readEfs1_data();
     void readEfs1();
     void conversionErrorNamesTheFileAndKeepsOtherFiles();
+    void exchangeRootsAreIndividualInformation();
+    void readerByContent_data();
+    void readerByContent();
+    void exchangeShapesReadAsTvnShapes_data();
+    void exchangeShapesReadAsTvnShapes();
+    void kindFromNamespaceBeforeName();
+    void unknownNamespaceFamilyNamed();
+    void efs1MissingDatesStayEmpty();
 
 private:
     QTemporaryDir dir;
@@ -335,6 +343,236 @@ void TestIsReaders::conversionErrorNamesTheFileAndKeepsOtherFiles()
     QCOMPARE(r.rows.size(), 2);
     QCOMPARE(r.rows[0][FoundCol::Surname], QStringLiteral("Первая"));
     QCOMPARE(r.rows[1][FoundCol::Surname], QStringLiteral("Третий"));
+}
+
+void TestIsReaders::exchangeRootsAreIndividualInformation()
+{
+    for (const QString &root : {QStringLiteral("ЭДПФР"), QStringLiteral("ЭДСФР")}) {
+        const QString path = writeFile(dir.path(), QStringLiteral("root.xml"),
+                                       QStringLiteral("<%1 xmlns='http://пф.рф/СЗВ-СТАЖ/2020-08-10'/>").arg(root).toUtf8());
+        QString e, r;
+        AnalyseXmlFile(path, e, r);
+        QCOMPARE(r, root);
+        QCOMPARE(e, QString());
+    }
+}
+
+namespace {
+// A 2017 СЗВ-СТАЖ body in the ЭДТВН shape with two persons: merged privileges with teacher hours, and a
+// rural period with a stated service basis.
+QString richStazhBody()
+{
+    return person(kSnils, QStringLiteral("Ёлкин"),
+                  period(Privilege{.code = "27-1",
+                                   .position = "1010100а",
+                                   .longService = "27-ПД",
+                                   .rate = "0.5",
+                                   .hours = "12",
+                                   .minutes = "15",
+                                   .months = "2",
+                                   .days = "3",
+                                   .comment = "прим."}
+                             .xml() +
+                         Privilege{.longService = "27-ПД", .rate = "0.5"}.xml())) +
+           person(QStringLiteral("111-222-333 44"), QStringLiteral("Сельская"),
+                  period(Privilege{.code = "27-2", .months = "1", .basis = "ВРЕДНОСТЬ", .terr = "СЕЛО"}.xml(),
+                         QStringLiteral("2024-02-01"), QString()));
+}
+
+QString richEfs1Persons()
+{
+    using P = EfsPrivilege;
+    return efs1Person(kSnils, QStringLiteral("Ёлкина"),
+                      efs1Period(P{.code = "27-1", .position = "1010100а", .months = "5", .days = "3", .cls = "3.2"}
+                                     .xml()) +
+                          efs1Period(P{.longService = "27-ПД",
+                                       .rate = "1",
+                                       .hours = "36",
+                                       .minutes = "30",
+                                       .months = "5",
+                                       .days = "3"}
+                                         .xml(),
+                                     QStringLiteral("2023-07-01"), QStringLiteral("2023-12-31"))) +
+           efs1Person(QStringLiteral("111-222-333 44"), QStringLiteral("Сельская"),
+                      efs1Period(P{.months = "6", .days = "0", .terr = "СЕЛО", .cls = "4"}.xml()),
+                      QStringLiteral("1969-12-31"));
+}
+} // namespace
+
+void TestIsReaders::readerByContent_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content"); // empty: no such file, the name decides
+    QTest::addColumn<int>("reader");
+    const QByteArray stazh = pd2017Exchange(pd2017(richStazhBody()), "ЭДПФР", "СЗВ-СТАЖ");
+    const QByteArray efs = efs1Exchange(efs1(richEfs1Persons()), "ЭДСФР", EfsRevision::Y2026);
+    QTest::newRow("ЭДПФР СЗВ-СТАЖ, ПФР_ name, 12 digits")
+        << exchangeName("ПФР", "087001000123", "СЗВ-СТАЖ") << stazh << int(IsReader::NewPd);
+    QTest::newRow("ЭДСФР ЕФС-1, СФР_ name, 10 digits")
+        << exchangeName("СФР", "0870010001", "ЕФС-1") << efs << int(IsReader::Efs1);
+    QTest::newRow("ЕФС-1 content, ТВН name with a 10-digit number")
+        << "ТВН_087-001-0001_000001_ЕФС-1_20240115.xml" << efs << int(IsReader::Efs1);
+    QTest::newRow("СЗВ-СТАЖ content under ЕФС-1 at 27") << efs1Name() << stazh << int(IsReader::NewPd);
+    QTest::newRow("ЕФС-1 content named like a text file") << "сведения.txt" << efs << int(IsReader::Efs1);
+    QTest::newRow("legacy root, whatever the name") << pd2017Name("СЗВ-СТАЖ") << QByteArray("<ФайлТВН/>")
+                                                   << int(IsReader::OldPd);
+    QTest::newRow("content does not say: the name") << efs1Name() << pd2017(richStazhBody()) << int(IsReader::Efs1);
+    QTest::newRow("not XML: the name") << pd2017Name("СЗВ-СТАЖ") << QByteArray("ИН41 \"") << int(IsReader::NewPd);
+    QTest::newRow("no file: ПФР_ name with ЕФС-1")
+        << exchangeName("ПФР", "0870010001", "ЕФС-1") << QByteArray() << int(IsReader::Efs1);
+    QTest::newRow("no file: СФР_ name with СЗВ-ИСХ")
+        << exchangeName("СФР", "087001000123", "СЗВ-ИСХ") << QByteArray() << int(IsReader::NewPd);
+}
+
+void TestIsReaders::readerByContent()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(int, reader);
+    QDir sub(dir.path());
+    const QString tag = QString::fromUtf8(QTest::currentDataTag());
+    sub.mkpath(tag);
+    sub.cd(tag);
+    const QString path = content.isEmpty() ? sub.filePath(name) : writeFile(sub, name, content);
+    QCOMPARE(int(::chooseReader(path)), reader);
+}
+
+void TestIsReaders::exchangeShapesReadAsTvnShapes_data()
+{
+    QTest::addColumn<QByteArray>("tvn");
+    QTest::addColumn<QString>("tvnName");
+    QTest::addColumn<QByteArray>("exchange");
+    QTest::addColumn<QString>("exchangeName");
+    QTest::addColumn<int>("rowCount");
+
+    const QByteArray stazh = pd2017(richStazhBody(), 3);
+    QTest::newRow("ЭДПФР СЗВ-СТАЖ 2020-08-10") << stazh << pd2017Name("СЗВ-СТАЖ")
+                                               << pd2017Exchange(stazh, "ЭДПФР", "СЗВ-СТАЖ")
+                                               << exchangeName("ПФР", "087001000123", "СЗВ-СТАЖ") << 2;
+    QTest::newRow("ЭДСФР СЗВ-СТАЖ, 10 digits") << stazh << pd2017Name("СЗВ-СТАЖ")
+                                              << pd2017Exchange(stazh, "ЭДСФР", "СЗВ-СТАЖ")
+                                              << exchangeName("СФР", "0870010001", "СЗВ-СТАЖ") << 2;
+    // A later revision with prefixes of its own: the families are found by their addresses.
+    QList<std::pair<QString, QString>> newPrefixes{{"УТ2", "УТ9"}, {"ИС5", "ИС9"}, {"ВС2", "ВС9"}, {"АФ5", "АФ9"}};
+    QTest::newRow("СЗВ-СТАЖ with unknown prefixes")
+        << stazh << pd2017Name("СЗВ-СТАЖ") << pd2017Exchange(stazh, "ЭДСФР", "СЗВ-СТАЖ", newPrefixes)
+        << exchangeName("СФР", "0870010001", "СЗВ-СТАЖ") << 2;
+
+    const QString korrBody =
+        QStringLiteral("<СЗВ-КОРР><ЗЛ><СНИЛС>%1</СНИЛС><ФИО><{U}:Фамилия>Корр</{U}:Фамилия><{U}:Имя>Ян</{U}:Имя>"
+                       "</ФИО></ЗЛ>%2</СЗВ-КОРР>")
+            .arg(kSnils, period(Privilege{.longService = "27-ГД", .rate = "1", .hours = "10", .minutes = "30"}.xml()));
+    const QByteArray korr = pd2017(korrBody, 2, "0");
+    QTest::newRow("ЭДПФР СЗВ-КОРР") << korr << pd2017Name("СЗВ-КОРР") << pd2017Exchange(korr, "ЭДПФР", "СЗВ-КОРР")
+                                    << exchangeName("ПФР", "087001000123", "СЗВ-КОРР") << 1;
+    const QString ishBody = QStringLiteral("<СЗВ-ИСХ><СНИЛС>%1</СНИЛС><ФИО><{U}:Фамилия>Исх</{U}:Фамилия></ФИО>%2</СЗВ-ИСХ>")
+                                .arg(kSnils, period(Privilege{.code = "27-2", .terr = "СЕЛО"}.xml()));
+    const QByteArray ish = pd2017(ishBody, 3, "5");
+    QTest::newRow("ЭДСФР СЗВ-ИСХ") << ish << pd2017Name("СЗВ-ИСХ") << pd2017Exchange(ish, "ЭДСФР", "СЗВ-ИСХ")
+                                   << exchangeName("СФР", "0870010001", "СЗВ-ИСХ") << 1;
+
+    const QByteArray efs = efs1(richEfs1Persons());
+    QTest::newRow("ЕФС-1 2024") << efs << efs1Name() << efs1Exchange(efs, "ЭДСФР", EfsRevision::Y2024)
+                                << exchangeName("СФР", "0870010001", "ЕФС-1") << 3;
+    QTest::newRow("ЕФС-1 2026") << efs << efs1Name() << efs1Exchange(efs, "ЭДСФР", EfsRevision::Y2026)
+                                << exchangeName("СФР", "087001000123", "ЕФС-1") << 3;
+    QTest::newRow("ЕФС-1 2026 under ЭДПФР, ПФР_ name")
+        << efs << efs1Name() << efs1Exchange(efs, "ЭДПФР", EfsRevision::Y2026)
+        << exchangeName("ПФР", "0870010001", "ЕФС-1") << 3;
+}
+
+void TestIsReaders::exchangeShapesReadAsTvnShapes()
+{
+    QFETCH(QByteArray, tvn);
+    QFETCH(QString, tvnName);
+    QFETCH(QByteArray, exchange);
+    QFETCH(QString, exchangeName);
+    QFETCH(int, rowCount);
+    QDir sub(dir.path());
+    const QString tag = QString::fromUtf8(QTest::currentDataTag());
+    sub.mkpath(tag + QStringLiteral("/tvn"));
+    sub.mkpath(tag + QStringLiteral("/exchange"));
+    QList<FoundRow> expected, rows;
+    QCOMPARE(readIsFile(writeFile(QDir(sub.filePath(tag + QStringLiteral("/tvn"))), tvnName, tvn), expected),
+             QStringList());
+    QCOMPARE(expected.size(), rowCount);
+    QCOMPARE(readIsFile(writeFile(QDir(sub.filePath(tag + QStringLiteral("/exchange"))), exchangeName, exchange), rows),
+             QStringList());
+    QCOMPARE(rows, expected);
+    // Every row carries the person and the period, whatever the prefixes.
+    for (const FoundRow &r : rows)
+        QVERIFY2(!r[FoundCol::InsNum].isEmpty() && !r[FoundCol::Surname].isEmpty() && !r[FoundCol::Start].isEmpty(),
+                 qPrintable(r.join('|')));
+}
+
+void TestIsReaders::kindFromNamespaceBeforeName()
+{
+    QDir sub(dir.path());
+    sub.mkpath(QStringLiteral("kind"));
+    sub.cd(QStringLiteral("kind"));
+    // A СЗВ-КОРР of type 1 named as a СЗВ-СТАЖ: the namespace says СЗВ-КОРР, which takes type 0 only.
+    const QString korrBody = QStringLiteral("<СЗВ-КОРР><ЗЛ><СНИЛС>%1</СНИЛС></ЗЛ>%2</СЗВ-КОРР>")
+                                 .arg(kSnils, period(Privilege{.code = "27-1"}.xml()));
+    IsReadResult r = readIsFiles({writeFile(sub, exchangeName("ПФР", "087001000123", "СЗВ-СТАЖ"),
+                                            pd2017Exchange(pd2017(korrBody, 2, "1"), "ЭДПФР", "СЗВ-КОРР"))});
+    QCOMPARE(r.messages, (QStringList{"Тип формы документа не поддерживается", kNoPrivilegedPersons}));
+    // Type 0 reads the persons of the СЗВ-КОРР, though the name says СЗВ-СТАЖ.
+    r = readIsFiles({writeFile(sub, exchangeName("СФР", "0870010001", "СЗВ-СТАЖ"),
+                               pd2017Exchange(pd2017(korrBody, 2, "0"), "ЭДСФР", "СЗВ-КОРР"))});
+    QCOMPARE(r.messages, QStringList());
+    QCOMPARE(brief(r.rows), "27-1|01.01.2024|31.03.2024||||0|0||||");
+    QCOMPARE(r.rows[0][FoundCol::InsNum], kSnils);
+    // A name without any kind: the namespace alone tells it.
+    r = readIsFiles({writeFile(sub, QStringLiteral("сведения.xml"),
+                               pd2017Exchange(pd2017(richStazhBody()), "ЭДПФР", "СЗВ-СТАЖ"))});
+    QCOMPARE(r.messages, QStringList());
+    QCOMPARE(r.rows.size(), 2);
+}
+
+void TestIsReaders::unknownNamespaceFamilyNamed()
+{
+    QDir sub(dir.path());
+    sub.mkpath(QStringLiteral("unknown"));
+    sub.cd(QStringLiteral("unknown"));
+    const QString uri = QStringLiteral("http://пф.рф/ВС/СТАЖ/2027-01-01");
+    // The codes of the privilege in a namespace of no family the reader knows.
+    const QByteArray efs = rebind(efs1Exchange(efs1(richEfs1Persons()), "ЭДСФР", EfsRevision::Y2026),
+                                  {{"xmlns:ЕФС8=", "xmlns:СТ9=\"" + uri + "\" xmlns:ЕФС8="},
+                                   {"<ЕФС8:ОУТ><ЕФС8:Код>27-1</ЕФС8:Код>", "<ЕФС8:ОУТ><СТ9:Код>27-1</СТ9:Код>"}});
+    QList<FoundRow> rows;
+    const QString path = writeFile(sub, exchangeName("СФР", "0870010001", "ЕФС-1"), efs);
+    const QStringList m = readIsFile(path, rows);
+    QCOMPARE(m.size(), 1);
+    QVERIFY2(m[0].contains(QDir::toNativeSeparators(path)) && m[0].contains(uri) && m[0].contains("«Код»"),
+             qPrintable(m[0]));
+
+    // The same in a СЗВ-СТАЖ period.
+    const QByteArray stazh = rebind(pd2017Exchange(pd2017(richStazhBody(), 3), "ЭДПФР", "СЗВ-СТАЖ"),
+                                    {{"xmlns:ИС5=", "xmlns:СТ9=\"" + uri + "\" xmlns:ИС5="},
+                                     {"<ИС5:ДопСведенияИС>прим.</ИС5:ДопСведенияИС>",
+                                      "<СТ9:ДопСведенияИС>прим.</СТ9:ДопСведенияИС>"}});
+    rows.clear();
+    const QStringList m2 = readIsFile(writeFile(sub, exchangeName("ПФР", "087001000123", "СЗВ-СТАЖ"), stazh), rows);
+    QCOMPARE(m2.size(), 1);
+    QVERIFY2(m2[0].contains(uri) && m2[0].contains("«ДопСведенияИС»"), qPrintable(m2[0]));
+}
+
+void TestIsReaders::efs1MissingDatesStayEmpty()
+{
+    QDir sub(dir.path());
+    sub.mkpath(QStringLiteral("nodates"));
+    sub.cd(QStringLiteral("nodates"));
+    const QString noDates = QStringLiteral("<СтажевыйПериод><Период/>%1</СтажевыйПериод>")
+                                .arg(EfsPrivilege{.code = "27-1", .cls = "3.1"}.xml());
+    const QString noEnd = QStringLiteral("<СтажевыйПериод><Период><УТ2:С>2023-03-01</УТ2:С></Период>%1</СтажевыйПериод>")
+                              .arg(EfsPrivilege{.code = "27-2"}.xml());
+    const QByteArray efs =
+        efs1Exchange(efs1(efs1Person(kSnils, QStringLiteral("Ёлкина"), noDates + noEnd, QString())), "ЭДСФР",
+                     EfsRevision::Y2026);
+    QList<FoundRow> rows;
+    QCOMPARE(readIsFile(writeFile(sub, exchangeName("СФР", "0870010001", "ЕФС-1"), efs), rows), QStringList());
+    QCOMPARE(brief(rows), "27-1||||||||||В3.1|\n27-2|01.03.2023||||||||||");
+    QCOMPARE(rows[0][FoundCol::BirthDate], QString());
 }
 
 QTEST_GUILESS_MAIN(TestIsReaders)

@@ -37,16 +37,37 @@ void LoadFromEfs1(const QString &fileName, QList<FoundRow> &rows)
         throw SomratError(Xml::messagesText(doc.errors()));
     const xmlNode *root = doc.root();
 
-    QString e1 = kFundNamespaceBase + QStringLiteral("/ЕФС-1/2022-09-22");
-    QString efs = kFundNamespaceBase + QStringLiteral("/ВС/ЕФС/2022-09-22");
-    const QString ut2 = kFundNamespaceBase + QStringLiteral("/УТ/2017-08-21");
-    const QString vs2 = kFundNamespaceBase + QStringLiteral("/ВС/типы/2017-10-23");
-    for (const auto &[prefix, uri] : NsXml::declarations(root)) {
+    // The addresses of the 2022 form, then what the root declares: the prefix ЕФС and the
+    // default namespace replace theirs, and every declared URI of the УТ, ВС and ЕФС families
+    // counts for its family, so that the 2024 (УТ7, ВС7) and 2026 (УТ8, ВС8, ЕФС8) revisions, and
+    // whatever prefixes come next, read alike.
+    QStringList e1{kFundNamespaceBase + QStringLiteral("/ЕФС-1/2022-09-22")};
+    QStringList efs{kFundNamespaceBase + QStringLiteral("/ВС/ЕФС/2022-09-22")};
+    QStringList ut2{kFundNamespaceBase + QStringLiteral("/УТ/2017-08-21")};
+    QStringList vs2{kFundNamespaceBase + QStringLiteral("/ВС/типы/2017-10-23")};
+    QStringList known;
+    const auto declared = NsXml::declarations(root);
+    for (const auto &[prefix, uri] : declared) {
         if (prefix == QStringLiteral("ЕФС"))
-            efs = uri;
+            efs[0] = uri;
         else if (prefix.isEmpty())
-            e1 = uri;
+            e1[0] = uri;
     }
+    for (const auto &[prefix, uri] : declared) {
+        switch (NsXml::familyOf(uri)) {
+        case NsXml::Family::Ut: ut2 << uri; break;
+        case NsXml::Family::Vs: vs2 << uri; break;
+        case NsXml::Family::Efs: efs << uri; break;
+        case NsXml::Family::Is:
+        case NsXml::Family::Af: known << uri; break;
+        case NsXml::Family::Unknown: break;
+        }
+    }
+    for (QStringList *l : {&e1, &efs, &ut2, &vs2}) {
+        l->removeDuplicates();
+        known << *l;
+    }
+    const NsXml::UriSet knownUris = NsXml::uriSet(known);
     auto ns1 = [&](const char *local) { return NsXml::name(e1, local); };
     auto ut = [&](const char *local) { return NsXml::name(ut2, local); };
     auto ef = [&](const char *local) { return NsXml::name(efs, local); };
@@ -62,8 +83,13 @@ void LoadFromEfs1(const QString &fileName, QList<FoundRow> &rows)
         rateP{ef("ВЛ"), ef("ДоляСтавки")}, hoursP{ef("ВЛ"), vs("ВыработкаВчасах"), vs("Часы")},
         minutesP{ef("ВЛ"), vs("ВыработкаВчасах"), vs("Минуты")};
     const NsXml::Name privilegeTag = ns1("ЛьготныйСтаж");
+    const QStringList personFields{QStringLiteral("СНИЛС"), QStringLiteral("ФИО"), QStringLiteral("ДатаРождения")};
 
     for (const xmlNode *person : NsXml::descendants(root, ns1("ЗЛ"))) {
+        // What the person's row is made of must be in namespaces the reader knows.
+        for (const xmlNode *c : Xml::childElements(person))
+            if (personFields.contains(Xml::localName(c)))
+                NsXml::requireKnownNamespaces(c, knownUris);
         const QString personSnils = NsXml::text(person, snils);
         const QString personSurname = NsXml::text(person, surname);
         const QString personName = NsXml::text(person, name);
@@ -77,6 +103,7 @@ void LoadFromEfs1(const QString &fileName, QList<FoundRow> &rows)
             periodNodes += NsXml::children(szv, periods[1]);
 
         for (const xmlNode *period : periodNodes) {
+            NsXml::requireKnownNamespaces(period, knownUris);
             const QString periodStart = dateByPosition(NsXml::text(period, start));
             const QString periodEnd = dateByPosition(NsXml::text(period, end));
             QStringList codes;

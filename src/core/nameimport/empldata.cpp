@@ -26,7 +26,10 @@ TEmplData TEmplData::From(const QString &InsNum, const QString &Surname, const Q
         d.MonthsOrHours = MonthsOrHours;
         d.DaysOrMinutes = DaysOrMinutes;
         d.ServiceBase = ServiceBase;
-        if (ServiceBase.isEmpty() && (!MonthsOrHours.isEmpty() || !DaysOrMinutes.isEmpty()))
+        // A count of 0 is no count (the load stores none), so it gives no basis either: the
+        // readers write 0 for a period that states no months or days.
+        auto counted = [](const QString &c) { return !c.isEmpty() && c != QLatin1String("0"); };
+        if (ServiceBase.isEmpty() && (counted(MonthsOrHours) || counted(DaysOrMinutes)))
             d.ServiceBase = QStringLiteral("ФАКТИЧЕСКИ-ОТРАБОТАННОЕ-ВРЕМЯ");
     }
     d.PensionDate = PensionDate;

@@ -12,8 +12,8 @@ struct TEmplData {
         TerrCond;
 
     // The one way to build it. A missing profession becomes a single blank. Teaching hours exclude
-    // the months, days and service basis; without them, months or days with no service basis get
-    // "ФАКТИЧЕСКИ-ОТРАБОТАННОЕ-ВРЕМЯ".
+    // the months, days and service basis; without them, months or days (other than 0) with no
+    // service basis get "ФАКТИЧЕСКИ-ОТРАБОТАННОЕ-ВРЕМЯ".
     static TEmplData From(const QString &InsNum, const QString &Surname, const QString &Name, const QString &Patronymic,
                           const QString &Code, const QString &AddCode, const QString &Start, const QString &Finish,
                           const QString &ListCode, const QString &Rate, const QString &Profession,

@@ -3,6 +3,7 @@
 #include "app/error.h"
 #include "nameimport/efs1reader.h"
 #include "nameimport/newpddata.h"
+#include "nameimport/nsxml.h"
 #include "nameimport/oldpdreader.h"
 #include "xml/xmldoc.h"
 
@@ -16,24 +17,52 @@ void AnalyseXmlFile(const QString &fileName, QString &error, QString &root)
     const QString name = Xml::rootElementName(fileName, error);
     if (!error.isEmpty())
         return;
-    if (name == kListRoot || name == QStringLiteral("ЭДТВН") || name == QStringLiteral("ФайлТВН"))
+    if (name == kListRoot || isExchangeRoot(name) || name == kLegacyRoot)
         root = name;
     else
         error = QStringLiteral("Файл не содержит сведений, предоставляемых в ГВН");
 }
 
-IsReader chooseReader(const QString &path)
+std::optional<IsReader> readerByContent(const QString &path)
+{
+    const auto root = Xml::readRootStart(path);
+    if (!root)
+        return std::nullopt;
+    // The legacy files have a root of their own, whatever their name says.
+    if (root->name == kLegacyRoot)
+        return IsReader::OldPd;
+    if (!isExchangeRoot(root->name))
+        return std::nullopt;
+    const QString document = NsXml::documentOf(root->defaultNamespace);
+    if (document == QStringLiteral("ЕФС-1"))
+        return IsReader::Efs1;
+    if (!document.isEmpty())
+        return IsReader::NewPd;
+    return std::nullopt;
+}
+
+IsReader readerByName(const QString &path)
 {
     const QString bare = QFileInfo(path).fileName();
-    // The fund names its files "ТВН_<registration number>_<six digits>_<document>...", so the
-    // document name begins at the 27th character.
-    if (bare.mid(26, 5).toUpper() == QStringLiteral("ЕФС-1"))
+    const QString upper = bare.toUpper();
+    // The document name begins at the 27th character of the fund's older names.
+    if (upper.mid(26, 5) == QStringLiteral("ЕФС-1"))
         return IsReader::Efs1;
-    if (bare.left(3).toUpper() == QStringLiteral("ТВН"))
+    if (upper.left(3) == QStringLiteral("ТВН"))
         return IsReader::NewPd;
+    // Today's names carry the document between underscores, wherever the registration number ends.
+    if (upper.startsWith(QStringLiteral("ПФР_")) || upper.startsWith(QStringLiteral("СФР_")))
+        return upper.contains(QStringLiteral("_ЕФС-1_")) ? IsReader::Efs1 : IsReader::NewPd;
     if (path.right(3).toUpper() == QLatin1String("XML"))
         return IsReader::OldPd;
     return IsReader::TextPd;
+}
+
+IsReader chooseReader(const QString &path)
+{
+    if (const auto byContent = readerByContent(path))
+        return *byContent;
+    return readerByName(path);
 }
 
 QStringList readIsFile(const QString &fileName, QList<FoundRow> &rows)

@@ -5,23 +5,33 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // Individual-information files: telling them from list files, choosing the reader, reading.
 
 inline const QString kListRoot = QStringLiteral("ПеречниЛьготныхПрофессий");
 
-// Loads the file as XML and reports its root element: "ПеречниЛьготныхПрофессий", "ЭДТВН" or
-// "ФайлТВН". Any other root, and a file that cannot be read or is not well-formed, leave root
-// "-1" with the reason in error.
+// Loads the file as XML and reports its root element: "ПеречниЛьготныхПрофессий", one of the
+// roots of the fund's current files ("ЭДТВН", "ЭДПФР", "ЭДСФР") or "ФайлТВН". Any other root, and
+// a file that cannot be read or is not well-formed, leave root "-1" with the reason in error.
 void AnalyseXmlFile(const QString &fileName, QString &error, QString &root);
 
-// The readers, chosen by the file name alone.
 enum class IsReader {
-    Efs1,   // "ЕФС-1" at characters 27–31 of the bare name
-    NewPd,  // the bare name begins with "ТВН": the format in force since 2017
-    OldPd,  // any other path ending in "XML": the legacy XML format
-    TextPd, // anything else: the legacy text format
+    Efs1,   // the unified form ЕФС-1
+    NewPd,  // the format in force since 2017: СЗВ-СТАЖ, СЗВ-КОРР, СЗВ-ИСХ
+    OldPd,  // the legacy XML format
+    TextPd, // the legacy text format
 };
+
+// The reader for a file. What the file holds decides first: the root element (ФайлТВН is the
+// legacy XML format) and the document its default namespace names (readerByContent). Only when the content does not say (no such file, not
+// XML, a root or namespace of no known shape) does the name decide (readerByName).
 IsReader chooseReader(const QString &path);
+std::optional<IsReader> readerByContent(const QString &path);
+// The fund names its files "ТВН_<registration number 3-3-6>_<six digits>_<document>...", so that
+// "ЕФС-1" stands at characters 27–31, and today "ПФР_..." or "СФР_..." with registration numbers
+// of 10 or 12 digits and the document name between underscores.
+IsReader readerByName(const QString &path);
 
 inline const QString kNoPrivilegedPersons =
     QStringLiteral("Данная пачка индивидуальных сведений не содержит ни одного льготника!");

@@ -36,16 +36,17 @@ bool isNeverMerged(const QString &code)
 
 const QString kActualTime = QStringLiteral("ФАКТИЧЕСКИ-ОТРАБОТАННОЕ-ВРЕМЯ");
 
-// The names the reader looks for, bound to the URIs of this file.
+// The names the reader looks for, bound to the URIs of this file: per role the URI of the
+// subvariant's prefix and every URI of the role's family that the root declares.
 struct Names {
-    Name ns1(const char *local) const { return Name{defaultUri, local, true}; }
-    Name u(const char *local) const { return Name{uri[UT], local, bound[UT]}; }
-    Name i(const char *local) const { return Name{uri[IS], local, bound[IS]}; }
-    Name v(const char *local) const { return Name{uri[VS], local, bound[VS]}; }
+    Name ns1(const char *local) const { return NsXml::name(defaultUri, local); }
+    Name u(const char *local) const { return NsXml::name(uris[UT], local); }
+    Name i(const char *local) const { return NsXml::name(uris[IS], local); }
+    Name v(const char *local) const { return NsXml::name(uris[VS], local); }
 
-    QByteArray defaultUri;
-    QByteArray uri[4];
-    bool bound[4] = {false, false, false, false};
+    QString defaultUri;
+    QStringList uris[4];
+    NsXml::UriSet known; // every namespace the elements of a period may use
 };
 
 // Rates add up as numbers; one that does not convert counts as a whole rate.
@@ -87,13 +88,19 @@ public:
         const Name periodTag = n.ns1("СтажевыйПериод");
         const Name privilegeTag = n.i("ЛьготныйСтаж");
 
+        const QStringList personFields{QStringLiteral("ЗЛ"), QStringLiteral("СНИЛС"), QStringLiteral("ФИО")};
         for (const xmlNode *person : NsXml::descendants(root, n.ns1(personTag))) {
+            // What the person's rows are made of must be in namespaces the reader knows.
+            for (const xmlNode *c : Xml::childElements(person))
+                if (personFields.contains(Xml::localName(c)))
+                    NsXml::requireKnownNamespaces(c, n.known);
             TNewPdData base;
             base.InsNum = NsXml::text(person, snils);
             base.Surname = NsXml::text(person, surname);
             base.Name = NsXml::text(person, name);
             base.Patronymic = NsXml::text(person, patronymic);
             for (const xmlNode *period : NsXml::children(person, periodTag)) {
+                NsXml::requireKnownNamespaces(period, n.known);
                 TNewPdData m = base;
                 m.PeriodStart = date(NsXml::text(period, start));
                 m.PeriodEnd = date(NsXml::text(period, end));
@@ -220,14 +227,30 @@ private:
     int kind;
 };
 
-// Reads the file as one document kind; refusals go to error.
-std::optional<std::vector<TNewPdData>> readKind(const QString &fileName, int kind, QString &error)
+NsXml::Family familyOfRole(int role)
 {
-    Xml::Document doc;
-    if (!doc.load(fileName))
-        throw SomratError(Xml::messagesText(doc.errors()));
-    const xmlNode *root = doc.root();
-    if (!root || Xml::nodeName(root) != QStringLiteral("ЭДТВН")) {
+    switch (role) {
+    case UT: return NsXml::Family::Ut;
+    case IS: return NsXml::Family::Is;
+    case VS: return NsXml::Family::Vs;
+    default: return NsXml::Family::Af;
+    }
+}
+
+// The document type of ОДВ-1. It is looked for in the document's namespace; a file that writes
+// ОДВ-1 in a namespace of its own is read there.
+QString documentType(const xmlNode *root, const Names &n)
+{
+    if (NsXml::first(root, {n.ns1("ОДВ-1")}))
+        return NsXml::text(root, {n.ns1("ОДВ-1"), n.ns1("Тип")});
+    const xmlNode *odv = Xml::firstChildElement(root, QStringLiteral("ОДВ-1"));
+    return odv ? Xml::NodeText(Xml::firstChildElement(odv, QStringLiteral("Тип"))) : QString();
+}
+
+// Reads the document as one kind; refusals go to error.
+std::optional<std::vector<TNewPdData>> readKind(const xmlNode *root, int kind, QString &error)
+{
+    if (!root || !isExchangeRoot(Xml::nodeName(root))) {
         error = QStringLiteral("Файл не содержит сведений, на основании которых можно сформировать поименный список");
         return std::nullopt;
     }
@@ -241,7 +264,7 @@ std::optional<std::vector<TNewPdData>> readKind(const QString &fileName, int kin
         return std::nullopt;
     };
     // A file without a default namespace has its elements in no namespace.
-    n.defaultUri = declared(QString()).value_or(QString()).toUtf8();
+    n.defaultUri = declared(QString()).value_or(QString());
 
     int subvariant = -1;
     if (declared(QStringLiteral("ИС5")))
@@ -252,18 +275,29 @@ std::optional<std::vector<TNewPdData>> readKind(const QString &fileName, int kin
         subvariant = 1;
     else if (declared(QStringLiteral("АФ")))
         subvariant = 0;
-    if (subvariant < 0) {
+    for (int role = UT; role <= AF; ++role) {
+        if (subvariant >= 0)
+            if (const auto uri = declared(QString::fromUtf8(kPrefixes[subvariant][role])))
+                n.uris[role] << *uri;
+        // Later revisions bring new prefixes for new dates of the same namespaces.
+        for (const auto &d : decls)
+            if (!d.first.isEmpty() && NsXml::familyOf(d.second) == familyOfRole(role))
+                n.uris[role] << d.second;
+        n.uris[role].removeDuplicates();
+    }
+    if (subvariant < 0 && n.uris[IS].isEmpty()) {
         error = QStringLiteral("Не удалось распознать подвид формата ИС, действующего с 2017 года");
         return std::nullopt;
     }
-    for (int role = UT; role <= AF; ++role) {
-        if (const auto uri = declared(QString::fromUtf8(kPrefixes[subvariant][role]))) {
-            n.uri[role] = uri->toUtf8();
-            n.bound[role] = true;
-        }
-    }
+    QStringList known{n.defaultUri};
+    for (const QStringList &uris : n.uris)
+        known << uris;
+    for (const auto &d : decls)
+        if (NsXml::familyOf(d.second) != NsXml::Family::Unknown)
+            known << d.second;
+    n.known = NsXml::uriSet(known);
 
-    const QString typeText = NsXml::text(root, {n.ns1("ОДВ-1"), n.ns1("Тип")});
+    const QString typeText = documentType(root, n);
     bool typeOk = false;
     const int type = typeText.trimmed().toInt(&typeOk);
     const bool accepted = typeOk && (kind == 2 || (kind == 0 && type >= 0 && type <= 2) || (kind == 1 && type == 0));
@@ -281,19 +315,44 @@ bool isTeacherBasis(const QString &code)
     return checks::codeLists().TeacherBases.contains(code);
 }
 
+bool isExchangeRoot(const QString &qualifiedName)
+{
+    return qualifiedName == QStringLiteral("ЭДТВН") || qualifiedName == QStringLiteral("ЭДПФР") ||
+           qualifiedName == QStringLiteral("ЭДСФР");
+}
+
 std::optional<std::vector<TNewPdData>> TNewPdData::LoadFromNewPD(const QString &fileName, QString &error)
 {
     error.clear();
-    std::optional<std::vector<TNewPdData>> result;
-    bool anyKind = false;
-    for (int kind = 0; kind < 3; ++kind) {
-        if (!fileName.contains(QString::fromUtf8(kKindFragments[kind])))
-            continue;
-        anyKind = true;
-        result = readKind(fileName, kind, error);
+    Xml::Document doc;
+    const bool loaded = doc.load(fileName);
+    const xmlNode *root = loaded ? doc.root() : nullptr;
+
+    // The namespace of the document names its kind; the file name may be anything.
+    QList<int> kinds;
+    if (root && isExchangeRoot(Xml::nodeName(root))) {
+        QString defaultUri;
+        for (const auto &[prefix, uri] : NsXml::declarations(root))
+            if (prefix.isEmpty())
+                defaultUri = uri;
+        const QString document = NsXml::documentOf(defaultUri);
+        for (int kind = 0; kind < 3; ++kind)
+            if (document == QString::fromUtf8(kKindFragments[kind]))
+                kinds << kind;
     }
-    if (!anyKind)
+    if (kinds.isEmpty())
+        for (int kind = 0; kind < 3; ++kind)
+            if (fileName.contains(QString::fromUtf8(kKindFragments[kind])))
+                kinds << kind;
+    if (kinds.isEmpty()) {
         error = QStringLiteral("Не удалось определить тип документа");
+        return std::nullopt;
+    }
+    if (!loaded)
+        throw SomratError(Xml::messagesText(doc.errors()));
+    std::optional<std::vector<TNewPdData>> result;
+    for (int kind : kinds)
+        result = readKind(root, kind, error);
     return result;
 }
 

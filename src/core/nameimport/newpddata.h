@@ -8,8 +8,13 @@
 #include <optional>
 #include <vector>
 
+// The roots of the fund's current individual-information files: "ЭДТВН", and "ЭДПФР" and "ЭДСФР"
+// as the fund's name has read since (before and after 2023).
+bool isExchangeRoot(const QString &qualifiedName);
+inline const QString kLegacyRoot = QStringLiteral("ФайлТВН");
+
 // One privileged period of one person, read from an individual-information file of the format in
-// force since 2017 (root ЭДТВН; documents СЗВ-СТАЖ, СЗВ-КОРР, СЗВ-ИСХ).
+// force since 2017 (root ЭДТВН, ЭДПФР or ЭДСФР; documents СЗВ-СТАЖ, СЗВ-КОРР, СЗВ-ИСХ).
 struct TNewPdData {
     QString InsNum;
     QString Name;
@@ -28,9 +33,11 @@ struct TNewPdData {
     QString StagCalcBase;
     QString FTerrCond; // "СЕЛО" or empty
 
-    // Reads the file. The document kind comes from the path (it names СЗВ-СТАЖ, СЗВ-КОРР or
-    // СЗВ-ИСХ); a path naming several is read as each, and the last one counts. Refusals go to
-    // error and give no list. A value that does not convert throws SomratError.
+    // Reads the file. The document kind (СЗВ-СТАЖ, СЗВ-КОРР or СЗВ-ИСХ) comes from the root's
+    // default namespace, which names it; when it does not, from the path: a path naming several is
+    // read as each, and the last one counts. Refusals go to error and give no list. A value that
+    // does not convert, and an element of the periods in a namespace of no known family, throw
+    // SomratError.
     static std::optional<std::vector<TNewPdData>> LoadFromNewPD(const QString &fileName, QString &error);
 };
 

@@ -12,17 +12,74 @@ namespace NsXml {
 
 Name name(const QString &uri, const char *local, bool bound)
 {
-    return Name{uri.toUtf8(), QByteArray(local), bound};
+    Name n{{}, QByteArray(local)};
+    if (bound)
+        n.uris.push_back(uri.toUtf8());
+    return n;
+}
+
+Name name(const QStringList &uris, const char *local)
+{
+    Name n{{}, QByteArray(local)};
+    for (const QString &u : uris)
+        n.uris.push_back(u.toUtf8());
+    return n;
 }
 
 bool matches(const xmlNode *node, const Name &name)
 {
-    if (!name.bound || node->type != XML_ELEMENT_NODE)
+    if (node->type != XML_ELEMENT_NODE)
         return false;
     if (std::strcmp(reinterpret_cast<const char *>(node->name), name.local.constData()) != 0)
         return false;
     const char *href = node->ns && node->ns->href ? reinterpret_cast<const char *>(node->ns->href) : "";
-    return std::strcmp(href, name.uri.constData()) == 0;
+    for (const QByteArray &uri : name.uris)
+        if (std::strcmp(href, uri.constData()) == 0)
+            return true;
+    return false;
+}
+
+namespace {
+// The segments of a URI's path, without the scheme and host.
+QStringList pathSegments(const QString &uri)
+{
+    const qsizetype scheme = uri.indexOf(QStringLiteral("://"));
+    const qsizetype pathStart = scheme < 0 ? 0 : uri.indexOf(QLatin1Char('/'), scheme + 3);
+    if (pathStart < 0)
+        return {};
+    return uri.mid(pathStart).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+}
+} // namespace
+
+Family familyOf(const QString &uri)
+{
+    static const QRegularExpression date(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    QStringList segments = pathSegments(uri);
+    if (segments.size() < 2 || !date.match(segments.last()).hasMatch())
+        return Family::Unknown;
+    segments.removeLast();
+    const QString path = segments.join(QLatin1Char('/'));
+    if (path == QStringLiteral("УТ"))
+        return Family::Ut;
+    if (path == QStringLiteral("ИС") || path == QStringLiteral("ВС/ИС"))
+        return Family::Is;
+    if (path == QStringLiteral("ВС/типы"))
+        return Family::Vs;
+    if (path == QStringLiteral("ВС/ЕФС"))
+        return Family::Efs;
+    if (path == QStringLiteral("АФ"))
+        return Family::Af;
+    return Family::Unknown;
+}
+
+QString documentOf(const QString &uri)
+{
+    static const QStringList documents{QStringLiteral("ЕФС-1"), QStringLiteral("СЗВ-СТАЖ"), QStringLiteral("СЗВ-КОРР"),
+                                       QStringLiteral("СЗВ-ИСХ")};
+    for (const QString &segment : pathSegments(uri))
+        if (documents.contains(segment))
+            return segment;
+    return QString();
 }
 
 namespace {
@@ -105,6 +162,52 @@ QList<std::pair<QString, QString>> declarations(const xmlNode *element)
         r.append({ns->prefix ? QString::fromUtf8(reinterpret_cast<const char *>(ns->prefix)) : QString(),
                   ns->href ? QString::fromUtf8(reinterpret_cast<const char *>(ns->href)) : QString()});
     return r;
+}
+
+UriSet uriSet(const QStringList &uris)
+{
+    UriSet r;
+    for (const QString &u : uris)
+        r.push_back(u.toUtf8());
+    return r;
+}
+
+void requireKnownNamespaces(const xmlNode *from, const UriSet &known)
+{
+    if (!from || from->type != XML_ELEMENT_NODE)
+        return;
+    const xmlNs *lastOk = nullptr; // most elements share a handful of declarations
+    auto check = [&](const xmlNode *e) {
+        if (!e->ns || e->ns == lastOk || !e->ns->href || !*e->ns->href)
+            return;
+        const char *href = reinterpret_cast<const char *>(e->ns->href);
+        for (const QByteArray &u : known)
+            if (std::strcmp(href, u.constData()) == 0) {
+                lastOk = e->ns;
+                return;
+            }
+        throw SomratError(QStringLiteral("Элемент «%1» записан в пространстве имен «%2», которое программе не "
+                                         "известно: сведения этого вида она прочитать не может")
+                              .arg(QString::fromUtf8(reinterpret_cast<const char *>(e->name)), QString::fromUtf8(href)));
+    };
+    check(from);
+    const xmlNode *n = from->children;
+    while (n) {
+        if (n->type == XML_ELEMENT_NODE) {
+            check(n);
+            if (n->children) {
+                n = n->children;
+                continue;
+            }
+        }
+        while (n && !n->next) {
+            n = n->parent;
+            if (n == from)
+                n = nullptr;
+        }
+        if (n)
+            n = n->next;
+    }
 }
 
 int toInt(const QString &text)

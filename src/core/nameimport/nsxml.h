@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <libxml/tree.h>
 
@@ -16,13 +17,16 @@
 // thousands of persons must read in about the time the file takes to parse.
 namespace NsXml {
 
+// A local name in one or more namespaces: a file may declare several dates of one family of the
+// fund's namespaces and write an element in any of them.
 struct Name {
-    QByteArray uri; // empty: elements without a namespace
+    std::vector<QByteArray> uris; // an empty URI: elements without a namespace; no URI: matches nothing
     QByteArray local;
-    bool bound = true; // false for a prefix the file does not declare: matches nothing
 };
 
+// bound false: a prefix the file does not declare, which matches nothing.
 Name name(const QString &uri, const char *local, bool bound = true);
+Name name(const QStringList &uris, const char *local);
 
 using Path = std::vector<Name>;
 
@@ -41,6 +45,31 @@ QList<xmlNodePtr> descendants(const xmlNode *from, const Name &name);
 // The namespace declarations written on an element, in order: (prefix, URI); the default
 // namespace has an empty prefix.
 QList<std::pair<QString, QString>> declarations(const xmlNode *element);
+
+// The families of the fund's namespaces. The fund dates its namespace URIs and brings out new
+// dates (and new prefixes for them) with every revision of a format; what a namespace holds is
+// told by the path before the date: "<scheme and host>/УТ/2017-08-21" holds the common types
+// whatever its date and its prefix.
+enum class Family {
+    Unknown,
+    Ut,  // common types: dates, names, insurance number
+    Is,  // individual-information elements
+    Vs,  // calendar and hour counts
+    Efs, // the elements of the unified form
+    Af,  // addresses and other common fields
+};
+Family familyOf(const QString &uri);
+
+// The document a namespace belongs to, by the name of the document in its path: "ЕФС-1",
+// "СЗВ-СТАЖ", "СЗВ-КОРР", "СЗВ-ИСХ"; empty when the path names none of them.
+QString documentOf(const QString &uri);
+
+// Throws SomratError naming the first element below from (at any depth) that is written in a
+// namespace other than those known: a reader that looked past it would silently lose what it
+// holds. Elements in no namespace are left to the reader.
+using UriSet = std::vector<QByteArray>;
+UriSet uriSet(const QStringList &uris);
+void requireKnownNamespaces(const xmlNode *from, const UriSet &known);
 
 // Conversions of the values of these files. Each throws SomratError naming the value.
 int toInt(const QString &text);

@@ -624,6 +624,59 @@ QList<Message> readStream(const QByteArray &bytes, const QString &name, StreamHa
 }
 
 namespace {
+struct RootStartRun {
+    std::optional<RootStart> root;
+    xmlParserCtxtPtr ctxt = nullptr;
+};
+
+void rootStartElement(void *ctx, const xmlChar *localname, const xmlChar *prefix, const xmlChar *, int nbNamespaces,
+                      const xmlChar **namespaces, int, int, const xmlChar **)
+{
+    auto *run = static_cast<RootStartRun *>(ctx);
+    if (run->root)
+        return;
+    RootStart r;
+    r.name = prefix ? fromXml(prefix) + QLatin1Char(':') + fromXml(localname) : fromXml(localname);
+    // Declarations come in pairs: prefix (null for the default namespace), URI.
+    for (int i = 0; i < nbNamespaces; ++i)
+        if (!namespaces[2 * i])
+            r.defaultNamespace = namespaces[2 * i + 1] ? fromXml(namespaces[2 * i + 1]) : QString();
+    run->root = r;
+    xmlStopParser(run->ctxt);
+}
+} // namespace
+
+std::optional<RootStart> readRootStart(const QString &path)
+{
+    QFile f(path);
+    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    ErrorCapture capture;
+    RootStartRun run;
+    xmlSAXHandler sax;
+    std::memset(&sax, 0, sizeof sax);
+    sax.initialized = XML_SAX2_MAGIC;
+    sax.startElementNs = &rootStartElement;
+    char buf[4096];
+    const qint64 first = f.read(buf, 4);
+    run.ctxt = xmlCreatePushParserCtxt(&sax, &run, buf, int(std::max<qint64>(first, 0)), nullptr);
+    if (!run.ctxt)
+        return std::nullopt;
+    xmlCtxtUseOptions(run.ctxt, XML_PARSE_NONET);
+    // Piece by piece until the root's start tag has been seen: the rest of the file is not read.
+    while (!run.root && capture.messages.isEmpty()) {
+        const qint64 n = f.read(buf, sizeof buf);
+        if (n < 0)
+            break;
+        xmlParseChunk(run.ctxt, buf, int(n), n == 0 ? 1 : 0);
+        if (n == 0)
+            break;
+    }
+    xmlFreeParserCtxt(run.ctxt);
+    return run.root;
+}
+
+namespace {
 void firstElement(void *ctx, const xmlChar *localname, const xmlChar *prefix, const xmlChar *, int, const xmlChar **,
                   int, int, const xmlChar **)
 {

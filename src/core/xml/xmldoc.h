@@ -119,6 +119,15 @@ bool readFile(const QString &path, QByteArray &bytes, QList<Message> &errors);
 // or is not well-formed.
 QString rootElementName(const QString &path, QString &error);
 
+// The start tag of a file's root element: its qualified name and the namespace URI it declares as
+// default (empty when none). Only the beginning of the file is read, up to that tag; nothing for
+// a file that cannot be read or does not begin as XML.
+struct RootStart {
+    QString name;
+    QString defaultNamespace;
+};
+std::optional<RootStart> readRootStart(const QString &path);
+
 // Receives the events of a document read as a stream, without building a tree: big files are read
 // in one pass and little memory. Names are local names in UTF-8; text arrives in pieces, entities
 // resolved. An exception thrown by a handler ends the events; readStream rethrows it.
