@@ -229,7 +229,7 @@ void TestIsReaders::pd2017Refusals_data()
     QTest::newRow("no type refused") << "СЗВ-СТАЖ" << pd2017(stazh, 2, "") << "Тип формы документа не поддерживается";
     QTest::newRow("no kind in the name") << "ОТЧЕТ" << pd2017(stazh) << "Не удалось определить тип документа";
     QTest::newRow("other root")
-        << "СЗВ-СТАЖ" << QByteArray("<ФайлТВН xmlns:АФ='urn:x'/>")
+        << "СЗВ-СТАЖ" << QByteArray("<Другое xmlns:АФ='urn:x'/>")
         << "Файл не содержит сведений, на основании которых можно сформировать поименный список";
     QTest::newRow("no known prefix") << "СЗВ-СТАЖ" << QByteArray("<ЭДТВН xmlns='urn:x' xmlns:ИС9='urn:y'/>")
                                      << "Не удалось распознать подвид формата ИС, действующего с 2017 года";
