@@ -38,7 +38,8 @@ int runExport(const QStringList &arguments)
         }
         SilentProgress progress;
         TListSaver saver(progress);
-        const QString name = saver.save(dir, listId, false);
+        // The file says whether it was checked before it was written.
+        const QString name = saver.save(dir, listId, !noCheck);
         cout() << QDir::toNativeSeparators(QDir(QFileInfo(dir).absoluteFilePath()).filePath(name)) << Qt::endl;
     } catch (const SomratError &e) {
         cerr() << e.message() << Qt::endl;

@@ -6,6 +6,10 @@
 #include "gridtablemodel.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionComboBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QHelpEvent>
@@ -136,6 +140,38 @@ bool TEditorDelegate::isDateColumn(GridKind kind, int column)
            column == NlCol::EndDate;
 }
 
+bool TEditorDelegate::isChoiceCell(TSubdivisionEditor &ed, GridKind kind, int row, int column)
+{
+    if (!ed.isCellEditable(kind, row, column))
+        return false;
+    if (kind == GridKind::Positions) {
+        switch (column) {
+        case PosCol::Okpdtr: return !ed.positions().cell(row, PosCol::List12).isEmpty();
+        case PosCol::Basis1:
+        case PosCol::Basis2:
+        case PosCol::Basis3:
+        case PosCol::UtClass:
+        case PosCol::TerrCond:
+        case PosCol::ChangeType: return true;
+        case PosCol::List12:
+            return TSubdivisionEditor::listCodeChoice(ed.rowBases(kind, row)) != ListCodeChoice::Free;
+        default: return false;
+        }
+    }
+    switch (column) {
+    case NlCol::Post:
+    case NlCol::PostStaff:
+    case NlCol::Basis1:
+    case NlCol::Basis2:
+    case NlCol::Basis3:
+    case NlCol::UtClass:
+    case NlCol::TerrCond:
+    case NlCol::Stag: return true;
+    case NlCol::List12: return TSubdivisionEditor::listCodeChoice(ed.rowBases(kind, row)) != ListCodeChoice::Free;
+    default: return false;
+    }
+}
+
 std::optional<QStringList> TEditorDelegate::comboItems(TSubdivisionEditor &ed, GridKind kind, int row, int column)
 {
     const EditorClassifiers &c = ed.classifiers();
@@ -200,6 +236,11 @@ QWidget *TEditorDelegate::createEditor(QWidget *parent, const QStyleOptionViewIt
         cb->setInsertPolicy(QComboBox::NoInsert);
         cb->addItems(*items);
         cb->setMaxVisibleItems(20);
+        // The control stays within its cell; its list is as wide as its longest entry.
+        int wide = 0;
+        for (const QString &item : *items)
+            wide = qMax(wide, cb->fontMetrics().horizontalAdvance(item));
+        cb->view()->setMinimumWidth(qMin(wide + 40, 600));
         const bool basis = (kind == GridKind::Positions && column >= PosCol::Basis1 && column <= PosCol::Basis3) ||
                            (kind == GridKind::NameList && column >= NlCol::Basis1 && column <= NlCol::Basis3);
         if (basis)
@@ -210,10 +251,13 @@ QWidget *TEditorDelegate::createEditor(QWidget *parent, const QStyleOptionViewIt
         return cb;
     }
     auto *le = new FilteredLineEdit(ed, kind, row, column, parent);
+    // The digits of the masks are optional: an empty date or number is a value the cell may take,
+    // and an editor holding the empty mask (or a part of a date, which the checks then name) must
+    // let Tab and Enter leave it.
     if (isDateColumn(kind, column))
-        le->setInputMask(QStringLiteral("99.99.9999;_"));
+        le->setInputMask(QStringLiteral("00.00.0000;_"));
     else if (kind == GridKind::NameList && column == NlCol::Snils)
-        le->setInputMask(QStringLiteral("999-999-999 99;_"));
+        le->setInputMask(QStringLiteral("000-000-000 00;_"));
     return le;
 }
 
@@ -231,6 +275,7 @@ void TEditorDelegate::setEditorData(QWidget *editor, const QModelIndex &index) c
     }
     if (auto *le = qobject_cast<QLineEdit *>(editor)) {
         le->setText(text);
+        // Typing replaces the whole text, from the first position of a mask.
         le->selectAll();
     }
 }
@@ -263,10 +308,103 @@ void TEditorDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, c
 void TEditorDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
                                            const QModelIndex &) const
 {
+    // A drop-down control lies over its cell one pixel inset, never over the next column.
     QRect r = option.rect;
     if (qobject_cast<QComboBox *>(editor))
-        r.setWidth(qMax(r.width(), 180));
+        r = r.adjusted(1, 1, -1, -1);
     editor->setGeometry(r);
+}
+
+namespace {
+// The drop-down look of a choice cell: the cell one pixel inset.
+QStyleOptionComboBox choiceOption(const QStyleOptionViewItem &option, const QString &text)
+{
+    QStyleOptionComboBox cb;
+    cb.rect = option.rect.adjusted(1, 1, -1, -1);
+    cb.state = QStyle::State_Enabled | QStyle::State_Active;
+    cb.palette = option.palette;
+    cb.fontMetrics = option.fontMetrics;
+    cb.direction = option.direction;
+    cb.currentText = text;
+    cb.editable = false;
+    cb.frame = true;
+    return cb;
+}
+
+const TGridTableModel *gridModel(const QModelIndex &index)
+{
+    return qobject_cast<const TGridTableModel *>(index.model());
+}
+
+bool isCurrentChoice(const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
+    const TGridTableModel *m = gridModel(index);
+    if (!view || !m || view->currentIndex() != index)
+        return false;
+    return TEditorDelegate::isChoiceCell(m->editor(), m->kind(), TGridTableModel::gridRow(index), index.column());
+}
+} // namespace
+
+void TEditorDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    if (!isCurrentChoice(option, index)) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const QWidget *w = option.widget;
+    QStyle *style = w ? w->style() : QApplication::style();
+    // The cell's own background (selection) under the control.
+    opt.text.clear();
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, w);
+    const QStyleOptionComboBox cb = choiceOption(option, index.data(Qt::DisplayRole).toString());
+    style->drawComplexControl(QStyle::CC_ComboBox, &cb, painter, w);
+    style->drawControl(QStyle::CE_ComboBoxLabel, &cb, painter, w);
+}
+
+bool TEditorDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                                  const QModelIndex &index)
+{
+    if (event->type() == QEvent::MouseButtonRelease && isCurrentChoice(option, index)) {
+        auto *view = qobject_cast<QAbstractItemView *>(const_cast<QWidget *>(option.widget));
+        const QStyleOptionComboBox cb = choiceOption(option, QString());
+        QStyle *style = view ? view->style() : QApplication::style();
+        const QRect arrow = style->subControlRect(QStyle::CC_ComboBox, &cb, QStyle::SC_ComboBoxArrow, view);
+        const auto *me = static_cast<QMouseEvent *>(event);
+        if (view && me->button() == Qt::LeftButton && arrow.contains(me->position().toPoint())) {
+            view->edit(index);
+            if (auto *combo = qobject_cast<QComboBox *>(view->indexWidget(index)))
+                combo->showPopup();
+            return true;
+        }
+    }
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+bool TEditorDelegate::eventFilter(QObject *object, QEvent *event)
+{
+    auto *editor = qobject_cast<QWidget *>(object);
+    if (editor && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        const auto mods = static_cast<QKeyEvent *>(event)->modifiers();
+        auto *combo = qobject_cast<QComboBox *>(editor);
+        const bool popupOpen = combo && combo->view() && combo->view()->isVisible();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !popupOpen && !(mods & Qt::AltModifier)) {
+            // The view is the viewport's parent; once the editor is closed, Enter there moves on.
+            QWidget *viewport = editor->parentWidget();
+            QWidget *view = viewport ? viewport->parentWidget() : nullptr;
+            emit commitData(editor);
+            emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+            if (view) {
+                QKeyEvent enter(QEvent::KeyPress, key, Qt::NoModifier);
+                QApplication::sendEvent(view, &enter);
+            }
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
 }
 
 bool TEditorDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,

@@ -19,8 +19,20 @@ public:
     // A cell too narrow for its text shows the whole text as a hint.
     bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
                    const QModelIndex &index) override;
+    // The current cell of a choice column is drawn as its drop-down control, so the user sees there
+    // is a list; a click on its arrow opens the list.
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override;
 
     // The items the cell's combo box offers, or nothing when the cell is edited as text.
     static std::optional<QStringList> comboItems(TSubdivisionEditor &ed, GridKind kind, int row, int column);
     static bool isDateColumn(GridKind kind, int column);
+    // Whether the cell is edited with a drop-down list (without building the list).
+    static bool isChoiceCell(TSubdivisionEditor &ed, GridKind kind, int row, int column);
+
+protected:
+    // Enter commits the cell and moves on to the next column in one press; Tab commits an editor
+    // holding an empty or partly typed mask as well.
+    bool eventFilter(QObject *editor, QEvent *event) override;
 };

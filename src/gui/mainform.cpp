@@ -143,6 +143,8 @@ TMainForm::TMainForm(Ui &ui, TGateForm *gate, QWidget *parent) : QMainWindow(par
     }
     connect(PcMain, &QTabWidget::currentChanged, this, &TMainForm::PcMainChange);
     PcMainChange();
+    connect(this, &TMainForm::currentListChanged, this, &TMainForm::updateStartHint);
+    updateStartHint();
 }
 
 TMainForm::~TMainForm() = default;
@@ -151,6 +153,15 @@ void TMainForm::buildCardPage(QWidget *page)
 {
     auto *enter = new EnterMovesFocus(page);
     auto *layout = new QVBoxLayout(page);
+
+    lStartHint = new QLabel(QStringLiteral("В базе данных еще нет ни одного Перечня: заполните общие данные о Перечне "
+                                           "и нажмите \"Сохранить\" или загрузите Перечень из файла xml (меню "
+                                           "\"Действия\")"),
+                            page);
+    lStartHint->setObjectName(QStringLiteral("lStartHint"));
+    lStartHint->setStyleSheet(QStringLiteral("color: blue;"));
+    lStartHint->hide();
+    layout->addWidget(lStartHint);
 
     auto *gList = new QGroupBox(QStringLiteral("Перечень"), page);
     auto *gl = new QGridLayout(gList);
@@ -505,6 +516,17 @@ void TMainForm::readClassifiers(TGateForm *gate)
     cbListType->setCurrentIndex(0);
     cbOrgType->addItems(values[1]);
     cbOrgType->setCurrentIndex(-1);
+}
+
+void TMainForm::updateStartHint()
+{
+    bool show = false;
+    try {
+        show = CurrentListId == -1 && countLists() == 0;
+    } catch (const SomratError &) {
+        // Without a database to ask there is nothing to begin with either.
+    }
+    lStartHint->setVisible(show);
 }
 
 bool TMainForm::firstShow()

@@ -69,6 +69,10 @@ public:
     QCheckBox *chbProgrTotal;
     QLabel *lPeriod;
     QPushButton *bActivity, *bBossSettings, *bBossOKSettings, *bBossPKSettings, *bSave, *bClose;
+    // The one line over an empty card of an empty database saying how to begin (fill the card, or
+    // load a list file). Shown and hidden by updateStartHint().
+    QLabel *lStartHint = nullptr;
+    void updateStartHint();
     // Page 2
     QLabel *lName, *lYear, *lPeriod2;
     QRadioButton *rbSort1, *rbSort2, *rbSort3, *rbSort4, *rbSort5;

@@ -1,6 +1,8 @@
 #include "namelistloadform.h"
 
 #include "app/ui.h"
+#include "app/error.h"
+#include "db/cardstore.h"
 #include "nameimport/isfile.h"
 #include "nameimport/namemerge.h"
 #include "nameimport/textfile.h"
@@ -391,6 +393,20 @@ bool TNameListLoadForm::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
+QString TNameListLoadForm::proposedYear() const
+{
+    // The periods are loaded into the year asked for: the list's own reporting year is what a user
+    // pressing OK means; today's year only when the list has none.
+    TListCard card;
+    try {
+        if (ListId != -1 && loadCard(ListId, card) && isReportingYear(card.year.trimmed()))
+            return card.year.trimmed();
+    } catch (const SomratError &) {
+        // The database failed: the year can still be typed.
+    }
+    return QStringLiteral("20") + QDate::currentDate().toString(QStringLiteral("yy"));
+}
+
 void TNameListLoadForm::bLoadClick()
 {
     if (fSession.assignedCount() == 0) {
@@ -402,7 +418,7 @@ void TNameListLoadForm::bLoadClick()
     }
     const auto year = askText(QStringLiteral("Отчетный период"),
                               QStringLiteral("Укажите за какой отчетный период\n\rнужно загрузить поименный список"),
-                              QStringLiteral("20") + QDate::currentDate().toString(QStringLiteral("yy")));
+                              proposedYear());
     if (!year)
         return;
     const QString y = year->trimmed();

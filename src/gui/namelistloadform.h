@@ -73,6 +73,8 @@ protected:
 
 private:
     void FinishFoundList();
+    // The year the year question offers: the reporting year of the list.
+    QString proposedYear() const;
     void refreshTables();
     void searchChanged(QLineEdit *box);
     // The selected rows of a table as (top, count); count 0 when nothing is selected.

@@ -97,6 +97,13 @@ int fittedWidth(const QTableView *t, GridKind kind, int column, int designWidth)
         sample = QStringLiteral("31.12.2023");
     else if (kind == GridKind::NameList && column == NlCol::Snils)
         sample = QStringLiteral("000-000-000 00");
+    // A big subdivision numbers its rows in five digits; common professions are shown whole.
+    const QFontMetrics cm(t->font());
+    if (column == 1)
+        w = qMax(w, cm.horizontalAdvance(QStringLiteral("99999")) + 16);
+    if ((kind == GridKind::Positions && column == PosCol::Proff) ||
+        (kind == GridKind::NameList && (column == NlCol::Post || column == NlCol::PostStaff)))
+        w = qMax(w, cm.horizontalAdvance(QStringLiteral("Электрогазосварщик")) + 16);
     if (!sample.isEmpty()) {
         // The cell editor shows the empty mask, whose underscores may be wider than digits.
         QString mask = sample;
@@ -131,8 +138,11 @@ QTableView *makeTable(QWidget *parent, TGridTableModel *model, const int *widths
     auto *t = new EditorTable(parent);
     t->setModel(model);
     t->setItemDelegate(new TEditorDelegate(t));
+    // As in a spreadsheet: typing into the current cell replaces its text from the first key; a click
+    // only chooses the cell (a click on a chosen cell used to open an editor after a pause, with the
+    // caret where the mouse fell and the keys typed meanwhile lost); double click or F2 edit it.
     t->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                       QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+                       QAbstractItemView::AnyKeyPressed);
     t->setSelectionMode(QAbstractItemView::ContiguousSelection);
     t->verticalHeader()->hide();
     t->verticalHeader()->setDefaultSectionSize(t->fontMetrics().height() + 6);
@@ -156,6 +166,25 @@ QString dateMask()
 {
     return QStringLiteral("99.99.9999;_");
 }
+
+// Enter in a field of the card moves on to the next control, as Tab does (in a dialog it would
+// press a button instead: the activity-type dialog opened from "Номер").
+class CardEnterMovesFocus : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && qobject_cast<QWidget *>(watched)) {
+                QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+                QCoreApplication::sendEvent(watched, &tab);
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 } // namespace
 
@@ -208,9 +237,24 @@ TSubdivisionForm::TSubdivisionForm(Ui &ui, TActivitySelectForm *activityForm, QW
     setErrorModel(&fChecks->errorList());
     // A click takes the user to the cell or card field of the entry.
     connect(this, &TSubdivisionForm::errorActivated, this, [this](const QModelIndex &index) {
-        if (index.isValid())
-            fChecks->goTo(index.row());
+        if (!index.isValid())
+            return;
+        fSelectedView = nullptr;
+        fChecks->goTo(index.row());
+        // The keyboard goes where the entry led: typing then corrects the cell.
+        if (fSelectedView)
+            fSelectedView->setFocus();
     });
+    // The error count of the card follows the list (counted once the list has settled).
+    fErrCountTimer = new QTimer(this);
+    fErrCountTimer->setSingleShot(true);
+    fErrCountTimer->setInterval(0);
+    connect(fErrCountTimer, &QTimer::timeout, this, &TSubdivisionForm::summaryChanged);
+    QAbstractItemModel *errors = &fChecks->errorList();
+    for (auto sig : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(errors, sig, fErrCountTimer, qOverload<>(&QTimer::start));
+    connect(errors, &QAbstractItemModel::modelReset, fErrCountTimer, qOverload<>(&QTimer::start));
+    connect(errors, &QAbstractItemModel::dataChanged, fErrCountTimer, qOverload<>(&QTimer::start));
 
     auto *split = new QSplitter(Qt::Vertical, this);
     split->addWidget(pcMain);
@@ -277,6 +321,10 @@ TSubdivisionForm::TSubdivisionForm(Ui &ui, TActivitySelectForm *activityForm, QW
     connect(bSave, &QPushButton::clicked, this, [this] { saveClicked(true); });
     connect(bCancel, &QPushButton::clicked, this, &TSubdivisionForm::reject);
 
+    connect(pcMain, &QTabWidget::currentChanged, this, [this](int page) {
+        if (page == 0)
+            summaryChanged();
+    });
     bindCard();
     fMenus = new TEditorMenus(*fEditor, *this, tPosition, tNameList, this);
     fMenus->setRowButtons(bPosAddString, bPosDelString, bNamAddEmpl, bNamAddPeriod, bNamDelEmpl);
@@ -296,6 +344,7 @@ TSubdivisionForm::~TSubdivisionForm()
 QLineEdit *TSubdivisionForm::cardEdit(CardField field)
 {
     auto *e = new QLineEdit(this);
+    e->installEventFilter(new CardEnterMovesFocus(e));
     fCardWidgets[int(field)] = e;
     return e;
 }
@@ -322,6 +371,7 @@ QWidget *TSubdivisionForm::buildCardPage()
     bActivitySettings = new QPushButton(QStringLiteral("..."), page);
     bActivitySettings->setToolTip(QStringLiteral("Редактировать список видов деятельности подразделения (цеха)"));
     bActivitySettings->setMaximumWidth(30);
+    bActivitySettings->setAutoDefault(false);
     act->addWidget(fActivityType, 1);
     act->addWidget(bActivitySettings);
     form->addRow(QStringLiteral("Вид деятельности"), act);
@@ -622,6 +672,8 @@ int TSubdivisionForm::openModal()
         t->horizontalScrollBar()->setValue(0);
         t->verticalScrollBar()->setValue(0);
     }
+    // The search panel starts hidden at every opening, its professions those of this subdivision.
+    showFindPanel(false);
     fEditor->open();
     cbCheck->setChecked(fEditor->checkBeforeSave);
     updateCheckLabels();
@@ -679,6 +731,17 @@ void TSubdivisionForm::findFrom(QWidget *changed, int column)
 
 void TSubdivisionForm::reject()
 {
+    // A cell being edited is part of what may be lost.
+    for (QTableView *t : {tPosition, tNameList})
+        if (static_cast<EditorTable *>(t)->isEditing())
+            t->setFocus();
+    if (fEditor->isModified()) {
+        switch (fUi.askYesNoCancel(QStringLiteral("Сохранить изменения?"))) {
+        case Ui::Answer::Yes: saveClicked(true); return; // closes when the save succeeds
+        case Ui::Answer::No: break;
+        case Ui::Answer::Cancel: return;
+        }
+    }
     // However the window is closed, the main window learns whether a save happened, so that its
     // subdivision table shows what is stored.
     done(fEditor->needUpdate ? Accepted : Rejected);
@@ -768,6 +831,7 @@ void TSubdivisionForm::selectCell(GridKind table, int row, int column)
         return;
     view->setCurrentIndex(i);
     view->scrollTo(i);
+    fSelectedView = view;
 }
 
 void TSubdivisionForm::cardReloaded()

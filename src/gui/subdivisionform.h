@@ -106,4 +106,7 @@ private:
     QTimer *fSavedTimer = nullptr;
     TEditorMenus *fMenus = nullptr;
     int fSavedTicks = 0;
+    // The table the editor last chose a cell in (the error list gives it the keyboard).
+    QTableView *fSelectedView = nullptr;
+    QTimer *fErrCountTimer = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "app/settings.h"
 #include "checks/editorchecks.h"
 #include "checks/xmltest.h"
+#include "db/cardstore.h"
 #include "db/database.h"
 #include "db/listjson.h"
 #include "db/liststore.h"
@@ -53,6 +54,7 @@ private slots:
     void cleanupTestCase();
     void openingListsTheErrors();
     void editsAndDeletesKeepTheList();
+    void choicesCheckedWithCheckingOff();
     void wholeListCheck();
     void automaticCount();
     void automaticCountIsSaved();
@@ -167,6 +169,43 @@ void TestEditorChecks::editsAndDeletesKeepTheList()
     QCOMPARE(indexOf(l, QStringLiteral("Номер подразделения")), -1);
 }
 
+// A basis or territorial condition chosen in a cell is checked even with checking off.
+void TestEditorChecks::choicesCheckedWithCheckingOff()
+{
+    ScriptedUi ui;
+    SilentProgress progress;
+    TSubdivisionEditor editor(ui, progress);
+    TTestChecks engine;
+    editor.setChecks(&engine);
+    TTheList org;
+    loadOrgFromDB(listId, kAllSubdivisions, org, progress);
+    editor.prepare(org, cleanId);
+    editor.checkBeforeSave = false;
+    editor.open();
+    const ErrorList &l = engine.errorList();
+    QCOMPARE(captions(l), QStringList());
+    editor.setCell(GridKind::Positions, 1, PosCol::Basis2, QStringLiteral("28-ПД"));
+    QCOMPARE(l.size(), 1);
+    QVERIFY2(l.at(0).caption.startsWith(QStringLiteral("Позиции шт. расписания, строка 1: [Предупреждение] Вместо "
+                                                       "основания льготы 28-ПД в 2023 году должно быть использовано "
+                                                       "27-ПД")),
+             qPrintable(l.at(0).caption));
+    editor.setCell(GridKind::Positions, 1, PosCol::Basis2, QString());
+    QCOMPARE(captions(l), QStringList());
+    editor.setCell(GridKind::NameList, 1, NlCol::Basis3, QStringLiteral("28-ПД"));
+    QCOMPARE(l.size(), 1);
+    QVERIFY(l.at(0).caption.startsWith(QStringLiteral("Поименный список, строка 1: [Предупреждение] Вместо")));
+    editor.setCell(GridKind::NameList, 1, NlCol::Basis3, QString());
+    editor.setCell(GridKind::NameList, 1, NlCol::BegDate, QStringLiteral("01.12.2021"));
+    editor.setCell(GridKind::NameList, 1, NlCol::TerrCond, QStringLiteral("СЕЛО"));
+    QCOMPARE(l.size(), 1);
+    QVERIFY2(l.at(0).caption.contains(QStringLiteral("Основание \"СЕЛО\" может быть указано только для периодов "
+                                                     "начиная с 01.01.2022")),
+             qPrintable(l.at(0).caption));
+    editor.setCell(GridKind::NameList, 1, NlCol::TerrCond, QString());
+    QCOMPARE(captions(l), QStringList());
+}
+
 void TestEditorChecks::wholeListCheck()
 {
     SilentProgress progress;
@@ -195,6 +234,24 @@ void TestEditorChecks::wholeListCheck()
     QVERIFY(!refused.cardOk());
     QCOMPARE(refused.card.message, QStringLiteral("Выберите тип перечня!"));
     QVERIFY(refused.lines.isEmpty());
+
+    // A card changed on screen and not stored: the work periods are checked against its reporting
+    // period, not against the stored one.
+    TListCard shown;
+    shown.listTypes = {QStringLiteral("ИСХОДНЫЙ")};
+    QVERIFY(loadCard(listId, shown));
+    shown.orgTypes = {shown.orgType};
+    shown.year = QStringLiteral("2024");
+    const ListCheckResult moved = XMLTest(listId, progress, true, &shown);
+    QVERIFY(moved.cardOk());
+    const QString outside = QStringLiteral("выходит за пределы отчетного периода (01.01.2024-31.03.2024)");
+    QVERIFY2(moved.lines.filter(outside).size() >= 2, qPrintable(moved.lines.join('\n')));
+    QVERIFY(moved.lines.filter(QStringLiteral("(01.01.2023-31.03.2023)")).isEmpty());
+    // The stored card is untouched by the check.
+    TListCard stored;
+    stored.listTypes = shown.listTypes;
+    QVERIFY(loadCard(listId, stored));
+    QCOMPARE(stored.year, QStringLiteral("2023"));
 }
 
 void TestEditorChecks::automaticCount()

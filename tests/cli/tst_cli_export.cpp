@@ -2,8 +2,14 @@
 #include "xml/xmldoc.h"
 
 #include <QDir>
+#include <QFile>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QtTest>
+
+namespace {
+QString fileText(const QString &path);
+}
 
 class TestCliExport : public QObject {
     Q_OBJECT
@@ -36,9 +42,21 @@ void TestCliExport::exportWithoutCheck()
     QVERIFY2(m.isEmpty(), qPrintable(Xml::messagesText(m)));
     // Nothing else is left in the folder (no temporary file).
     QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    // Unchecked: the file does not claim a check.
+    QVERIFY(!fileText(path).contains(QStringLiteral("ПровереноПриВыгрузке")));
 }
 
 namespace {
+QString fileText(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    // The list file is written in windows-1251.
+    QStringDecoder decode("windows-1251");
+    return decode(f.readAll());
+}
+
 // The check fixture made clean, with one planted warning, with its errors left in, or with a card
 // that fails its check; written as a JSON file in dir.
 QString checkedVariant(const QString &dir, const QString &variant)
@@ -114,6 +132,8 @@ void TestCliExport::exportChecked()
     QVERIFY(schema.load(QStringLiteral(SOMRAT_DATA_DIR "/perech-vbzt.xsd")));
     const QList<Xml::Message> m = schema.validateFile(path);
     QVERIFY2(m.isEmpty(), qPrintable(Xml::messagesText(m)));
+    // The check ran before the file was written, and the file says so.
+    QVERIFY(fileText(path).contains(QStringLiteral("ПровереноПриВыгрузке=\"true\"")));
 }
 
 void TestCliExport::refusals_data()

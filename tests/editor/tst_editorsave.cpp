@@ -5,6 +5,7 @@
 #include "db/liststore.h"
 #include "editortesting.h"
 
+#include <QSqlRecord>
 #include <QtTest>
 
 namespace {
@@ -125,6 +126,8 @@ private slots:
     void failureLeavesNothingAndKeepsKeys();
     void deletesAreNotReplayed();
     void deletedEmployeeTakesHisPeriods();
+    void openingChangesNothingStored_data();
+    void openingChangesNothingStored();
 };
 
 void TestEditorSave::initTestCase()
@@ -384,6 +387,98 @@ void TestEditorSave::deletedEmployeeTakesHisPeriods()
                                   "IN (SELECT period_id FROM WorkPeriod)")),
              0);
     QCOMPARE(f.reload().empl.size(), size_t(2));
+}
+
+namespace {
+
+// Every stored row of the subdivision tables, keys included, in one comparable text.
+QStringList storedRows()
+{
+    QStringList out;
+    for (const char *sql : {"SELECT * FROM Subdivision ORDER BY subdiv_id", "SELECT * FROM ListPos ORDER BY position_id",
+                            "SELECT * FROM Employee ORDER BY empl_id", "SELECT * FROM WorkPeriod ORDER BY period_id",
+                            "SELECT * FROM PrivilegeBasis ORDER BY privBasis_id"}) {
+        QSqlQuery q = dbExec(QString::fromLatin1(sql));
+        while (q.next()) {
+            QStringList row;
+            for (int i = 0; i < q.record().count(); ++i)
+                row << (q.value(i).isNull() ? QStringLiteral("NULL") : q.value(i).toString());
+            out << row.join(QLatin1Char('|'));
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+void TestEditorSave::openingChangesNothingStored_data()
+{
+    QTest::addColumn<bool>("autoDT");
+    QTest::addColumn<bool>("otherFirst");
+    QTest::newRow("auto tariff, first opening") << true << false;
+    QTest::newRow("auto tariff, after another subdivision") << true << true;
+    QTest::newRow("no auto tariff, first opening") << false << false;
+    QTest::newRow("no auto tariff, after another subdivision") << false << true;
+}
+
+// A subdivision opened and saved untouched keeps every stored value: the working-conditions class
+// of a period is derived from the positions of that subdivision, never from a post list that is
+// empty or left from the subdivision opened before.
+void TestEditorSave::openingChangesNothingStored()
+{
+    QFETCH(bool, autoDT);
+    QFETCH(bool, otherFirst);
+    Fixture f;
+    // Subdivision 1: a roller with the additional tariff and class В3.1, one employee in that post.
+    f.ed.setCardField(CardField::Num, QStringLiteral("1"));
+    f.ed.setCardField(CardField::Name, QStringLiteral("Прокатный цех"));
+    f.pos(1, QStringLiteral("Вальцовщик"), {"T1", "", ""}, QString());
+    f.ed.setCell(GridKind::Positions, 1, PosCol::DopTariff, QStringLiteral("ДТ"));
+    f.ed.setCell(GridKind::Positions, 1, PosCol::UtClass, QStringLiteral("В3.1"));
+    f.empl(QStringLiteral("112-233-445 95"), QStringLiteral("Иванов"), QStringLiteral("Вальцовщик"));
+    f.ed.setCell(GridKind::NameList, 1, NlCol::Basis1, QStringLiteral("T1"));
+    f.ed.setCell(GridKind::NameList, 1, NlCol::DopTariff, QStringLiteral("ДТ"));
+    f.ed.setCell(GridKind::NameList, 1, NlCol::UtClass, QStringLiteral("В3.1"));
+    QVERIFY(f.ed.save());
+    const int rolling = f.ed.currSubdiv_id;
+    // Subdivision 2: other professions only.
+    f.ed.prepare(f.list, -1);
+    f.ed.open();
+    f.ed.setCardField(CardField::Num, QStringLiteral("2"));
+    f.ed.setCardField(CardField::Name, QStringLiteral("Склад"));
+    f.pos(1, QStringLiteral("Кладовщик"), {"T4", "", ""}, QString());
+    f.empl(QStringLiteral("112-233-445 96"), QStringLiteral("Петров"), QStringLiteral("Кладовщик"));
+    QVERIFY(f.ed.save());
+    const int store = f.ed.currSubdiv_id;
+    const QStringList before = storedRows();
+    QVERIFY2(before.join('\n').contains(QStringLiteral("В3.1")), qPrintable(before.join('\n')));
+
+    ScriptedUi ui;
+    SilentProgress progress;
+    RecordingChecks checks;
+    TSubdivisionEditor ed{ui, progress, testClassifiers()};
+    ed.setChecks(&checks);
+    if (otherFirst) {
+        ed.prepare(f.list, store);
+        ed.autoDT = autoDT;
+        ed.open();
+    }
+    ed.prepare(f.list, rolling);
+    ed.autoDT = autoDT;
+    ed.open();
+    QCOMPARE(ed.nameList().cell(1, NlCol::UtClass), QStringLiteral("В3.1"));
+    QVERIFY(ed.save());
+    auto same = [&before] {
+        const QStringList now = storedRows();
+        return now == before ? QString() : before.join('\n') + QStringLiteral("\n---\n") + now.join('\n');
+    };
+    QVERIFY2(same().isEmpty(), qPrintable(same()));
+    // And once more, now that the editor has saved it.
+    ed.prepare(f.list, rolling);
+    ed.autoDT = autoDT;
+    ed.open();
+    QVERIFY(ed.save());
+    QVERIFY2(same().isEmpty(), qPrintable(same()));
 }
 
 QTEST_GUILESS_MAIN(TestEditorSave)

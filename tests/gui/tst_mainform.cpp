@@ -137,6 +137,9 @@ void TestMainForm::noListGivesEmptyCard()
     QCOMPARE(w.cbListType->currentText(), QStringLiteral("ИСХОДНЫЙ"));
     QVERIFY(w.cbOrgType->count() > 0);
     QCOMPARE(w.DgSubdiv->rowCount(), 0);
+    // The empty database says how to begin.
+    QVERIFY(!w.lStartHint->isHidden());
+    QVERIFY(w.lStartHint->text().contains(QStringLiteral("загрузите Перечень из файла xml")));
 }
 
 void TestMainForm::oneListOpensOnSubdivisions()
@@ -216,6 +219,7 @@ void TestMainForm::cardRefusedThenSaved()
     QCOMPARE(countLists(), 1);
     QVERIFY(CurrentListId > 0);
     QCOMPARE(w.StStatusBar->text(), QStringLiteral("Данные сохранены"));
+    QVERIFY(w.lStartHint->isHidden());
     TListCard stored;
     QVERIFY(loadCard(CurrentListId, stored));
     QCOMPARE(stored.name, QStringLiteral("ООО 'Ромашка'"));
@@ -225,6 +229,8 @@ void TestMainForm::cardRefusedThenSaved()
     // A second organisation with the same number, year and period is refused.
     w.miAddOrg->trigger();
     QCOMPARE(CurrentListId, -1);
+    // A new card beside a stored list needs no word on how to begin.
+    QVERIFY(w.lStartHint->isHidden());
     w.eName->setText(QStringLiteral("Другая"));
     fillCard(w);
     ui.messages.clear();

@@ -175,7 +175,8 @@ void TestNameListLoad::assignSearchAndLoad()
         QCOMPARE(asked.value(0), QStringLiteral("Отчетный период"));
         QCOMPARE(asked.value(1),
                  QStringLiteral("Укажите за какой отчетный период\n\rнужно загрузить поименный список"));
-        QCOMPARE(asked.value(2), QStringLiteral("20") + QDate::currentDate().toString(QStringLiteral("yy")));
+        // The list's reporting year is offered, not today's.
+        QCOMPARE(asked.value(2), QStringLiteral("2024"));
         driven = true;
     });
     QVERIFY(openNameListImport(&w, {}));
@@ -189,6 +190,10 @@ void TestNameListLoad::assignSearchAndLoad()
     QCOMPARE(p->model().lines(),
              (QStringList{"Подразделение (2) Литейный цех",
                           "Работник 112-233-445 95 Д'Артаньян, период работы 01.01.2023-31.03.2023 загружен",
+                          // The stored employee of that number is "Д'Артаньян Шарль".
+                          "- [Предупреждение] Страховой номер 112-233-445 95 в файле указан для \"Д'Артаньян "
+                          "Иван Петрович\", а в подразделении он у работника \"Д'Артаньян Шарль\": период "
+                          "отнесен к этому работнику, проверьте страховой номер",
                           "Подразделение (2) Литейный цех, Участок \"Б\"",
                           "Работник 700-000-000 07 Иванова, период работы 01.01.2023-31.03.2023 загружен",
                           "Работник 600-000-000 06 Ёлкина, период работы 01.01.2023-31.03.2023 загружен"}));

@@ -1,3 +1,4 @@
+#include "app/helpers.h"
 #include "qtui.h"
 
 #include <QAbstractButton>
@@ -147,23 +148,28 @@ void TestQtUi::fileDialogStartsInDocumentsThenWhereTheLastFileWasChosen()
     qputenv("HOME", home.path().toLocal8Bit());
     qunsetenv("XDG_CONFIG_HOME");
     const QString documents = QDir(home.path()).absoluteFilePath(QStringLiteral("Documents"));
-    QVERIFY(QDir().mkpath(documents));
+    // A fresh account has no documents folder: it is made when first asked for.
+    QVERIFY(!QFileInfo::exists(documents));
+    QCOMPARE(GetMyDocumentsPath(), documents);
+    QVERIFY(QFileInfo(documents).isDir());
     for (const QString &folder : {documents, other.path()}) {
         QFile f(QDir(folder).filePath(QStringLiteral("ТВН_список.xml")));
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("<a/>");
     }
     // Notes the folder the dialog opens in, then chooses the file of that folder (or cancels).
-    QString openedIn;
-    auto whenShown = [&openedIn](bool choose) {
+    QString openedIn, proposedName;
+    auto whenShown = [&openedIn, &proposedName](bool choose) {
         auto *poll = new QTimer;
-        QObject::connect(poll, &QTimer::timeout, [poll, choose, &openedIn] {
+        QObject::connect(poll, &QTimer::timeout, [poll, choose, &openedIn, &proposedName] {
             auto *dlg = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
             if (!dlg || !dlg->isVisible())
                 return;
             poll->stop();
             poll->deleteLater();
             openedIn = dlg->directory().absolutePath();
+            if (auto *name = dlg->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                proposedName = name->text();
             if (!choose) {
                 dlg->reject();
                 return;
@@ -187,6 +193,15 @@ void TestQtUi::fileDialogStartsInDocumentsThenWhereTheLastFileWasChosen()
     whenShown(false);
     QCOMPARE(ui.chooseOpenFile(QStringLiteral("Выбор файла"), QString(), QString()), QString());
     QCOMPARE(openedIn, QDir(other.path()).absolutePath());
+
+    // The documents folder given as the start: opened as a folder, no file name proposed.
+    whenShown(false);
+    QCOMPARE(ui.chooseOpenFile(QStringLiteral("Выбор файла"), QString(), GetMyDocumentsPath()), QString());
+    QCOMPARE(openedIn, documents);
+    QCOMPARE(proposedName, QString());
+    whenShown(false);
+    QCOMPARE(ui.chooseFolder(QStringLiteral("Выбор папки"), GetMyDocumentsPath()), QString());
+    QCOMPARE(openedIn, documents);
 }
 
 QTEST_MAIN(TestQtUi)

@@ -11,6 +11,7 @@
 #include "subdivisionform.h"
 #include "testhome.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -74,6 +75,14 @@ void typeText(QWidget *w, const QString &text)
         QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
+// Types text key by key into whatever has the keyboard focus (the first key may open a cell editor,
+// which then takes the rest).
+void typeKeys(const QString &text)
+{
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
 } // namespace
 
 class TestSubdivisionForm : public QObject {
@@ -83,6 +92,7 @@ private slots:
     void captionsWrapAndDatesFit();
     void savedSubdivisionStaysChosen();
     void escapeKeepsTheWindowAndClosingReportsTheSave();
+    void keyboardAsAUserTypes();
 };
 
 void TestSubdivisionForm::editsThroughTheDelegates()
@@ -143,7 +153,8 @@ void TestSubdivisionForm::editsThroughTheDelegates()
     const QModelIndex entry = t->model()->index(2, PosCol::Proff);
     t->setCurrentIndex(entry);
     t->edit(entry);
-    le = t->viewport()->findChild<QLineEdit *>();
+    // The editor of this cell (closed editors of other cells may wait to be deleted).
+    le = qobject_cast<QLineEdit *>(t->indexWidget(entry));
     QVERIFY(le);
     le->setText(QStringLiteral("Стерженщик"));
     QTest::keyClick(le, Qt::Key_Return);
@@ -231,6 +242,10 @@ void TestSubdivisionForm::captionsWrapAndDatesFit()
             if (TEditorDelegate::isDateColumn(kind, c))
                 QVERIFY2(cm.horizontalAdvance(QStringLiteral("31.12.2023")) + 8 <= t->columnWidth(c), qPrintable(caption));
         }
+        // A five-digit row number and a common profession are shown whole.
+        QVERIFY(cm.horizontalAdvance(QStringLiteral("12345")) + 8 <= t->columnWidth(1));
+        const int profession = t == form.tPosition ? int(PosCol::Proff) : int(NlCol::PostStaff);
+        QVERIFY(cm.horizontalAdvance(QStringLiteral("Электрогазосварщик")) + 8 <= t->columnWidth(profession));
     }
 }
 
@@ -296,6 +311,141 @@ void TestSubdivisionForm::escapeKeepsTheWindowAndClosingReportsTheSave()
     QCOMPARE(dbScalar(QStringLiteral("select name from Subdivision where subdiv_id = ?"), {org.subdiv[0].subdiv_id})
                  .toString(),
              QStringLiteral("Литейный цех № 2"));
+}
+
+// The tables and the card driven by the keyboard: an empty date left with Tab, typing into a chosen
+// cell, one Enter that commits and moves on, a date cleared, Enter in the card, the error list
+// giving the table the keyboard, and closing with unsaved changes.
+void TestSubdivisionForm::keyboardAsAUserTypes()
+{
+    TestHome home;
+    TListDBModule db;
+    TTheList org = storedList();
+    SilentProgress progress;
+    saveListToDB(org, QStringLiteral("Сохранение"), progress);
+
+    ScriptedUi ui;
+    TSubdivisionForm form(ui, nullptr);
+    TSubdivisionEditor &ed = form.editor();
+    ed.prepare(org, org.subdiv[0].subdiv_id);
+    ed.autoDT = false;
+    ed.checkBeforeSave = true;
+    ed.open();
+    form.show();
+    // The progress window of the opening may take the activation away once more as it goes.
+    QTest::qWait(100);
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QVERIFY(!ed.isModified());
+    form.pcMain->setCurrentIndex(1);
+    QTableView *nl = form.tNameList;
+    QAbstractItemModel *m = nl->model();
+    auto editor = [nl] { return qobject_cast<QLineEdit *>(nl->indexWidget(nl->currentIndex())); };
+
+    // Typing opens the cell; Tab goes on into the empty pension date, and Tab leaves it empty.
+    nl->setFocus();
+    nl->setCurrentIndex(m->index(0, NlCol::Ot));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(nl));
+    typeKeys(QStringLiteral("И"));
+    QVERIFY(editor());
+    QCOMPARE(editor()->text(), QStringLiteral("И"));
+    typeKeys(QStringLiteral("ванович"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTRY_COMPARE(nl->currentIndex().column(), int(NlCol::PensionDate));
+    QVERIFY(editor());
+    QCOMPARE(editor()->displayText(), QStringLiteral("__.__.____"));
+    QTest::keyClick(editor(), Qt::Key_Tab);
+    QTRY_COMPARE(nl->currentIndex().column(), int(NlCol::BirthDate));
+    QCOMPARE(ed.nameList().cell(1, NlCol::Ot), QStringLiteral("Иванович"));
+    QCOMPARE(ed.nameList().cell(1, NlCol::PensionDate), QString());
+    // The next column takes what is typed, from the first position of its mask; one Enter commits
+    // and moves on.
+    QVERIFY(editor());
+    typeKeys(QStringLiteral("01101980"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_COMPARE(ed.nameList().cell(1, NlCol::BirthDate), QStringLiteral("01.10.1980"));
+    QCOMPARE(nl->currentIndex().column(), int(NlCol::BegDate));
+    QVERIFY(!editor());
+
+    // A filled date cleared: all selected, erased, Enter.
+    QCOMPARE(nl->currentIndex().data().toString(), QStringLiteral("01.01.2024"));
+    QTest::keyClick(nl, Qt::Key_F2);
+    QVERIFY(editor());
+    QTest::keyClick(editor(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(editor(), Qt::Key_Backspace);
+    QTest::keyClick(editor(), Qt::Key_Return);
+    QTRY_COMPARE(ed.nameList().cell(1, NlCol::BegDate), QString());
+    QCOMPARE(nl->currentIndex().column(), int(NlCol::EndDate));
+
+    // A click on the chosen cell opens nothing, not even after a pause; typing replaces its text.
+    const QModelIndex name = m->index(0, NlCol::Nam);
+    for (int i = 0; i < 2; ++i) {
+        QTest::mouseClick(nl->viewport(), Qt::LeftButton, {}, nl->visualRect(name).center());
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+    }
+    QCOMPARE(nl->currentIndex(), name);
+    QVERIFY(!editor());
+    typeKeys(QStringLiteral("Пётр"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_COMPARE(ed.nameList().cell(1, NlCol::Nam), QStringLiteral("Пётр"));
+    QCOMPARE(nl->currentIndex().column(), int(NlCol::Ot));
+
+    // Enter in a card field moves to the next field, typing goes on there.
+    form.fNum->setFocus();
+    QTest::keyClick(form.fNum, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(form.fName));
+    QCOMPARE(form.fNum->text(), QStringLiteral("7"));
+
+    // The emptied period begin is listed; a click on its entry puts the keyboard into the table.
+    QAbstractItemModel *errors = form.lErrors->model();
+    int entry = -1;
+    int errorCount = 0;
+    for (int i = 0; i < errors->rowCount(); ++i) {
+        const QString caption = errors->index(i, 0).data().toString();
+        if (!caption.contains(QStringLiteral("Предупреждение")))
+            ++errorCount;
+        if (entry < 0 && caption.startsWith(QStringLiteral("Поименный список")))
+            entry = i;
+    }
+    QVERIFY(entry >= 0);
+    form.pcMain->setCurrentIndex(0);
+    QCOMPARE(form.lErrCount->text(), QString::number(errorCount));
+    QTest::mouseClick(form.lErrors->viewport(), Qt::LeftButton, {},
+                      form.lErrors->visualRect(errors->index(entry, 0)).center());
+    QCOMPARE(form.pcMain->currentIndex(), 1);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(nl));
+
+    // Closing with unsaved changes asks; Cancel keeps the window, No drops the changes.
+    QVERIFY(ed.isModified());
+    ui.answers = {Ui::Answer::Cancel};
+    form.bCancel->click();
+    QCOMPARE(ui.texts(QStringLiteral("yesnocancel")), QStringList{"Сохранить изменения?"});
+    QVERIFY(form.isVisible());
+    ui.answers = {Ui::Answer::No};
+    form.bCancel->click();
+    QVERIFY(!form.isVisible());
+    QCOMPARE(dbScalar(QStringLiteral("SELECT nam FROM Employee")).toString(), QStringLiteral("Иван"));
+
+    // The next opening starts with the search panel hidden, and unchanged it closes without a word.
+    form.bEmplFind->click();
+    QVERIFY(!form.pFind->isHidden());
+    ui.messages.clear();
+    bool hidden = false;
+    // Opening may spin the event loop while it loads: act once the window is up.
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, &form, [&] {
+        if (!form.isVisible())
+            return;
+        poll.stop();
+        hidden = form.pFind->isHidden() && form.bEmplFind->text() == QStringLiteral("Найти работника");
+        form.bCancel->click();
+    });
+    poll.start();
+    ed.prepare(org, org.subdiv[0].subdiv_id);
+    QCOMPARE(form.openModal(), int(QDialog::Rejected));
+    QVERIFY(hidden);
+    QCOMPARE(ui.texts(QStringLiteral("yesnocancel")), QStringList());
 }
 
 QTEST_MAIN(TestSubdivisionForm)

@@ -261,11 +261,32 @@ void TestNameMerge::existingEmployeeKeptAndNumberMatchedPerSubdivision()
         QStringLiteral("INSERT INTO Employee (subdiv_id, num, fam, nam, pensionDate, fired) VALUES (?, ?, ?, ?, ?, 0)"),
         {a, QStringLiteral("111-111-111 11"), QStringLiteral("Прежняя"), QStringLiteral("Фамилия"),
          QStringLiteral("01.01.2030")});
+    dbExec(QStringLiteral("INSERT INTO Employee (subdiv_id, num, fam, nam, ot, fired) VALUES (?, ?, ?, ?, ?, 0)"),
+           {a, QStringLiteral("222-222-222 22"), QStringLiteral("ИВАНОВ"), QStringLiteral("иван"),
+            QStringLiteral("Ильич ")});
     const Row row{.insNum = "111-111-111 11", .surname = "Новая", .code = "27-1", .fired = "+"};
-    auto all = subdivs({{a, {row}}, {b, {row}}});
-    const NameLoadResult r = loadNameLists(all, QStringLiteral("2024"), [](const QString &) {});
+    // The same person written in another letter case is no other person.
+    const Row same{.insNum = "222-222-222 22", .surname = "Иванов", .code = "27-1"};
+    auto all = subdivs({{a, {row, same}}, {b, {row}}});
+    QStringList log;
+    const NameLoadResult r = loadNameLists(all, QStringLiteral("2024"), [&](const QString &l) { log << l; });
     QVERIFY(r.ok);
-    QCOMPARE(r.stored, 2);
+    QCOMPARE(r.stored, 3);
+    // The period goes to the stored employee, and the protocol names both persons.
+    QCOMPARE(log, (QStringList{"Подразделение (1) Цех 1",
+                               "Работник 111-111-111 11 Новая, период работы 01.01.2024-31.03.2024 загружен",
+                               "- [Предупреждение] Страховой номер 111-111-111 11 в файле указан для \"Новая Иван "
+                               "Ильич\", а в подразделении он у работника \"Прежняя Фамилия\": период отнесен к "
+                               "этому работнику, проверьте страховой номер",
+                               "Работник 222-222-222 22 Иванов, период работы 01.01.2024-31.03.2024 загружен",
+                               "Подразделение (2) Цех 2",
+                               "Работник 111-111-111 11 Новая, период работы 01.01.2024-31.03.2024 загружен"}));
+    // Loaded again, the skipped period still carries the warning.
+    log.clear();
+    auto again = subdivs({{a, {row}}});
+    QVERIFY(loadNameLists(again, QStringLiteral("2024"), [&](const QString &l) { log << l; }).ok);
+    QCOMPARE(log.filter(QStringLiteral("[Предупреждение] Страховой номер 111-111-111 11")).size(), 1);
+
     QSqlQuery q = dbExec(QStringLiteral("SELECT subdiv_id, fam, pensionDate, fired, "
                                         "(SELECT count(*) FROM WorkPeriod w WHERE w.empl_id = e.empl_id) "
                                         "FROM Employee e ORDER BY empl_id"));
@@ -274,7 +295,7 @@ void TestNameMerge::existingEmployeeKeptAndNumberMatchedPerSubdivision()
         got << QStringList{q.value(0).toString() == QString::number(a) ? "A" : "B", q.value(1).toString(),
                            q.value(2).toString(), q.value(3).toString(), q.value(4).toString()}
                    .join(QLatin1Char('|'));
-    QCOMPARE(got, (QStringList{"A|Прежняя|01.01.2030|0|1", "B|Новая||1|1"}));
+    QCOMPARE(got, (QStringList{"A|Прежняя|01.01.2030|0|1", "A|ИВАНОВ||0|1", "B|Новая||1|1"}));
 }
 
 void TestNameMerge::failingRowRollsBackTheWholeLoad_data()

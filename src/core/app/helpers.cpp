@@ -55,7 +55,13 @@ bool IsFileLocked(const QString &path)
 
 QString GetMyDocumentsPath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    // A fresh account may have no documents folder yet: a file dialog proposing a folder that does
+    // not exist takes its name for a file name and refuses to choose it. It is made on first use;
+    // when it cannot be, the home folder stands in for it.
+    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!docs.isEmpty() && (QFileInfo(docs).isDir() || QDir().mkpath(docs)))
+        return docs;
+    return QDir::homePath();
 }
 
 int IndexOfTextInArray(const QString &text, const QStringList &array)

@@ -16,7 +16,7 @@ bool IsFolderWritable(const QString &folder);
 // the test for databases).
 bool IsFileLocked(const QString &path);
 
-// The user's documents folder.
+// The user's documents folder, made when missing (the home folder when it cannot be made).
 QString GetMyDocumentsPath();
 
 // Index of the first element equal to text ignoring letter case, or -1.

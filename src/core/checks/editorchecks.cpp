@@ -231,6 +231,17 @@ void TTestChecks::staffSchedule(int row, const StaffScheduleResult &result)
                      result.warning ? kScheduleWarningKey : QString());
 }
 
+void TTestChecks::choiceMade(GridKind table, int row, int column)
+{
+    sync();
+    const int basis1 = table == GridKind::Positions ? PosCol::Basis1 : NlCol::Basis1;
+    if (column >= basis1 && column < basis1 + 3)
+        fTest.testBasisForActual(targetOf(table), row, column, column - basis1 + 1,
+                                 fEditor->grid(table).cell(row, column));
+    else if (table == GridKind::NameList && column == NlCol::TerrCond)
+        fTest.TestTerrCond(row);
+}
+
 void TTestChecks::positionDatesLight(int row)
 {
     sync();

@@ -41,6 +41,7 @@ public:
     void employeeRow(int row) override;
     void nameListRow(int row, int column) override;
     void staffSchedule(int row, const StaffScheduleResult &result) override;
+    void choiceMade(GridKind table, int row, int column) override;
 
     bool cardPeriods(CardPeriods which) override;
     void positionDatesLight(int row) override;

@@ -64,6 +64,10 @@ ListCheckResult XMLTest(int listId, Progress &progress, bool checkBeforeSave, co
     TTheList head;
     SilentProgress silent;
     loadOrgFromDB(listId, -1, head, silent);
+    // The card on screen may differ from the stored one (another year, period or type not yet
+    // saved): everything is checked against the card that is then saved with the file.
+    if (card)
+        card->applyTo(head);
     const bool orgHeating = !head.ot1beg.isEmpty() || !head.ot2beg.isEmpty();
     const bool orgNavigation = !head.nav1beg.isEmpty() || !head.nav2beg.isEmpty();
 
@@ -90,6 +94,8 @@ ListCheckResult XMLTest(int listId, Progress &progress, bool checkBeforeSave, co
         // Only this subdivision is in memory: the editor's tables are refilled for each.
         TTheList org;
         loadOrgFromDB(listId, s.subdiv_id, org, silent, true);
+        if (card)
+            card->applyTo(org);
         editor.prepare(org, s.subdiv_id);
         editor.checkBeforeSave = checkBeforeSave;
         editor.lightMode = true;

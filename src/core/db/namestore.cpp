@@ -29,7 +29,7 @@ Writer::Writer()
 {
     const QSqlDatabase db = mainDb();
     fEmployees = std::make_unique<BulkStatement>(
-        db, QStringLiteral("SELECT empl_id, num FROM Employee WHERE subdiv_id = ? ORDER BY empl_id"));
+        db, QStringLiteral("SELECT empl_id, num, fam, nam, ot FROM Employee WHERE subdiv_id = ? ORDER BY empl_id"));
     fInsertEmployee = std::make_unique<BulkStatement>(
         db,
         QStringLiteral("INSERT INTO Employee (num, fam, nam, ot, pensionDate, subdiv_id, address, birthDate, fired) "
@@ -59,14 +59,15 @@ Writer::Writer()
 
 Writer::~Writer() = default;
 
-QHash<QString, qint64> Writer::employeesByNumber(int subdivId)
+QHash<QString, Writer::StoredEmployee> Writer::employeesByNumber(int subdivId)
 {
-    QHash<QString, qint64> r;
+    QHash<QString, StoredEmployee> r;
     fEmployees->integer(subdivId);
     while (fEmployees->next()) {
         const QString key = numberKey(fEmployees->textAt(1));
         if (!r.contains(key))
-            r.insert(key, fEmployees->integerAt(0));
+            r.insert(key, {fEmployees->integerAt(0), fEmployees->textAt(2), fEmployees->textAt(3),
+                           fEmployees->textAt(4)});
     }
     return r;
 }

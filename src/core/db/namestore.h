@@ -54,9 +54,14 @@ public:
     Writer(const Writer &) = delete;
     Writer &operator=(const Writer &) = delete;
 
+    // An employee as the merge finds him: his key and his name as stored.
+    struct StoredEmployee {
+        qint64 id = -1;
+        QString fam, nam, ot;
+    };
     // The employees of a subdivision by insurance number, letter case ignored; of several with one
     // number the first stored one.
-    QHash<QString, qint64> employeesByNumber(int subdivId);
+    QHash<QString, StoredEmployee> employeesByNumber(int subdivId);
     static QString numberKey(const QString &num) { return num.toLower(); }
     qint64 insertEmployee(int subdivId, const NewEmployee &e);
 

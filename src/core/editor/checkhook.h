@@ -93,6 +93,11 @@ public:
     // message proper are separate entries: a standing warning must never hide a later error (or
     // the save would pass with the error unseen).
     virtual void staffSchedule(int /*row*/, const StaffScheduleResult & /*result*/) {}
+    // A value was put into a basis cell of either table or into the territorial condition of the
+    // name list: the checks of that choice which run whether checking is on or off (the basis in
+    // force in the list's year, the territorial condition against the period). Not called in light
+    // mode.
+    virtual void choiceMade(GridKind /*table*/, int /*row*/, int /*column*/) {}
 
     // --- the full check of the subdivision, called in this order ------------------------------------
     // 1. The period fields of the card; true when they hold a period.

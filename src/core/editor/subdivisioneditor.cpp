@@ -112,6 +112,20 @@ TSubdivisionEditor::TSubdivisionEditor(Ui &ui, Progress &progress, const EditorC
       fNl(GridKind::NameList, kNlHeaders)
 {
     Q_ASSERT(kPosHeaders.size() == PosCol::Count && kNlHeaders.size() == NlCol::Count);
+    // Any change of the positions makes the post list out of date; it is rebuilt where it is read.
+    const auto stale = [this] { fPostListStale = true; };
+    connect(&fPos, &TGrid::cellChanged, this, stale);
+    connect(&fPos, &TGrid::rowsInserted, this, stale);
+    connect(&fPos, &TGrid::rowsRemoved, this, stale);
+    connect(&fPos, &TGrid::wasReset, this, stale);
+    // Any change of a cell or of the rows of either table is an unsaved change (the opening and a
+    // save clear the mark when they are done).
+    const auto modified = [this] { fModified = true; };
+    for (TGrid *g : {&fPos, &fNl}) {
+        connect(g, &TGrid::cellChanged, this, modified);
+        connect(g, &TGrid::rowsInserted, this, modified);
+        connect(g, &TGrid::rowsRemoved, this, modified);
+    }
 }
 
 TSubdivisionEditor::~TSubdivisionEditor() = default;
@@ -165,6 +179,7 @@ void TSubdivisionEditor::setSelActivity(const QStringList &types)
     for (const QString &t : types)
         text += t + QLatin1Char(' ');
     fCard[size_t(CardField::ActivityType)] = text;
+    fModified = true;
     emit cardFieldChanged(CardField::ActivityType);
 }
 
@@ -206,6 +221,7 @@ void TSubdivisionEditor::open()
     fProgress.hide();
     fView->summaryChanged();
     fView->selectCell(GridKind::Positions, 1, 1);
+    fModified = false;
 }
 
 namespace {
@@ -384,6 +400,7 @@ void TSubdivisionEditor::setCardField(CardField field, const QString &text)
     if (f == text)
         return;
     f = text;
+    fModified = true;
     emit cardFieldChanged(field);
     if (!lightMode || field == CardField::Num)
         fChecks->cardFieldEdited(field);
@@ -462,6 +479,8 @@ void TSubdivisionEditor::positionCellEdited(int row, int column, const QString &
     ensureTrailingRow(GridKind::Positions, row);
     if (column >= PosCol::Basis1 && column <= PosCol::List12)
         updateRowDopTariff(GridKind::Positions, column, fPos.cell(row, column), row);
+    if (column >= PosCol::Basis1 && column <= PosCol::Basis3 && !lightMode)
+        fChecks->choiceMade(GridKind::Positions, row, column);
     if (column == PosCol::UtClass && fPos.cell(row, column).isEmpty())
         if (TDBData *d = fPos.data(row))
             d->clearSelectedUT();
@@ -658,6 +677,9 @@ void TSubdivisionEditor::setBoxState(TBoxType type, int row, int state)
         return;
     if (type == TBoxType::btNlFire && (!g.data(row) || g.data(row)->rowType != 1))
         return;
+    // The dismissal mark is stored with the employee; the select boxes only mark rows for a command.
+    if (type == TBoxType::btNlFire && g.mark(row, column) != (state ? 1 : 0))
+        fModified = true;
     g.setMark(row, column, state ? 1 : 0);
 }
 
@@ -825,7 +847,14 @@ QStringList TSubdivisionEditor::getPostList()
                              fPos.cell(r, PosCol::Basis3), fPos.cell(r, PosCol::List12), t, c);
             }
     }
+    fPostListStale = false;
     return needFullPostName ? postList.FullName : postList.Name;
+}
+
+void TSubdivisionEditor::ensurePostList()
+{
+    if (fPostListStale)
+        getPostList();
 }
 
 QStringList TSubdivisionEditor::setClassUT(int row, bool force, const QString &fullname1)
@@ -833,6 +862,7 @@ QStringList TSubdivisionEditor::setClassUT(int row, bool force, const QString &f
     QStringList items;
     if (!fNl.isRow(row))
         return items;
+    ensurePostList();
     const int b = fullname1.isEmpty() ? -1 : int(postList.FullName.indexOf(fullname1));
     const QString staff = fNl.cell(row, NlCol::PostStaff);
     const int start = staff.isEmpty() ? -1 : int(postList.Name.indexOf(staff));

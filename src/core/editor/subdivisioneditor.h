@@ -219,6 +219,9 @@ public:
     bool needFullPostName = false; // one profession has several variants: offer the full names
     // Rebuilds postList from the positions; returns the names to offer (full or bare).
     QStringList getPostList();
+    // Rebuilds postList only when the positions changed since it was last built (or never was: a
+    // list left from the subdivision opened before must not decide this one's classes).
+    void ensurePostList();
     // Fills the class choice of a name-list row from the post list and derives its class: with
     // force, a sole class fills an empty cell; a full name chosen (fullname1) sets that variant's
     // class; a row whose profession has not exactly one class and at most one entry loses it.
@@ -264,6 +267,11 @@ public:
     // Rows removed during this opening, for the save.
     std::vector<TDBData> posDeleted, namDeleted, namPeriodDeleted;
 
+    // Whether the user (or a command) changed anything since the opening finished or the last
+    // successful save: a card field, a cell, a row added or removed, a dismissal mark. Changes the
+    // opening itself makes (its check) do not count.
+    bool isModified() const { return fModified; }
+
 signals:
     void cardFieldChanged(CardField field);
     void factColumnsChanged(bool visible);
@@ -304,4 +312,6 @@ private:
     // Basis record → the name it holds, from the load and from every save since.
     std::unordered_map<int, QString> fStoredBasis;
     bool fShowFact = false;
+    bool fPostListStale = true;
+    bool fModified = false;
 };

@@ -79,6 +79,8 @@ void TSubdivisionEditor::nameListCellEdited(int row, int column, const QString &
         }
         updateFactColumns();
     }
+    if (((column >= NlCol::Basis1 && column <= NlCol::Basis3) || column == NlCol::TerrCond) && !lightMode)
+        fChecks->choiceMade(GridKind::NameList, row, column);
     doSetOfEmplTest(row);
     doSetOfNameListTest(row, column);
     if (column == NlCol::PostStaff)
@@ -302,5 +304,6 @@ void TSubdivisionEditor::checkRowAgainstStaffSchedule(int row)
 {
     if (!isOriginal || !fNl.isDataRow(row))
         return;
+    ensurePostList();
     fChecks->staffSchedule(row, staffScheduleCheck(row));
 }

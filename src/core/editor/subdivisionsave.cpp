@@ -284,6 +284,7 @@ bool TSubdivisionEditor::saveSubdivision()
     namPeriodDeleted.clear();
     fProgress.setText(QStringLiteral("Сохранение завершено..."));
     fProgress.hide();
+    fModified = false;
     return true;
 }
 

@@ -177,6 +177,23 @@ TTheList TListCard::getOrg(const QDate &today) const
     return org;
 }
 
+void TListCard::applyTo(TTheList &org) const
+{
+    org.name = name;
+    org.num = regNum;
+    org.year = year;
+    org.listType = listType;
+    org.period = periodCode();
+    org.isProgrTotal = isProgrTotal;
+    org.orgType = orgType;
+    org.address = address;
+    org.actTypes = selActivityType;
+    org.setNav1(nav1Beg, nav1End);
+    org.setNav2(nav2Beg, nav2End);
+    org.setOt1(ot1Beg, ot1End);
+    org.setOt2(ot2Beg, ot2End);
+}
+
 QString TListCard::defaultReportingYear(const QDate &today)
 {
     return QString::number(today.month() <= 3 ? today.year() - 1 : today.year());

@@ -87,6 +87,10 @@ public:
     // A new list record from the card: officials with name and post only, no address, agreement,
     // check status or description; today's date as the drawing-up date.
     TTheList getOrg(const QDate &today = QDate::currentDate()) const;
+    // Puts the card's values into a loaded list record (name, numbers, type, reporting period,
+    // organisation type and address, activity types, seasons), so that what is checked against the
+    // list is the card as the user sees it, saved or not. Keys, officials and subdivisions stay.
+    void applyTo(TTheList &org) const;
 
     // Empties the card for a new list; the year is the current one, or the previous one in the
     // first quarter (the report then usually concerns the year just ended).

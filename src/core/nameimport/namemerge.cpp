@@ -22,6 +22,33 @@ QString periodLine(const TEmplData &e)
            e.Start + QLatin1Char('-') + e.Finish;
 }
 
+QString fullName(const QString &fam, const QString &nam, const QString &ot)
+{
+    QStringList parts;
+    for (const QString &p : {fam, nam, ot})
+        if (!p.trimmed().isEmpty())
+            parts << p.trimmed();
+    return parts.join(QLatin1Char(' '));
+}
+
+// The employee is found by insurance number alone; a file that names another person under that
+// number is most likely a typing slip in the number, which the user must see. Letter case and
+// surrounding blanks do not make another person.
+bool sameName(const NameStore::Writer::StoredEmployee &stored, const TEmplData &e)
+{
+    auto same = [](const QString &a, const QString &b) {
+        return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+    };
+    return same(stored.fam, e.Surname) && same(stored.nam, e.Name) && same(stored.ot, e.Patronymic);
+}
+
+QString nameWarning(const TEmplData &e, const QString &storedName)
+{
+    return QStringLiteral("- [Предупреждение] Страховой номер ") + e.InsNum + QStringLiteral(" в файле указан для \"") +
+           fullName(e.Surname, e.Name, e.Patronymic) + QStringLiteral("\", а в подразделении он у работника \"") +
+           storedName + QStringLiteral("\": период отнесен к этому работнику, проверьте страховой номер");
+}
+
 // A date with the reporting year put in. 29 February of a year without it becomes the 28th.
 QString yearDate(const QString &date, const QString &year, const QString &what)
 {
@@ -138,7 +165,7 @@ NameLoadResult loadNameLists(QList<TNameListOnSubdiv> &subdivs, const QString &y
                 log(QStringLiteral("Подразделение ") + sub.Caption);
                 if (sub.EmplDatas.isEmpty())
                     continue;
-                QHash<QString, qint64> employees = store.employeesByNumber(sub.SubdivId);
+                auto employees = store.employeesByNumber(sub.SubdivId);
                 QHash<QString, QList<NameStore::PositionBasis>> positions;
                 for (TEmplData &e : sub.EmplDatas) {
                     current = &e;
@@ -152,16 +179,21 @@ NameLoadResult loadNameLists(QList<TNameListOnSubdiv> &subdivs, const QString &y
                     const QString key = NameStore::Writer::numberKey(e.InsNum);
                     auto found = employees.constFind(key);
                     qint64 emplId;
+                    QString otherName; // the stored name when the file names someone else
                     if (found == employees.constEnd()) {
                         emplId = store.insertEmployee(sub.SubdivId, {e.InsNum, e.Surname, e.Name, e.Patronymic,
                                                                      e.PensionDate, e.Address, e.BirthDate,
                                                                      e.FiredInNextPeriod == QLatin1String("+")});
-                        employees.insert(key, emplId);
+                        employees.insert(key, {emplId, e.Surname, e.Name, e.Patronymic});
                     } else {
-                        emplId = found.value();
+                        emplId = found->id;
+                        if (!sameName(*found, e))
+                            otherName = fullName(found->fam, found->nam, found->ot);
                         if (store.hasSamePeriod(emplId, e.Start, e.Finish, e.ListCode, e.Code, e.Profession)) {
                             log(periodLine(e) +
                                 QStringLiteral(" пропущен, так как подобные данные в подразделении уже есть"));
+                            if (!otherName.isEmpty())
+                                log(nameWarning(e, otherName));
                             ++result.skipped;
                             continue;
                         }
@@ -198,6 +230,8 @@ NameLoadResult loadNameLists(QList<TNameListOnSubdiv> &subdivs, const QString &y
                     for (const QString &c : codes)
                         store.insertBasis(periodId, c);
                     log(periodLine(e) + QStringLiteral(" загружен"));
+                    if (!otherName.isEmpty())
+                        log(nameWarning(e, otherName));
                     ++result.stored;
                 }
             }
