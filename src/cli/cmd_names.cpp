@@ -124,7 +124,7 @@ int importText(int listId, const QString &file, const QString &year, const std::
                 const TextFileRow &r = t.rows[n];
                 m << QStringLiteral("Строка %1: %2 %3, подразделение \"%4\", участок \"%5\"")
                          .arg(r.line)
-                         .arg(r.data.InsNum, r.data.Surname, r.subdivNum, r.sectionName);
+                         .arg(r.found[FoundCol::InsNum], r.found[FoundCol::Surname], r.subdivNum, r.sectionName);
             }
             m << QStringLiteral("Поименный список не загружен");
             printMessages(m);
@@ -133,7 +133,7 @@ int importText(int listId, const QString &file, const QString &year, const std::
         for (TNameListOnSubdiv &s : subdivs)
             if (s.SubdivId == restId)
                 for (qsizetype n : unmatched)
-                    s.AddEmployee(t.rows[n].data);
+                    s.AddEmployee(t.rows[n].data());
     }
     cout() << "Подразделение определено по файлу для " << assigned << " работника(ов), в подразделение "
            << (rest ? *rest : QString()) << " направлено " << unmatched.size() << Qt::endl;

@@ -110,8 +110,6 @@ void TestTextFile::fullLine()
                        "1010100а-1753б", "27-ГД",  "0.5",  "Сталевар", "3",         "0",          "01.01.2030",
                        "прим.",          "СЕЛО",   "",     "В3.2",     "г. Москва", "06.05.1970", "+",
                        "ОСОБ-ЗАП"}));
-    // The assigned row is the found row through the one normalising constructor.
-    QCOMPARE(row.data.toRow(), TEmplData::fromRow(row.found).toRow());
 }
 
 void TestTextFile::fields_data()

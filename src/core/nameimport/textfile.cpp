@@ -8,37 +8,55 @@
 #include <QHash>
 #include <QStringDecoder>
 
-QString NextField(QString &line, QChar delimiter)
+namespace {
+
+// The field that begins at pos; pos moves past the field and its delimiter. Reads the line in place:
+// a big file is tens of thousands of lines of 22 fields.
+QString cutField(QStringView line, qsizetype &pos, QChar delimiter)
 {
-    QString field;
-    if (line.startsWith(QLatin1Char('"'))) {
-        qsizetype close = 1;
+    const qsizetype n = line.size();
+    if (pos >= n) {
+        pos = n + 1;
+        return QString();
+    }
+    QStringView field;
+    if (line[pos] == QLatin1Char('"')) {
+        qsizetype close = pos + 1;
         for (;;) {
             close = line.indexOf(QLatin1Char('"'), close);
-            if (close < 0 || close + 1 == line.size() || line[close + 1] == delimiter)
+            if (close < 0 || close + 1 == n || line[close + 1] == delimiter)
                 break;
             ++close;
         }
         if (close < 0) {
             // No closing quote: the rest of the line is the field.
-            field = line.mid(1);
-            line.clear();
+            field = line.mid(pos + 1);
+            pos = n + 1;
         } else {
-            field = line.mid(1, close - 1);
-            line.remove(0, close + 2);
+            field = line.mid(pos + 1, close - pos - 1);
+            pos = close + 2;
         }
     } else {
-        const qsizetype d = line.indexOf(delimiter);
-        if (d < 0) {
-            field = line;
-            line.clear();
-        } else {
-            field = line.left(d);
-            line.remove(0, d + 1);
-        }
+        qsizetype d = line.indexOf(delimiter, pos);
+        if (d < 0)
+            d = n;
+        field = line.mid(pos, d - pos);
+        pos = d + 1;
     }
-    field.replace(QLatin1Char('"'), QLatin1Char('\''));
-    return field.trimmed();
+    QString r = field.trimmed().toString();
+    if (r.contains(QLatin1Char('"')))
+        r.replace(QLatin1Char('"'), QLatin1Char('\''));
+    return r;
+}
+
+} // namespace
+
+QString NextField(QString &line, QChar delimiter)
+{
+    qsizetype pos = 0;
+    QString field = cutField(line, pos, delimiter);
+    line.remove(0, std::min(pos, line.size()));
+    return field;
 }
 
 bool isTextFileLine(const QString &line)
@@ -48,15 +66,15 @@ bool isTextFileLine(const QString &line)
 
 namespace {
 
-TextFileRow parseLine(QString line, int number)
+TextFileRow parseLine(QStringView line, int number)
 {
     const QChar comma = QLatin1Char(',');
-    QStringList f; // fields 1 to 18
-    f.reserve(18);
-    for (int i = 0; i < 18; ++i)
-        f << NextField(line, comma);
+    qsizetype pos = 0;
+    QString f[18]; // fields 1 to 18
+    for (QString &field : f)
+        field = cutField(line, pos, comma);
     QString address = f[17];
-    QString birth = NextField(line, comma);
+    QString birth = cutField(line, pos, comma);
     if (!birth.isEmpty() && !DateText::isValid(birth)) {
         // An address with a comma in it ran into the birth-date field. When the address was
         // quoted with quotes inside ("ул. "Красная", д.1"), the quote before the comma ended the
@@ -66,13 +84,13 @@ TextFileRow parseLine(QString line, int number)
             address += QStringLiteral("',") + birth.chopped(1);
         else
             address += comma + birth;
-        birth = NextField(line, comma);
+        birth = cutField(line, pos, comma);
     }
-    QString fired = NextField(line, comma);
+    QString fired = cutField(line, pos, comma);
     if (fired != QLatin1String("+"))
         fired.clear();
-    const QString serviceBase = NextField(line, comma);
-    const QString terrCond = NextField(line, comma);
+    const QString serviceBase = cutField(line, pos, comma);
+    const QString terrCond = cutField(line, pos, comma);
 
     QString codes = f[8];
     QString code = NextField(codes, QLatin1Char(' '));
@@ -84,8 +102,6 @@ TextFileRow parseLine(QString line, int number)
     r.line = number;
     r.subdivNum = f[6];
     r.sectionName = f[7];
-    r.data = TEmplData::From(f[0], f[1], f[2], f[3], code, addCode, f[4], f[5], f[9], f[12], f[10], f[13], f[14], f[15],
-                             f[16], QString(), f[11], address, birth, fired, serviceBase, terrCond);
     FoundRow &o = r.found;
     o = emptyFoundRow();
     namespace C = FoundCol;
@@ -119,17 +135,16 @@ TextFileRead parseNameListText(const QString &text)
 {
     TextFileRead result;
     int number = 0;
-    for (QStringView raw : QStringTokenizer(text, QLatin1Char('\n'))) {
+    for (QStringView line : QStringTokenizer(text, QLatin1Char('\n'))) {
         ++number;
-        QString line = raw.toString();
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
         if (line.trimmed().isEmpty())
             continue;
-        if (!isTextFileLine(line)) {
+        if (!(line.indexOf(QLatin1Char(',')) == 14 && line.count(QLatin1Char(',')) >= 6)) {
             result.error = kTextFileLayoutError;
             result.errorLine = number;
-            result.errorText = line;
+            result.errorText = line.toString();
             break;
         }
         result.rows.append(parseLine(line, number));
@@ -172,7 +187,7 @@ int assignTextRows(const QList<TextFileRow> &rows, QList<TNameListOnSubdiv> &sub
             continue;
         }
         for (qsizetype i : it.value()) {
-            subdivs[i].AddEmployee(r.data);
+            subdivs[i].AddEmployee(r.data());
             ++assigned;
         }
     }

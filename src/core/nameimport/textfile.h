@@ -30,8 +30,9 @@ bool isTextFileLine(const QString &line);
 struct TextFileRow {
     int line = 0; // from 1
     QString subdivNum, sectionName;
-    TEmplData data; // built by TEmplData::From, without teaching hours
     FoundRow found; // the row as the found table shows it
+    // The row assigned to a subdivision, through the one normalising constructor.
+    TEmplData data() const { return TEmplData::fromRow(found); }
 };
 
 struct TextFileRead {
