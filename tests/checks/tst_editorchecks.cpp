@@ -204,6 +204,10 @@ void TestEditorChecks::choicesCheckedWithCheckingOff()
              qPrintable(l.at(0).caption));
     editor.setCell(GridKind::NameList, 1, NlCol::TerrCond, QString());
     QCOMPARE(captions(l), QStringList());
+    // A date left half typed (the cell editor lets it go) is named, with checking off too.
+    editor.setCell(GridKind::NameList, 1, NlCol::BegDate, QStringLiteral("01.1.."));
+    QVERIFY(l.size() >= 1);
+    QVERIFY(engine.errorCount() >= 1);
 }
 
 void TestEditorChecks::wholeListCheck()

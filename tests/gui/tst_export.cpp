@@ -86,9 +86,14 @@ void TestExport::cleanup()
 void TestExport::runExport(TMainForm &w)
 {
     TNameLoadProcess *p = w.nameLoadProcess;
-    QTimer::singleShot(50, p, [this, p] {
+    // The check may spin the event loop for a while before the protocol shows (its progress
+    // window repaints): wait for the window rather than look once after a fixed time.
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, p, [this, p, &poll] {
         if (!p->isVisible())
             return;
+        poll.stop();
         protocolShown = true;
         shownTitle = p->lTitle->text();
         shownColor = p->lTitle->palette().color(QPalette::WindowText);
@@ -97,6 +102,7 @@ void TestExport::runExport(TMainForm &w)
         QCOMPARE(p->bSave->toolTip(), QStringLiteral("Сохранить список ошибок в текстовый файл"));
         p->bClose->click();
     });
+    poll.start();
     w.miSaveClick();
 }
 
