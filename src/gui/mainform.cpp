@@ -421,9 +421,9 @@ void TMainForm::buildCommands()
     QAction *miPrintNLReport = disabled(mPrint->addAction(QStringLiteral("Печатать отчет по поименному списку")));
 
     QMenu *mFind = menuBar()->addMenu(QStringLiteral("Поиск"));
-    QAction *miFind = disabled(mFind->addAction(QStringLiteral("Поиск работника...")));
+    QAction *miFind = mFind->addAction(QStringLiteral("Поиск работника..."), this, &TMainForm::miFindEmplClick);
     miFind->setShortcut(QKeySequence(QStringLiteral("Ctrl+F")));
-    disabled(mFind->addAction(QStringLiteral("Уходящие на пенсию...")));
+    mFind->addAction(QStringLiteral("Уходящие на пенсию..."), this, &TMainForm::miToPensClick);
 
     QMenu *mProgram = menuBar()->addMenu(QStringLiteral("Программа"));
     miParam = mProgram->addAction(QStringLiteral("Параметры..."), this, &TMainForm::miParamClick);

@@ -29,6 +29,9 @@ class TPeriodSelectForm;
 class TNameLoadProcess;
 class TNameListLoadForm;
 class TSubdivisionForm;
+class TFindEmplForm;
+class TToPensForm;
+class TSearchFormBase;
 
 // The main window: the list card, the subdivision table and every command of the program.
 class TMainForm : public QMainWindow {
@@ -101,6 +104,9 @@ public:
     bool prepareSubdivToOpen(int subdiv_id, int selectedEmpl_id, int selectedPeriod_id);
     // Made on first use and kept.
     TSubdivisionForm *subdivisionForm = nullptr;
+    // The search windows, made on first use and kept.
+    TFindEmplForm *findEmplForm = nullptr;
+    TToPensForm *toPensForm = nullptr;
     // Stands in for the whole-list check that precedes an export (tests set it): fills the protocol
     // lines, false when it could not run (it has told the user why). Unset: the real check.
     std::function<bool(QStringList &protocol)> exportCheck;
@@ -126,6 +132,10 @@ public slots:
     void miLoadFromISClick();
     void miLoadFromFileClick();
     void miLoadFromOtherListClick();
+    // "Поиск работника..." and "Уходящие на пенсию...": the window, then the editor on the chosen
+    // employee.
+    void miFindEmplClick();
+    void miToPensClick();
 
 public:
     // The name-list import from individual-information files (the file is asked for when none is
@@ -160,6 +170,11 @@ private:
     // Shows the editor prepared by prepareSubdivToOpen; on OK re-reads the table at the same row.
     void runSubdivisionEditor();
     bool runExportCheck(QStringList &protocol);
+    // Gives a search window the current list and the card's texts and shows it; true when an
+    // employee was chosen there.
+    bool showSearchForm(TSearchFormBase &form);
+    // The editor on a subdivision, with the employee's row (and work period, -1 for none) selected.
+    void openEditorOnEmployee(int subdiv_id, int empl_id, int period_id);
     Queries::SubdivOrder subdivOrder() const;
 
     Ui &fUi;

@@ -768,6 +768,16 @@ bool TSubdivisionForm::eventFilter(QObject *watched, QEvent *event)
             selectCell(GridKind::NameList, 1, NlCol::Snils);
         }
     }
+    if (event->type() == QEvent::Show && (watched == tNameList || watched == tPosition) &&
+        watched->property("centerOnShow").toBool()) {
+        auto *view = static_cast<QTableView *>(watched);
+        view->setProperty("centerOnShow", false);
+        view->removeEventFilter(this);
+        QTimer::singleShot(0, view, [view] {
+            if (view->currentIndex().isValid())
+                view->scrollTo(view->currentIndex(), QAbstractItemView::PositionAtCenter);
+        });
+    }
     if (watched == lWarning && event->type() == QEvent::MouseButtonRelease) {
         if (fEditor->enableCheckingFromWarning())
             cbCheck->setChecked(true);
@@ -832,6 +842,13 @@ void TSubdivisionForm::selectCell(GridKind table, int row, int column)
     view->setCurrentIndex(i);
     view->scrollTo(i);
     fSelectedView = view;
+    // Chosen while the window is not up yet (the employee found by a search): the table has no
+    // height to scroll by, so the row is brought to the middle once the table is shown, with the
+    // employee's other rows around it.
+    if (!view->isVisible() && !view->property("centerOnShow").toBool()) {
+        view->setProperty("centerOnShow", true);
+        view->installEventFilter(this);
+    }
 }
 
 void TSubdivisionForm::cardReloaded()

@@ -3,6 +3,7 @@
 #include "app/datetext.h"
 
 #include <QSqlDriver>
+#include <QStringDecoder>
 
 #include <sqlite3.h>
 
@@ -144,6 +145,62 @@ bool like(const QString &pattern, const QString &text, QChar escape)
     return pi == p.size();
 }
 
+namespace {
+// Folded code points of a text; surrogate pairs are joined first.
+void foldInto(QStringView text, std::u32string &out)
+{
+    out.clear();
+    out.reserve(size_t(text.size()));
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < n && text[i + 1].isLowSurrogate())
+            c = QChar::surrogateToUcs4(char16_t(c), text[++i].unicode());
+        out.push_back(QChar::toCaseFolded(c));
+    }
+}
+} // namespace
+
+TextMask::TextMask(QStringView mask)
+{
+    std::u32string folded;
+    foldInto(mask, folded);
+    fParts.emplace_back();
+    for (char32_t c : folded) {
+        if (c == U'*')
+            fParts.emplace_back();
+        else
+            fParts.back().push_back(c);
+    }
+}
+
+bool TextMask::matches(QStringView text) const
+{
+    thread_local std::u32string t;
+    foldInto(text, t);
+    const std::u32string_view tv(t);
+    const std::u32string &first = fParts.front();
+    if (fParts.size() == 1)
+        return tv == first;
+    const std::u32string &last = fParts.back();
+    // The text starts with the run before the first star and ends with the run after the last one,
+    // the two not overlapping; the runs between are found in order, each as early as it can be.
+    if (tv.size() < first.size() + last.size() || !tv.starts_with(first) || !tv.ends_with(last))
+        return false;
+    size_t from = first.size();
+    const size_t end = tv.size() - last.size();
+    for (size_t i = 1; i + 1 < fParts.size(); ++i) {
+        const std::u32string &part = fParts[i];
+        if (part.empty())
+            continue;
+        const size_t at = tv.substr(0, end).find(part, from);
+        if (at == std::u32string_view::npos)
+            return false;
+        from = at + part.size();
+    }
+    return true;
+}
+
 } // namespace SqlFunctions
 
 namespace {
@@ -223,6 +280,32 @@ void fnLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     sqlite3_result_int(ctx, SqlFunctions::like(argText(argv[0]), argText(argv[1]), escape) ? 1 : 0);
 }
 
+void fnMaskMatch(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    // The mask is the same for every row of a statement: it is folded once and kept with it.
+    using SqlFunctions::TextMask;
+    const auto *mask = static_cast<const TextMask *>(sqlite3_get_auxdata(ctx, 1));
+    std::optional<TextMask> local;
+    if (!mask) {
+        sqlite3_set_auxdata(ctx, 1, new TextMask(argText(argv[1])), [](void *p) { delete static_cast<TextMask *>(p); });
+        mask = static_cast<const TextMask *>(sqlite3_get_auxdata(ctx, 1));
+        if (!mask) // the engine could not keep it
+            mask = &local.emplace(argText(argv[1]));
+    }
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_int(ctx, mask->matches(QStringView()) ? 1 : 0);
+        return;
+    }
+    // The text as UTF-16 straight from the engine, without a copy of our own.
+    const auto *u = static_cast<const QChar *>(sqlite3_value_text16(argv[0]));
+    const int bytes = sqlite3_value_bytes16(argv[0]);
+    sqlite3_result_int(ctx, mask->matches(QStringView(u, bytes / 2)) ? 1 : 0);
+}
+
 int collateRussian(void *, int la, const void *a, int lb, const void *b)
 {
     const auto *pa = static_cast<const unsigned char *>(a);
@@ -246,8 +329,18 @@ int collateRussian(void *, int la, const void *a, int lb, const void *b)
         }
         return la - lb;
     }
-    return SqlFunctions::compareRussian(QString::fromUtf8(reinterpret_cast<const char *>(pa), la),
-                                        QString::fromUtf8(reinterpret_cast<const char *>(pb), lb));
+    // Sorting a big table calls this millions of times: the texts are decoded into buffers kept
+    // by the thread instead of a new string each.
+    thread_local std::vector<QChar> ua, ub;
+    auto decode = [](std::vector<QChar> &buf, const unsigned char *p, int n) {
+        buf.resize(size_t(n) + 1); // UTF-8 never takes fewer bytes than UTF-16 code units
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QChar *end = utf8.appendToBuffer(buf.data(), QByteArrayView(p, n));
+        return QStringView(buf.data(), end - buf.data());
+    };
+    const QStringView va = decode(ua, pa, la);
+    const QStringView vb = decode(ub, pb, lb);
+    return SqlFunctions::compareRussian(va, vb);
 }
 
 } // namespace
@@ -263,7 +356,7 @@ bool registerSqlFunctions(sqlite3 *db)
         void (*fn)(sqlite3_context *, int, sqlite3_value **);
     };
     const Fn fns[] = {{"DateValue", 1, fnDateValue}, {"UCASE", 1, fnUpper}, {"LCase", 1, fnLower}, {"val", 1, fnVal},
-                      {"like", 2, fnLike},           {"like", 3, fnLike}};
+                      {"like", 2, fnLike},           {"like", 3, fnLike},  {"MaskMatch", 2, fnMaskMatch}};
     for (const auto &f : fns)
         if (sqlite3_create_function_v2(db, f.name, f.argc, det, nullptr, f.fn, nullptr, nullptr, nullptr) != SQLITE_OK)
             return false;

@@ -5,6 +5,8 @@
 #include <QVariant>
 
 #include <optional>
+#include <string>
+#include <vector>
 
 struct sqlite3;
 
@@ -15,6 +17,9 @@ struct sqlite3;
 //   val(text)        the leading number of a text, blanks skipped (" 12а" -> 12, "abc" -> 0)
 //   LIKE             "%" and "_" wildcards, letter case ignored for every alphabet (SQLite's own
 //                    LIKE ignores it for Latin letters only); Ё and Е stay different letters
+//   MaskMatch(text, mask)  1 when the text fits a search mask typed by the user: "*" stands for any
+//                    run of characters, every other character ("%" and "_" too) for itself, letter
+//                    case ignored for every alphabet; a NULL text is taken as empty, so "*" fits it
 //   collation RU_NOCASE  letter case ignored, Ё sorted with Е (tie broken by Е before Ё), so
 //                    "order by name" gives the Russian alphabetical order
 
@@ -35,4 +40,15 @@ QVariant val(const QString &text);
 int compareRussian(QStringView a, QStringView b);
 // pattern as in "text LIKE pattern"; escape (when not null) makes the next character literal.
 bool like(const QString &pattern, const QString &text, QChar escape = QChar());
+
+// A search mask as MaskMatch reads it, folded once and matched against many texts.
+class TextMask {
+public:
+    explicit TextMask(QStringView mask);
+    bool matches(QStringView text) const;
+
+private:
+    // The folded runs between the stars; one run when the mask has no star.
+    std::vector<std::u32string> fParts;
+};
 } // namespace SqlFunctions
