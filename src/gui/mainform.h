@@ -27,6 +27,7 @@ class TOrgSelect;
 class TParamForm;
 class TPeriodSelectForm;
 class TNameLoadProcess;
+class TNameListLoadForm;
 class TSubdivisionForm;
 class TFindEmplForm;
 class TToPensForm;
@@ -129,6 +130,8 @@ public slots:
     void refreshSubdivisions();
     void refreshPeriodCaptions();
     void miLoadFromISClick();
+    void miLoadFromFileClick();
+    void miLoadFromOtherListClick();
     // "Поиск работника..." and "Уходящие на пенсию...": the window, then the editor on the chosen
     // employee.
     void miFindEmplClick();
@@ -138,6 +141,7 @@ public:
     // The name-list import from individual-information files (the file is asked for when none is
     // given); true when a name list was loaded.
     bool loadNameListFromIS(const QStringList &files);
+    TNameListLoadForm *nameListLoadForm();
 
 public:
     // Imports a list file as "Загрузить Перечень из файла xml" does once the file is chosen.
