@@ -393,8 +393,9 @@ void TMainForm::buildCommands()
     miOpenFile->setShortcut(QKeySequence(QStringLiteral("Ctrl+L")));
     mActions->addSeparator();
     mActions->addAction(QStringLiteral("Загрузить поименный список из ИС"), this, &TMainForm::miLoadFromISClick);
-    disabled(mActions->addAction(QStringLiteral("Загрузить поименный список из файла")));
-    disabled(mActions->addAction(QStringLiteral("Загрузить поименный список из другого Перечня...")));
+    mActions->addAction(QStringLiteral("Загрузить поименный список из файла"), this, &TMainForm::miLoadFromFileClick);
+    mActions->addAction(QStringLiteral("Загрузить поименный список из другого Перечня..."), this,
+                        &TMainForm::miLoadFromOtherListClick);
     mActions->addSeparator();
     miRepairBasis =
         mActions->addAction(QStringLiteral("Исправить коды оснований льгот..."), this, &TMainForm::miRepairBasisClick);

@@ -27,6 +27,7 @@ class TOrgSelect;
 class TParamForm;
 class TPeriodSelectForm;
 class TNameLoadProcess;
+class TNameListLoadForm;
 class TSubdivisionForm;
 class TFindEmplForm;
 class TToPensForm;
@@ -137,6 +138,8 @@ public slots:
     // "Заполнение Перечня при помощи мастера": a new list entered page by page; on "Закрыть" the new
     // list becomes the current one. Asks first about unsaved edits of the card.
     void miMasterClick();
+    void miLoadFromFileClick();
+    void miLoadFromOtherListClick();
     // "Поиск работника..." and "Уходящие на пенсию...": the window, then the editor on the chosen
     // employee.
     void miFindEmplClick();
@@ -146,6 +149,7 @@ public:
     // The name-list import from individual-information files (the file is asked for when none is
     // given); true when a name list was loaded.
     bool loadNameListFromIS(const QStringList &files);
+    TNameListLoadForm *nameListLoadForm();
 
 public:
     // Imports a list file as "Загрузить Перечень из файла xml" does once the file is chosen.
