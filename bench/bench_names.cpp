@@ -4,16 +4,24 @@
 // into found rows, against libxml2 parsing the same bytes into a document. Loading: the 30,000
 // rows of the 2017 file loaded into an empty subdivision with loadNameLists, against plain prepared
 // inserts of the same employees, periods and codes in one transaction, each on a fresh database.
+// Legacy files: a СЗВ-6-1 file of the same size against libxml2 parsing it, and a name-list text file
+// (10,000 persons, three lines each) against reading and decoding its lines. Copying: the name list
+// of a 5,000-employee subdivision (three periods each) copied into an empty subdivision as
+// copy-names does it (loading the source included), against plain prepared inserts of the same
+// employees, periods and codes.
 // The best of the rounds counts. Prints the times, each ratio to its baseline and the peak memory.
 //
 //   bench_names [ROUNDS]   (default 3)
 
 #include "app/error.h"
 #include "app/programfolder.h"
+#include "app/textcodec.h"
 #include "db/database.h"
 #include "db/sqlfunctions.h"
 #include "nameimport/isfile.h"
+#include "nameimport/namecopy.h"
 #include "nameimport/namemerge.h"
+#include "nameimport/textfile.h"
 
 #include "benchutil.h"
 #include <QCoreApplication>
@@ -117,6 +125,80 @@ QByteArray makeEfs1()
     return s.toUtf8();
 }
 
+// A legacy СЗВ-6-1 document: each period has a working-conditions privilege and a long-service one.
+QByteArray makeSzv61()
+{
+    QString s = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ФайлТВН><ПачкаВходящихДокументов>"
+                               "<ВХОДЯЩАЯ_ОПИСЬ><СоставДокументов><ТипДокумента>"
+                               "СВЕДЕНИЯ_О_СТРАХОВЫХ_ВЗНОСАХ_И_СТРАХОВОМ_СТАЖЕ_ЗЛ</ТипДокумента></СоставДокументов>"
+                               "</ВХОДЯЩАЯ_ОПИСЬ>\n");
+    for (int p = 0; p < kPersons; ++p) {
+        s += QStringLiteral("<СВЕДЕНИЯ_О_СТРАХОВЫХ_ВЗНОСАХ_И_СТРАХОВОМ_СТАЖЕ_ЗЛ><НомерВпачке>%1</НомерВпачке>"
+                            "<СтраховойНомер>%2</СтраховойНомер><ФИО><Фамилия>Сидоров%3</Фамилия><Имя>Алексей</Имя>"
+                            "<Отчество>Петрович</Отчество></ФИО>\n")
+                 .arg(p + 1)
+                 .arg(snils(p + 1))
+                 .arg(p % 500);
+        for (int w = 0; w < kPeriods; ++w) {
+            s += QStringLiteral("<СтажевыйПериод><НомерСтроки>%1</НомерСтроки>").arg(w + 1) +
+                 periodDates(w, QStringLiteral("ДатаНачалаПериода"), QStringLiteral("ДатаКонцаПериода")) +
+                 QStringLiteral("<ЛьготныйСтаж><ОсобенностиУчета><ОсобыеУсловияТруда><ОснованиеОУТ>27-1</ОснованиеОУТ>"
+                                "<ПозицияСписка>1040100а-19183</ПозицияСписка></ОсобыеУсловияТруда><ИсчисляемыйСтаж>"
+                                "<ВыработкаКалендарная><ВсеГоды>0</ВсеГоды><ВсеМесяцы>3</ВсеМесяцы><ВсеДни>27</ВсеДни>"
+                                "</ВыработкаКалендарная></ИсчисляемыйСтаж></ОсобенностиУчета></ЛьготныйСтаж>"
+                                "<ЛьготныйСтаж><ОсобенностиУчета><ВыслугаЛет><ОснованиеВЛ>27-ГД</ОснованиеВЛ>"
+                                "<ДоляСтавки>1</ДоляСтавки></ВыслугаЛет></ОсобенностиУчета></ЛьготныйСтаж>"
+                                "</СтажевыйПериод>\n");
+        }
+        s += QStringLiteral("</СВЕДЕНИЯ_О_СТРАХОВЫХ_ВЗНОСАХ_И_СТРАХОВОМ_СТАЖЕ_ЗЛ>\n");
+    }
+    s += QStringLiteral("</ПачкаВходящихДокументов></ФайлТВН>\n");
+    return s.toUtf8();
+}
+
+// A name-list text file in Windows-1251, every field filled.
+QByteArray makeText()
+{
+    QString s;
+    for (int p = 0; p < kPersons; ++p)
+        for (int w = 0; w < kPeriods; ++w)
+            s += QStringLiteral("%1,Сидоров%2,Алексей,Петрович,01.%3.2024,28.%4.2024,1,,27-1 27-ГД,1040100а-19183,"
+                                "Сталевар,В3.2,1,3,27,01.01.2030,ПОЛНЫЙ,\"г. Тверь, ул. Ленина\",12.03.1975,,"
+                                "ОСОБ-ЗАП,СЕЛО\r\n")
+                     .arg(snils(p + 1))
+                     .arg(p % 500)
+                     .arg(w * 4 + 1, 2, 10, QLatin1Char('0'))
+                     .arg(w * 4 + 4, 2, 10, QLatin1Char('0'));
+    return encodeWindows1251(s);
+}
+
+double readText(const QString &path, int &rows)
+{
+    QElapsedTimer t;
+    t.start();
+    const TextFileRead r = readNameListText(path);
+    const double s = seconds(t);
+    if (!r.error.isEmpty())
+        throw SomratError(r.error);
+    rows = int(r.rows.size());
+    return s;
+}
+
+// The lines alone: the file read, decoded and split.
+double readLines(const QString &path)
+{
+    QElapsedTimer t;
+    t.start();
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw SomratError(QStringLiteral("cannot read ") + path);
+    const QStringList lines = decodeUtf8Or1251(f.readAll()).split(QLatin1Char('\n'));
+    const double s = seconds(t);
+    if (lines.size() < kPersons * kPeriods)
+        throw SomratError(QStringLiteral("too few lines"));
+    return s;
+}
+
 // libxml2 alone: the file read and parsed into a document, nothing walked.
 double parseOnly(const QString &path)
 {
@@ -190,9 +272,8 @@ double mergeRows(const QString &csv, const QList<FoundRow> &rows)
 
 // The same rows stored with plain prepared inserts: an employee for each new number, a period
 // and its codes for each row.
-double plainInserts(const QString &csv, const QList<FoundRow> &rows)
+double plainInserts(Home &home, const QList<FoundRow> &rows)
 {
-    Home home(csv);
     sqlite3 *db = sqliteHandle(mainDb());
     QElapsedTimer t;
     t.start();
@@ -245,6 +326,79 @@ double plainInserts(const QString &csv, const QList<FoundRow> &rows)
     return seconds(t);
 }
 
+double plainInserts(const QString &csv, const QList<FoundRow> &rows)
+{
+    Home home(csv);
+    return plainInserts(home, rows);
+}
+
+// The name list of a subdivision of 5,000 employees copied into an empty subdivision, loading the
+// source included (copy-names); or, as the baseline, the same records written with plain inserts.
+double copyNames(const QString &csv, const QList<FoundRow> &rows, bool baseline)
+{
+    Home home(csv);
+    plainInserts(home, rows);
+    const int target = int(dbInsert(QStringLiteral("INSERT INTO Subdivision (list_id, num, name, sectionName) "
+                                                   "VALUES (?, '2', 'Цех', '')"),
+                                    {home.listId}));
+    QElapsedTimer t;
+    if (!baseline) {
+        t.start();
+        const auto source = loadNameList(home.listId, home.subdivId);
+        const NameListCopyCounts c = copyNameLists(QList<TNLCopyData>{{target, &source->employees()}});
+        const double s = seconds(t);
+        if (c.periods != rows.size())
+            throw SomratError(QStringLiteral("copied %1 periods").arg(c.periods));
+        return s;
+    }
+    const auto source = loadNameList(home.listId, home.subdivId);
+    sqlite3 *db = sqliteHandle(mainDb());
+    t.start();
+    exec(db, "BEGIN IMMEDIATE");
+    {
+        Stmt emp(db, "INSERT INTO Employee (subdiv_id, num, fam, nam, ot, pensionDate, address, birthDate) "
+                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+        Stmt per(db, "INSERT INTO WorkPeriod (empl_id, begDate, endDate, post, post_staff, list1_2, dopTariff, "
+                     "utClass, stagCalcBasis, factMH, factDM, terr_cond, rate, hours, comment) VALUES (?, ?, ?, ?, ?, "
+                     "?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        Stmt basis(db, "INSERT INTO PrivilegeBasis (period_id, name) VALUES (?, ?)");
+        for (const TEmployee &e : source->employees()) {
+            const qint64 id = emp.integer(target)
+                                  .text(e.num)
+                                  .text(e.fam)
+                                  .text(e.nam)
+                                  .text(e.ot)
+                                  .text(e.pensionDate)
+                                  .text(e.address)
+                                  .text(e.birthDate)
+                                  .insert();
+            for (const TWorkPeriod &w : e.workPeriod) {
+                const qint64 pid = per.integer(id)
+                                       .text(w.period.fBeg)
+                                       .text(w.period.fEnd)
+                                       .text(w.post)
+                                       .text(w.post_staff)
+                                       .text(w.list12)
+                                       .text(w.dopTariff)
+                                       .text(w.utClass)
+                                       .text(w.stag)
+                                       .integer(w.factMH.toInt())
+                                       .integer(w.factDM.toInt())
+                                       .text(w.TerrCond)
+                                       .real(w.rate)
+                                       .real(w.hours)
+                                       .text(w.comment)
+                                       .insert();
+                for (const QString &b : w.basis)
+                    if (!b.isEmpty())
+                        basis.integer(pid).text(b).insert();
+            }
+        }
+    }
+    exec(db, "COMMIT");
+    return seconds(t);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -260,15 +414,20 @@ int main(int argc, char *argv[])
         QTemporaryDir dir;
         const QString pd = QDir(dir.path()).filePath(QStringLiteral("ТВН_087-001-000123_000001_СЗВ-СТАЖ_20240115.xml"));
         const QString efs = QDir(dir.path()).filePath(QStringLiteral("ТВН_087-001-000123_000001_ЕФС-1_20240115.xml"));
-        for (const auto &[path, bytes] : {std::pair{pd, make2017()}, std::pair{efs, makeEfs1()}}) {
+        const QString szv61 = QDir(dir.path()).filePath(QStringLiteral("СЗВ-6-1.xml"));
+        const QString text = QDir(dir.path()).filePath(QStringLiteral("список.txt"));
+        for (const auto &[path, bytes] : {std::pair{pd, make2017()}, std::pair{efs, makeEfs1()},
+                                          std::pair{szv61, makeSzv61()}, std::pair{text, makeText()}}) {
             QFile f(path);
             if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
                 throw SomratError(QStringLiteral("cannot write ") + path);
         }
         xmlInitParser();
 
-        double best[6] = {1e9, 1e9, 1e9, 1e9, 1e9, 1e9};
-        QList<FoundRow> pdRows, efsRows;
+        double best[12];
+        std::fill(std::begin(best), std::end(best), 1e9);
+        QList<FoundRow> pdRows, efsRows, szvRows;
+        int textRows = 0;
         for (int r = 0; r < rounds; ++r) {
             best[0] = std::min(best[0], readRows(pd, pdRows));
             best[1] = std::min(best[1], parseOnly(pd));
@@ -276,13 +435,26 @@ int main(int argc, char *argv[])
             best[3] = std::min(best[3], parseOnly(efs));
             best[4] = std::min(best[4], mergeRows(csv, pdRows));
             best[5] = std::min(best[5], plainInserts(csv, pdRows));
+            best[6] = std::min(best[6], readRows(szv61, szvRows));
+            best[7] = std::min(best[7], parseOnly(szv61));
+            best[8] = std::min(best[8], readText(text, textRows));
+            best[9] = std::min(best[9], readLines(text));
+            const QList<FoundRow> half = pdRows.mid(0, kPersons / 2 * kPeriods);
+            best[10] = std::min(best[10], copyNames(csv, half, false));
+            best[11] = std::min(best[11], copyNames(csv, half, true));
         }
+        if (szvRows.size() != kPersons * kPeriods || textRows != kPersons * kPeriods)
+            throw SomratError(QStringLiteral("unexpected legacy row counts %1, %2").arg(szvRows.size()).arg(textRows));
         if (pdRows.size() != kPersons * kPeriods || efsRows.size() != kPersons * kPeriods)
             throw SomratError(QStringLiteral("unexpected row counts %1, %2").arg(pdRows.size()).arg(efsRows.size()));
         std::printf("read 2017 %.3f s  baseline %.3f s  ratio %.2f\n", best[0], best[1], best[0] / best[1]);
         std::printf("read ЕФС-1 %.3f s  baseline %.3f s  ratio %.2f\n", best[2], best[3], best[2] / best[3]);
         std::printf("merge %d rows %.3f s  baseline %.3f s  ratio %.2f\n", int(pdRows.size()), best[4], best[5],
                     best[4] / best[5]);
+        std::printf("read СЗВ-6-1 %.3f s  baseline %.3f s  ratio %.2f\n", best[6], best[7], best[6] / best[7]);
+        std::printf("read text file %.3f s  baseline %.3f s  ratio %.2f\n", best[8], best[9], best[8] / best[9]);
+        std::printf("copy-names %d employees %.3f s  baseline %.3f s  ratio %.2f\n", kPersons / 2, best[10], best[11],
+                    best[10] / best[11]);
         std::printf("peak memory %.0f MB\n", peakMiB());
     } catch (const SomratError &e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));

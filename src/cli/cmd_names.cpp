@@ -4,6 +4,7 @@
 #include "db/queries.h"
 #include "nameimport/isfile.h"
 #include "nameimport/namemerge.h"
+#include "nameimport/textfile.h"
 
 namespace {
 
@@ -35,25 +36,131 @@ void printMessages(const QStringList &messages)
     cerr().flush();
 }
 
-int runReadNames(const QStringList &args)
+// The message of a text file read only in part (or not at all), with the line at fault.
+QString textFileError(const TextFileRead &r, const QString &fileName)
 {
-    if (args.isEmpty())
+    QString m = r.error;
+    if (r.errorLine > 0)
+        m += QStringLiteral("\nФайл ") + fileName + QStringLiteral(", строка ") + QString::number(r.errorLine) +
+             QStringLiteral(": ") + r.errorText;
+    return m;
+}
+
+int runReadNames(const QStringList &argsIn)
+{
+    QStringList args = argsIn;
+    QStringList textFiles;
+    for (qsizetype i = 0; i < args.size();) {
+        if (args[i] == QLatin1String("--text")) {
+            if (i + 1 >= args.size())
+                return usageError(QStringLiteral("read-names"));
+            textFiles << args[i + 1];
+            args.remove(i, 2);
+        } else {
+            ++i;
+        }
+    }
+    if (args.isEmpty() && textFiles.isEmpty())
         return usageError(QStringLiteral("read-names"));
-    const IsReadResult r = readIsFiles(args);
-    printRows(r.rows);
-    printMessages(r.messages);
-    return r.ok ? CliOk : CliDataErrors;
+    bool ok = true;
+    // No list is open: every row of a text file is shown, also those that name a subdivision.
+    for (const QString &f : textFiles) {
+        const TextFileRead t = readNameListText(f);
+        QList<FoundRow> rows;
+        rows.reserve(t.rows.size());
+        for (const TextFileRow &r : t.rows)
+            rows.append(r.found);
+        printRows(rows);
+        if (!t.error.isEmpty()) {
+            printMessages({textFileError(t, f)});
+            ok = false;
+        }
+    }
+    if (!args.isEmpty()) {
+        const IsReadResult r = readIsFiles(args);
+        printRows(r.rows);
+        printMessages(r.messages);
+        ok = ok && r.ok;
+    }
+    return ok ? CliOk : CliDataErrors;
+}
+
+// import-names LIST_ID --text FILE --year YEAR [--rest SUBDIV_NUM [--section NAME]]: the rows go to
+// the subdivisions they name; the others to the --rest subdivision, or nothing is loaded.
+int importText(int listId, const QString &file, const QString &year, const std::optional<QString> &rest,
+               const QString &section)
+{
+    if (!listExists(listId))
+        return noSuchList(listId);
+    int restId = -1;
+    if (rest) {
+        restId = Queries::insertedSubdivId(*rest, section, listId);
+        if (restId == -1) {
+            cerr() << "В перечне " << listId << " нет подразделения с номером " << *rest
+                   << (section.isEmpty() ? QString() : QStringLiteral(" и участком ") + section) << Qt::endl;
+            return CliDataErrors;
+        }
+    }
+    const TextFileRead t = readNameListText(file);
+    if (!t.error.isEmpty()) {
+        // Rows of a file read only in part would make a name list that looks whole.
+        printMessages({textFileError(t, file), QStringLiteral("Поименный список не загружен")});
+        return CliDataErrors;
+    }
+    if (t.rows.isEmpty()) {
+        printMessages({QStringLiteral("В файле ") + file + QStringLiteral(" нет ни одной строки поименного списка"),
+                       QStringLiteral("Поименный список не загружен")});
+        return CliDataErrors;
+    }
+    QList<TNameListOnSubdiv> subdivs = subdivisionsForImport(listId);
+    QList<FoundRow> unmatchedRows;
+    QList<qsizetype> unmatched;
+    const int assigned = assignTextRows(t.rows, subdivs, unmatchedRows, &unmatched);
+    if (!unmatched.isEmpty()) {
+        if (restId == -1) {
+            QStringList m{QStringLiteral("Для этих строк файла в перечне нет подразделения с указанными номером и "
+                                         "участком (укажите, куда их загрузить, в --rest):")};
+            for (qsizetype n : unmatched) {
+                const TextFileRow &r = t.rows[n];
+                m << QStringLiteral("Строка %1: %2 %3, подразделение \"%4\", участок \"%5\"")
+                         .arg(r.line)
+                         .arg(r.found[FoundCol::InsNum], r.found[FoundCol::Surname], r.subdivNum, r.sectionName);
+            }
+            m << QStringLiteral("Поименный список не загружен");
+            printMessages(m);
+            return CliDataErrors;
+        }
+        for (TNameListOnSubdiv &s : subdivs)
+            if (s.SubdivId == restId)
+                for (qsizetype n : unmatched)
+                    s.AddEmployee(t.rows[n].data());
+    }
+    cout() << "Подразделение определено по файлу для " << assigned << " работника(ов), в подразделение "
+           << (rest ? *rest : QString()) << " направлено " << unmatched.size() << Qt::endl;
+    const NameLoadResult load = loadNameLists(subdivs, year, [](const QString &line) { cout() << line << '\n'; });
+    cout().flush();
+    return load.ok ? CliOk : CliDataErrors;
 }
 
 int runImportNames(const QStringList &argsIn)
 {
     QStringList args = argsIn;
     QString section, year;
+    std::optional<QString> text, rest;
     bool yearGiven = false;
     for (qsizetype i = 0; i < args.size();) {
         const QString &a = args[i];
-        if ((a == QLatin1String("--section") || a == QLatin1String("--year")) && i + 1 < args.size()) {
-            (a == QLatin1String("--section") ? section : year) = args[i + 1];
+        if ((a == QLatin1String("--section") || a == QLatin1String("--year") || a == QLatin1String("--text") ||
+             a == QLatin1String("--rest")) &&
+            i + 1 < args.size()) {
+            if (a == QLatin1String("--section"))
+                section = args[i + 1];
+            else if (a == QLatin1String("--year"))
+                year = args[i + 1];
+            else if (a == QLatin1String("--text"))
+                text = args[i + 1];
+            else
+                rest = args[i + 1];
             yearGiven = yearGiven || a == QLatin1String("--year");
             args.remove(i, 2);
         } else if (a.startsWith(QLatin1String("--"))) {
@@ -62,12 +169,25 @@ int runImportNames(const QStringList &argsIn)
             ++i;
         }
     }
-    const auto id = args.size() >= 3 ? parseListId(args[0]) : std::nullopt;
-    if (!id || !yearGiven)
+    // With --text the list is the only free argument; without it the subdivision and the files
+    // follow it, and --rest means nothing.
+    const bool shapeOk = text ? args.size() == 1 : args.size() >= 3 && !rest;
+    const auto id = shapeOk ? parseListId(args[0]) : std::nullopt;
+    if (!id || !yearGiven || (text && !section.isEmpty() && !rest))
         return usageError(QStringLiteral("import-names"));
     if (!isReportingYear(year)) {
         cerr() << "Отчетный год указан неверно: " << year << Qt::endl;
         return CliFailure;
+    }
+    if (text) {
+        if (!cliOpenDatabase())
+            return CliFailure;
+        try {
+            return importText(*id, *text, year, rest, section);
+        } catch (const SomratError &e) {
+            cerr() << e.message() << Qt::endl;
+            return CliFailure;
+        }
     }
     const int listId = *id;
     const QString subdivNum = args[1];
@@ -108,13 +228,15 @@ int runImportNames(const QStringList &argsIn)
     }
 }
 
-CliRegistrar readNames{{QStringLiteral("read-names"), QStringLiteral("FILE..."),
-                        QStringLiteral("Прочитать файлы индивидуальных сведений и напечатать найденные строки "
-                                       "(22 столбца через табуляцию)"),
+CliRegistrar readNames{{QStringLiteral("read-names"), QStringLiteral("[--text TEXT_FILE] [FILE...]"),
+                        QStringLiteral("Прочитать файлы индивидуальных сведений (и текстовый файл поименного списка) "
+                                       "и напечатать найденные строки (22 столбца через табуляцию)"),
                         runReadNames, CliAccess::ReadOnly}};
 CliRegistrar importNames{{QStringLiteral("import-names"),
-                          QStringLiteral("LIST_ID SUBDIV_NUM [--section NAME] --year YEAR FILE..."),
+                          QStringLiteral("LIST_ID SUBDIV_NUM [--section NAME] --year YEAR FILE... | "
+                                         "LIST_ID --text FILE --year YEAR [--rest SUBDIV_NUM [--section NAME]]"),
                           QStringLiteral("Загрузить поименный список из файлов индивидуальных сведений в подразделение "
-                                         "перечня и напечатать протокол загрузки"),
+                                         "перечня (или из текстового файла в подразделения, указанные в его строках) "
+                                         "и напечатать протокол загрузки"),
                           runImportNames}};
 } // namespace

@@ -77,11 +77,11 @@ TStage3_OrgAct::TStage3_OrgAct(Ui &ui, QWidget *parent) : QWidget(parent), fUi(u
     auto *layout = new QVBoxLayout(this);
     fHeader = new QWidget(this);
     auto *hl = new QVBoxLayout(fHeader);
-    auto *h1 = new QLabel(QStringLiteral("Этап 3. Сбор данных о видах деятельности предприятия"), fHeader);
+    auto *h1 = fTitle = new QLabel(QStringLiteral("Этап 3. Сбор данных о видах деятельности предприятия"), fHeader);
     QFont bold = h1->font();
     bold.setBold(true);
     h1->setFont(bold);
-    auto *h2 = new QLabel(QStringLiteral("Используя кнопки \"Выбрать\" и \"Убрать\" сформируйте в правом поле список "
+    auto *h2 = fText = new QLabel(QStringLiteral("Используя кнопки \"Выбрать\" и \"Убрать\" сформируйте в правом поле список "
                                          "видов деятельности, характерных для Вашего предприятия"),
                           fHeader);
     h2->setWordWrap(true);
@@ -122,6 +122,12 @@ TStage3_OrgAct::TStage3_OrgAct(Ui &ui, QWidget *parent) : QWidget(parent), fUi(u
 void TStage3_OrgAct::setAddInfoVisible(bool visible)
 {
     fHeader->setVisible(visible);
+}
+
+void TStage3_OrgAct::setHeader(const QString &title, const QString &text)
+{
+    fTitle->setText(title);
+    fText->setText(text);
 }
 
 void TStage3_OrgAct::filllstAll(const QStringList &all)
@@ -175,6 +181,7 @@ void TStage3_OrgAct::refresh(QListWidget *keepSelection, int row)
         keepSelection->setCurrentRow(qMin(row, keepSelection->count() - 1));
     if (fNext)
         fNext->setEnabled(!fChoice.getlstSelected().isEmpty());
+    emit changed();
 }
 
 bool TStage3_OrgAct::eventFilter(QObject *watched, QEvent *event)

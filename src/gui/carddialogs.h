@@ -43,6 +43,8 @@ public:
     TStage3_OrgAct(Ui &ui, QWidget *parent = nullptr);
 
     void setAddInfoVisible(bool visible);
+    // The header's title and its line of explanation (the wizard's pages of a subdivision).
+    void setHeader(const QString &title, const QString &text);
     void filllstAll(const QStringList &all);
     void selectActivity(const QString &name);
     QStringList getlstSelected() const { return fChoice.getlstSelected(); }
@@ -59,6 +61,10 @@ public slots:
     void chooseSelected();
     void removeSelected();
 
+signals:
+    // The choice changed (a type moved from one list to the other, or the lists were filled).
+    void changed();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -67,6 +73,8 @@ private:
     Ui &fUi;
     TActivityChoice fChoice;
     QWidget *fHeader;
+    QLabel *fTitle;
+    QLabel *fText;
     QPushButton *fNext = nullptr;
 };
 

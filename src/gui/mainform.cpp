@@ -8,9 +8,11 @@
 #include "app/ui.h"
 #include "carddialogs.h"
 #include "db/cardstore.h"
+#include "editor/classifiers.h"
 #include "elidedlabel.h"
 #include "gateform.h"
 #include "model/periods.h"
+#include "orgmaster.h"
 #include "periodselectform.h"
 #include "protocolform.h"
 #include "settingsform.h"
@@ -134,6 +136,7 @@ TMainForm::TMainForm(Ui &ui, TGateForm *gate, QWidget *parent) : QMainWindow(par
 
     const int lists = countLists();
     if (lists == 0) {
+        fNoListAtStart = true;
         clearCard();
     } else if (lists == 1) {
         CurrentListId = Queries::lists(Queries::ListOrder::ByName).value(0).list_id;
@@ -390,8 +393,9 @@ void TMainForm::buildCommands()
     miOpenFile->setShortcut(QKeySequence(QStringLiteral("Ctrl+L")));
     mActions->addSeparator();
     mActions->addAction(QStringLiteral("Загрузить поименный список из ИС"), this, &TMainForm::miLoadFromISClick);
-    disabled(mActions->addAction(QStringLiteral("Загрузить поименный список из файла")));
-    disabled(mActions->addAction(QStringLiteral("Загрузить поименный список из другого Перечня...")));
+    mActions->addAction(QStringLiteral("Загрузить поименный список из файла"), this, &TMainForm::miLoadFromFileClick);
+    mActions->addAction(QStringLiteral("Загрузить поименный список из другого Перечня..."), this,
+                        &TMainForm::miLoadFromOtherListClick);
     mActions->addSeparator();
     miRepairBasis =
         mActions->addAction(QStringLiteral("Исправить коды оснований льгот..."), this, &TMainForm::miRepairBasisClick);
@@ -464,8 +468,10 @@ void TMainForm::buildCommands()
     tool(printer(QStringLiteral("x-office-address-book")), QStringLiteral("Печатать отчет по поименному списку"),
          miPrintNameListReport);
     tb->addSeparator();
-    tool(themed(QStringLiteral("accessories-text-editor")), QStringLiteral("Заполнение Перечня при помощи мастера"))
-        ->setEnabled(false);
+    tbMaster = tool(themed(QStringLiteral("accessories-text-editor")),
+                    QStringLiteral("Заполнение Перечня при помощи мастера"));
+    tbMaster->setObjectName(QStringLiteral("tbMaster"));
+    connect(tbMaster, &QAction::triggered, this, &TMainForm::miMasterClick);
     tb->addSeparator();
     tbAddSubdiv = tool(themed(QStringLiteral("list-add")), QStringLiteral("Добавить подразделение"));
     tbEditSubdiv =
@@ -1026,4 +1032,28 @@ void TMainForm::miAboutClick()
 {
     TAboutBox box(this);
     box.exec();
+}
+
+void TMainForm::miMasterClick()
+{
+    if (!mayLeaveCard())
+        return;
+    WizardChoices choices;
+    choices.orgTypes = fCard.orgTypes;
+    choices.activities = activityTypes;
+    try {
+        const EditorClassifiers &c = EditorClassifiers::shared();
+        choices.position = {c.bases, c.list12, c.list1only, c.list2only, c.changeTypes, c.tariffMark()};
+    } catch (const SomratError &e) {
+        fUi.error(e.message());
+        return;
+    }
+    // A fresh wizard for every new list: one reused after a cancel would still hold the keys of the
+    // officials it stored before and write over them.
+    TOrgMaster master(fUi, choices, this);
+    if (wizardPrintList)
+        master.printList = wizardPrintList;
+    if (master.exec() != QDialog::Accepted || master.listId() == -1)
+        return;
+    makeCurrent(master.listId());
 }

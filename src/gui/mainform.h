@@ -27,6 +27,7 @@ class TOrgSelect;
 class TParamForm;
 class TPeriodSelectForm;
 class TNameLoadProcess;
+class TNameListLoadForm;
 class TSubdivisionForm;
 class TFindEmplForm;
 class TToPensForm;
@@ -84,7 +85,7 @@ public:
     QAction *miSaveToDB, *miNewYear, *miAddOrg, *miChangeOrg, *miDelOrg, *miRepairBasis;
     QAction *miSaveCurrentLog, *miAbout, *miExit, *miParam, *miHelp;
     QMenu *miSelectList;
-    QAction *tbAddSubdiv, *tbEditSubdiv, *tbDelSubdiv;
+    QAction *tbAddSubdiv, *tbEditSubdiv, *tbDelSubdiv, *tbMaster;
     QAction *miPrintList, *miPrintNameList, *miPrintReport, *miPrintNameListReport;
     QTabWidget *PcMain;
     QLabel *StStatusBar;
@@ -110,6 +111,11 @@ public:
     // Stands in for the whole-list check that precedes an export (tests set it): fills the protocol
     // lines, false when it could not run (it has told the user why). Unset: the real check.
     std::function<bool(QStringList &protocol)> exportCheck;
+    // What the wizard's print stage runs to show the list report; unset, the stage tells where the
+    // print menu is.
+    std::function<void(int listId)> wizardPrintList;
+    // No list was stored at start-up: the wizard opens once the window is shown.
+    bool noListAtStart() const { return fNoListAtStart; }
 
 public slots:
     void miSaveClick();
@@ -136,6 +142,11 @@ public slots:
     void miPrintNameListClick();
     void miPrintReportClick();
     void miPrintNameListReportClick();
+    // "Заполнение Перечня при помощи мастера": a new list entered page by page; on "Закрыть" the new
+    // list becomes the current one. Asks first about unsaved edits of the card.
+    void miMasterClick();
+    void miLoadFromFileClick();
+    void miLoadFromOtherListClick();
     // "Поиск работника..." and "Уходящие на пенсию...": the window, then the editor on the chosen
     // employee.
     void miFindEmplClick();
@@ -145,6 +156,7 @@ public:
     // The name-list import from individual-information files (the file is asked for when none is
     // given); true when a name list was loaded.
     bool loadNameListFromIS(const QStringList &files);
+    TNameListLoadForm *nameListLoadForm();
 
 public:
     // Imports a list file as "Загрузить Перечень из файла xml" does once the file is chosen.
@@ -189,6 +201,7 @@ private:
     // The submenu entry of the current list, ticked again when a switch fails.
     QAction *fCurrentListEntry = nullptr;
     bool fAskListAtStart = false;
+    bool fNoListAtStart = false;
     bool fSchemaIncomplete = false;
     QList<Queries::SubdivRow> fSubdivRows;
 };

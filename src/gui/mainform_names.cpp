@@ -1,10 +1,12 @@
 #include "app/error.h"
 #include "app/session.h"
 #include "app/ui.h"
+#include "carddialogs.h"
 #include "db/namestore.h"
 #include "mainform.h"
 #include "namelistimport.h"
 #include "namelistloadform.h"
+#include "nlloadform.h"
 
 #include <QAction>
 
@@ -18,17 +20,53 @@ void TMainForm::miLoadFromISClick()
     loadNameListFromIS({});
 }
 
+namespace {
+// A name list needs a subdivision to go to; without one the user is offered to add it.
+bool hasSubdivisionForNames(Ui &ui, QAction *addSubdiv)
+{
+    if (NameStore::subdivisionCount(CurrentListId) != 0)
+        return true;
+    if (ui.confirmOkCancel(QStringLiteral("Чтобы загрузить поименный список нужно, чтобы в\n\r") +
+                           QStringLiteral("Перечне было не менее одного подразделения.") + QStringLiteral("\n\r") +
+                           QStringLiteral("Открыть форму для создания подразделения?")))
+        addSubdiv->trigger();
+    return false;
+}
+} // namespace
+
+TNameListLoadForm *TMainForm::nameListLoadForm()
+{
+    // One dialog for the whole run.
+    auto *form = findChild<TNameListLoadForm *>();
+    if (!form)
+        form = new TNameListLoadForm(fUi, *nameLoadProcess, this);
+    form->ListId = CurrentListId;
+    return form;
+}
+
+void TMainForm::miLoadFromFileClick()
+{
+    try {
+        if (!hasSubdivisionForNames(fUi, tbAddSubdiv))
+            return;
+        const QString file =
+            fUi.chooseOpenFile(QStringLiteral("Выбор файла для загрузки поименного списка"), QString(), QString());
+        if (file.isEmpty())
+            return;
+        TNameListLoadForm *form = nameListLoadForm();
+        form->LoadFromFile(file);
+        form->exec();
+        refreshSubdivisions();
+    } catch (const SomratError &e) {
+        fUi.error(e.message());
+    }
+}
+
 bool TMainForm::loadNameListFromIS(const QStringList &files)
 {
     try {
-        if (NameStore::subdivisionCount(CurrentListId) == 0) {
-            if (fUi.confirmOkCancel(QStringLiteral("Чтобы загрузить поименный список нужно, чтобы в\n\r") +
-                                    QStringLiteral("Перечне было не менее одного подразделения.") +
-                                    QStringLiteral("\n\r") +
-                                    QStringLiteral("Открыть форму для создания подразделения?")))
-                tbAddSubdiv->trigger();
+        if (!hasSubdivisionForNames(fUi, tbAddSubdiv))
             return false;
-        }
         QStringList chosen = files;
         if (chosen.isEmpty()) {
             const QString file =
@@ -38,11 +76,7 @@ bool TMainForm::loadNameListFromIS(const QStringList &files)
                 return false;
             chosen << file;
         }
-        // One dialog for the whole run.
-        auto *form = findChild<TNameListLoadForm *>();
-        if (!form)
-            form = new TNameListLoadForm(fUi, *nameLoadProcess, this);
-        form->ListId = CurrentListId;
+        TNameListLoadForm *form = nameListLoadForm();
         if (!form->LoadFromIS(chosen))
             return false;
         if (form->exec() != QDialog::Accepted)
@@ -52,5 +86,24 @@ bool TMainForm::loadNameListFromIS(const QStringList &files)
     } catch (const SomratError &e) {
         fUi.error(e.message());
         return false;
+    }
+}
+
+void TMainForm::miLoadFromOtherListClick()
+{
+    try {
+        if (orgSelect->exec() != QDialog::Accepted)
+            return;
+        // One window for the whole run.
+        auto *form = findChild<TNLLoadFromOtherList *>();
+        if (!form)
+            form = new TNLLoadFromOtherList(fUi, this);
+        form->from_listId = orgSelect->list_id;
+        form->to_listId = CurrentListId;
+        form->reload();
+        if (form->exec() == QDialog::Accepted)
+            refreshSubdivisions();
+    } catch (const SomratError &e) {
+        fUi.error(e.message());
     }
 }

@@ -5,6 +5,7 @@
 #include "db/cardstore.h"
 #include "nameimport/isfile.h"
 #include "nameimport/namemerge.h"
+#include "nameimport/textfile.h"
 #include "protocolform.h"
 
 #include <QComboBox>
@@ -85,8 +86,8 @@ QTableView *makeTable(FoundRowsModel *model, const QString &hint, bool lower, QW
                           std::max(85, sample("Александра")), std::max(90, sample("Константиновна")),
                           std::max(35, sample("27-ПДРК"))};
     for (int c = 0; c < FoundCol::Count; ++c) {
-        const int w = std::max(c < 5 ? widths[c] : 64,
-                               std::min(150, hm.horizontalAdvance(foundRowHeaders().value(c)) + pad));
+        const int w =
+            std::max(c < 5 ? widths[c] : 64, std::min(150, hm.horizontalAdvance(foundRowHeaders().value(c)) + pad));
         t->setColumnWidth(c, w);
     }
     for (int c : {int(FoundCol::Start), int(FoundCol::Finish), int(FoundCol::PensionDate), int(FoundCol::BirthDate)})
@@ -225,6 +226,7 @@ void TNameListLoadForm::PrepareLoad(const QString &caption)
 {
     setWindowTitle(caption);
     DelWasPressed = false;
+    AddedEmplCount = 0;
     fSession.prepare(ListId);
     const QSignalBlocker block(cbSubs);
     cbSubs->clear();
@@ -249,6 +251,18 @@ bool TNameListLoadForm::LoadFromIS(const QStringList &fileNames)
     }
     FinishFoundList();
     return !fSession.found().isEmpty();
+}
+
+void TNameListLoadForm::LoadFromFile(const QString &fileName)
+{
+    PrepareLoad(kTextFileCaption);
+    const TextFileRead r = readNameListText(fileName);
+    AddedEmplCount = assignTextRows(r.rows, fSession.subdivs(), fSession.found());
+    refreshTables();
+    if (!r.error.isEmpty())
+        fUi.error(r.errorLine > 0 ? r.error + QStringLiteral("\n\rСтрока %1: ").arg(r.errorLine) + r.errorText
+                                  : r.error);
+    bLoad->setEnabled(!fSession.found().isEmpty() || AddedEmplCount > 0);
 }
 
 void TNameListLoadForm::FinishFoundList()
@@ -319,6 +333,19 @@ void TNameListLoadForm::showEvent(QShowEvent *event)
 {
     refreshTables();
     QDialog::showEvent(event);
+    if (AddedEmplCount > 0) {
+        const int count = AddedEmplCount;
+        // Told once per reading, after the dialog is on screen.
+        AddedEmplCount = 0;
+        QMetaObject::invokeMethod(
+            this,
+            [this, count] {
+                fUi.information(
+                    QStringLiteral("На основе информации из файла было автоматически определено подразделение для ") +
+                    QString::number(count) + QStringLiteral(" работника(ов)"));
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void TNameListLoadForm::searchChanged(QLineEdit *box)

@@ -44,6 +44,9 @@ public:
     // Reads the files into the found table (starting over for ListId) and shows the readers'
     // messages. True when a person was found; the dialog is then ready to be shown.
     bool LoadFromIS(const QStringList &fileNames);
+    // Reads a name-list text file: the rows that name a subdivision of the list are assigned to it
+    // at once, the others are found rows. The dialog is to be shown whatever was read.
+    void LoadFromFile(const QString &fileName);
     void PrepareLoad(const QString &caption);
 
     // Asks for the reporting year; nothing when the user cancels. Tests answer it themselves.
@@ -83,4 +86,5 @@ private:
     QList<FoundRow> fToLoadRows;
     FoundRowsModel *fFoundModel, *fToLoadModel;
     bool DelWasPressed = false;
+    int AddedEmplCount = 0; // rows the text file assigned to subdivisions by itself
 };

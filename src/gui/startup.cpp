@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QTimer>
 #include <QTranslator>
 
 ProgramWindows::~ProgramWindows() = default;
@@ -106,7 +107,12 @@ bool showMainWindow(SomratApplication &app, ProgramWindows &windows)
 {
     bool goOn = true;
     app.guarded([&] { goOn = windows.mainForm->firstShow(); });
-    if (goOn)
+    if (goOn) {
         windows.mainForm->show();
+        // An empty database: the wizard leads the new user from the list header to the file. It
+        // opens over the shown window, once the program's event loop runs.
+        if (windows.mainForm->noListAtStart())
+            QTimer::singleShot(0, windows.mainForm.get(), &TMainForm::miMasterClick);
+    }
     return goOn;
 }

@@ -229,7 +229,7 @@ void TestIsReaders::pd2017Refusals_data()
     QTest::newRow("no type refused") << "СЗВ-СТАЖ" << pd2017(stazh, 2, "") << "Тип формы документа не поддерживается";
     QTest::newRow("no kind in the name") << "ОТЧЕТ" << pd2017(stazh) << "Не удалось определить тип документа";
     QTest::newRow("other root")
-        << "СЗВ-СТАЖ" << QByteArray("<ФайлТВН xmlns:АФ='urn:x'/>")
+        << "СЗВ-СТАЖ" << QByteArray("<Другое xmlns:АФ='urn:x'/>")
         << "Файл не содержит сведений, на основании которых можно сформировать поименный список";
     QTest::newRow("no known prefix") << "СЗВ-СТАЖ" << QByteArray("<ЭДТВН xmlns='urn:x' xmlns:ИС9='urn:y'/>")
                                      << "Не удалось распознать подвид формата ИС, действующего с 2017 года";
@@ -414,8 +414,8 @@ void TestIsReaders::readerByContent_data()
         << "ТВН_087-001-0001_000001_ЕФС-1_20240115.xml" << efs << int(IsReader::Efs1);
     QTest::newRow("СЗВ-СТАЖ content under ЕФС-1 at 27") << efs1Name() << stazh << int(IsReader::NewPd);
     QTest::newRow("ЕФС-1 content named like a text file") << "сведения.txt" << efs << int(IsReader::Efs1);
-    QTest::newRow("legacy root: the name") << pd2017Name("СЗВ-СТАЖ") << QByteArray("<ФайлТВН/>")
-                                          << int(IsReader::NewPd);
+    QTest::newRow("legacy root, whatever the name") << pd2017Name("СЗВ-СТАЖ") << QByteArray("<ФайлТВН/>")
+                                                   << int(IsReader::OldPd);
     QTest::newRow("content does not say: the name") << efs1Name() << pd2017(richStazhBody()) << int(IsReader::Efs1);
     QTest::newRow("not XML: the name") << pd2017Name("СЗВ-СТАЖ") << QByteArray("ИН41 \"") << int(IsReader::NewPd);
     QTest::newRow("no file: ПФР_ name with ЕФС-1")

@@ -582,6 +582,82 @@ void insertSubdivision(BulkInserts &ins, TSubdivision &s, int listId, KeyJournal
 
 } // namespace
 
+// ---- name-list copy ------------------------------------------------------------------------------
+
+namespace {
+// The identity of an employee within a subdivision, as saveEmpl compares it.
+QString employeeKey(const QString &num, const QString &fam, const QString &nam, const QString &ot,
+                    const QString &pensionDate)
+{
+    const QChar sep(0x1f);
+    return (num + sep + fam + sep + nam + sep + ot + sep + DateText::normalize(pensionDate)).toLower();
+}
+} // namespace
+
+NameListCopyCounts copyNameLists(const QList<NameListCopy> &copies)
+{
+    NameListCopyCounts counts;
+    DbWriteTransaction tr;
+    {
+        BulkStatement subdivExists(mainDb(), QStringLiteral("SELECT 1 FROM Subdivision WHERE subdiv_id=?"));
+        BulkStatement stored(mainDb(), QStringLiteral("SELECT empl_id, num, fam, nam, ot, pensionDate FROM Employee "
+                                                      "WHERE subdiv_id=? ORDER BY empl_id"));
+        Insert employee{QStringLiteral("Employee"),
+                        {QStringLiteral("subdiv_id"), QStringLiteral("num"), QStringLiteral("fam"),
+                         QStringLiteral("nam"), QStringLiteral("ot"), QStringLiteral("pensionDate"),
+                         QStringLiteral("address"), QStringLiteral("birthDate")}};
+        BulkInserts ins;
+        // The employees of each target subdivision by identity, read once per subdivision.
+        QHash<int, QHash<QString, qint64>> targets;
+        for (const NameListCopy &c : copies) {
+            if (!c.employees)
+                continue;
+            auto t = targets.find(c.subdivId);
+            if (t == targets.end()) {
+                subdivExists.integer(c.subdivId);
+                const bool exists = subdivExists.next();
+                while (subdivExists.next()) {
+                }
+                if (!exists)
+                    throw SomratError(QStringLiteral("Подразделения с ключом %1 нет в базе данных").arg(c.subdivId));
+                t = targets.insert(c.subdivId, {});
+                stored.integer(c.subdivId);
+                while (stored.next()) {
+                    const QString key = employeeKey(stored.textAt(1), stored.textAt(2), stored.textAt(3),
+                                                    stored.textAt(4), stored.textAt(5));
+                    if (!t->contains(key))
+                        t->insert(key, stored.integerAt(0));
+                }
+            }
+            for (const TEmployee &e : *c.employees) {
+                const QString key = employeeKey(e.num, e.fam, e.nam, e.ot, e.pensionDate);
+                qint64 emplId;
+                if (const auto found = t->constFind(key); found != t->constEnd()) {
+                    emplId = found.value();
+                    ++counts.reused;
+                } else {
+                    emplId =
+                        employee.run({c.subdivId, text(e.num), text(e.fam), text(e.nam), text(e.ot),
+                                      text(DateText::normalize(e.pensionDate)), text(e.address), text(e.birthDate)});
+                    t->insert(key, emplId);
+                }
+                ++counts.employees;
+                for (const TWorkPeriod &w : e.workPeriod) {
+                    const int periodId = ins.period.run(
+                        {emplId, text(w.period.fBeg), text(w.period.fEnd), text(w.post), text(w.post_staff),
+                         text(w.list12), text(w.dopTariff), text(w.utClass), text(w.stag), integerOrNull(w.factMH),
+                         integerOrNull(w.factDM), text(w.TerrCond), numberOrNull(w.rate), numberOrNull(w.hours),
+                         w.comment.isEmpty() ? nullValue() : QVariant(w.comment)});
+                    insertBases(ins.periodBasis, periodId, w.basis);
+                    ++counts.periods;
+                }
+            }
+        }
+    }
+    tr.commit();
+    return counts;
+}
+
 namespace {
 const QString kFindListSql = QStringLiteral("SELECT list_id FROM List WHERE regNum=? AND lstYear=? AND lstPeriod=? "
                                             "ORDER BY list_id LIMIT 1");
@@ -596,17 +672,17 @@ void insertListRow(BulkInserts &ins, TTheList &org, int year, KeyJournal &journa
                     org.period,     org.isProgrTotal ? 1 : 0, text(org.orgType), text(org.discript)};
     appendPeriods(lv, org);
     lv << officials;
-    journal.set(org.list_id,
-                insertRow(QStringLiteral("List"),
-                          QStringList{QStringLiteral("crDate"), QStringLiteral("type"), QStringLiteral("accPK"),
-                                      QStringLiteral("checkStatus"), QStringLiteral("regNum"), QStringLiteral("name"),
-                                      QStringLiteral("address"), QStringLiteral("lstYear"), QStringLiteral("lstPeriod"),
-                                      QStringLiteral("isProgrTotal"), QStringLiteral("orgType"),
-                                      QStringLiteral("discription")}
-                              << periodColumns()
-                              << QStringList{QStringLiteral("director_id"), QStringLiteral("boss_OK_id"),
-                                             QStringLiteral("boss_PK_id")},
-                          lv));
+    journal.set(
+        org.list_id,
+        insertRow(QStringLiteral("List"),
+                  QStringList{QStringLiteral("crDate"), QStringLiteral("type"), QStringLiteral("accPK"),
+                              QStringLiteral("checkStatus"), QStringLiteral("regNum"), QStringLiteral("name"),
+                              QStringLiteral("address"), QStringLiteral("lstYear"), QStringLiteral("lstPeriod"),
+                              QStringLiteral("isProgrTotal"), QStringLiteral("orgType"), QStringLiteral("discription")}
+                      << periodColumns()
+                      << QStringList{QStringLiteral("director_id"), QStringLiteral("boss_OK_id"),
+                                     QStringLiteral("boss_PK_id")},
+                  lv));
     for (const QString &a : org.actTypes)
         ins.orgAct.run({org.list_id, text(a)});
 }
@@ -708,8 +784,8 @@ void ListWriter::commit()
 QList<int> subdivisionIds(int list_id)
 {
     QList<int> ids;
-    BulkStatement q(mainDb(), QStringLiteral("SELECT s.subdiv_id FROM Subdivision s WHERE s.list_id=?") +
-                                  kSubdivisionOrder);
+    BulkStatement q(mainDb(),
+                    QStringLiteral("SELECT s.subdiv_id FROM Subdivision s WHERE s.list_id=?") + kSubdivisionOrder);
     q.integer(list_id);
     while (q.next())
         ids << int(q.integerAt(0));

@@ -42,6 +42,23 @@ void saveEmpl(int subdivId, TEmployee &empl);
 // A work period of the employee and its basis codes.
 void savePeriod(const TEmployee &empl, TWorkPeriod &period);
 
+// The name-list copy: employees with their work periods, each list into one subdivision.
+struct NameListCopy {
+    int subdivId = -1;                                 // the target
+    const std::vector<TEmployee> *employees = nullptr; // not owned
+};
+struct NameListCopyCounts {
+    int employees = 0; // employees copied, reused ones included
+    int reused = 0;    // of them, found in the target subdivision already
+    int periods = 0;
+};
+// Copies in one transaction, all or nothing; the records are not changed. An employee whose number,
+// names and pension date (letter case ignored, a missing value equal to an empty one) match an
+// employee of the target subdivision, stored before or in this copy, is that employee; every work
+// period is inserted anew with every column and its basis codes. Raises SomratError (nothing
+// stored then), e.g. for a subdivision that is gone.
+NameListCopyCounts copyNameLists(const QList<NameListCopy> &copies);
+
 // Stores a list built in memory. When a list with the same registration number, year and period
 // is stored, the record takes its key and only the subdivisions missing there are added (with
 // everything under them); stored subdivisions are never changed and nothing is deleted. Empty staff

@@ -6,6 +6,8 @@
 
 // The fund's namespace base: scheme and host of its schema addresses, as its files declare them.
 inline const QString kFundNamespaceBase = QStringLiteral("http://пф.рф");
+// The namespace of the fund's legacy individual-information files (root ФайлТВН): the bare address.
+inline const QString kFundLegacyNamespace = kFundNamespaceBase;
 
 // Reads an ЕФС-1 file (format of 2022-09-22 and its later revisions, whose namespaces are found by
 // their families whatever their prefixes and dates) and appends its found rows: one row per work

@@ -4,6 +4,7 @@
 #include "nameimport/efs1reader.h"
 #include "nameimport/newpddata.h"
 #include "nameimport/nsxml.h"
+#include "nameimport/oldpdreader.h"
 #include "xml/xmldoc.h"
 
 #include <QDir>
@@ -27,6 +28,9 @@ std::optional<IsReader> readerByContent(const QString &path)
     const auto root = Xml::readRootStart(path);
     if (!root)
         return std::nullopt;
+    // The legacy files have a root of their own, whatever their name says.
+    if (root->name == kLegacyRoot)
+        return IsReader::OldPd;
     if (!isExchangeRoot(root->name))
         return std::nullopt;
     const QString document = NsXml::documentOf(root->defaultNamespace);
@@ -76,10 +80,8 @@ QStringList readIsFile(const QString &fileName, QList<FoundRow> &rows)
                 messages << error;
             break;
         }
-        case IsReader::OldPd:
-        case IsReader::TextPd:
-            messages << QStringLiteral("Файлы индивидуальных сведений этого формата пока не читаются: ") + shown;
-            break;
+        case IsReader::OldPd: messages << LoadFromOldPD(fileName, rows); break;
+        case IsReader::TextPd: messages << LoadFromTextPD(fileName, rows); break;
         }
     } catch (const SomratError &e) {
         messages << QStringLiteral("Ошибка при чтении файла ") + shown + QStringLiteral(": ") + e.message();

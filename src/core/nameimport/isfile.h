@@ -23,8 +23,8 @@ enum class IsReader {
     TextPd, // the legacy text format
 };
 
-// The reader for a file. What the file holds decides first: the root element and the document its
-// default namespace names (readerByContent). Only when the content does not say (no such file, not
+// The reader for a file. What the file holds decides first: the root element (ФайлТВН is the
+// legacy XML format) and the document its default namespace names (readerByContent). Only when the content does not say (no such file, not
 // XML, a root or namespace of no known shape) does the name decide (readerByName).
 IsReader chooseReader(const QString &path);
 std::optional<IsReader> readerByContent(const QString &path);

@@ -1,0 +1,119 @@
+#include "db/wizardstore.h"
+
+#include "app/datetext.h"
+#include "db/database.h"
+#include "db/liststore.h"
+#include "db/sqlfunctions.h"
+
+namespace WizardStore {
+
+namespace {
+QString textAt(const QSqlQuery &q, int i)
+{
+    const QVariant v = q.value(i);
+    if (v.isNull())
+        return {};
+    if (v.typeId() == QMetaType::Double)
+        return NumberText::format(v.toDouble());
+    return v.toString();
+}
+} // namespace
+
+QList<StoredPeriod> periodsOfEmployee(int emplId)
+{
+    QList<StoredPeriod> rows;
+    QSqlQuery q = dbExec(QStringLiteral("SELECT period_id, begDate, endDate, post_staff, post, list1_2, rate, hours, "
+                                        "dopTariff, utClass FROM WorkPeriod WHERE empl_id=? "
+                                        "ORDER BY DateValue(begDate), period_id"),
+                         {emplId});
+    while (dbNext(q)) {
+        StoredPeriod p;
+        p.period_id = q.value(0).toInt();
+        p.begDate = textAt(q, 1);
+        p.endDate = textAt(q, 2);
+        p.post_staff = textAt(q, 3);
+        p.post = textAt(q, 4);
+        p.list12 = textAt(q, 5);
+        p.rate = textAt(q, 6);
+        p.hours = textAt(q, 7);
+        p.dopTariff = textAt(q, 8);
+        p.utClass = textAt(q, 9);
+        rows.append(p);
+    }
+    q.finish();
+    if (rows.isEmpty())
+        return rows;
+    // The basis codes of all the periods in one statement.
+    QSqlQuery b = dbExec(QStringLiteral("SELECT b.period_id, b.name FROM PrivilegeBasis b INNER JOIN WorkPeriod w ON "
+                                        "w.period_id=b.period_id WHERE w.empl_id=? ORDER BY b.privBasis_id"),
+                         {emplId});
+    QHash<int, int> index;
+    for (int i = 0; i < rows.size(); ++i)
+        index.insert(rows[i].period_id, i);
+    QHash<int, int> filled;
+    while (dbNext(b)) {
+        const int id = b.value(0).toInt();
+        const int n = filled.value(id);
+        if (n >= 3 || !index.contains(id))
+            continue;
+        rows[index.value(id)].basis[size_t(n)] = textAt(b, 1);
+        filled[id] = n + 1;
+    }
+    return rows;
+}
+
+void storePeriod(const TEmployee &empl, TWorkPeriod &period)
+{
+    const bool existing = period.period_id != -1;
+    const int keyBefore = period.period_id;
+    try {
+        DbWriteTransaction tr;
+        savePeriod(empl, period);
+        if (existing && period.rate.trimmed().isEmpty())
+            dbExec(QStringLiteral("UPDATE WorkPeriod SET rate=NULL WHERE period_id=?"), {period.period_id});
+        if (existing && period.hours.trimmed().isEmpty())
+            dbExec(QStringLiteral("UPDATE WorkPeriod SET hours=NULL WHERE period_id=?"), {period.period_id});
+        tr.commit();
+    } catch (...) {
+        period.period_id = keyBefore;
+        throw;
+    }
+}
+
+void deletePeriod(int periodId)
+{
+    DbWriteTransaction tr;
+    dbExec(QStringLiteral("DELETE FROM PrivilegeBasis WHERE period_id=?"), {periodId});
+    dbExec(QStringLiteral("DELETE FROM WorkPeriod WHERE period_id=?"), {periodId});
+    tr.commit();
+}
+
+void deleteEmployee(int emplId)
+{
+    DbWriteTransaction tr;
+    dbExec(QStringLiteral("DELETE FROM PrivilegeBasis WHERE period_id IN (SELECT period_id FROM WorkPeriod WHERE "
+                          "empl_id=?)"),
+           {emplId});
+    dbExec(QStringLiteral("DELETE FROM WorkPeriod WHERE empl_id=?"), {emplId});
+    dbExec(QStringLiteral("DELETE FROM Employee WHERE empl_id=?"), {emplId});
+    tr.commit();
+}
+
+void deletePosition(int positionId)
+{
+    DbWriteTransaction tr;
+    dbExec(QStringLiteral("DELETE FROM PrivilegeBasis WHERE position_id=?"), {positionId});
+    dbExec(QStringLiteral("DELETE FROM ListPos WHERE position_id=?"), {positionId});
+    tr.commit();
+}
+
+bool subdivisionTaken(int listId, const QString &num, const QString &sectName, int subdivId)
+{
+    QSqlQuery q = dbExec(QStringLiteral("SELECT subdiv_id FROM Subdivision WHERE list_id=? AND num=? AND subdiv_id<>? "
+                                        "AND coalesce(sectionName, '')=? COLLATE ") +
+                             QLatin1String(kRussianCollation) + QStringLiteral(" LIMIT 1"),
+                         {listId, num, subdivId, sectName});
+    return dbNext(q);
+}
+
+} // namespace WizardStore

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "model/records.h"
+
+#include <QList>
+#include <QString>
+
+// Statements of the data-entry wizard and of its work period editor: the stored periods of one
+// employee, the deletion of a position, an employee or a period with what hangs on it (each in one
+// transaction: a failure part-way leaves the record whole), and the duplicate test of a subdivision.
+namespace WizardStore {
+
+// A stored work period as the period editor shows and edits it.
+struct StoredPeriod {
+    int period_id = -1;
+    QString begDate, endDate, post_staff, post, list12, rate, hours, dopTariff, utClass;
+    std::array<QString, 3> basis; // the first three basis codes, in stored order
+};
+
+// The periods of the employee by begin date (then by key, so equal dates keep their order).
+QList<StoredPeriod> periodsOfEmployee(int emplId);
+
+// Stores a period with savePeriod and, for a period already stored, empties a stored rate or hours
+// whose field was emptied (savePeriod leaves such a column as it was). One transaction.
+void storePeriod(const TEmployee &empl, TWorkPeriod &period);
+
+void deletePeriod(int periodId);
+// The employee with his periods and their basis codes.
+void deleteEmployee(int emplId);
+// The position with its basis codes.
+void deletePosition(int positionId);
+
+// Another subdivision of the list (not subdivId; -1 for a new one) has this number and section:
+// letter case of the section ignored, a missing section equal to an empty one, as the list store
+// matches subdivisions.
+bool subdivisionTaken(int listId, const QString &num, const QString &sectName, int subdivId);
+
+} // namespace WizardStore

@@ -1,0 +1,802 @@
+#include "wizard/wizard.h"
+
+#include "app/datetext.h"
+#include "app/error.h"
+#include "db/cardstore.h"
+#include "db/liststore.h"
+#include "db/subdivstore.h"
+#include "listxml/listsaver.h"
+#include "model/basisrules.h"
+#include "model/periods.h"
+
+#include <QDir>
+
+#include <algorithm>
+
+namespace {
+
+QString digitsOf(const QString &text)
+{
+    QString d;
+    for (QChar c : text)
+        if (c.isDigit() && c.unicode() < 128)
+            d += c;
+    return d;
+}
+
+bool filled(const QString &s)
+{
+    return !s.trimmed().isEmpty();
+}
+
+// "XXX-XXX-XXXXXX" from the twelve digits of the registration number.
+QString regNumText(const QString &digits)
+{
+    return digits.left(3) + QLatin1Char('-') + digits.mid(3, 3) + QLatin1Char('-') + digits.mid(6);
+}
+
+// "NNN-NNN-NNN NN" from the eleven digits of the insurance number.
+QString snilsText(const QString &digits)
+{
+    return digits.left(3) + QLatin1Char('-') + digits.mid(3, 3) + QLatin1Char('-') + digits.mid(6, 3) +
+           QLatin1Char(' ') + digits.mid(9);
+}
+
+bool optionalDateValid(const QString &text)
+{
+    return DateText::isEmpty(text) || DateText::isValid(text);
+}
+
+void takeOfficial(std::unique_ptr<TOfficial> &o, const TOfficial &fields)
+{
+    if (!o)
+        o = std::make_unique<TOfficial>();
+    o->fio = fields.fio;
+    o->post = fields.post;
+    o->phone = fields.phone;
+}
+
+template <class T> void eraseValue(std::vector<T> &v, const T &value)
+{
+    v.erase(std::remove(v.begin(), v.end(), value), v.end());
+}
+
+} // namespace
+
+TOrgMasterModel::TOrgMasterModel(Ui &ui, const WizardChoices &choices, const QDate &today)
+    : fUi(ui), fChoices(choices), fToday(today)
+{
+    auto list = std::make_unique<TMPage>(PageKind::List, QStringLiteral("1. Сомрат"), 1);
+    // The reporting year is offered around the year whose list is due: before June the lists of the
+    // past year are still being made.
+    const int y = today.year() - (today.month() < 6 ? 1 : 0);
+    list->list.years = {y - 1, y, y + 1};
+    list->list.yearIndex = 2;
+    list->enabled = true;
+    auto orgPage = std::make_unique<TMPage>(PageKind::Org, QStringLiteral("2. Предприятие"), 2);
+    orgPage->enabled = true;
+    auto act = std::make_unique<TMPage>(PageKind::OrgAct, QStringLiteral("3. Деятельность"), 3);
+    act->act.filllstAll(fChoices.activities);
+    addPage(std::move(list));
+    addPage(std::move(orgPage));
+    addPage(std::move(act));
+    newSubdivPage(1);
+    addPage(std::make_unique<TMPage>(PageKind::Print, QStringLiteral("5. Печать перечня"), 10));
+    addPage(std::make_unique<TMPage>(PageKind::Save, QStringLiteral("6. Сохранение в xml"), 11));
+    addPage(std::make_unique<TMPage>(PageKind::Ready, QStringLiteral("Готово!"), 12));
+    for (const auto &p : fPages)
+        pageList.push_back(p.get());
+    org.list_id = -1;
+}
+
+TOrgMasterModel::~TOrgMasterModel() = default;
+
+TMPage *TOrgMasterModel::addPage(std::unique_ptr<TMPage> page)
+{
+    fPages.push_back(std::move(page));
+    return fPages.back().get();
+}
+
+TMPage *TOrgMasterModel::newSubdivPage(int n)
+{
+    auto p = std::make_unique<TMPage>(PageKind::Subdiv,
+                                      n == 1 ? QStringLiteral("4. Подразделения")
+                                             : QStringLiteral("4.") + QString::number(n) +
+                                                   QStringLiteral(" Новое подразделение"),
+                                      4);
+    p->subdivNumber = n;
+    return addPage(std::move(p));
+}
+
+QString TOrgMasterModel::subdivText(int n, const QString &name)
+{
+    return QStringLiteral("4.") + QString::number(n) + QLatin1Char(' ') + name;
+}
+
+int TOrgMasterModel::indexOf(const TMPage *page) const
+{
+    const auto it = std::find(pageList.begin(), pageList.end(), page);
+    return it == pageList.end() ? -1 : int(it - pageList.begin());
+}
+
+TMPage *TOrgMasterModel::pageOf(PageKind kind) const
+{
+    for (TMPage *p : pageList)
+        if (p->kind == kind)
+            return p;
+    return nullptr;
+}
+
+std::vector<TMPage *> TOrgMasterModel::roots() const
+{
+    std::vector<TMPage *> r;
+    for (TMPage *p : pageList)
+        if (!p->parent)
+            r.push_back(p);
+    return r;
+}
+
+std::vector<TMPage *> TOrgMasterModel::children(const TMPage *page) const
+{
+    std::vector<TMPage *> r;
+    for (TMPage *p : pageList)
+        if (p->parent == page)
+            r.push_back(p);
+    return r;
+}
+
+TMPage *TOrgMasterModel::subdivOf(const TMPage *page) const
+{
+    if (!page)
+        return nullptr;
+    if (page->kind == PageKind::Subdiv)
+        return const_cast<TMPage *>(page);
+    return page->parent;
+}
+
+TPeriod TOrgMasterModel::reportingPeriod() const
+{
+    return ListPeriodRange(org.year, org.period, false);
+}
+
+// ---- validity ------------------------------------------------------------------------------------
+
+QSet<QString> TOrgMasterModel::invalidFields(const TMPage &page) const
+{
+    QSet<QString> bad;
+    switch (page.kind) {
+    case PageKind::List:
+        if (page.list.otherDate && !DateText::isValid(page.list.date))
+            bad << QStringLiteral("date");
+        break;
+    case PageKind::Org: {
+        const auto &o = page.org;
+        if (digitsOf(o.regNum).size() != 12)
+            bad << QStringLiteral("regNum");
+        if (!filled(o.name))
+            bad << QStringLiteral("name");
+        if (o.orgType.isEmpty() || !fChoices.orgTypes.contains(o.orgType))
+            bad << QStringLiteral("orgType");
+        if (!filled(o.dir.fio))
+            bad << QStringLiteral("dir");
+        if (!filled(o.bossOK.fio))
+            bad << QStringLiteral("bossOK");
+        if (!filled(o.bossOK.phone))
+            bad << QStringLiteral("bossOKPhone");
+        break;
+    }
+    case PageKind::OrgAct:
+    case PageKind::SubdivAct:
+        if (page.act.getlstSelected().isEmpty())
+            bad << QStringLiteral("acts");
+        break;
+    case PageKind::Subdiv: {
+        const auto &s = page.subdiv;
+        if (!filled(s.num))
+            bad << QStringLiteral("num");
+        if (!filled(s.name))
+            bad << QStringLiteral("name");
+        if (s.manuf && !filled(s.manufName))
+            bad << QStringLiteral("manufName");
+        if (s.sect && !filled(s.sectName))
+            bad << QStringLiteral("sectName");
+        break;
+    }
+    case PageKind::Position: {
+        const auto &p = page.pos;
+        if (!filled(p.proff))
+            bad << QStringLiteral("proff");
+        // Counts must be numbers: anything else could not be stored.
+        if (!NumberText::parse(p.total.trimmed()))
+            bad << QStringLiteral("total");
+        const QString fact = p.fact.trimmed();
+        if (fact.isEmpty() ||
+            !std::all_of(fact.begin(), fact.end(), [](QChar c) { return c.isDigit() && c.unicode() < 128; }))
+            bad << QStringLiteral("fact");
+        if (!filled(p.docs))
+            bad << QStringLiteral("docs");
+        if (!DateText::isValid(p.begDate))
+            bad << QStringLiteral("begDate");
+        // An end date is optional, but a half-typed one is no date and would be stored as text.
+        if (!optionalDateValid(p.endDate))
+            bad << QStringLiteral("endDate");
+        bool basis = false;
+        for (const QString &b : p.basis)
+            basis = basis || (!b.isEmpty() && fChoices.position.bases.contains(b));
+        if (!basis)
+            bad << QStringLiteral("basis");
+        if (basesNeedListCode(p.basis) &&
+            (p.list12.isEmpty() || !listCodesForBases(p.basis, fChoices.position).contains(p.list12)))
+            bad << QStringLiteral("list12");
+        break;
+    }
+    case PageKind::Employee: {
+        const auto &e = page.empl;
+        const QString d = digitsOf(e.num);
+        if (d.size() != 11 || !IsValidSnils(d))
+            bad << QStringLiteral("num");
+        if (!filled(e.fam))
+            bad << QStringLiteral("fam");
+        if (!filled(e.nam))
+            bad << QStringLiteral("nam");
+        if (!e.noOt && !filled(e.ot))
+            bad << QStringLiteral("ot");
+        if (!optionalDateValid(e.pensionDate))
+            bad << QStringLiteral("pensionDate");
+        break;
+    }
+    case PageKind::PosIntro:
+    case PageKind::NameListQuestion:
+    case PageKind::Print:
+    case PageKind::Save:
+    case PageKind::Ready: break;
+    }
+    return bad;
+}
+
+bool TOrgMasterModel::pageValid(const TMPage &page) const
+{
+    return invalidFields(page).isEmpty();
+}
+
+bool TOrgMasterModel::nextEnabled() const
+{
+    if (closeVisible())
+        return false;
+    const TMPage &p = *current();
+    if (!pageValid(p))
+        return false;
+    if (p.kind == PageKind::Employee)
+        return !p.periods.isEmpty();
+    return true;
+}
+
+bool TOrgMasterModel::addEnabled() const
+{
+    const TMPage &p = *current();
+    if (p.kind == PageKind::Position)
+        return pageValid(p);
+    if (p.kind == PageKind::Employee)
+        return pageValid(p) && !p.periods.isEmpty();
+    return false;
+}
+
+bool TOrgMasterModel::periodsEnabled() const
+{
+    const TMPage &p = *current();
+    return p.kind == PageKind::Employee && pageValid(p);
+}
+
+// ---- moving --------------------------------------------------------------------------------------
+
+bool TOrgMasterModel::next()
+{
+    if (!nextEnabled())
+        return false;
+    TMPage *from = current();
+    prevPageIndex = currPageIndex;
+    ++currPageIndex;
+    return switchPage(from, true);
+}
+
+bool TOrgMasterModel::back()
+{
+    if (currPageIndex == 0)
+        return false;
+    TMPage *from = current();
+    prevPageIndex = currPageIndex;
+    --currPageIndex;
+    return switchPage(from, false);
+}
+
+bool TOrgMasterModel::select(TMPage *page)
+{
+    const int i = indexOf(page);
+    if (i < 0 || !page->enabled)
+        return false;
+    if (page == current())
+        return true;
+    TMPage *from = current();
+    prevPageIndex = currPageIndex;
+    currPageIndex = i;
+    // A jump through the tree adds no pages: the pages behind a reached page exist already.
+    return switchPage(from, false);
+}
+
+bool TOrgMasterModel::switchPage(TMPage *from, bool forward)
+{
+    const int target = currPageIndex;
+    currPageIndex = indexOf(from);
+    const QString err = onHide(*from, forward);
+    if (!err.isEmpty()) {
+        fUi.error(err);
+        return false;
+    }
+    currPageIndex = target;
+    if (forward) {
+        TMPage *s = subdivOf(from);
+        TMPage *created = nullptr;
+        if (from->kind == PageKind::Subdiv && !from->pAct && org.actTypes.size() > 1) {
+            auto p = std::make_unique<TMPage>(PageKind::SubdivAct, QStringLiteral("Деятельность"), 5);
+            p->parent = from;
+            p->act.filllstAll(org.actTypes);
+            created = from->pAct = addPage(std::move(p));
+        } else if (s && !s->pPosition) {
+            auto p = std::make_unique<TMPage>(PageKind::PosIntro, QStringLiteral("Позиции штатного расписания"), 6);
+            p->parent = s;
+            created = s->pPosition = addPage(std::move(p));
+        } else if (from->kind == PageKind::PosIntro && s->pPosArray.empty()) {
+            created = newPositionPage(s, nullptr);
+        } else if (from->kind == PageKind::Position &&
+                   (currPageIndex >= int(pageList.size()) || pageList[size_t(currPageIndex)]->kind != PageKind::Position) &&
+                   !s->pNameList) {
+            auto p = std::make_unique<TMPage>(PageKind::NameListQuestion, QStringLiteral("Поименный список работников"),
+                                              8);
+            p->parent = s;
+            created = s->pNameList = addPage(std::move(p));
+        } else if (from->kind == PageKind::NameListQuestion && s->pNameListArray.empty() && from->fillNameList) {
+            created = newEmployeePage(s, nullptr);
+        }
+        if (created) {
+            pageList.insert(pageList.begin() + currPageIndex, created);
+        } else if (s && ((from->kind == PageKind::NameListQuestion && !from->fillNameList && s->pNameListArray.empty()) ||
+                         (from->kind == PageKind::Employee && !s->pNameListArray.empty() &&
+                          s->pNameListArray.back() == from))) {
+            askAnotherSubdivision(from, s);
+        }
+    }
+    TMPage *page = current();
+    page->enabled = true;
+    onShow(*page);
+    return true;
+}
+
+bool TOrgMasterModel::askAnotherSubdivision(TMPage *from, TMPage *subdiv)
+{
+    const std::vector<TMPage *> r = roots();
+    const auto it = std::find(r.begin(), r.end(), subdiv);
+    if (it != r.end() && it + 1 != r.end() && (*(it + 1))->kind == PageKind::Subdiv)
+        return false; // the next subdivision exists already: go on to it
+    if (fUi.confirmOkCancel(QStringLiteral("Теперь Вы можете вводить данные о следующем подразделении.\n\rДобавить "
+                                           "в перечень еще одно подразделение?"))) {
+        ++currSubdivIndex;
+        TMPage *p = newSubdivPage(currSubdivIndex);
+        p->enabled = true;
+        currPageIndex = indexOf(from) + 1;
+        pageList.insert(pageList.begin() + currPageIndex, p);
+        return true;
+    }
+    currPageIndex = indexOf(pageOf(PageKind::Print));
+    return false;
+}
+
+TMPage *TOrgMasterModel::newPositionPage(TMPage *subdiv, TMPage *after)
+{
+    auto p = std::make_unique<TMPage>(PageKind::Position, QStringLiteral("Новая профессия"), 7);
+    p->parent = subdiv;
+    TMPage *page = addPage(std::move(p));
+    auto &a = subdiv->pPosArray;
+    const auto it = std::find(a.begin(), a.end(), after);
+    a.insert(it == a.end() ? a.end() : it + 1, page);
+    return page;
+}
+
+TMPage *TOrgMasterModel::newEmployeePage(TMPage *subdiv, TMPage *after)
+{
+    auto p = std::make_unique<TMPage>(PageKind::Employee, QStringLiteral("Новый работник"), 9);
+    p->parent = subdiv;
+    TMPage *page = addPage(std::move(p));
+    auto &a = subdiv->pNameListArray;
+    const auto it = std::find(a.begin(), a.end(), after);
+    a.insert(it == a.end() ? a.end() : it + 1, page);
+    return page;
+}
+
+bool TOrgMasterModel::addProffesion()
+{
+    TMPage *from = current();
+    if (from->kind != PageKind::Position || !addEnabled())
+        return false;
+    prevPageIndex = currPageIndex;
+    // The current page is stored first; the new page comes only when it could be.
+    const QString err = onHide(*from, true);
+    if (!err.isEmpty()) {
+        fUi.error(err);
+        return false;
+    }
+    TMPage *p = newPositionPage(from->parent, from);
+    currPageIndex = indexOf(from) + 1;
+    pageList.insert(pageList.begin() + currPageIndex, p);
+    p->enabled = true;
+    onShow(*p);
+    return true;
+}
+
+bool TOrgMasterModel::addEmpl()
+{
+    TMPage *from = current();
+    if (from->kind != PageKind::Employee || !addEnabled())
+        return false;
+    prevPageIndex = currPageIndex;
+    const QString err = onHide(*from, true);
+    if (!err.isEmpty()) {
+        fUi.error(err);
+        return false;
+    }
+    TMPage *p = newEmployeePage(from->parent, from);
+    currPageIndex = indexOf(from) + 1;
+    pageList.insert(pageList.begin() + currPageIndex, p);
+    p->enabled = true;
+    onShow(*p);
+    return true;
+}
+
+bool TOrgMasterModel::delProffesion()
+{
+    TMPage *page = current();
+    if (page->kind != PageKind::Position)
+        return false;
+    if (page->posCreated && page->posRec.position_id != -1) {
+        if (!fUi.confirmOkCancel(QStringLiteral("Вы действительно хотите удалить запись о професии ") +
+                                 page->posRec.proff + QLatin1Char('?')))
+            return false;
+        try {
+            WizardStore::deletePosition(page->posRec.position_id);
+        } catch (const SomratError &e) {
+            fUi.error(e.message());
+            return false;
+        }
+    }
+    removePage(page);
+    return true;
+}
+
+bool TOrgMasterModel::delEmpl()
+{
+    TMPage *page = current();
+    if (page->kind != PageKind::Employee)
+        return false;
+    if (page->emplCreated && page->emplRec.empl_id != -1) {
+        const TEmployee &e = page->emplRec;
+        if (!fUi.confirmOkCancel(QStringLiteral("Вы действительно хотите удалить запись о работнике (") + e.fam +
+                                 QLatin1Char(' ') + e.nam + QLatin1Char(' ') + e.ot + QStringLiteral(")?")))
+            return false;
+        try {
+            WizardStore::deleteEmployee(e.empl_id);
+        } catch (const SomratError &e) {
+            fUi.error(e.message());
+            return false;
+        }
+    }
+    removePage(page);
+    return true;
+}
+
+void TOrgMasterModel::removePage(TMPage *page)
+{
+    const int i = indexOf(page);
+    TMPage *s = page->parent;
+    eraseValue(s->pPosArray, page);
+    eraseValue(s->pNameListArray, page);
+    pageList.erase(pageList.begin() + i);
+    currPageIndex = std::max(0, i - 1);
+    prevPageIndex = currPageIndex;
+    fPages.erase(std::remove_if(fPages.begin(), fPages.end(), [page](const auto &p) { return p.get() == page; }),
+                 fPages.end());
+    onShow(*current());
+}
+
+// ---- leaving and showing pages -------------------------------------------------------------------
+
+QString TOrgMasterModel::onHide(TMPage &page, bool forward)
+{
+    try {
+        switch (page.kind) {
+        case PageKind::List: return hideList(page);
+        case PageKind::Org: return hideOrg(page, forward);
+        case PageKind::OrgAct: return hideOrgAct(page);
+        case PageKind::Subdiv: return hideSubdiv(page, forward);
+        case PageKind::SubdivAct: return hideSubdivAct(page);
+        case PageKind::Position: return hidePosition(page);
+        case PageKind::Employee: return hideEmployee(page, forward);
+        case PageKind::PosIntro:
+        case PageKind::NameListQuestion:
+        case PageKind::Print:
+        case PageKind::Save:
+        case PageKind::Ready: break;
+        }
+    } catch (const SomratError &e) {
+        return e.message();
+    }
+    return {};
+}
+
+void TOrgMasterModel::onShow(TMPage &page)
+{
+    if (page.kind == PageKind::Employee) {
+        refreshPeriods(page);
+    } else if (page.kind == PageKind::SubdivAct) {
+        // The subdivision chooses among the organisation's types as they stand now.
+        const QStringList chosen = page.act.getlstSelected();
+        page.act.filllstAll(org.actTypes);
+        for (const QString &a : chosen)
+            page.act.selectActivity(a);
+    }
+}
+
+QString TOrgMasterModel::hideList(TMPage &page)
+{
+    const auto &l = page.list;
+    if (l.otherDate && !DateText::isValid(l.date))
+        return QStringLiteral("Укажите дату Перечня в виде ДД.ММ.ГГГГ");
+    org.date = l.otherDate ? DateText::format(*DateText::parse(l.date)) : DateText::format(fToday);
+    org.listType = l.firstTime ? QStringLiteral("ИСХОДНЫЙ") : QStringLiteral("КОРРЕКТИРУЮЩИЙ");
+    org.year = QString::number(l.years.value(l.yearIndex));
+    org.period = PeriodCodeByIndex(l.periodIndex);
+    saveListData(org);
+    return {};
+}
+
+QString TOrgMasterModel::hideOrg(TMPage &page, bool forward)
+{
+    const auto &o = page.org;
+    org.num = regNumText(digitsOf(o.regNum));
+    org.name = o.name;
+    org.orgType = o.orgType;
+    takeOfficial(org.dir, o.dir);
+    takeOfficial(org.bossOK, o.bossOK);
+    takeOfficial(org.bossPK, o.bossPK);
+    if (!pageValid(page) || org.list_id == -1)
+        return {};
+    // Two lists of one organisation for one period could not be told apart: the card refuses
+    // them, and so does the wizard. Going back to change the year or period stays possible.
+    if (findList(org.num, org.year.toInt(), org.period, org.list_id) != -1) {
+        if (!forward)
+            return {};
+        return QStringLiteral("В базе данных уже есть Перечень для организации ") + org.num + QStringLiteral(" за ") +
+               org.year + QStringLiteral(" год!");
+    }
+    saveOrgData(org);
+    return {};
+}
+
+QString TOrgMasterModel::hideOrgAct(TMPage &page)
+{
+    org.actTypes = page.act.getlstSelected();
+    if (!org.actTypes.isEmpty() && org.list_id != -1)
+        saveOrgActivity(org);
+    return {};
+}
+
+QString TOrgMasterModel::hideSubdiv(TMPage &page, bool)
+{
+    const auto &f = page.subdiv;
+    page.text = subdivText(page.subdivNumber, f.name);
+    page.subdivCreated = true;
+    TSubdivision &s = page.subdivRec;
+    s.num = f.num.trimmed();
+    s.name = f.name;
+    s.discript = f.discript;
+    s.manufName = f.manuf ? f.manufName : QString();
+    s.manufDiscr = f.manuf ? f.manufDiscr : QString();
+    s.sectName = f.sect ? f.sectName : QString();
+    s.sectDiscr = f.sect ? f.sectDiscr : QString();
+    if (!pageValid(page) || org.list_id == -1)
+        return {};
+    // Refused here, by the user's page, for a new subdivision and a changed one alike.
+    if (WizardStore::subdivisionTaken(org.list_id, s.num, s.sectName, s.subdiv_id))
+        return QStringLiteral("Запись о подразделении с таким номером и таким участком уже существует!");
+    const QString err = saveSubdiv(org, s);
+    if (!err.isEmpty())
+        return err;
+    if (org.actTypes.size() == 1 && s.actTypes.isEmpty()) {
+        s.actTypes = org.actTypes;
+        saveSubdivActivity(s);
+    }
+    return {};
+}
+
+QString TOrgMasterModel::hideSubdivAct(TMPage &page)
+{
+    TSubdivision &s = page.parent->subdivRec;
+    s.actTypes = page.act.getlstSelected();
+    if (!s.actTypes.isEmpty() && s.subdiv_id != -1)
+        saveSubdivActivity(s);
+    return {};
+}
+
+QString TOrgMasterModel::hidePosition(TMPage &page)
+{
+    const auto &f = page.pos;
+    if (filled(f.proff))
+        page.text = f.proff;
+    page.posCreated = true;
+    TListPosition &p = page.posRec;
+    p.proff = f.proff;
+    p.okpdtr = f.okpdtr;
+    p.discr = f.discr;
+    p.total = f.total.trimmed();
+    p.fact = f.fact.trimmed();
+    p.period.fBeg = f.begDate;
+    p.period.fEnd = DateText::normalize(f.endDate);
+    p.posType = changeTypeVisible() ? f.chStatus : QString();
+    p.basis = f.basis;
+    p.list12 = f.list12;
+    p.dopTariff = f.dopTariff ? fChoices.position.tariffMark : QString();
+    p.docs = f.docs;
+    const TSubdivision &s = page.parent->subdivRec;
+    if (pageValid(page) && s.subdiv_id != -1)
+        savePosition(s, p);
+    return {};
+}
+
+void TOrgMasterModel::takeEmployeeFields(TMPage &page)
+{
+    const auto &f = page.empl;
+    page.emplCreated = true;
+    TEmployee &e = page.emplRec;
+    e.num = snilsText(digitsOf(f.num));
+    e.fam = f.fam;
+    e.nam = f.nam;
+    e.ot = f.noOt ? QString() : f.ot;
+    e.pensionDate = DateText::normalize(f.pensionDate);
+}
+
+QString TOrgMasterModel::hideEmployee(TMPage &page, bool)
+{
+    if (filled(page.empl.fam))
+        page.text = page.empl.fam;
+    takeEmployeeFields(page);
+    const TSubdivision &s = page.parent->subdivRec;
+    if (!pageValid(page) || s.subdiv_id == -1)
+        return {};
+    // One person is entered once per subdivision: a second page with his number would store the
+    // same employee twice (or, with equal names, share one record between two pages).
+    for (const TMPage *other : page.parent->pNameListArray)
+        if (other != &page && other->emplCreated && other->emplRec.num == page.emplRec.num)
+            return QStringLiteral("Работник со страховым номером ") + page.emplRec.num +
+                   QStringLiteral(" уже введен в этом подразделении (") + other->emplRec.fam + QStringLiteral(")");
+    saveEmpl(s.subdiv_id, page.emplRec);
+    return {};
+}
+
+// ---- page fields with rules ----------------------------------------------------------------------
+
+void TOrgMasterModel::setPositionBasis(TMPage &page, int i, const QString &value)
+{
+    if (i < 0 || i > 2)
+        return;
+    page.pos.basis[size_t(i)] = value.toUpper();
+    updatePositionTariff(page);
+}
+
+void TOrgMasterModel::setPositionList12(TMPage &page, const QString &value)
+{
+    page.pos.list12 = value;
+    if (page.pos.okpdtr.trimmed().isEmpty() && !value.isEmpty()) {
+        const QStringList names = SubdivStore::okpdtrNames(value);
+        if (!names.isEmpty())
+            page.pos.okpdtr = names.first();
+    }
+    updatePositionTariff(page);
+}
+
+QStringList TOrgMasterModel::positionListCodes(const TMPage &page) const
+{
+    return listCodesForBases(page.pos.basis, fChoices.position);
+}
+
+bool TOrgMasterModel::positionTariffEnabled(const TMPage &page) const
+{
+    return DopTariffLgots().Exclusion(page.pos.basis, page.pos.list12);
+}
+
+void TOrgMasterModel::updatePositionTariff(TMPage &page)
+{
+    page.pos.dopTariff = DopTariffLgots().NeedsAT(page.pos.basis, reportingPeriod(), page.pos.list12);
+}
+
+void TOrgMasterModel::setNoPatronymic(TMPage &page, bool on)
+{
+    page.empl.noOt = on;
+    if (on)
+        page.empl.ot.clear();
+}
+
+// ---- employees and their periods -----------------------------------------------------------------
+
+QString TOrgMasterModel::employeeCaption(const TMPage &page) const
+{
+    const TEmployee &e = page.emplRec;
+    return e.num + QLatin1Char(' ') + e.fam + QLatin1Char(' ') + e.nam + QLatin1Char(' ') + e.ot;
+}
+
+QString TOrgMasterModel::preparePeriodEditor(TPeriodEditor &editor)
+{
+    TMPage &page = *current();
+    if (page.kind != PageKind::Employee || !pageValid(page))
+        return QStringLiteral("Заполните данные о работнике");
+    const QString err = onHide(page, true);
+    if (!err.isEmpty()) {
+        fUi.error(err);
+        return err;
+    }
+    if (page.emplRec.empl_id == -1) {
+        const QString msg = QStringLiteral("Сначала укажите данные о подразделении");
+        fUi.error(msg);
+        return msg;
+    }
+    editor.empl = page.emplRec;
+    editor.positions.clear();
+    for (const TMPage *p : page.parent->pPosArray)
+        if (p->posCreated && filled(p->posRec.proff))
+            editor.positions.push_back(p->posRec);
+    editor.reportingPeriod = reportingPeriod();
+    editor.currPeriod_id = -1;
+    return {};
+}
+
+void TOrgMasterModel::refreshPeriods(TMPage &page)
+{
+    if (page.kind != PageKind::Employee)
+        return;
+    page.periods = page.emplRec.empl_id == -1 ? QList<WizardStore::StoredPeriod>()
+                                              : WizardStore::periodsOfEmployee(page.emplRec.empl_id);
+}
+
+// ---- the file and the end ------------------------------------------------------------------------
+
+QString TOrgMasterModel::saveToFolder(const QString &folder, bool &wantsToView)
+{
+    wantsToView = false;
+    if (org.list_id == -1 || folder.isEmpty())
+        return {};
+    QString path;
+    try {
+        SilentProgress progress;
+        TListSaver saver(progress);
+        path = QDir(folder).filePath(saver.save(folder, org.list_id, false));
+    } catch (const SomratError &e) {
+        fUi.error(QStringLiteral("Не удалось сохранить Перечень в файл: ") + e.message());
+        return {};
+    }
+    wantsToView = fUi.informOkCancel(QStringLiteral("Перечень был успешно сохранен в файл \n\r") +
+                                     QDir::toNativeSeparators(path) + QStringLiteral("\n") + QStringLiteral("\r") +
+                                     QStringLiteral("Хотите просмотреть этот файл?"));
+    return path;
+}
+
+void TOrgMasterModel::cancel()
+{
+    if (org.list_id == -1)
+        return;
+    if (!org.dir || org.dir->off_id == -1) {
+        try {
+            deleteList(org.list_id);
+        } catch (const SomratError &e) {
+            fUi.error(e.message());
+            return;
+        }
+        org.list_id = -1;
+    }
+}

@@ -1,0 +1,229 @@
+#pragma once
+
+#include "app/ui.h"
+#include "db/wizardstore.h"
+#include "model/listcard.h"
+#include "model/records.h"
+#include "wizard/periodeditor.h"
+
+#include <QDate>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+// The data-entry wizard without its window: the pages in their order of visiting, the stage tree,
+// the rules that add pages while the user moves forward, the fields and validity of every page and
+// what leaving a page stores. The window shows the current page and forwards every change here.
+
+enum class PageKind {
+    List,             // 1. the list header
+    Org,              // 2. the organisation and its officials
+    OrgAct,           // 3. the organisation's activity types
+    Subdiv,           // 4.n a subdivision
+    SubdivAct,        // a subdivision's activity types
+    PosIntro,         // the introduction to a subdivision's positions
+    Position,         // one position
+    NameListQuestion, // whether the subdivision gets a name list
+    Employee,         // one employee
+    Print,            // 5. printing
+    Save,             // 6. the list file
+    Ready             // the closing page
+};
+
+struct WizardChoices {
+    QStringList orgTypes;
+    QStringList activities;
+    PositionChoices position;
+};
+
+// One page and its fields. Only the part of its kind is used.
+class TMPage {
+public:
+    PageKind kind;
+    QString text;      // the node text in the stage tree
+    int helpIndex = 0; // stored only
+    bool enabled = false; // reached: only reached pages can be chosen in the tree
+    TMPage *parent = nullptr; // the subdivision page, for the pages of a subdivision
+
+    // 1. List header
+    struct ListFields {
+        bool firstTime = true;  // "Да (Перечень будет заполнен в полном объеме)"
+        bool otherDate = false; // "другую:"
+        QString date;           // the typed date
+        QList<int> years;       // Y - 1, Y, Y + 1
+        int yearIndex = 2;
+        int periodIndex = 0; // "1 квартал", "полугодие", "9 месяцев", "год"
+    } list;
+
+    // 2. Organisation; the registration number as its twelve digits (or fewer while typed).
+    struct OrgFields {
+        QString regNum, name, orgType;
+        TOfficial dir, bossOK, bossPK;
+    } org;
+
+    // Activity pages.
+    TActivityChoice act;
+
+    // Subdivision page.
+    struct SubdivFields {
+        QString num, name, discript;
+        bool manuf = false;
+        QString manufName, manufDiscr;
+        bool sect = false;
+        QString sectName, sectDiscr;
+    } subdiv;
+    int subdivNumber = 1;        // n of "4.n"
+    TSubdivision subdivRec;      // the subdivision as stored (subdiv_id -1 until then)
+    bool subdivCreated = false;  // the page has been left once: the record exists
+    TMPage *pAct = nullptr;
+    TMPage *pPosition = nullptr;
+    std::vector<TMPage *> pPosArray;
+    TMPage *pNameList = nullptr;
+    std::vector<TMPage *> pNameListArray;
+
+    // Position page.
+    struct PositionFields {
+        QString proff, okpdtr, discr, total, fact, begDate, endDate, chStatus, list12, docs;
+        std::array<QString, 3> basis;
+        bool dopTariff = false;
+    } pos;
+    TListPosition posRec;
+    bool posCreated = false;
+
+    // Name-list question page.
+    bool fillNameList = true;
+
+    // Employee page; the insurance number as its eleven digits.
+    struct EmployeeFields {
+        QString num, fam, nam, ot, pensionDate;
+        bool noOt = false;
+    } empl;
+    TEmployee emplRec;
+    bool emplCreated = false;
+    QList<WizardStore::StoredPeriod> periods; // the stored periods shown on the page
+
+    TMPage(PageKind k, QString t, int help) : kind(k), text(std::move(t)), helpIndex(help) {}
+};
+
+class TOrgMasterModel {
+public:
+    TOrgMasterModel(Ui &ui, const WizardChoices &choices, const QDate &today = QDate::currentDate());
+    ~TOrgMasterModel();
+    TOrgMasterModel(const TOrgMasterModel &) = delete;
+    TOrgMasterModel &operator=(const TOrgMasterModel &) = delete;
+
+    // The pages in their order of visiting: the order "Дальше" and "Назад" follow.
+    std::vector<TMPage *> pageList;
+    int currPageIndex = 0;
+    int prevPageIndex = 0;
+    int currSubdivIndex = 1;
+    TTheList org; // the new list: its key once page 1 is stored, its header and officials
+    bool isOk = false;
+    const WizardChoices &choices() const { return fChoices; }
+
+    TMPage *current() const { return pageList[size_t(currPageIndex)]; }
+    int indexOf(const TMPage *page) const;
+    TMPage *pageOf(PageKind kind) const; // the first page of the kind
+
+    // The stage tree: root pages in order, and the children of a subdivision page in order.
+    std::vector<TMPage *> roots() const;
+    std::vector<TMPage *> children(const TMPage *page) const;
+
+    // The buttons of the current page.
+    bool nextEnabled() const;
+    bool backEnabled() const { return currPageIndex > 0; }
+    bool closeVisible() const { return currPageIndex == int(pageList.size()) - 1; }
+    bool addEnabled() const; // "Добавить еще профессию" / "Добавить еще одного работника"
+    bool periodsEnabled() const; // "Периоды работы..." on an employee page
+
+    // Whether a page may be stored, and the names of its invalid fields (for the red labels):
+    // "date"; "regNum", "name", "orgType", "dir", "bossOK", "bossOKPhone"; "acts"; "num", "name",
+    // "manufName", "sectName"; "proff", "total", "fact", "docs", "begDate", "endDate", "basis",
+    // "list12"; "num", "fam", "nam", "ot", "pensionDate".
+    bool pageValid(const TMPage &page) const;
+    QSet<QString> invalidFields(const TMPage &page) const;
+
+    // Moving. Each returns whether the current page changed; a page that refuses to be left has
+    // said why through Ui.
+    bool next();
+    bool back();
+    // A node of the tree was clicked: false (and nothing else) for a page not reached yet.
+    bool select(TMPage *page);
+    // "Добавить еще профессию" / "Добавить еще одного работника" on the current page.
+    bool addProffesion();
+    bool addEmpl();
+    // "Удалить эту профессию" / "Удалить этого работника": asks for a stored record.
+    bool delProffesion();
+    bool delEmpl();
+
+    // Position page fields with their rules: a basis refills the list codes and sets the tariff box;
+    // a list code sets the tariff box and fills an empty classifier name.
+    void setPositionBasis(TMPage &page, int i, const QString &value);
+    void setPositionList12(TMPage &page, const QString &value);
+    QStringList positionListCodes(const TMPage &page) const;
+    // The tariff box may be changed by hand only for an exempt list code.
+    bool positionTariffEnabled(const TMPage &page) const;
+    // The change-type field is shown for a corrective list.
+    bool changeTypeVisible() const { return !pageList.empty() && !pageList[0]->list.firstTime; }
+    // "нет отчества" empties the patronymic.
+    void setNoPatronymic(TMPage &page, bool on);
+
+    // "Периоды работы...": stores the employee of the current page and prepares the period editor
+    // for him. An empty result means the editor can be shown; else the refusal (already said).
+    QString preparePeriodEditor(TPeriodEditor &editor);
+    // After the period editor: the employee page shows the stored periods again.
+    void refreshPeriods(TMPage &page);
+    // The caption of the period editor: number, surname, first name and patronymic.
+    QString employeeCaption(const TMPage &page) const;
+
+    // "Сохранить" of the save page: writes the list file into the folder and returns its name
+    // (empty after a failure, already said). wantsToView tells whether the user asked to see it.
+    QString saveToFolder(const QString &folder, bool &wantsToView);
+
+    // "Закрыть" on the last page.
+    void finish() { isOk = true; }
+    // "Отмена" or closing the window: the new list goes while its organisation stage was never
+    // stored, and org.list_id becomes -1.
+    void cancel();
+
+    // The reporting period of the list being entered.
+    TPeriod reportingPeriod() const;
+
+    // Node text of a subdivision: "4." + n + " " + name.
+    static QString subdivText(int n, const QString &name);
+
+private:
+    TMPage *addPage(std::unique_ptr<TMPage> page);
+    TMPage *newSubdivPage(int n);
+    // A new position (employee) page of the subdivision, after the given page in its array (at the
+    // end when none).
+    TMPage *newPositionPage(TMPage *subdiv, TMPage *after);
+    TMPage *newEmployeePage(TMPage *subdiv, TMPage *after);
+    TMPage *subdivOf(const TMPage *page) const;
+    // Leaves the page (stores it) and shows the page at currPageIndex. forward runs the rules that
+    // add pages. False when the page refused to be left.
+    bool switchPage(TMPage *from, bool forward);
+    QString onHide(TMPage &page, bool forward);
+    void onShow(TMPage &page);
+    void removePage(TMPage *page);
+    void updatePositionTariff(TMPage &page);
+    bool askAnotherSubdivision(TMPage *from, TMPage *subdiv);
+
+    QString hideList(TMPage &page);
+    QString hideOrg(TMPage &page, bool forward);
+    QString hideOrgAct(TMPage &page);
+    QString hideSubdiv(TMPage &page, bool forward);
+    QString hideSubdivAct(TMPage &page);
+    QString hidePosition(TMPage &page);
+    QString hideEmployee(TMPage &page, bool forward);
+    void takeEmployeeFields(TMPage &page);
+
+    Ui &fUi;
+    WizardChoices fChoices;
+    QDate fToday;
+    std::vector<std::unique_ptr<TMPage>> fPages; // owner of every page
+};

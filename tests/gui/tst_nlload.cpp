@@ -1,0 +1,219 @@
+#include "app/session.h"
+#include "app/ui.h"
+#include "db/database.h"
+#include "db/listjson.h"
+#include "db/liststore.h"
+#include "mainform.h"
+#include "namelistloadform.h"
+#include "nlloadform.h"
+#include "protocolform.h"
+#include "testhome.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+// The fixture list; with a year the same list for that year, with an empty subdivision 7 added.
+int storeFixture(const QString &year = QString())
+{
+    QFile f(QStringLiteral(SOMRAT_FIXTURES "/list-store.json"));
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("no fixture list-store.json");
+    TTheList org = ListJson::fromText(f.readAll());
+    if (!year.isEmpty()) {
+        org.year = year;
+        TSubdivision empty = org.subdiv.front();
+        empty.num = QStringLiteral("7");
+        empty.empl.clear();
+        org.subdiv.push_back(empty);
+    }
+    SilentProgress progress;
+    saveListToDB(org, QString(), progress);
+    return org.list_id;
+}
+
+int count(const QString &sql, const QVariantList &values = {})
+{
+    return dbScalar(sql, values).toInt();
+}
+
+QStringList texts(const QTreeWidgetItem *item)
+{
+    QStringList r;
+    for (int i = 0; i < item->childCount(); ++i)
+        r << item->child(i)->text(0);
+    return r;
+}
+} // namespace
+
+class TestNlLoad : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void textFileAssignsNamedSubdivisions();
+    void copyWindowDropsAndCopies();
+
+private:
+    std::unique_ptr<TestHome> home;
+    ScriptedUi ui;
+    QTemporaryDir dir;
+};
+
+void TestNlLoad::init()
+{
+    home = std::make_unique<TestHome>();
+    ui = ScriptedUi();
+    CurrentListId = -1;
+}
+
+void TestNlLoad::cleanup()
+{
+    home.reset();
+}
+
+void TestNlLoad::textFileAssignsNamedSubdivisions()
+{
+    TListDBModule db;
+    storeFixture();
+    TMainForm w(ui);
+    QVERIFY(w.firstShow());
+    auto line = [](const QString &num, const QString &surname, const QString &subdiv, const QString &section) {
+        return QStringList{num, surname, "Иван", "Ильич", "01.01.2024", "31.03.2024", subdiv, section, "27-1", "", "",
+                           "",  "",      "",     "",      "",           "",           "",     "",      "",     "", ""}
+            .join(QLatin1Char(','));
+    };
+    const QString file = dir.filePath(QStringLiteral("список.txt"));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write((line("100-000-000 01", "Первый", "2", "") + "\n" + line("100-000-000 02", "Второй", "2", "УЧАСТОК \"Б\"") +
+             "\n" + line("100-000-000 03", "Третий", "", "") + "\nне та строка\n")
+                .toUtf8());
+    f.close();
+    ui.paths = {file};
+
+    bool driven = false;
+    QTimer::singleShot(0, &w, [&] {
+        auto *form = w.findChild<TNameListLoadForm *>();
+        QVERIFY(form && form->isVisible());
+        const auto close = qScopeGuard([form] { form->isVisible() ? form->reject() : void(); });
+        QCOMPARE(form->windowTitle(), QStringLiteral("Загрузка поименного списка из текстового файла"));
+        QCOMPARE(form->lbFoundCount->text(), QStringLiteral("1"));
+        QCOMPARE(form->lbLoadCount->text(), QStringLiteral("1"));
+        QVERIFY(form->bLoad->isEnabled());
+        QCOMPARE(form->session().assignedCount(), 2);
+        // The count is told once the dialog is up.
+        QTRY_COMPARE(ui.texts(QStringLiteral("information")),
+                     QStringList{"На основе информации из файла было автоматически определено подразделение для 2 "
+                                 "работника(ов)"});
+        form->askText = [](const QString &, const QString &, const QString &) { return QStringLiteral("2023"); };
+        form->bLoad->click();
+        driven = true;
+    });
+    w.miLoadFromFileClick();
+    QVERIFY(driven);
+    QCOMPARE(ui.texts(QStringLiteral("open")), QStringList{"Выбор файла для загрузки поименного списка"});
+    // The line out of the layout was told before the dialog came up; the rows before it were kept.
+    QCOMPARE(ui.texts(QStringLiteral("error")),
+             QStringList{"Выбранный Вами файл не соответствует требуемому формату (подробности в руководстве "
+                         "пользователя, п. 6.2).\n\rСтрока 4: не та строка"});
+    QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Employee WHERE num IN ('100-000-000 01', '100-000-000 02')")),
+             2);
+    QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Employee WHERE num = '100-000-000 03'")), 0);
+    w.nameLoadProcess->bClose->click();
+}
+
+void TestNlLoad::copyWindowDropsAndCopies()
+{
+    TListDBModule db;
+    const int from = storeFixture();
+    const int to = storeFixture(QStringLiteral("2025"));
+    TNLLoadFromOtherList form(ui);
+    form.from_listId = from;
+    form.to_listId = to;
+    form.reload();
+    form.show();
+    QTreeWidget *left = form.twFrom(), *right = form.twTo();
+    QTreeWidgetItem *lroot = left->topLevelItem(0), *rroot = right->topLevelItem(0);
+    QCOMPARE(lroot->text(0), QStringLiteral("087-001-000123 ООО \"Д'Артаньян и Ко\""));
+    QCOMPARE(texts(lroot), (QStringList{"2 Литейный цех", "2 Литейный цех, Участок \"Б\""}));
+    QCOMPARE(texts(lroot->child(0)), QStringList{"2 человек(а)"});
+    // Subdivisions by name and section.
+    QCOMPARE(texts(rroot), (QStringList{"2 Литейный цех", "7 Литейный цех", "2 Литейный цех, Участок \"Б\""}));
+    QTreeWidgetItem *own = rroot->child(0), *empty = rroot->child(1), *section = rroot->child(2);
+    QCOMPARE(empty->childCount(), 0); // a subdivision without employees offers nothing
+
+    QTreeWidgetItem *names = lroot->child(0)->child(0);
+    QTreeWidgetItem *sectionNames = lroot->child(1)->child(0);
+    QVERIFY(names->flags() & Qt::ItemIsDragEnabled);
+    QVERIFY(!(own->child(0)->flags() & Qt::ItemIsDragEnabled));
+    // Only the current node of its tree is dragged.
+    left->setCurrentItem(lroot);
+    QVERIFY(!form.canDrop(names, empty));
+    left->setCurrentItem(names);
+    const struct {
+        QTreeWidgetItem *target;
+        bool ok;
+    } cases[] = {{rroot, false}, {own->child(0), false}, {lroot->child(0), false},
+                 {lroot, false}, {names, false},         {empty, true},
+                 {own, true},    {section, true}};
+    for (const auto &c : cases)
+        QCOMPARE(form.canDrop(names, c.target), c.ok);
+    QVERIFY(!form.canDrop(lroot->child(0), empty)); // a subdivision is no name list
+
+    // An empty subdivision takes two name lists, one with its own employees takes one.
+    QVERIFY(form.drop(names, empty));
+    left->setCurrentItem(sectionNames);
+    QVERIFY(form.drop(sectionNames, empty));
+    QVERIFY(!form.canDrop(sectionNames, empty));
+    QVERIFY(form.drop(sectionNames, own));
+    QVERIFY(!form.canDrop(sectionNames, own));
+    QCOMPARE(texts(empty), (QStringList{"2 человек(а)", "1 человек(а)"}));
+    // A dropped node in the right tree may be dragged on: it carries the name list.
+    right->setCurrentItem(empty->child(0));
+    QVERIFY(form.canDrop(empty->child(0), section));
+    QVERIFY(form.drop(empty->child(0), section));
+
+    // Delete takes a dropped list away, never the target's own nodes.
+    right->setCurrentItem(own->child(0));
+    QTest::keyClick(right, Qt::Key_Delete);
+    QCOMPARE(own->childCount(), 2);
+    right->setCurrentItem(own->child(1));
+    QTest::keyClick(right, Qt::Key_Delete);
+    QCOMPARE(texts(own), QStringList{"2 человек(а)"});
+
+    // Left: 2 + 1 in subdivision 7, 2 in the section: 5 employees in 3 name lists.
+    const int employees = count(QStringLiteral("SELECT count(*) FROM Employee"));
+    const int periods = count(QStringLiteral("SELECT count(*) FROM WorkPeriod"));
+    ui.confirmations = {false, true};
+    form.bStartClick();
+    QCOMPARE(ui.texts(QStringLiteral("okcancel")),
+             QStringList{"Загрузить записи о 5 работниках в 3 подразделение(-й)?"});
+    QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Employee")), employees);
+    QVERIFY(form.isVisible());
+    form.bStartClick();
+    QCOMPARE(form.result(), int(QDialog::Accepted));
+    auto emplIn = [&](const QString &num, const QString &section) {
+        return count(QStringLiteral("SELECT count(*) FROM Employee e JOIN Subdivision s ON s.subdiv_id = e.subdiv_id "
+                                    "WHERE s.list_id = ? AND s.num = ? AND coalesce(s.sectionName, '') = ?"),
+                     {to, num, section});
+    };
+    QCOMPARE(emplIn(QStringLiteral("7"), QStringLiteral("")), 3);
+    QCOMPARE(emplIn(QStringLiteral("2"), QStringLiteral("Участок \"Б\"")), 3);
+    QCOMPARE(emplIn(QStringLiteral("2"), QStringLiteral("")), 2);
+    QCOMPARE(count(QStringLiteral("SELECT count(*) FROM WorkPeriod")), periods + 3 + 2 + 3);
+
+    // Nothing dropped: nothing to load, the window stays.
+    form.reload();
+    ui.messages.clear();
+    form.bStartClick();
+    QCOMPARE(ui.texts(QStringLiteral("information")), QStringList{"Нечего загружать!"});
+}
+
+QTEST_MAIN(TestNlLoad)
+#include "tst_nlload.moc"

@@ -1,0 +1,197 @@
+#include "app/session.h"
+#include "carddialogs.h"
+#include "db/cardstore.h"
+#include "db/liststore.h"
+#include "mainform.h"
+#include "orgmaster.h"
+#include "periodform.h"
+#include "wizard/wizardtesting.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+template <class T> T *field(TOrgMaster &w, const char *name)
+{
+    T *f = w.currentFrame()->findChild<T *>(QLatin1String(name));
+    if (!f)
+        qFatal("no field %s on the page", name);
+    return f;
+}
+
+void type(TOrgMaster &w, const char *name, const QString &text)
+{
+    auto *e = field<QLineEdit>(w, name);
+    e->setFocus();
+    e->setCursorPosition(0);
+    // The test's key events carry Latin-1 only: Russian text is put in as a paste would.
+    bool latin = true;
+    for (QChar c : text)
+        latin = latin && c.unicode() < 128;
+    if (latin)
+        QTest::keyClicks(e, text);
+    else
+        e->insert(text);
+}
+
+void next(TOrgMaster &w)
+{
+    QVERIFY(w.bNext->isEnabled());
+    QTest::mouseClick(w.bNext, Qt::LeftButton);
+}
+} // namespace
+
+class TestOrgMaster : public QObject {
+    Q_OBJECT
+private slots:
+    void oneSubdivisionOnePositionOneEmployee();
+    void mainWindowOpensTheWizard();
+};
+
+void TestOrgMaster::oneSubdivisionOnePositionOneEmployee()
+{
+    WizardFixture fx;
+    ScriptedUi ui;
+    QTemporaryDir out;
+    TOrgMaster w(ui, fx.choices, nullptr, kToday);
+    w.saveFolder = out.path();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.windowTitle(), QStringLiteral("Ввод данных с помощью мастера"));
+    QVERIFY(!w.bBack->isEnabled());
+    QVERIFY(!w.bClose->isVisible());
+
+    field<QRadioButton>(w, "rbOther")->click();
+    QVERIFY(!w.bNext->isEnabled()); // no date yet
+    type(w, "fDate", QStringLiteral("01122026"));
+    field<QRadioButton>(w, "rbYear1")->click();
+    field<QRadioButton>(w, "rbPeriod3")->click();
+    next(w);
+
+    type(w, "fRegNum", QStringLiteral("00000006575"));
+    type(w, "eName", QStringLiteral("ООО Ромашка"));
+    field<QComboBox>(w, "cbOrgType")->setCurrentIndex(2);
+    type(w, "fBoss", QStringLiteral("Иванов И.И."));
+    auto *bossOK = field<QLineEdit>(w, "fBossOK");
+    type(w, "fBossOK", QStringLiteral("Петрова А.С."));
+    bossOK->parentWidget()->findChild<QLineEdit *>(QStringLiteral("fPhone"))->setText(QStringLiteral("22-22"));
+    QVERIFY(!w.bNext->isEnabled()); // 11 digits of 12
+    type(w, "fRegNum", QStringLiteral("000000065754"));
+    next(w);
+
+    auto *act = w.currentFrame()->findChild<TStage3_OrgAct *>();
+    QCOMPARE(act->lstAll->currentRow(), 0);
+    QVERIFY(!w.bNext->isEnabled());
+    act->bSelect->click();
+    next(w);
+
+    type(w, "fNum", QStringLiteral("1"));
+    type(w, "fName", QStringLiteral("Цех"));
+    next(w);
+    next(w); // the introduction to the positions
+    type(w, "fProff", QStringLiteral("Аппаратчик"));
+    type(w, "fTotal", QStringLiteral("1,5"));
+    QCOMPARE(field<QLineEdit>(w, "fTotal")->text(), QStringLiteral("1.5"));
+    type(w, "fFact", QStringLiteral("1x"));
+    QCOMPARE(field<QLineEdit>(w, "fFact")->text(), QStringLiteral("1"));
+    type(w, "fBegDate", QStringLiteral("01012020"));
+    auto *basis = field<QComboBox>(w, "cbBasis1");
+    basis->setFocus();
+    QTest::keyClicks(basis, QStringLiteral("27-1"));
+    auto *code = field<QComboBox>(w, "cbList12");
+    QCOMPARE(code->count(), fx.choices.position.list1.size());
+    code->setCurrentIndex(0);
+    field<QPlainTextEdit>(w, "fDocs")->setPlainText(QStringLiteral("Штатное расписание"));
+    next(w);
+    QVERIFY(field<QCheckBox>(w, "chFillNameList")->isChecked());
+    next(w);
+
+    type(w, "fSnils", QStringLiteral("11223344595"));
+    type(w, "fFam", QStringLiteral("Сидоров"));
+    type(w, "fNam", QStringLiteral("Петр"));
+    field<QCheckBox>(w, "chNoOt")->click();
+    QVERIFY(!w.bNext->isEnabled()); // no period yet
+    QTimer::singleShot(0, [&] {
+        auto *form = qobject_cast<TPeriodForm *>(QApplication::activeModalWidget());
+        QVERIFY(form);
+        QVERIFY(!form->bAddPeriod->isEnabled());
+        form->cbProf->setCurrentIndex(0);
+        QCOMPARE(form->cbPosBasis1->currentText(), QStringLiteral("27-1"));
+        QVERIFY(form->bAddPeriod->isEnabled());
+        QTest::mouseClick(form->bClose, Qt::LeftButton);
+    });
+    QTest::mouseClick(field<QPushButton>(w, "bPeriods"), Qt::LeftButton);
+    QCOMPARE(w.model().current()->periods.size(), 1);
+    ui.confirmations = {false}; // no second subdivision
+    next(w);
+    QCOMPARE(w.model().current()->kind, PageKind::Print);
+    next(w);
+    ui.confirmations = {false};
+    QTest::mouseClick(field<QPushButton>(w, "bSave"), Qt::LeftButton);
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files).size(), 1);
+    next(w);
+    QVERIFY(w.bClose->isVisible());
+    QVERIFY(!w.bNext->isEnabled());
+    // The tree shows every reached stage; the current one in bold.
+    QCOMPARE(w.tvStages->currentItem()->text(0), QStringLiteral("Готово!"));
+    QVERIFY(w.tvStages->currentItem()->font(0).bold());
+    QTest::mouseClick(w.bClose, Qt::LeftButton);
+    QCOMPARE(w.result(), int(QDialog::Accepted));
+    QVERIFY(ui.texts(QStringLiteral("error")).isEmpty());
+
+    SilentProgress progress;
+    TTheList org;
+    loadOrgFromDB(w.listId(), kAllSubdivisions, org, progress);
+    QCOMPARE(org.num, QStringLiteral("000-000-065754"));
+    QCOMPARE(org.subdiv.size(), size_t(1));
+    const TSubdivision &s = org.subdiv[0];
+    QCOMPARE(s.pos.size(), size_t(1));
+    QCOMPARE(s.pos[0].total, QStringLiteral("1.5"));
+    QCOMPARE(s.pos[0].basis[0], QStringLiteral("27-1"));
+    QCOMPARE(s.empl.size(), size_t(1));
+    QCOMPARE(s.empl[0].num, QStringLiteral("112-233-445 95"));
+    QVERIFY(s.empl[0].ot.isEmpty());
+    QCOMPARE(s.empl[0].workPeriod.size(), size_t(1));
+    QCOMPARE(s.empl[0].workPeriod[0].post_staff, QStringLiteral("Аппаратчик"));
+    QCOMPARE(s.empl[0].workPeriod[0].period.fBeg, QStringLiteral("01.01.2026"));
+}
+
+void TestOrgMaster::mainWindowOpensTheWizard()
+{
+    WizardFixture fx;
+    ScriptedUi ui;
+    CurrentListId = -1;
+    TMainForm w(ui);
+    QVERIFY(w.noListAtStart());
+    QVERIFY(w.tbMaster->isEnabled());
+    // Unsaved card edits are asked about first; Cancel keeps the card and opens nothing.
+    w.eName->setText(QStringLiteral("ООО Ромашка"));
+    ui.answers = {Ui::Answer::Cancel};
+    w.tbMaster->trigger();
+    QCOMPARE(ui.texts(QStringLiteral("yesnocancel")).size(), 1);
+    // "Нет" drops the edits; the wizard opens and is cancelled on its first page.
+    ui.answers = {Ui::Answer::No};
+    QString opened;
+    QTimer::singleShot(0, [&] {
+        QWidget *m = QApplication::activeModalWidget();
+        opened = m ? m->objectName() : QString();
+        if (auto *d = qobject_cast<QDialog *>(m))
+            d->reject();
+    });
+    w.tbMaster->trigger();
+    QCOMPARE(opened, QStringLiteral("TOrgMaster"));
+    QCOMPARE(CurrentListId, -1);
+    QCOMPARE(countLists(), 0);
+}
+
+QTEST_MAIN(TestOrgMaster)
+#include "tst_orgmaster.moc"

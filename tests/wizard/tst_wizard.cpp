@@ -1,0 +1,770 @@
+#include "app/datetext.h"
+#include "db/cardstore.h"
+#include "db/listjson.h"
+#include "db/liststore.h"
+#include "db/subdivstore.h"
+#include "wizardtesting.h"
+#include "xml/xmldoc.h"
+
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
+using namespace WizardSteps;
+
+namespace {
+
+int rows(const QString &sql, const QVariantList &values = {})
+{
+    QSqlQuery q = dbExec(sql, values);
+    return dbNext(q) ? q.value(0).toInt() : -1;
+}
+
+QJsonObject dumpOf(int listId)
+{
+    SilentProgress progress;
+    TTheList org;
+    loadOrgFromDB(listId, kAllSubdivisions, org, progress);
+    return ListJson::toJson(org);
+}
+
+QStringList kinds(const TOrgMasterModel &m)
+{
+    QStringList r;
+    for (const TMPage *p : m.pageList)
+        r << p->text;
+    return r;
+}
+
+// Walks pages 1 to 3 and fills the first subdivision page.
+void toFirstSubdivision(TOrgMasterModel &m, const QStringList &activities)
+{
+    fillList(m);
+    QVERIFY(m.next());
+    fillOrg(m);
+    QVERIFY(m.next());
+    chooseActivities(m, activities);
+    QVERIFY(m.next());
+    QCOMPARE(m.current()->kind, PageKind::Subdiv);
+    fillSubdiv(m, QStringLiteral("1"), QStringLiteral("Цех № 1"));
+}
+
+} // namespace
+
+class TestWizard : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void wholeWalkStoresWhatWasTyped();
+    void activityPages_data();
+    void activityPages();
+    void anotherSubdivisionQuestion_data();
+    void anotherSubdivisionQuestion();
+    void backThenForwardAsksNoSecondTime();
+    void changeTypeOnlyForCorrectiveList();
+    void registrationNumberDigits_data();
+    void registrationNumberDigits();
+    void cancelRemovesOnlyAnUnfinishedList_data();
+    void cancelRemovesOnlyAnUnfinishedList();
+    void positionRules_data();
+    void positionRules();
+    void employeeValidity_data();
+    void employeeValidity();
+    void duplicateSubdivisionRefusedOnItsPage();
+    void deletingPagesAsksAndDeletesWhole();
+    void unreachedPagesCannotBeChosen();
+
+    void periodEditorNewEmployee();
+    void periodListCodes_data();
+    void periodListCodes();
+    void periodRateAndKeys_data();
+    void periodRateAndKeys();
+    void periodProfessionCopiesBases();
+    void periodDeleteLast();
+    void periodUnfinishedAsksBeforeDropping_data();
+    void periodUnfinishedAsksBeforeDropping();
+    void periodDeleteIsWholeOrNothing();
+
+private:
+    std::unique_ptr<WizardFixture> fx;
+    ScriptedUi ui;
+};
+
+void TestWizard::init()
+{
+    fx = std::make_unique<WizardFixture>();
+    ui = ScriptedUi();
+}
+
+void TestWizard::cleanup()
+{
+    fx.reset();
+}
+
+void TestWizard::wholeWalkStoresWhatWasTyped()
+{
+    TOrgMasterModel m(ui, fx->choices, kToday);
+    QCOMPARE(kinds(m), (QStringList{"1. Сомрат", "2. Предприятие", "3. Деятельность", "4. Подразделения",
+                                    "5. Печать перечня", "6. Сохранение в xml", "Готово!"}));
+    QCOMPARE(m.current()->list.years, (QList<int>{2025, 2026, 2027}));
+    QCOMPARE(m.current()->list.yearIndex, 2);
+    toFirstSubdivision(m, {QStringLiteral("ХИМИЯ")});
+    m.current()->subdiv.sect = true;
+    m.current()->subdiv.sectName = QStringLiteral("Участок 'А'");
+    QVERIFY(m.next());
+    QCOMPARE(m.current()->kind, PageKind::PosIntro); // one activity type: no activity page
+    QVERIFY(m.next());
+    fillPosition(m, QStringLiteral("Аппаратчик"), QStringLiteral("27-1"), QStringLiteral("1010100а"));
+    QVERIFY(m.addProffesion());
+    // A list code chosen while the classifier name is empty fills it.
+    fillPosition(m, QStringLiteral("Слесарь"), QStringLiteral("27-2"), QStringLiteral("23200000-19756"));
+    QCOMPARE(m.current()->pos.okpdtr, SubdivStore::okpdtrNames(QStringLiteral("19756")).value(0));
+    QVERIFY(!m.current()->pos.okpdtr.isEmpty());
+    QVERIFY(m.next());
+    QCOMPARE(m.current()->kind, PageKind::NameListQuestion);
+    QVERIFY(m.next());
+    QCOMPARE(m.current()->kind, PageKind::Employee);
+    fillEmployee(m, QStringLiteral("11223344595"), QStringLiteral("Сидоров"));
+    QVERIFY(!m.nextEnabled()); // no period yet
+    addPeriod(m, ui, QStringLiteral("Слесарь"), QStringLiteral("01.01.2026"), QStringLiteral("31.12.2026"));
+    QCOMPARE(m.current()->periods.size(), 1);
+    ui.confirmations = {false}; // no further subdivision
+    QVERIFY(m.next());
+    QCOMPARE(ui.texts(QStringLiteral("okcancel")).size(), 1);
+    QCOMPARE(m.current()->kind, PageKind::Print);
+    QVERIFY(m.next());
+    QCOMPARE(m.current()->kind, PageKind::Save);
+
+    QTemporaryDir out;
+    bool view = true;
+    ui.confirmations = {false};
+    const QString file = m.saveToFolder(out.path(), view);
+    QVERIFY(!view);
+    QVERIFY(QFileInfo::exists(file));
+    QVERIFY(ui.texts(QStringLiteral("infookcancel")).value(0).startsWith(QStringLiteral("Перечень был успешно "
+                                                                                       "сохранен в файл \n\r")));
+    Xml::Schema schema;
+    QVERIFY(schema.load(QStringLiteral(SOMRAT_DATA_DIR "/perech-vbzt.xsd")));
+    const auto errors = schema.validateFile(file);
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.value(0).text));
+
+    QVERIFY(m.next());
+    QVERIFY(m.closeVisible());
+    QVERIFY(!m.nextEnabled());
+    m.finish();
+    QVERIFY(m.isOk);
+
+    QFile expected(QStringLiteral(SOMRAT_FIXTURES "/wizard-walk.json"));
+    QVERIFY(expected.open(QIODevice::ReadOnly));
+    const QJsonObject actual = dumpOf(m.org.list_id);
+    if (actual != QJsonDocument::fromJson(expected.readAll()).object()) {
+        qWarning().noquote() << QJsonDocument(actual).toJson();
+        QFAIL("the stored list differs from what was typed");
+    }
+    QVERIFY(ui.texts(QStringLiteral("error")).isEmpty());
+}
+
+void TestWizard::activityPages_data()
+{
+    QTest::addColumn<QStringList>("activities");
+    QTest::addColumn<bool>("activityPage");
+    QTest::addColumn<QStringList>("subdivTypes"); // stored for the subdivision on leaving its page
+    QTest::newRow("one type") << QStringList{"ХИМИЯ"} << false << QStringList{"ХИМИЯ"};
+    QTest::newRow("two types") << QStringList{"ХИМИЯ", "МЕТАЛЛУРГИЯ"} << true << QStringList{};
+}
+
+void TestWizard::activityPages()
+{
+    QFETCH(QStringList, activities);
+    QFETCH(bool, activityPage);
+    QFETCH(QStringList, subdivTypes);
+    TOrgMasterModel m(ui, fx->choices, kToday);
+    toFirstSubdivision(m, activities);
+    TMPage *subdiv = m.current();
+    QVERIFY(m.next());
+    QCOMPARE(subdiv->text, QStringLiteral("4.1 Цех № 1"));
+    QStringList stored;
+    QSqlQuery q = dbExec(QStringLiteral("select name from Subdiv_ActType where subdiv_id=? order by name"),
+                         {subdiv->subdivRec.subdiv_id});
+    while (dbNext(q))
+        stored << q.value(0).toString();
+    QCOMPARE(stored, subdivTypes);
+    QCOMPARE(m.current()->kind, activityPage ? PageKind::SubdivAct : PageKind::PosIntro);
+    if (!activityPage)
+        return;
+    QCOMPARE(m.current()->text, QStringLiteral("Деятельность"));
+    QCOMPARE(m.current()->act.lstAll(), activities);
+    QVERIFY(!m.nextEnabled());
+    m.current()->act.selectActivity(QStringLiteral("МЕТАЛЛУРГИЯ"));
+    QVERIFY(m.next());
+    QCOMPARE(m.current()->kind, PageKind::PosIntro);
+    QCOMPARE(rows(QStringLiteral("select count(*) from Subdiv_ActType where subdiv_id=? and name='МЕТАЛЛУРГИЯ'"),
+                  {subdiv->subdivRec.subdiv_id}),
+             1);
+}
+
+void TestWizard::anotherSubdivisionQuestion_data()
+{
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("OK adds subdivision 2") << true;
+    QTest::newRow("Cancel goes to printing") << false;
+}
+
+void TestWizard::anotherSubdivisionQuestion()
+{
+    QFETCH(bool, answer);
+    TOrgMasterModel m(ui, fx->choices, kToday);
+    toFirstSubdivision(m, {QStringLiteral("ХИМИЯ")});
+    QVERIFY(m.next());
+    QVERIFY(m.next());
+    fillPosition(m, QStringLiteral("Аппаратчик"), QStringLiteral("27-1"), QStringLiteral("1010100а"));
+    QVERIFY(m.next());
+    m.current()->fillNameList = false;
+    ui.confirmations = {answer};
+    QVERIFY(m.next());
+    QCOMPARE(ui.texts(QStringLiteral("okcancel")),
+             QStringList{QStringLiteral("Теперь Вы можете вводить данные о следующем подразделении.\n\rДобавить в "
+                                        "перечень еще одно подразделение?")});
+    if (!answer) {
+        QCOMPARE(m.current()->kind, PageKind::Print);
+        return;
+    }
+    QCOMPARE(m.current()->kind, PageKind::Subdiv);
+    QCOMPARE(m.current()->text, QStringLiteral("4.2 Новое подразделение"));
+    QVERIFY(m.current()->enabled);
+    // The new subdivision follows the first one among the stages, before printing.
+    const auto r = m.roots();
+    QCOMPARE(r[3]->text, QStringLiteral("4.1 Цех № 1"));
+    QCOMPARE(r[4], m.current());
+    QCOMPARE(r[5]->kind, PageKind::Print);
+    QCOMPARE(m.children(r[3]).size(), size_t(3)); // introduction, position, question
+}
+
+void TestWizard::backThenForwardAsksNoSecondTime()
+{
+    TOrgMasterModel m(ui, fx->choices, kToday);
+    toFirstSubdivision(m, {QStringLiteral("ХИМИЯ")});
+    QVERIFY(m.next());
+    QVERIFY(m.next());
+    fillPosition(m, QStringLiteral("Аппаратчик"), QStringLiteral("27-1"), QStringLiteral("1010100а"));
+    QVERIFY(m.next());
+    m.current()->fillNameList = false;
+    QVERIFY(m.next()); // OK: subdivision 2
+    TMPage *second = m.current();
+    QVERIFY(m.back());
+    QCOMPARE(m.current()->kind, PageKind::NameListQuestion);
+    QVERIFY(m.next());
+    QCOMPARE(m.current(), second);
+    QCOMPARE(ui.texts(QStringLiteral("okcancel")).size(), 1);
+}
+
+void TestWizard::changeTypeOnlyForCorrectiveList()
+{
+    for (bool firstTime : {true, false}) {
+        fx.reset();
+        fx = std::make_unique<WizardFixture>();
+        TOrgMasterModel m(ui, fx->choices, kToday);
+        fillList(m, firstTime);
+        QVERIFY(m.next());
+        QCOMPARE(m.changeTypeVisible(), !firstTime);
+        QCOMPARE(m.org.listType, firstTime ? QStringLiteral("ИСХОДНЫЙ") : QStringLiteral("КОРРЕКТИРУЮЩИЙ"));
+    }
+}
+
+void TestWizard::registrationNumberDigits_data()
+{
+    QTest::addColumn<QString>("regNum");
+    QTest::addColumn<bool>("next");
+    QTest::newRow("11 digits") << "00000006575" << false;
+    QTest::newRow("12 digits") << "000000065754" << true;
+    QTest::newRow("12 with separators") << "000-000-065754" << true;
+}
+
+void TestWizard::registrationNumberDigits()
+{
+    QFETCH(QString, regNum);
+    QFETCH(bool, next);
+    TOrgMasterModel m(ui, fx->choices, kToday);
+    fillList(m);
+    QVERIFY(m.next());
+    fillOrg(m, regNum);
+    QCOMPARE(m.nextEnabled(), next);
+    QCOMPARE(m.invalidFields(*m.current()).contains(QStringLiteral("regNum")), !next);
+    if (next) {
+        QVERIFY(m.next());
+        QCOMPARE(m.org.num, QStringLiteral("000-000-065754"));
+    }
+}
+
+void TestWizard::cancelRemovesOnlyAnUnfinishedList_data()
+{
+    QTest::addColumn<int>("pagesLeft");
+    QTest::addColumn<bool>("listStays");
+    QTest::newRow("nothing stored") << 0 << false;
+    QTest::newRow("after page 1") << 1 << false;
+    QTest::newRow("after page 2") << 2 << true;
+}
+
+void TestWizard::cancelRemovesOnlyAnUnfinishedList()
+{
+    QFETCH(int, pagesLeft);
+    QFETCH(bool, listStays);
+    TOrgMasterModel m(ui, fx->choices, kToday);
+    fillList(m);
+    if (pagesLeft >= 1)
+        QVERIFY(m.next());
+    if (pagesLeft >= 2) {
+        fillOrg(m);
+        QVERIFY(m.next());
+    }
+    const int id = m.org.list_id;
+    m.cancel();
+    QVERIFY(!m.isOk);
+    QCOMPARE(countLists(), listStays ? 1 : 0);
+    QCOMPARE(m.org.list_id, listStays ? id : -1);
+    QCOMPARE(rows(QStringLiteral("select count(*) from Official")), listStays ? 3 : 0);
+}
+
+void TestWizard::positionRules_data()
+{
+    QTest::addColumn<QStringList>("bases");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<int>("offered"); // 0 none, 1 list 1, 2 list 2, 12 all
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("27-1 with a list 1 code") << QStringList{"27-1", "", ""} << "1010100а" << 1 << true;
+    QTest::newRow("27-1 with a list 2 code") << QStringList{"27-1", "", ""} << "2010100а" << 1 << false;
+    QTest::newRow("27-1 without code") << QStringList{"27-1", "", ""} << "" << 1 << false;
+    QTest::newRow("27-2 with a list 2 code") << QStringList{"", "27-2", ""} << "2010100а" << 2 << true;
+    QTest::newRow("27-1 and 27-2, list 2 code") << QStringList{"27-1", "", "27-2"} << "2010100а" << 12 << true;
+    QTest::newRow("other basis, no code") << QStringList{"27-3", "", ""} << "" << 0 << true;
+    QTest::newRow("other basis, any code") << QStringList{"27-3", "", ""} << "что угодно" << 0 << true;
+    QTest::newRow("lower case typed") << QStringList{"27-пд", "", ""} << "" << 0 << true;
+    QTest::newRow("no basis of the list") << QStringList{"27-НЕТ", "", ""} << "" << 0 << false;
+}
+
+void TestWizard::positionRules()
+{
+    QFETCH(QStringList, bases);
+    QFETCH(QString, code);
+    QFETCH(int, offered);
+    QFETCH(bool, valid);
+    TOrgMasterModel m(ui, fx->choices, kToday);
+    toFirstSubdivision(m, {QStringLiteral("ХИМИЯ")});
+    QVERIFY(m.next());
+    QVERIFY(m.next());
+    TMPage &p = *m.current();
+    fillPosition(m, QStringLiteral("Аппаратчик"), QString(), QString());
+    for (int i = 0; i < 3; ++i)
+        m.setPositionBasis(p, i, bases[i]);
+    m.setPositionList12(p, code);
+    const PositionChoices &c = fx->choices.position;
+    const QStringList expected = offered == 1 ? c.list1 : offered == 2 ? c.list2 : offered == 12 ? c.list12 : QStringList();
+    QCOMPARE(m.positionListCodes(p), expected);
+    QCOMPARE(m.pageValid(p), valid);
+    QCOMPARE(m.nextEnabled(), valid);
+    QCOMPARE(m.addEnabled(), valid);
+    // The tariff box follows the rules of the bases for the reporting year; only an exempt code
+    // lets the user change it.
+    std::array<QString, 3> b{bases[0].toUpper(), bases[1].toUpper(), bases[2].toUpper()};
+    QCOMPARE(p.pos.dopTariff, DopTariffLgots().NeedsAT(b, m.reportingPeriod(), code));
+    QCOMPARE(m.positionTariffEnabled(p), DopTariffLgots().Exclusion(b, code));
+}
+
+void TestWizard::employeeValidity_data()
+{
+    QTest::addColumn<QString>("num");
+    QTest::addColumn<bool>("noOt");
+    QTest::addColumn<QString>("ot");
+    QTest::addColumn<QString>("pension");
+    QTest::addColumn<QStringList>("invalid");
+    QTest::newRow("valid") << "11223344595" << false << "Иванович" << "" << QStringList{};
+    QTest::newRow("check digits wrong") << "11223344596" << false << "Иванович" << "" << QStringList{"num"};
+    QTest::newRow("10 digits") << "1122334459" << false << "Иванович" << "" << QStringList{"num"};
+    QTest::newRow("no patronymic") << "11223344595" << false << "" << "" << QStringList{"ot"};
+    QTest::newRow("no patronymic ticked") << "11223344595" << true << "" << "" << QStringList{};
+    QTest::newRow("pension date half typed") << "11223344595" << false << "Иванович" << "12.05.    "
+                                             << QStringList{"pensionDate"};
+}
+
+void TestWizard::employeeValidity()
+{
+    QFETCH(QString, num);
+    QFETCH(bool, noOt);
+    QFETCH(QString, ot);
+    QFETCH(QString, pension);
+    QFETCH(QStringList, invalid);
+    TOrgMasterModel m(ui, fx->choices, kToday);
+    toFirstSubdivision(m, {QStringLiteral("ХИМИЯ")});
+    QVERIFY(m.next());
+    QVERIFY(m.next());
+    fillPosition(m, QStringLiteral("Аппаратчик"), QStringLiteral("27-1"), QStringLiteral("1010100а"));
+    QVERIFY(m.next());
+    QVERIFY(m.next());
+    TMPage &p = *m.current();
+    fillEmployee(m, num, QStringLiteral("Сидоров"));
+    p.empl.ot = ot;
+    m.setNoPatronymic(p, noOt);
+    p.empl.pensionDate = pension;
+    QStringList bad = m.invalidFields(p).values();
+    bad.sort();
+    QCOMPARE(bad, invalid);
+    QCOMPARE(m.periodsEnabled(), invalid.isEmpty());
+    QVERIFY(!m.nextEnabled());
+    if (invalid.isEmpty()) {
+        addPeriod(m, ui, QStringLiteral("Аппаратчик"), QStringLiteral("01.01.2026"), QStringLiteral("31.12.2026"));
+        QVERIFY(m.nextEnabled());
+        QVERIFY(m.addEnabled());
+        QCOMPARE(rows(QStringLiteral("select count(*) from Employee where num='112-233-445 95'")), 1);
+    }
+}
+
+void TestWizard::duplicateSubdivisionRefusedOnItsPage()
+{
+    TOrgMasterModel m(ui, fx->choices, kToday);
+    toFirstSubdivision(m, {QStringLiteral("ХИМИЯ")});
+    m.current()->subdiv.sect = true;
+    m.current()->subdiv.sectName = QStringLiteral("Участок");
+    QVERIFY(m.next());
+    QVERIFY(m.next());
+    fillPosition(m, QStringLiteral("Аппаратчик"), QStringLiteral("27-1"), QStringLiteral("1010100а"));
+    QVERIFY(m.next());
+    m.current()->fillNameList = false;
+    QVERIFY(m.next());
+    TMPage *second = m.current();
+    fillSubdiv(m, QStringLiteral("1"), QStringLiteral("Цех второй"), QStringLiteral("УЧАСТОК"));
+    QVERIFY(!m.next());
+    QCOMPARE(m.current(), second);
+    QCOMPARE(ui.texts(QStringLiteral("error")),
+             QStringList{QStringLiteral("Запись о подразделении с таким номером и таким участком уже существует!")});
+    // A stored subdivision changed to the number of another is refused the same way.
+    second->subdiv.num = QStringLiteral("2");
+    QVERIFY(m.next());
+    QVERIFY(m.select(m.pageList[3]));
+    m.current()->subdiv.num = QStringLiteral("2");
+    m.current()->subdiv.sectName = QStringLiteral("Участок");
+    QVERIFY(!m.back());
+    QCOMPARE(ui.texts(QStringLiteral("error")).size(), 2);
+    QCOMPARE(rows(QStringLiteral("select count(*) from Subdivision where num='1'")), 1);
+}
+
+void TestWizard::deletingPagesAsksAndDeletesWhole()
+{
+    TOrgMasterModel m(ui, fx->choices, kToday);
+    toFirstSubdivision(m, {QStringLiteral("ХИМИЯ")});
+    QVERIFY(m.next());
+    QVERIFY(m.next());
+    fillPosition(m, QStringLiteral("Аппаратчик"), QStringLiteral("27-1"), QStringLiteral("1010100а"));
+    QVERIFY(m.addProffesion());
+    // A position never stored goes at once.
+    QVERIFY(m.delProffesion());
+    QVERIFY(ui.messages.isEmpty());
+    QCOMPARE(m.current()->text, QStringLiteral("Аппаратчик"));
+    QVERIFY(m.next());
+    QVERIFY(m.next());
+    fillEmployee(m, QStringLiteral("11223344595"), QStringLiteral("Сидоров"));
+    addPeriod(m, ui, QStringLiteral("Аппаратчик"), QStringLiteral("01.01.2026"), QStringLiteral("31.12.2026"));
+    QCOMPARE(rows(QStringLiteral("select count(*) from PrivilegeBasis")), 2);
+
+    ui.confirmations = {false};
+    QVERIFY(!m.delEmpl());
+    QCOMPARE(rows(QStringLiteral("select count(*) from Employee")), 1);
+    ui.confirmations = {true};
+    QVERIFY(m.delEmpl());
+    QCOMPARE(ui.texts(QStringLiteral("okcancel")).last(),
+             QStringLiteral("Вы действительно хотите удалить запись о работнике (Сидоров Петр Иванович)?"));
+    QCOMPARE(rows(QStringLiteral("select count(*) from Employee")), 0);
+    QCOMPARE(rows(QStringLiteral("select count(*) from WorkPeriod")), 0);
+    QCOMPARE(rows(QStringLiteral("select count(*) from PrivilegeBasis")), 1);
+    QCOMPARE(m.current()->kind, PageKind::NameListQuestion);
+
+    QVERIFY(m.back());
+    QCOMPARE(m.current()->kind, PageKind::Position);
+    ui.confirmations = {true};
+    QVERIFY(m.delProffesion());
+    QCOMPARE(ui.texts(QStringLiteral("okcancel")).last(),
+             QStringLiteral("Вы действительно хотите удалить запись о професии Аппаратчик?"));
+    QCOMPARE(rows(QStringLiteral("select count(*) from ListPos")), 0);
+    QCOMPARE(rows(QStringLiteral("select count(*) from PrivilegeBasis")), 0);
+    QCOMPARE(m.current()->kind, PageKind::PosIntro);
+
+    // A failure part-way leaves the employee whole.
+    QVERIFY(m.next()); // a new position page: the old one is gone
+    fillPosition(m, QStringLiteral("Слесарь"), QStringLiteral("27-2"), QStringLiteral("2010100а"));
+    QVERIFY(m.next());
+    QVERIFY(m.next());
+    fillEmployee(m, QStringLiteral("11223344595"), QStringLiteral("Сидоров"));
+    addPeriod(m, ui, QStringLiteral("Слесарь"), QStringLiteral("01.01.2026"), QStringLiteral("31.12.2026"));
+    dbExec(QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON Employee BEGIN SELECT RAISE(ABORT, 'нет'); END"));
+    ui.confirmations = {true};
+    QVERIFY(!m.delEmpl());
+    QCOMPARE(m.current()->kind, PageKind::Employee);
+    QCOMPARE(rows(QStringLiteral("select count(*) from WorkPeriod")), 1);
+    QCOMPARE(rows(QStringLiteral("select count(*) from PrivilegeBasis where period_id is not null")), 1);
+}
+
+void TestWizard::unreachedPagesCannotBeChosen()
+{
+    TOrgMasterModel m(ui, fx->choices, kToday);
+    QVERIFY(!m.select(m.pageOf(PageKind::Save)));
+    QCOMPARE(m.currPageIndex, 0);
+    // Page 1 with an unfinished date may not be left even through the tree.
+    m.current()->list.otherDate = true;
+    m.current()->list.date = QStringLiteral("31.02.2026");
+    QVERIFY(!m.nextEnabled());
+    QVERIFY(!m.select(m.pageList[1]));
+    QCOMPARE(m.currPageIndex, 0);
+    QCOMPARE(countLists(), 0);
+    m.current()->list.date = QStringLiteral("28.02.2026");
+    QVERIFY(m.select(m.pageList[1]));
+    QCOMPARE(m.org.date, QStringLiteral("28.02.2026"));
+    QCOMPARE(countLists(), 1);
+}
+
+// ---- the work period editor ----------------------------------------------------------------------
+
+namespace {
+// A stored employee of a stored subdivision with two positions.
+struct PeriodEditorFixture {
+    TEmployee empl;
+    std::vector<TListPosition> positions;
+
+    PeriodEditorFixture()
+    {
+        TTheList org;
+        org.year = QStringLiteral("2026");
+        org.period = 12;
+        org.listType = QStringLiteral("ИСХОДНЫЙ");
+        saveListData(org);
+        TSubdivision s;
+        s.num = QStringLiteral("1");
+        s.name = QStringLiteral("Цех");
+        saveSubdiv(org, s);
+        TListPosition a;
+        a.proff = QStringLiteral("Аппаратчик");
+        a.basis = {QStringLiteral("27-1"), QString(), QString()};
+        a.list12 = QStringLiteral("1010100а");
+        TListPosition b;
+        b.proff = QStringLiteral("Слесарь");
+        b.basis = {QStringLiteral("27-2"), QStringLiteral("27-1"), QString()};
+        b.list12 = QStringLiteral("2010100а");
+        positions = {a, b};
+        empl.num = QStringLiteral("112-233-445 95");
+        empl.fam = QStringLiteral("Сидоров");
+        saveEmpl(s.subdiv_id, empl);
+    }
+    void prepare(TPeriodEditor &e) const
+    {
+        e.empl = empl;
+        e.positions = positions;
+        e.reportingPeriod = TPeriod(QStringLiteral("01.01.2026"), QStringLiteral("31.12.2026"));
+        e.currPeriod_id = -1;
+        e.show();
+    }
+};
+} // namespace
+
+void TestWizard::periodEditorNewEmployee()
+{
+    PeriodEditorFixture f;
+    TPeriodEditor e(ui, fx->choices.position, kToday);
+    f.prepare(e);
+    QCOMPARE(e.currPeriod_id, -1);
+    QCOMPARE(e.fields().begDate, QStringLiteral("01.01.2026"));
+    QCOMPARE(e.fields().endDate, QStringLiteral("31.12.2026"));
+    QVERIFY(e.fields().prof.isEmpty());
+    QCOMPARE(e.professions(), (QStringList{"Аппаратчик", "Слесарь"}));
+    auto v = e.isPeriodValid();
+    QVERIFY(!v.prof && !v.basis && v.begDate && v.endDate && v.list12);
+    QVERIFY(!e.addEnabled());
+    e.setProfession(QStringLiteral("Токарь")); // no profession of the list
+    QVERIFY(!e.isPeriodValid().prof);
+    e.setProfession(QStringLiteral("Аппаратчик"));
+    QVERIFY(e.addEnabled());
+    QVERIFY(e.addPeriod());
+    QCOMPARE(e.periods().size(), 1);
+    QCOMPARE(e.currPeriod_id, -1);
+    QVERIFY(e.fields().prof.isEmpty());
+    // Closing on the fresh new period asks nothing and stores nothing more.
+    QVERIFY(e.close());
+    QVERIFY(ui.messages.isEmpty());
+    QCOMPARE(rows(QStringLiteral("select count(*) from WorkPeriod")), 1);
+    QCOMPARE(rows(QStringLiteral("select count(*) from PrivilegeBasis where period_id is not null")), 1);
+}
+
+void TestWizard::periodListCodes_data()
+{
+    QTest::addColumn<QStringList>("bases");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("27-1 and 27-2, list 2 code") << QStringList{"27-1", "27-2", ""} << "2010100а" << true;
+    QTest::newRow("27-1 and 27-2, no code") << QStringList{"27-1", "27-2", ""} << "" << false;
+    QTest::newRow("27-1 alone, list 1 code") << QStringList{"", "", "27-1"} << "1010100а" << true;
+    QTest::newRow("27-1 alone, list 2 code") << QStringList{"27-1", "", ""} << "2010100а" << false;
+    QTest::newRow("27-2 alone, list 1 code") << QStringList{"27-2", "", ""} << "1010100а" << false;
+    QTest::newRow("other basis, no code") << QStringList{"27-ПД", "", ""} << "" << true;
+    QTest::newRow("other basis, any code") << QStringList{"27-ПД", "", ""} << "abc" << true;
+}
+
+void TestWizard::periodListCodes()
+{
+    QFETCH(QStringList, bases);
+    QFETCH(QString, code);
+    QFETCH(bool, valid);
+    PeriodEditorFixture f;
+    TPeriodEditor e(ui, fx->choices.position, kToday);
+    f.prepare(e);
+    e.setProfession(QStringLiteral("Аппаратчик"));
+    for (int i = 0; i < 3; ++i)
+        e.setBasis(i, bases[i]);
+    e.setList12(code);
+    QCOMPARE(e.isPeriodValid().list12, valid);
+    QCOMPARE(e.addEnabled(), valid);
+    QCOMPARE(e.listCodeItems().isEmpty(), !basesNeedListCode({bases[0], bases[1], bases[2]}));
+}
+
+void TestWizard::periodRateAndKeys_data()
+{
+    QTest::addColumn<QString>("rate");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("empty") << "" << true;
+    QTest::newRow("2") << "2" << true;
+    QTest::newRow("0.5") << "0.5" << true;
+    QTest::newRow("2.01") << "2.01" << false;
+    QTest::newRow("3") << "3" << false;
+    QTest::newRow("a lone point") << "." << false;
+}
+
+void TestWizard::periodRateAndKeys()
+{
+    QFETCH(QString, rate);
+    QFETCH(bool, valid);
+    PeriodEditorFixture f;
+    TPeriodEditor e(ui, fx->choices.position, kToday);
+    f.prepare(e);
+    e.setProfession(QStringLiteral("Аппаратчик"));
+    e.setRate(rate);
+    QCOMPARE(e.isPeriodValid().rate, valid);
+    QCOMPARE(e.addEnabled(), valid);
+    if (valid) {
+        QVERIFY(e.addPeriod());
+        QVERIFY(e.selectPeriod(0));
+        QCOMPARE(e.fields().rate, rate);
+    }
+    // The keys of the rate and hours fields.
+    QCOMPARE(decimalKey(QStringLiteral("0"), QLatin1Char(',')), std::optional<QChar>(QLatin1Char('.')));
+    QCOMPARE(decimalKey(QStringLiteral("0.5"), QLatin1Char(',')), std::nullopt);
+    QCOMPARE(decimalKey(QStringLiteral("0.5"), QLatin1Char('.')), std::nullopt);
+    QCOMPARE(decimalKey(QString(), QLatin1Char('7')), std::optional<QChar>(QLatin1Char('7')));
+    QCOMPARE(decimalKey(QString(), QLatin1Char('a')), std::nullopt);
+    QCOMPARE(decimalKey(QString(), QLatin1Char('-')), std::nullopt);
+    QCOMPARE(decimalKey(QStringLiteral("1"), QLatin1Char('\b')), std::optional<QChar>(QLatin1Char('\b')));
+    QCOMPARE(digitKey(QLatin1Char('.')), std::nullopt);
+    QCOMPARE(digitKey(QLatin1Char('3')), std::optional<QChar>(QLatin1Char('3')));
+}
+
+void TestWizard::periodProfessionCopiesBases()
+{
+    PeriodEditorFixture f;
+    TPeriodEditor e(ui, fx->choices.position, kToday);
+    f.prepare(e);
+    e.setProfession(QStringLiteral("Слесарь"));
+    QCOMPARE(e.fields().basis, (std::array<QString, 3>{"27-2", "27-1", ""}));
+    QCOMPARE(e.fields().list12, QStringLiteral("2010100а"));
+    QCOMPARE(e.listCodeItems(), fx->choices.position.list12);
+    e.setProfession(QStringLiteral("Аппаратчик"));
+    QCOMPARE(e.fields().basis, (std::array<QString, 3>{"27-1", "", ""}));
+    QCOMPARE(e.listCodeItems(), fx->choices.position.list1);
+    e.setProfession(QStringLiteral("Аппарат"));
+    QCOMPARE(e.fields().basis, (std::array<QString, 3>{"", "", ""}));
+    QVERIFY(e.fields().list12.isEmpty());
+}
+
+void TestWizard::periodDeleteLast()
+{
+    PeriodEditorFixture f;
+    TPeriodEditor e(ui, fx->choices.position, kToday);
+    f.prepare(e);
+    e.setProfession(QStringLiteral("Аппаратчик"));
+    e.setRate(QStringLiteral("1.5"));
+    QVERIFY(e.addPeriod());
+    QVERIFY(!e.deletePeriod()); // nothing stored in the fields
+    QVERIFY(e.selectPeriod(0));
+    // A stored rate emptied is emptied in the database as well.
+    e.setRate(QString());
+    QVERIFY(e.close());
+    QCOMPARE(rows(QStringLiteral("select count(*) from WorkPeriod where rate is null")), 1);
+    e.show();
+    QVERIFY(e.currPeriod_id != -1);
+    ui.confirmations = {false};
+    QVERIFY(!e.deletePeriod());
+    QCOMPARE(e.periods().size(), 1);
+    ui.confirmations = {true};
+    QVERIFY(e.deletePeriod());
+    QCOMPARE(ui.texts(QStringLiteral("okcancel")).last(),
+             QStringLiteral("Вы действительно хотите удалить период 01.01.2026 - 31.12.2026?"));
+    QCOMPARE(e.currPeriod_id, -1);
+    QVERIFY(e.periods().isEmpty());
+    QVERIFY(e.fields().prof.isEmpty());
+    QCOMPARE(e.fields().begDate, QStringLiteral("01.01.2026"));
+    QCOMPARE(rows(QStringLiteral("select count(*) from WorkPeriod")), 0);
+    QCOMPARE(rows(QStringLiteral("select count(*) from PrivilegeBasis")), 0);
+}
+
+void TestWizard::periodUnfinishedAsksBeforeDropping_data()
+{
+    QTest::addColumn<bool>("storedPeriod"); // a stored period edited, or a new one typed
+    QTest::addColumn<bool>("drop");
+    QTest::newRow("new period, drop") << false << true;
+    QTest::newRow("new period, keep editing") << false << false;
+    QTest::newRow("stored period, drop") << true << true;
+    QTest::newRow("stored period, keep editing") << true << false;
+}
+
+void TestWizard::periodUnfinishedAsksBeforeDropping()
+{
+    QFETCH(bool, storedPeriod);
+    QFETCH(bool, drop);
+    PeriodEditorFixture f;
+    TPeriodEditor e(ui, fx->choices.position, kToday);
+    f.prepare(e);
+    if (storedPeriod) {
+        e.setProfession(QStringLiteral("Аппаратчик"));
+        QVERIFY(e.close());
+        e.show();
+        QCOMPARE(e.fields().prof, QStringLiteral("Аппаратчик"));
+    }
+    e.setBegDate(QStringLiteral("01.13.2026")); // no date
+    e.setPost(QStringLiteral("Аппаратчик 5 разряда"));
+    ui.confirmations = {drop};
+    QCOMPARE(e.close(), drop);
+    QCOMPARE(ui.texts(QStringLiteral("yesno")).size(), 1);
+    QCOMPARE(e.fields().post, QStringLiteral("Аппаратчик 5 разряда")); // still there to finish
+    QCOMPARE(rows(QStringLiteral("select count(*) from WorkPeriod")), storedPeriod ? 1 : 0);
+    QCOMPARE(rows(QStringLiteral("select count(*) from WorkPeriod where begDate='01.01.2026'")), storedPeriod ? 1 : 0);
+    if (!drop) {
+        e.setBegDate(QStringLiteral("01.02.2026"));
+        QVERIFY(e.close());
+        QCOMPARE(rows(QStringLiteral("select count(*) from WorkPeriod where begDate='01.02.2026' and post=?"),
+                      {QStringLiteral("Аппаратчик 5 разряда")}),
+                 storedPeriod ? 1 : 0); // a new period without profession stays unfinished
+    }
+}
+
+void TestWizard::periodDeleteIsWholeOrNothing()
+{
+    PeriodEditorFixture f;
+    TPeriodEditor e(ui, fx->choices.position, kToday);
+    f.prepare(e);
+    e.setProfession(QStringLiteral("Слесарь"));
+    QVERIFY(e.close());
+    e.show();
+    dbExec(QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON WorkPeriod BEGIN SELECT RAISE(ABORT, 'нет'); END"));
+    QVERIFY(!e.deletePeriod());
+    QCOMPARE(ui.texts(QStringLiteral("error")).size(), 1);
+    QCOMPARE(e.periods().size(), 1);
+    QCOMPARE(rows(QStringLiteral("select count(*) from PrivilegeBasis where period_id is not null")), 2);
+}
+
+QTEST_GUILESS_MAIN(TestWizard)
+#include "tst_wizard.moc"
