@@ -379,12 +379,6 @@ void TMainForm::buildSubdivPage(QWidget *page)
 
 void TMainForm::buildCommands()
 {
-    auto disabled = [](QAction *a) {
-        a->setEnabled(false);
-        a->setToolTip(kNotYet);
-        return a;
-    };
-
     QMenu *mActions = menuBar()->addMenu(QStringLiteral("Действия"));
     QAction *miSave = mActions->addAction(QStringLiteral("Сохранить Перечень в файле xml"), this, &TMainForm::miSaveClick);
     miSave->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
@@ -1051,8 +1045,7 @@ void TMainForm::miMasterClick()
     // A fresh wizard for every new list: one reused after a cancel would still hold the keys of the
     // officials it stored before and write over them.
     TOrgMaster master(fUi, choices, this);
-    if (wizardPrintList)
-        master.printList = wizardPrintList;
+    master.printList = wizardPrintList ? wizardPrintList : [this](int listId) { printStoredList(listId); };
     if (master.exec() != QDialog::Accepted || master.listId() == -1)
         return;
     makeCurrent(master.listId());

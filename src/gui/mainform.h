@@ -139,6 +139,8 @@ public slots:
     // The four printed forms of the list: prepared with the print order settings, shown in the
     // preview.
     void miPrintListClick();
+    // The list report of a stored list (the wizard's print stage).
+    void printStoredList(int listId);
     void miPrintNameListClick();
     void miPrintReportClick();
     void miPrintNameListReportClick();

@@ -9,10 +9,20 @@
 #include "editor/classifiers.h"
 #include "model/periods.h"
 #include "qtui.h"
+#include "reportpreview.h"
 #include "searchforms.h"
 
 #include <QComboBox>
 #include <QLineEdit>
+
+namespace {
+// The report reads a result table as the window's grid: its first row is the header.
+QList<QStringList> withHeaderRow(QList<QStringList> rows)
+{
+    rows.prepend(QStringList());
+    return rows;
+}
+} // namespace
 
 bool TMainForm::showSearchForm(TSearchFormBase &form)
 {
@@ -42,6 +52,13 @@ void TMainForm::miFindEmplClick()
             findEmplForm->setChoices(c.bases, c.list12);
         } catch (const SomratError &) {
         }
+        findEmplForm->printReport = [this](TSearchFormBase &f) {
+            auto &form = static_cast<TFindEmplForm &>(f);
+            runReport(&form, fUi, [&form](TReportManager &r, Progress &p) {
+                r.prepareFindEmplReport(form.orgName, form.orgNum, form.year, form.condition(),
+                                        withHeaderRow(form.resultTable()), p);
+            });
+        };
     }
     if (showSearchForm(*findEmplForm))
         openEditorOnEmployee(findEmplForm->selectedSub, findEmplForm->selectedEmpl, findEmplForm->selectedPeriod);
@@ -49,8 +66,16 @@ void TMainForm::miFindEmplClick()
 
 void TMainForm::miToPensClick()
 {
-    if (!toPensForm)
+    if (!toPensForm) {
         toPensForm = new TToPensForm(fUi, this);
+        toPensForm->printReport = [this](TSearchFormBase &f) {
+            auto &form = static_cast<TToPensForm &>(f);
+            runReport(&form, fUi, [&form](TReportManager &r, Progress &p) {
+                r.prepareFindToPensReport(form.orgName, form.orgNum, form.year, form.condition(),
+                                          withHeaderRow(form.resultTable()), p);
+            });
+        };
+    }
     if (showSearchForm(*toPensForm))
         openEditorOnEmployee(toPensForm->selectedSub, toPensForm->selectedEmpl, -1);
 }
