@@ -166,7 +166,12 @@ public:
         fText.clear();
 
         switch (tag) {
-        case Tag::List: startList(a); break;
+        case Tag::List:
+            // Only a list of the root is a list: one anywhere else would replace the list being read
+            // under the pointers into it.
+            if (parent == Tag::Root)
+                startList(a);
+            break;
         case Tag::Org:
             if (parent == Tag::List) {
                 fList.num = a.text("РегНомер");
@@ -199,12 +204,17 @@ public:
         const Tag parent = fStack.empty() ? Tag::Other : fStack.back();
         if (tag == Tag::List && parent == Tag::Root) {
             fSub = nullptr;
+            fOfficial = nullptr; // the officials go with the list
             fSink(fList);
             fList = TTheList();
             return;
         }
         if (fFull)
             endDetail(tag, parent);
+        // An official's fields are taken only inside its own element: a ФИО in a Директор placed
+        // anywhere else must not reach an official read before (or one freed with its list).
+        if (tag == Tag::Director || tag == Tag::BossOK || tag == Tag::BossPK)
+            fOfficial = nullptr;
     }
 
     void characters(const char *text, int length) override { fText.append(text, length); }
@@ -228,6 +238,10 @@ private:
     {
         fList = TTheList();
         fSub = nullptr;
+        fPos = nullptr;
+        fEmpl = nullptr;
+        fPeriod = nullptr;
+        fOfficial = nullptr;
         fOrgHeating = fOrgNavigation = 0;
         fList.year = a.value("ОтчетныйГод").value_or(QStringLiteral("2007"));
         // No period, an empty one and 0 all mean the year.
