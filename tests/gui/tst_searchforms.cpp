@@ -7,6 +7,7 @@
 #include "db/liststore.h"
 #include "editor/columns.h"
 #include "mainform.h"
+#include "reportpreview.h"
 #include "searchforms.h"
 #include "subdivisionform.h"
 #include "testhome.h"
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -149,7 +151,7 @@ void TestSearchForms::searchOpensTheEditorOnTheFoundPeriod()
     ScriptedUi ui;
     TMainForm w(ui);
     QVERIFY(w.firstShow());
-    QString editorRow, notFound, notFoundStyle, found;
+    QString editorRow, notFound, notFoundStyle, found, printed;
     int rowsAfterClear = -1;
     Script script({
         {[&] { return w.findEmplForm && w.findEmplForm->isVisible(); },
@@ -173,6 +175,19 @@ void TestSearchForms::searchOpensTheEditorOnTheFoundPeriod()
              QCOMPARE(f->tResult->model()->rowCount(), 2);
              QCOMPARE(f->tResult->model()->index(1, 6).data().toString(), QStringLiteral("Формовщик"));
              QVERIFY(f->bToSubdiv->isEnabled());
+             // "Печать" shows the found rows under the search condition in the report preview.
+             QVERIFY(f->bPrint->isEnabled());
+             reportPreviewHook = [&](TReportPreviewForm &preview) {
+                 QTemporaryDir dir;
+                 const QString file = dir.filePath(QStringLiteral("found.html"));
+                 if (preview.pageCount() > 0 && preview.exportTo(file)) {
+                     QFile html(file);
+                     if (html.open(QIODevice::ReadOnly))
+                         printed = QString::fromUtf8(html.readAll());
+                 }
+             };
+             f->bPrint->click();
+             reportPreviewHook = nullptr;
              doubleClickRow(f->tResult, 1);
          }},
         {[&] { return w.subdivisionForm && w.subdivisionForm->isVisible(); },
@@ -200,6 +215,8 @@ void TestSearchForms::searchOpensTheEditorOnTheFoundPeriod()
     QVERIFY(notFoundStyle.contains(QStringLiteral("red")));
     QCOMPARE(found, QStringLiteral("Найдено 2 записи"));
     QCOMPARE(editorRow, QStringLiteral("Петров/Формовщик"));
+    QVERIFY2(printed.contains(QStringLiteral("фамилия=петр*")), qPrintable(printed.left(400)));
+    QVERIFY(printed.contains(QStringLiteral("Формовщик")));
     w.miFindEmplClick();
     QCOMPARE(script.done(), 3);
     QCOMPARE(rowsAfterClear, 1);
