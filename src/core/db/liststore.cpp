@@ -4,6 +4,7 @@
 #include "app/error.h"
 #include "app/settings.h"
 #include "db/bulkstatement.h"
+#include "db/columntext.h"
 #include "db/database.h"
 #include "db/sqlfunctions.h"
 
@@ -78,15 +79,9 @@ int yearValue(const QString &year)
     return v;
 }
 
-// A column value as the records hold it: NULL is empty, numbers with the fixed decimal point.
 QString textAt(const QSqlQuery &q, int i)
 {
-    const QVariant v = q.value(i);
-    if (v.isNull())
-        return {};
-    if (v.typeId() == QMetaType::Double)
-        return NumberText::format(v.toDouble());
-    return v.toString();
+    return columnText(q, i);
 }
 
 int intAt(const QSqlQuery &q, int i)

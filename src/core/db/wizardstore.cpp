@@ -1,6 +1,7 @@
 #include "db/wizardstore.h"
 
 #include "app/datetext.h"
+#include "db/columntext.h"
 #include "db/database.h"
 #include "db/liststore.h"
 #include "db/sqlfunctions.h"
@@ -10,12 +11,7 @@ namespace WizardStore {
 namespace {
 QString textAt(const QSqlQuery &q, int i)
 {
-    const QVariant v = q.value(i);
-    if (v.isNull())
-        return {};
-    if (v.typeId() == QMetaType::Double)
-        return NumberText::format(v.toDouble());
-    return v.toString();
+    return columnText(q, i);
 }
 } // namespace
 
