@@ -25,6 +25,8 @@ void printUsage(QTextStream &out)
     for (const auto &c : commands)
         out << "  " << c.name << (c.usage.isEmpty() ? QString() : QLatin1Char(' ') + c.usage) << "\n      "
             << c.description << "\n";
+    out << "\nКоманды, коды завершения и формат данных отчетов описаны в разделе 12 руководства пользователя:\n  "
+        << programFile(kManualFile) << "\n";
     out.flush();
 }
 } // namespace

@@ -6,6 +6,9 @@
 #include "orgmaster.h"
 #include "periodform.h"
 #include "wizard/wizardtesting.h"
+#include "app/programfolder.h"
+
+#include <QDesktopServices>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -48,6 +51,16 @@ void next(TOrgMaster &w)
     QVERIFY(w.bNext->isEnabled());
     QTest::mouseClick(w.bNext, Qt::LeftButton);
 }
+// Takes the addresses the program hands to the system instead of opening them.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    UrlCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+    ~UrlCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl &url) { urls << url; }
+};
 } // namespace
 
 class TestOrgMaster : public QObject {
@@ -55,7 +68,21 @@ class TestOrgMaster : public QObject {
 private slots:
     void oneSubdivisionOnePositionOneEmployee();
     void mainWindowOpensTheWizard();
+    void helpOpensTheManualAtTheWizard();
 };
+
+void TestOrgMaster::helpOpensTheManualAtTheWizard()
+{
+    WizardFixture fx;
+    ScriptedUi ui;
+    UrlCatcher opened;
+    TOrgMaster w(ui, fx.choices, nullptr, kToday);
+    QTest::mouseClick(w.bHelp, Qt::LeftButton);
+    QCOMPARE(opened.urls.size(), 1);
+    QCOMPARE(opened.urls[0].toLocalFile(), programFile(kManualFile));
+    QCOMPARE(opened.urls[0].fragment(), kManualWizardAnchor);
+    QVERIFY(ui.texts(QStringLiteral("error")).isEmpty());
+}
 
 void TestOrgMaster::oneSubdivisionOnePositionOneEmployee()
 {

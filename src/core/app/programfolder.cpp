@@ -59,6 +59,25 @@ void fillFrom(const QString &source, const QString &target)
                 QFile::copy(from, to);
         }
     }
+    // The manual is ours, not the user's: a newer installed manual and its pictures replace the
+    // copy in the home, so that a new version does not keep showing the old text.
+    auto refresh = [](const QString &from, const QString &to) {
+        const QFileInfo f(from), t(to);
+        if (!f.exists() || (t.exists() && t.lastModified() >= f.lastModified()))
+            return;
+        QFile::remove(to);
+        QFile::copy(from, to);
+    };
+    refresh(src.filePath(kManualFile), QDir(target).filePath(kManualFile));
+    const QString picSrc = src.filePath(kManualPictures);
+    if (QFileInfo(picSrc).isDir()) {
+        QDir(target).mkpath(kManualPictures);
+        QDirIterator it(picSrc, QDir::Files);
+        while (it.hasNext()) {
+            const QString from = it.next();
+            refresh(from, QDir(target).filePath(kManualPictures + QLatin1Char('/') + QFileInfo(from).fileName()));
+        }
+    }
 }
 } // namespace
 
