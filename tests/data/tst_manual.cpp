@@ -98,7 +98,8 @@ void TestManual::referencesExist()
     QVERIFY(pictures.size() >= 10);
     for (const QString &src : pictures) {
         QVERIFY2(src.startsWith(kManualPictures + QLatin1Char('/')), qPrintable(src));
-        QVERIFY2(QFileInfo(data.filePath(src)).size() > 0, qPrintable(QStringLiteral("no picture ") + src));
+        // A picture of a window is some kilobytes; a few bytes is a window grabbed before it was drawn.
+        QVERIFY2(QFileInfo(data.filePath(src)).size() > 2000, qPrintable(QStringLiteral("no picture ") + src));
     }
     for (const QString &href : captures(manual, QStringLiteral("href=\"([^\"#][^\"]*)\"")))
         QVERIFY2(QFileInfo::exists(data.filePath(href)), qPrintable(QStringLiteral("no file ") + href));

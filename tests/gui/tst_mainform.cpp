@@ -9,10 +9,9 @@
 #include "mainform.h"
 #include "testhome.h"
 
-#include <QDesktopServices>
-
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>

@@ -1,3 +1,4 @@
+#include "app/programfolder.h"
 #include "app/session.h"
 #include "carddialogs.h"
 #include "db/cardstore.h"
@@ -6,12 +7,11 @@
 #include "orgmaster.h"
 #include "periodform.h"
 #include "wizard/wizardtesting.h"
-#include "app/programfolder.h"
-
-#include <QDesktopServices>
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -78,10 +78,16 @@ void TestOrgMaster::helpOpensTheManualAtTheWizard()
     UrlCatcher opened;
     TOrgMaster w(ui, fx.choices, nullptr, kToday);
     QTest::mouseClick(w.bHelp, Qt::LeftButton);
-    QCOMPARE(opened.urls.size(), 1);
-    QCOMPARE(opened.urls[0].toLocalFile(), programFile(kManualFile));
-    QCOMPARE(opened.urls[0].fragment(), kManualWizardAnchor);
     QVERIFY(ui.texts(QStringLiteral("error")).isEmpty());
+    // The page handed over leads on to the manual at the wizard's section.
+    QCOMPARE(opened.urls.size(), 1);
+    QFile page(opened.urls[0].toLocalFile());
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    QUrl target = QUrl::fromLocalFile(programFile(kManualFile));
+    target.setFragment(kManualWizardAnchor);
+    QVERIFY(QString::fromUtf8(page.readAll())
+                .contains(QStringLiteral("url=") + target.toString(QUrl::FullyEncoded).toHtmlEscaped() +
+                          QLatin1Char('"')));
 }
 
 void TestOrgMaster::oneSubdivisionOnePositionOneEmployee()

@@ -9,6 +9,7 @@
 #include "mainform.h"
 #include "namelistloadform.h"
 #include "orgmaster.h"
+#include "periodselectform.h"
 #include "qtui.h"
 #include "searchforms.h"
 #include "startup.h"
@@ -18,6 +19,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QEventLoop>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -28,6 +30,7 @@
 #include <QWindow>
 
 #include <cstdio>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -47,18 +50,44 @@ void wait(int ms)
 // The window as the screen shows it, with the window manager's frame.
 void shot(QWidget *w, const QString &name)
 {
+    // A window placed with its title bar off the screen is moved into view.
+    if (w->frameGeometry().top() < 0 || w->frameGeometry().left() < 0) {
+        w->move(60, 40);
+        wait(300);
+    }
     w->raise();
     w->activateWindow();
     wait(700);
-    const QRect r = w->frameGeometry();
-    const QPixmap p = w->screen()->grabWindow(0, r.x(), r.y(), r.width(), r.height());
+    // A window not painted yet grabs as one colour: it is given time and grabbed again.
+    auto blank = [](const QImage &img) {
+        if (img.isNull())
+            return true;
+        const QRgb first = img.pixel(img.width() / 2, img.height() / 2);
+        for (int y = 0; y < img.height(); y += std::max(1, img.height() / 40))
+            for (int x = 0; x < img.width(); x += std::max(1, img.width() / 40))
+                if (img.pixel(x, y) != first)
+                    return false;
+        return true;
+    };
+    QPixmap p;
+    for (int attempt = 0; attempt < 5 && blank(p.toImage()); ++attempt) {
+        if (attempt > 0) {
+            w->repaint();
+            wait(1000);
+        }
+        // The frame as the window manager draws it around the window's present geometry.
+        const QRect r = w->windowHandle() ? w->geometry().marginsAdded(w->windowHandle()->frameMargins())
+                                          : w->frameGeometry();
+        p = w->screen()->grabWindow(0, r.x(), r.y(), r.width(), r.height());
+    }
     const QString file = QDir(gOut).filePath(name + QStringLiteral(".png"));
-    if (p.isNull() || !p.save(file)) {
+    if (blank(p.toImage()) || !p.save(file)) {
         gFailures << name;
         return;
     }
     ++gShots;
     std::printf("%s\n", qPrintable(file));
+    std::fflush(stdout);
 }
 
 // Runs open, which shows a modal window and returns when it closes; use gets the window once it
@@ -89,6 +118,7 @@ void withModal(const QString &what, const std::function<void()> &open, const std
         // read and closed: the picture is of the window under it.
         while (auto *box = qobject_cast<QMessageBox *>(w)) {
             std::printf("message: %s\n", qPrintable(box->text()));
+            std::fflush(stdout);
             box->accept();
             wait(400);
             w = QApplication::activeModalWidget();
@@ -119,6 +149,34 @@ public:
     }
     QString chooseFolder(const QString &, const QString &) override { return {}; }
     QString chooseSaveFile(const QString &, const QString &, const QString &) override { return {}; }
+    // The questions on the way get the answer that goes on ("are the list's data right?" - yes)
+    // or that changes nothing; messages are printed instead of shown.
+    void error(const QString &text) override { say("error", text); }
+    void information(const QString &text) override { say("information", text); }
+    void warning(const QString &text) override { say("warning", text); }
+    bool confirmYesNo(const QString &text) override
+    {
+        say("yes", text);
+        return true;
+    }
+    bool confirmOkCancel(const QString &text) override
+    {
+        say("cancel", text);
+        return false;
+    }
+    bool informOkCancel(const QString &text) override { return confirmOkCancel(text); }
+    Answer askYesNoCancel(const QString &text) override
+    {
+        say("no", text);
+        return Answer::No;
+    }
+
+private:
+    static void say(const char *kind, const QString &text)
+    {
+        std::printf("%s: %s\n", kind, qPrintable(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+        std::fflush(stdout);
+    }
 };
 
 void closeModal(QWidget *w)
@@ -155,6 +213,7 @@ void tour(TMainForm &main, TourUi &ui, const QString &textFile, const QString &i
     // The whole-list check; its protocol comes up when it has messages, then the folder choice is
     // cancelled.
     withModal(QStringLiteral("protocol"), [&] { main.miSaveClick(); }, [&](QWidget *w) {
+        w->resize(1000, 420);
         shot(w, QStringLiteral("check-protocol"));
         closeModal(w);
     });
@@ -203,11 +262,16 @@ void tour(TMainForm &main, TourUi &ui, const QString &textFile, const QString &i
     });
 
     withModal(QStringLiteral("settings"), [&] { main.miParamClick(); }, [&](QWidget *w) {
+        w->move(200, 60);
         shot(w, QStringLiteral("settings"));
         closeModal(w);
     });
 
     withModal(QStringLiteral("new period"), [&] { main.miNewYearClick(); }, [&](QWidget *w) {
+        if (auto *f = qobject_cast<TPeriodSelectForm *>(w)) {
+            f->fYear->setText(QStringLiteral("2025"));
+            f->cbPeriod->setCurrentIndex(0);
+        }
         shot(w, QStringLiteral("new-period"));
         closeModal(w);
     });
