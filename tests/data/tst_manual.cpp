@@ -103,9 +103,12 @@ void TestManual::referencesExist()
     }
     for (const QString &href : captures(manual, QStringLiteral("href=\"([^\"#][^\"]*)\"")))
         QVERIFY2(QFileInfo::exists(data.filePath(href)), qPrintable(QStringLiteral("no file ") + href));
-    // Every picture of the folder is shown somewhere: none is left behind by a renamed window.
-    for (const QString &file : QDir(data.filePath(kManualPictures)).entryList(QDir::Files))
-        QVERIFY2(pictures.contains(kManualPictures + QLatin1Char('/') + file), qPrintable(file + QStringLiteral(" unused")));
+    // Every file of the folder is shown or linked somewhere: none is left behind by a renamed window.
+    const QStringList links = captures(manual, QStringLiteral("href=\"([^\"#][^\"]*)\""));
+    for (const QString &file : QDir(data.filePath(kManualPictures)).entryList(QDir::Files)) {
+        const QString path = kManualPictures + QLatin1Char('/') + file;
+        QVERIFY2(pictures.contains(path) || links.contains(path), qPrintable(file + QStringLiteral(" unused")));
+    }
 }
 
 void TestManual::textFileSectionNamesTheFields()
@@ -153,8 +156,8 @@ void TestManual::textFileExampleReadsAsDescribed()
     QVERIFY(m.hasMatch());
     const QString example = plain(m.captured(1));
 
-    // The example is the file the pictures are made with.
-    QFile fixture(QStringLiteral(SOMRAT_FIXTURES "/manual-namelist.txt"));
+    // The example is the file beside the manual that the pictures are made with.
+    QFile fixture(QStringLiteral(SOMRAT_DATA_DIR "/manual/namelist-example.txt"));
     QVERIFY(fixture.open(QIODevice::ReadOnly));
     QCOMPARE(example, QString::fromUtf8(fixture.readAll()));
 
