@@ -10,7 +10,7 @@
 
 QUrl manualUrl(const QString &anchor)
 {
-    QUrl url = QUrl::fromLocalFile(programFile(kManualFile));
+    QUrl url = QUrl::fromLocalFile(dataFile(kManualFile));
     if (!anchor.isEmpty())
         url.setFragment(anchor);
     return url;
@@ -39,7 +39,7 @@ QString writeJumpPage(const QString &anchor, const QUrl &target)
 
 void openManual(Ui &ui, const QString &anchor)
 {
-    const QString manual = programFile(kManualFile);
+    const QString manual = dataFile(kManualFile);
     if (!QFileInfo::exists(manual)) {
         ui.error(QStringLiteral("Не найден файл руководства пользователя ") + manual);
         return;

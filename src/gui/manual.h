@@ -5,7 +5,7 @@
 
 class Ui;
 
-// The address of the user manual in the program folder, at the given anchor when there is one.
+// The address of the user manual (the program folder's copy, else the installed one), at the given anchor when there is one.
 QUrl manualUrl(const QString &anchor = QString());
 
 // Opens the user manual with the system's program for web pages; says so when the manual is missing

@@ -83,7 +83,7 @@ void TestOrgMaster::helpOpensTheManualAtTheWizard()
     QCOMPARE(opened.urls.size(), 1);
     QFile page(opened.urls[0].toLocalFile());
     QVERIFY(page.open(QIODevice::ReadOnly));
-    QUrl target = QUrl::fromLocalFile(programFile(kManualFile));
+    QUrl target = QUrl::fromLocalFile(dataFile(kManualFile));
     target.setFragment(kManualWizardAnchor);
     QVERIFY(QString::fromUtf8(page.readAll())
                 .contains(QStringLiteral("url=") + target.toString(QUrl::FullyEncoded).toHtmlEscaped() +
