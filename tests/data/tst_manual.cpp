@@ -69,6 +69,7 @@ private slots:
     void referencesExist();
     void textFileSectionNamesTheFields();
     void textFileExampleReadsAsDescribed();
+    void textFileExampleLoadsAsDescribed();
     void everyConsoleCommandHasItsParagraph();
 
 private:
@@ -187,6 +188,40 @@ void TestManual::textFileExampleReadsAsDescribed()
     QCOMPARE(codes.trimmed(), QStringLiteral("28-ПД"));
     QVERIFY(!isTextFileLine(QStringLiteral("123-456-78901,Иванов,Иван,Иванович,01.01.2024,31.12.2024,1")));
     QVERIFY(isTextFileLine(QStringLiteral("123-456-789 01,Иванов,Иван,Иванович,01.01.2024,31.12.2024,1")));
+}
+
+// The example loaded into the demonstration list the pictures show, as the section tells it: four
+// rows find their subdivision, the first is a period the list has already, the fifth names none.
+void TestManual::textFileExampleLoadsAsDescribed()
+{
+    QTemporaryDir home;
+    const CliRun load = runCli(home.path(), {QStringLiteral("load-json"), QStringLiteral(SOMRAT_FIXTURES "/manual-demo.json")});
+    QCOMPARE(load.code, 0);
+    const QString id = load.out.trimmed();
+    // The demonstration list itself passes the check (its one warning is what the protocol picture shows).
+    const CliRun check = runCli(home.path(), {QStringLiteral("check"), id});
+    QCOMPARE(check.code, 0);
+    QVERIFY(check.out.contains(QStringLiteral("[Предупреждение]")));
+
+    const QString example = QStringLiteral(SOMRAT_DATA_DIR "/manual/namelist-example.txt");
+    const CliRun refused = runCli(home.path(), {QStringLiteral("import-names"), id, QStringLiteral("--text"), example,
+                                                QStringLiteral("--year"), QStringLiteral("2024")});
+    QCOMPARE(refused.code, 1);
+    QVERIFY(refused.err.contains(QStringLiteral("Строка 5: 223-567-891 85 Лебедев")));
+
+    const CliRun r = runCli(home.path(), {QStringLiteral("import-names"), id, QStringLiteral("--text"), example,
+                                          QStringLiteral("--year"), QStringLiteral("2024"), QStringLiteral("--rest"),
+                                          QStringLiteral("10")});
+    QCOMPARE(r.code, 0);
+    QVERIFY2(r.out.contains(QStringLiteral("Подразделение определено по файлу для 4 работника(ов), в подразделение 10 направлено 1")),
+             qPrintable(r.out));
+    QVERIFY(r.out.contains(QStringLiteral("112-233-445 95 Соколов, период работы 01.01.2024-31.12.2024 пропущен")));
+    for (const QString &who : {QStringLiteral("123-456-789 64 Смирнова"), QStringLiteral("201-345-678 22 Волков"),
+                               QStringLiteral("212-456-789 58 Егоров"), QStringLiteral("223-567-891 85 Лебедев")})
+        QVERIFY2(QRegularExpression(QRegularExpression::escape(who) + QStringLiteral(", период работы [0-9.-]+ загружен"))
+                     .match(r.out)
+                     .hasMatch(),
+                 qPrintable(who));
 }
 
 void TestManual::everyConsoleCommandHasItsParagraph()
