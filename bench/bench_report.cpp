@@ -3,7 +3,8 @@
 //   - preparing its data (prepareNameListReport) against loading the same list with loadOrgFromDB;
 //   - writing its PDF (thousands of pages) against preparing the data.
 // The best of the rounds counts. Then the peak memory and time of `somrat-cli report nameList … -o`
-// for a PDF, an HTML and an ODT file, each in a process of its own.
+// for a PDF, an HTML and an ODT file, each in a process of its own (the ODT stopped after ten
+// minutes: a word-processor file of the whole list is one document in memory).
 //
 //   bench_report [ROUNDS [SUBDIVS [--no-cli]]]   (defaults 2, 200)
 //
@@ -30,10 +31,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char **environ;
 
@@ -103,10 +106,12 @@ struct ChildRun {
     double seconds = 0;
     double peakMiB = 0;
     qint64 bytes = 0;
+    bool finished = true;
 };
 
-// somrat-cli alone in a process: its wall time and peak resident size.
-ChildRun runCli(const QString &home, int listId, const QString &file)
+// somrat-cli alone in a process: its wall time and peak resident size. Stopped after limitSeconds
+// (then finished is false and the figures are those up to then).
+ChildRun runCli(const QString &home, int listId, const QString &file, double limitSeconds)
 {
     const QByteArray exe = QDir(binDir()).filePath(QStringLiteral("somrat-cli")).toLocal8Bit();
     const QList<QByteArray> args{exe,         "--home", home.toLocal8Bit(), "report", "nameList",
@@ -126,9 +131,17 @@ ChildRun runCli(const QString &home, int listId, const QString &file)
     posix_spawn_file_actions_destroy(&actions);
     int status = 0;
     rusage u{};
-    if (wait4(pid, &status, 0, &u) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw SomratError(QStringLiteral("somrat-cli report failed for ") + file);
     ChildRun r;
+    pid_t done = 0;
+    while ((done = wait4(pid, &status, WNOHANG, &u)) == 0) {
+        if (bench::seconds(t) > limitSeconds && r.finished) {
+            kill(pid, SIGKILL);
+            r.finished = false;
+        }
+        usleep(100000);
+    }
+    if (r.finished && (done != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0))
+        throw SomratError(QStringLiteral("somrat-cli report failed for ") + file);
     r.seconds = bench::seconds(t);
     r.peakMiB = double(u.ru_maxrss) / 1024.0;
     r.bytes = QFileInfo(file).size();
@@ -189,11 +202,18 @@ int main(int argc, char *argv[])
         if (!cli)
             return 0;
 
+        // The ODT is one document of the whole list, held in memory: it gets a time limit.
         for (const char *ext : {"pdf", "html", "odt"}) {
+            const double limit = QByteArray(ext) == "odt" ? 600 : 1e9;
             const ChildRun c =
-                runCli(home.path(), listId, out.filePath(QStringLiteral("cli.") + QString::fromLatin1(ext)));
-            std::printf("somrat-cli report nameList -o big.%s: %.1f s, peak memory %.0f MiB, file %.1f MiB\n", ext,
-                        c.seconds, c.peakMiB, double(c.bytes) / (1024.0 * 1024.0));
+                runCli(home.path(), listId, out.filePath(QStringLiteral("cli.") + QString::fromLatin1(ext)), limit);
+            if (c.finished)
+                std::printf("somrat-cli report nameList -o big.%s: %.1f s, peak memory %.0f MiB, file %.1f MiB\n", ext,
+                            c.seconds, c.peakMiB, double(c.bytes) / (1024.0 * 1024.0));
+            else
+                std::printf("somrat-cli report nameList -o big.%s: not done after %.0f s (stopped), peak memory %.0f "
+                            "MiB by then\n",
+                            ext, c.seconds, c.peakMiB);
         }
     } catch (const SomratError &e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
