@@ -147,18 +147,29 @@ const QStringList &TSubdivisionEditor::AllUtClasses() const
 void TSubdivisionEditor::prepare(const TTheList &list, int subdivId, int emplId, int periodId)
 {
     org = list;
+    prepareFromOrg(subdivId, emplId, periodId);
+}
+
+void TSubdivisionEditor::prepare(TTheList &&list, int subdivId, int emplId, int periodId)
+{
+    org = std::move(list);
+    prepareFromOrg(subdivId, emplId, periodId);
+}
+
+void TSubdivisionEditor::prepareFromOrg(int subdivId, int emplId, int periodId)
+{
     currSubdiv_id = subdivId;
     selectedEmpl = emplId;
     selectedPeriod = periodId;
-    activityTypes = list.actTypes;
-    isOriginal = list.listType == kListOriginal;
+    activityTypes = org.actTypes;
+    isOriginal = org.listType == kListOriginal;
     checkBeforeSave = Settings::getCheckBeforeSaveSub();
     isAutoFact = Settings::getAutoFact();
     autoDT = Settings::getAutoDT();
-    boundPeriod = ReportingPeriodRange(list.year, list.period, list.isProgrTotal).value_or(TPeriod());
+    boundPeriod = ReportingPeriodRange(org.year, org.period, org.isProgrTotal).value_or(TPeriod());
     if (DateText::isEmpty(boundPeriod.fBeg))
-        boundPeriod.fBeg = QStringLiteral("01.01.") + list.year.trimmed();
-    setDefaultActivity(list.actTypes, list.getActivityAsString());
+        boundPeriod.fBeg = QStringLiteral("01.01.") + org.year.trimmed();
+    setDefaultActivity(org.actTypes, org.getActivityAsString());
 }
 
 void TSubdivisionEditor::setDefaultActivity(const QStringList &act, const QString &txt)

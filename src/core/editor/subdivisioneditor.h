@@ -82,6 +82,8 @@ public:
     // Sets org and the flags as the main window does: the list type, the settings, the reporting
     // period (its begin "01.01.<year>" when the range has none) and the default activity types.
     void prepare(const TTheList &list, int subdivId, int emplId = -1, int periodId = -1);
+    // The same, taking the list over (the whole-list check hands over each subdivision it loads).
+    void prepare(TTheList &&list, int subdivId, int emplId = -1, int periodId = -1);
     // The list's activity types as the default of a new subdivision (none: both emptied).
     void setDefaultActivity(const QStringList &act, const QString &txt);
 
@@ -278,6 +280,7 @@ signals:
     void checkingChanged(bool on);
 
 private:
+    void prepareFromOrg(int subdivId, int emplId, int periodId);
     void init();
     void resetOpening();
     void positionCellEdited(int row, int column, const QString &before);
