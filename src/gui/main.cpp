@@ -4,9 +4,19 @@
 #include "qtui.h"
 #include "startup.h"
 
+#include <QIcon>
+
 int main(int argc, char *argv[])
 {
     SomratApplication app(argc, argv);
+    // The name picks the per-user data folder (shared with somrat-cli) and, with the desktop file
+    // name, lets the desktop match the windows to the menu entry.
+    QCoreApplication::setApplicationName(QStringLiteral("somrat"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("somrat"));
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/somrat/somrat-%1.png").arg(size), QSize(size, size));
+    QApplication::setWindowIcon(icon);
     QStringList args = app.arguments();
     args.removeFirst();
     QtUi ui;

@@ -1013,7 +1013,7 @@ void TMainForm::MnISaveCurrentLogClick()
 
 void TMainForm::miHelpClick()
 {
-    const QString manual = programFile(kManualFile);
+    const QString manual = dataFile(kManualFile);
     if (!QFileInfo::exists(manual)) {
         fUi.error(QStringLiteral("Не найден файл руководства пользователя ") + manual);
         return;

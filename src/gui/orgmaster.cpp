@@ -1198,7 +1198,7 @@ void TOrgMaster::bBackClick()
 
 void TOrgMaster::bHelpClick()
 {
-    const QString manual = programFile(kManualFile);
+    const QString manual = dataFile(kManualFile);
     if (!QFileInfo::exists(manual)) {
         fUi.error(QStringLiteral("Не найден файл руководства пользователя ") + manual);
         return;

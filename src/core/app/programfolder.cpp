@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -36,36 +35,34 @@ bool holdsDataFiles(const QString &folder)
     return QFileInfo::exists(folder + QStringLiteral("/perech-vbzt.xsd"));
 }
 
-// Copies the installed data files (and the templates folder) into a new home, never overwriting.
-void fillFrom(const QString &source, const QString &target)
-{
-    if (source.isEmpty() || !QFileInfo(source).isDir())
-        return;
-    QDir src(source);
-    for (const QString &name : installedDataFiles()) {
-        const QString from = src.filePath(name);
-        const QString to = QDir(target).filePath(name);
-        if (QFileInfo::exists(from) && !QFileInfo::exists(to))
-            QFile::copy(from, to);
-    }
-    const QString tplSrc = src.filePath(QStringLiteral("templates"));
-    if (QFileInfo(tplSrc).isDir()) {
-        QDir(target).mkpath(QStringLiteral("templates"));
-        QDirIterator it(tplSrc, QDir::Files);
-        while (it.hasNext()) {
-            const QString from = it.next();
-            const QString to = QDir(target).filePath(QStringLiteral("templates/") + QFileInfo(from).fileName());
-            if (!QFileInfo::exists(to))
-                QFile::copy(from, to);
-        }
-    }
-}
 } // namespace
 
 QStringList installedDataFiles()
 {
     return {QStringLiteral("perech-vbzt.xsd"), QStringLiteral("perech-vbzt-additional.xml"),
             QStringLiteral("okpdtr.csv"), kManualFile};
+}
+
+QString dataFolder()
+{
+    const QString exeDir = executableFolder();
+    if (holdsDataFiles(exeDir))
+        return withSlash(exeDir);
+    const QString installed = QDir(exeDir).filePath(QStringLiteral(SOMRAT_DATA_RELPATH));
+    if (holdsDataFiles(installed))
+        return withSlash(installed);
+    return {};
+}
+
+QString dataFile(const QString &name)
+{
+    const QString own = programFile(name);
+    if (QFileInfo::exists(own))
+        return own;
+    const QString folder = dataFolder();
+    if (!folder.isEmpty() && QFileInfo::exists(folder + name))
+        return folder + name;
+    return own;
 }
 
 QString ProgramFolder()
@@ -112,7 +109,5 @@ QString initProgramFolder(QStringList &args)
     if (!QDir().mkpath(home))
         return QStringLiteral("Не удалось создать папку программы ") + home;
     setProgramFolder(home);
-    if (QDir(home).absolutePath() != QDir(exeDir).absolutePath())
-        fillFrom(exeDir, home);
     return {};
 }

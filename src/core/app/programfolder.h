@@ -7,8 +7,12 @@
 // the additional classifier file, templates/ and Temp/. Always ends with "/".
 //
 // Resolution order: the folder given by --home DIR, else $SOMRAT_HOME, else the executable's
-// folder when it holds the data files and is writable, else the per-user data folder, which is
-// filled from the installed data files on first use.
+// folder when it holds the data files and is writable, else the per-user data folder.
+//
+// The data files that come with the program (schema, classifiers, report templates, manual) are
+// read from the program folder when it holds its own copy, else from the installed data folder
+// (dataFile): an installed program keeps only the user's files (database, "list.ini", backups,
+// Temp) in the per-user folder, and a newer package brings newer data files with it.
 QString ProgramFolder();
 
 // Joins a file name to the program folder.
@@ -27,3 +31,14 @@ inline const QString kManualFile = QStringLiteral("Сомрат - Руковод
 
 // The data files that the build copies beside the executables.
 QStringList installedDataFiles();
+
+// The folder of the data files that come with the program: the executable's folder when it holds
+// them (a built tree), else the installation's share/somrat, found relative to the executable so
+// that an installation under any prefix works. Empty when neither holds them.
+QString dataFolder();
+
+// A data file by its name relative to the program folder ("perech-vbzt.xsd",
+// "templates/list.html"): the program folder's own copy when there is one, else the installed
+// one. When neither exists, the program folder's path, so that a message names where it was
+// looked for.
+QString dataFile(const QString &name);

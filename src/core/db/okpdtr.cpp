@@ -7,8 +7,6 @@
 #include "db/database.h"
 #include "db/schema.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -199,15 +197,8 @@ void writeDatabase(const QString &path, const QList<Entry> &entries)
 
 QString sourceCsv()
 {
-    const QString home = programFile(QStringLiteral("okpdtr.csv"));
-    if (QFileInfo(home).isFile())
-        return home;
-    if (QCoreApplication::instance()) {
-        const QString installed = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("okpdtr.csv"));
-        if (QFileInfo(installed).isFile())
-            return installed;
-    }
-    return {};
+    const QString csv = dataFile(QStringLiteral("okpdtr.csv"));
+    return QFileInfo(csv).isFile() ? csv : QString();
 }
 
 } // namespace Okpdtr

@@ -25,7 +25,7 @@ QList<Entry> readCsv(const QString &fileName);
 void writeDatabase(const QString &path, const QList<Entry> &entries);
 
 // The CSV that a missing "classif.db" is built from: "okpdtr.csv" of the program folder, else the
-// one installed beside the executable. Empty when there is none.
+// one installed with the program. Empty when there is none.
 QString sourceCsv();
 
 } // namespace Okpdtr

@@ -545,7 +545,7 @@ QStringList TListLoader::check(const QString &fileName, Progress *progress)
     fReloadIndex = -1;
     fSubdivList.clear();
 
-    const QString schemaPath = programFile(QStringLiteral("perech-vbzt.xsd"));
+    const QString schemaPath = dataFile(QStringLiteral("perech-vbzt.xsd"));
     Xml::Schema schema;
     if (!schema.load(schemaPath))
         throw SomratError(QStringLiteral("Не удается загрузить схему данных ") + QDir::toNativeSeparators(schemaPath) +

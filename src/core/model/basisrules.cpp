@@ -206,7 +206,7 @@ QStringList &RateWarnings()
 void loadBasisRules()
 {
     TLogger &log = TLogger::instance();
-    const QString path = programFile(kAdditionalClassifierFile);
+    const QString path = dataFile(kAdditionalClassifierFile);
     const QString shown = QDir::toNativeSeparators(path);
     log.AddEntry(QStringLiteral("Загрузка дополнительного классификатора ") + shown);
 

@@ -326,10 +326,11 @@ struct TReportRenderer::Impl {
 TReportRenderer::TReportRenderer(const TReportManager &report, const QString &templatesFolder)
     : d(std::make_unique<Impl>(report))
 {
-    const QString folder = templatesFolder.isEmpty() ? programFile(QStringLiteral("templates")) : templatesFolder;
     if (report.templateName.isEmpty())
         throw SomratError(QStringLiteral("отчет не подготовлен"));
-    d->templatePath = QDir(folder).filePath(report.templateName + QStringLiteral(".html"));
+    const QString name = report.templateName + QStringLiteral(".html");
+    d->templatePath = templatesFolder.isEmpty() ? dataFile(QStringLiteral("templates/") + name)
+                                                : QDir(templatesFolder).filePath(name);
     const QString text = readTemplate(d->templatePath);
     d->tpl.reset(ctemplate::Template::StringToTemplate(str(text), ctemplate::DO_NOT_STRIP));
     if (!d->tpl)

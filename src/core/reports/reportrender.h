@@ -4,7 +4,8 @@
 // (PDF, a printer, the preview), as ODT or as HTML. One renderer serves the preview window, printing
 // and the console.
 //
-// The template is "templates/<templateName>.html" in the program folder: HTML filled with
+// The template is "templates/<templateName>.html" of the program folder, else of the installed
+// data (app/programfolder.h, dataFile): HTML filled with
 // ctemplate. What it can use:
 //   {{name}}                      every report variable (orgName, regNum, year, period, version, ...)
 //   {{#TITLE}}...{{/TITLE}}       shown once, at the start (the title block)

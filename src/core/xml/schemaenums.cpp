@@ -18,7 +18,7 @@ bool isXsd(const xmlNode *n, const char *local)
 
 QString SchemaEnums::defaultSchemaPath()
 {
-    return programFile(QStringLiteral("perech-vbzt.xsd"));
+    return dataFile(QStringLiteral("perech-vbzt.xsd"));
 }
 
 SchemaEnums::SchemaEnums(const QString &xsdPath)
