@@ -1121,17 +1121,16 @@ bool TSubdivisionEditor::enableCheckingFromWarning()
 // ---------------------------------------------------------------------------------------------------
 // Snapshots
 
-namespace {
-QStringList rowImage(const TGrid &g, int row, bool fireFlag)
+TSubdivisionEditor::RowImage TSubdivisionEditor::rowImage(const TGrid &g, int row, bool fireFlag)
 {
-    QStringList image = g.rowCells(row);
-    if (fireFlag)
-        image[NlCol::Fire] = g.mark(row, NlCol::Snils) ? QStringLiteral("-1") : QStringLiteral("0");
+    RowImage image;
+    image.cells = g.rowCells(row); // shared, not copied
+    image.fireFlag = fireFlag;
+    image.fired = fireFlag && g.mark(row, NlCol::Snils) != 0;
     const TDBData *d = g.data(row);
-    image.append(QString::number(d ? d->id : -1));
+    image.id = d ? d->id : -1;
     return image;
 }
-} // namespace
 
 void TSubdivisionEditor::takeTableSnapshot()
 {
@@ -1161,5 +1160,16 @@ bool TSubdivisionEditor::rowUnchanged(GridKind kind, int row) const
     const TDBData *d = g.data(row);
     if (!d || row < 0 || size_t(row) >= image.size())
         return false;
-    return rowImage(g, row, kind == GridKind::NameList && !lightMode) == image[size_t(row)];
+    const RowImage now = rowImage(g, row, kind == GridKind::NameList && !lightMode);
+    const RowImage &then = image[size_t(row)];
+    if (now.id != then.id || now.fireFlag != then.fireFlag || now.fired != then.fired ||
+        now.cells.size() != then.cells.size())
+        return false;
+    // A row nobody touched still shares its cells with the image.
+    if (now.cells.constData() == then.cells.constData())
+        return true;
+    for (qsizetype c = 0; c < now.cells.size(); ++c)
+        if (!(now.fireFlag && c == NlCol::Fire) && now.cells[c] != then.cells[c])
+            return false;
+    return true;
 }

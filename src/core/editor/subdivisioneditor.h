@@ -311,7 +311,16 @@ private:
         int state = 0;
     };
     std::array<BoxAnchor, 3> fBox;
-    std::vector<QStringList> fPosImage, fNlImage;
+    // A row as it was when the table was loaded or saved: its cells (shared with the grid until
+    // either changes), the fire mark of a name-list row and the row's key.
+    struct RowImage {
+        QStringList cells;
+        bool fireFlag = false; // the mark counts instead of the text of the fire column
+        bool fired = false;
+        int id = -1;
+    };
+    static RowImage rowImage(const TGrid &g, int row, bool fireFlag);
+    std::vector<RowImage> fPosImage, fNlImage;
     // Basis record → the name it holds, from the load and from every save since.
     std::unordered_map<int, QString> fStoredBasis;
     bool fShowFact = false;
