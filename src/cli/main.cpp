@@ -25,6 +25,9 @@ void printUsage(QTextStream &out)
     for (const auto &c : commands)
         out << "  " << c.name << (c.usage.isEmpty() ? QString() : QLatin1Char(' ') + c.usage) << "\n      "
             << c.description << "\n";
+    // After the commands, not indented: the manual page made from this text ends its list here.
+    out << "\nРуководство пользователя (раздел 12: команды, коды завершения, формат report --data):\n"
+        << dataFile(kManualFile) << "\n";
     out.flush();
 }
 } // namespace

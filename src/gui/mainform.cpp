@@ -4,6 +4,7 @@
 #include "app/error.h"
 #include "app/logger.h"
 #include "app/programfolder.h"
+#include "manual.h"
 #include "app/session.h"
 #include "app/ui.h"
 #include "carddialogs.h"
@@ -1013,13 +1014,7 @@ void TMainForm::MnISaveCurrentLogClick()
 
 void TMainForm::miHelpClick()
 {
-    const QString manual = dataFile(kManualFile);
-    if (!QFileInfo::exists(manual)) {
-        fUi.error(QStringLiteral("Не найден файл руководства пользователя ") + manual);
-        return;
-    }
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(manual)))
-        fUi.error(QStringLiteral("Не удалось открыть руководство пользователя ") + manual);
+    openManual(fUi);
 }
 
 void TMainForm::miAboutClick()

@@ -3,6 +3,7 @@
 #include "app/datetext.h"
 #include "app/helpers.h"
 #include "app/programfolder.h"
+#include "manual.h"
 #include "carddialogs.h"
 #include "periodform.h"
 #include "wizardwidgets.h"
@@ -1198,13 +1199,7 @@ void TOrgMaster::bBackClick()
 
 void TOrgMaster::bHelpClick()
 {
-    const QString manual = dataFile(kManualFile);
-    if (!QFileInfo::exists(manual)) {
-        fUi.error(QStringLiteral("Не найден файл руководства пользователя ") + manual);
-        return;
-    }
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(manual)))
-        fUi.error(QStringLiteral("Не удалось открыть руководство пользователя ") + manual);
+    openManual(fUi, kManualWizardAnchor);
 }
 
 void TOrgMaster::done(int result)

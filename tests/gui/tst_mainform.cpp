@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -85,6 +86,16 @@ void fillCard(TMainForm &w)
         b->click();
     }
 }
+// Takes the addresses the program hands to the system instead of opening them.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    UrlCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+    ~UrlCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl &url) { urls << url; }
+};
 } // namespace
 
 class TestMainForm : public QObject {
@@ -103,6 +114,7 @@ private slots:
     void failedSwitchChangesNothing();
     void unsavedCardEditsAsk();
     void toolBarButtons();
+    void helpOpensTheManual();
     void helpWithoutManual();
     void schemaWithoutClassifierEndsProgram();
 
@@ -449,6 +461,16 @@ void TestMainForm::toolBarButtons()
             QVERIFY(a->icon().pixmap(24, 24, QIcon::Disabled).toImage() != normal);
     }
     QCOMPARE(icons.size(), 12);
+}
+
+void TestMainForm::helpOpensTheManual()
+{
+    UrlCatcher opened;
+    TMainForm w(ui);
+    w.miHelp->trigger();
+    QCOMPARE(opened.urls.size(), 1);
+    QCOMPARE(opened.urls[0].toLocalFile(), home->file(kManualFile));
+    QVERIFY(ui.texts(QStringLiteral("error")).isEmpty());
 }
 
 void TestMainForm::helpWithoutManual()

@@ -1,3 +1,4 @@
+#include "app/programfolder.h"
 #include "app/session.h"
 #include "carddialogs.h"
 #include "db/cardstore.h"
@@ -9,6 +10,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -48,6 +51,16 @@ void next(TOrgMaster &w)
     QVERIFY(w.bNext->isEnabled());
     QTest::mouseClick(w.bNext, Qt::LeftButton);
 }
+// Takes the addresses the program hands to the system instead of opening them.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    UrlCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+    ~UrlCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl &url) { urls << url; }
+};
 } // namespace
 
 class TestOrgMaster : public QObject {
@@ -55,7 +68,27 @@ class TestOrgMaster : public QObject {
 private slots:
     void oneSubdivisionOnePositionOneEmployee();
     void mainWindowOpensTheWizard();
+    void helpOpensTheManualAtTheWizard();
 };
+
+void TestOrgMaster::helpOpensTheManualAtTheWizard()
+{
+    WizardFixture fx;
+    ScriptedUi ui;
+    UrlCatcher opened;
+    TOrgMaster w(ui, fx.choices, nullptr, kToday);
+    QTest::mouseClick(w.bHelp, Qt::LeftButton);
+    QVERIFY(ui.texts(QStringLiteral("error")).isEmpty());
+    // The page handed over leads on to the manual at the wizard's section.
+    QCOMPARE(opened.urls.size(), 1);
+    QFile page(opened.urls[0].toLocalFile());
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    QUrl target = QUrl::fromLocalFile(dataFile(kManualFile));
+    target.setFragment(kManualWizardAnchor);
+    QVERIFY(QString::fromUtf8(page.readAll())
+                .contains(QStringLiteral("url=") + target.toString(QUrl::FullyEncoded).toHtmlEscaped() +
+                          QLatin1Char('"')));
+}
 
 void TestOrgMaster::oneSubdivisionOnePositionOneEmployee()
 {

@@ -52,10 +52,14 @@ void fill(TReportManager &r, const QString &templateName)
     r.basisCounts.append({QStringLiteral("27-ПД"), 4});
 }
 
-QString pdfText(const QString &file)
+// The text of a PDF file, or of one of its pages (1-based).
+QString pdfText(const QString &file, int page = 0)
 {
     QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    QStringList args{QStringLiteral("-layout"), file, QStringLiteral("-")};
+    if (page > 0)
+        args = QStringList{QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page)} + args;
+    p.start(QStringLiteral("pdftotext"), args);
     if (!p.waitForFinished(60000))
         return {};
     return QString::fromUtf8(p.readAllStandardOutput());
@@ -72,6 +76,8 @@ private slots:
     void templateFailures_data();
     void templateFailures();
     void manyPagesContinue();
+    void groupAcrossPages_data();
+    void groupAcrossPages();
 
 private:
     std::unique_ptr<TestHome> home;
@@ -209,6 +215,98 @@ void TestReportRender::manyPagesContinue()
         for (int x = 0; x < img.width(); ++x)
             inked += img.pixel(x, y) != qRgb(255, 255, 255);
     QVERIFY(inked > 100);
+}
+
+void TestReportRender::groupAcrossPages_data()
+{
+    // The shipped name list draws its detail rows one by one; a template whose cells hold more than
+    // text (here a line break) is laid out as a whole document. Both must give the same pages.
+    QTest::addColumn<QString>("templateText"); // empty: the shipped template
+    QTest::newRow("rows drawn one by one") << QString();
+    QTest::newRow("document layout")
+        << QStringLiteral("<html><head><meta name=\"somrat-page\" content=\"landscape\">"
+                          "<meta name=\"somrat-footer\" content=\"Сомрат {{version}}\"></head><body>"
+                          "{{#TITLE}}<h1>{{orgName}}</h1>{{/TITLE}}{{#MASTER}}"
+                          "<table width=\"100%\" border=\"1\" cellspacing=\"0\"><thead>"
+                          "<tr><th colspan=\"3\">Подразделение: {{subDivision}}</th></tr>"
+                          "<tr><th>№ п/п</th><th>Фамилия, имя, отчество</th><th>Адрес</th></tr></thead>"
+                          "{{#DETAIL}}<tr><td>{{nn}}</td><td>{{fio}}<br>{{sn}}</td><td>{{address}}</td></tr>"
+                          "{{/DETAIL}}</table>{{/MASTER}}{{#SUMMARY}}<p>Конец списка</p>{{/SUMMARY}}</body></html>");
+}
+
+void TestReportRender::groupAcrossPages()
+{
+    // One subdivision of 150 employees runs over several pages, a second follows: every employee
+    // shows once and in order, each page repeats the table's header and has its number and the
+    // footer, a cell's long text wraps without losing words.
+    QFETCH(QString, templateText);
+    QTemporaryDir folder;
+    if (!templateText.isEmpty()) {
+        QFile f(folder.filePath(QStringLiteral("nameList.html")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(templateText.toUtf8());
+    }
+    TReportManager r;
+    r.templateName = QStringLiteral("nameList");
+    r.AddVar(QStringLiteral("orgName"), QStringLiteral("Завод"));
+    r.AddVar(QStringLiteral("version"), QStringLiteral("9.8.7"));
+    const QString longAddress = QStringLiteral("г. Магнитогорск, ул. Кирова, д. 93, кв. 15, подъезд 4, этаж 7, "
+                                               "домофон 15К, вход со двора");
+    int nn = 0;
+    for (int g = 1; g <= 2; ++g) {
+        r.fDataReport1.AddSetVariables(
+            record({{"id", QString::number(g)}, {"subDivision", QStringLiteral("(%1) Цех номер %1").arg(g)}}));
+        for (int e = 0; e < (g == 1 ? 150 : 5); ++e)
+            r.fDataReport2.AddSetVariables(record({{"id", QString::number(g)},
+                                                   {"nn", QString::number(++nn)},
+                                                   {"sn", QStringLiteral("112-233-445 95")},
+                                                   {"fio", QStringLiteral("Работник %1-%2").arg(g).arg(e)},
+                                                   {"address", e == 7 ? longAddress : QStringLiteral("г. Миасс")}}));
+    }
+    TReportRenderer render(r, templateText.isEmpty() ? QString() : folder.path());
+    const int pages = render.paginate();
+    QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
+
+    QTemporaryDir out;
+    const QString pdf = out.filePath(QStringLiteral("x.pdf"));
+    render.write(pdf);
+    QString all;
+    for (int page = 1; page <= pages; ++page) {
+        const QString text = pdfText(pdf, page);
+        QVERIFY2(text.contains(QStringLiteral("Фамилия, имя")) && text.contains(QStringLiteral("Подразделение: (")),
+                 qPrintable(QStringLiteral("no table header on page %1:\n").arg(page) + text));
+        QVERIFY2(text.contains(QStringLiteral("Страница %1").arg(page)) && text.contains(QStringLiteral("9.8.7")),
+                 qPrintable(text));
+        all += text;
+    }
+    QVERIFY(!pdfText(pdf).contains(QStringLiteral("Страница %1").arg(pages + 1)));
+    qsizetype at = 0;
+    for (int g = 1; g <= 2; ++g)
+        for (int e = 0; e < (g == 1 ? 150 : 5); ++e) {
+            const QRegularExpression re(QStringLiteral("Работник %1-%2(?!\\d)").arg(g).arg(e));
+            const auto m = re.match(all, at);
+            QVERIFY2(m.hasMatch(), qPrintable(QStringLiteral("%1-%2").arg(g).arg(e)));
+            QVERIFY2(!re.match(all, m.capturedEnd()).hasMatch(), qPrintable(QStringLiteral("twice %1-%2").arg(g).arg(e)));
+            at = m.capturedEnd();
+        }
+    for (const QString &word : longAddress.split(QLatin1Char(' ')))
+        QVERIFY2(all.contains(word), qPrintable(word));
+    if (!templateText.isEmpty())
+        QVERIFY(all.contains(QStringLiteral("Конец списка")));
+
+    // The preview draws the same pages one at a time, in any order.
+    for (int page : {pages - 1, 1}) {
+        QImage img(600, 420, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        render.drawPage(p, page, 50);
+        p.end();
+        int inked = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                inked += img.pixel(x, y) != qRgb(255, 255, 255);
+        QVERIFY2(inked > 1000, qPrintable(QString::number(page)));
+    }
 }
 
 QTEST_MAIN(TestReportRender)

@@ -26,8 +26,11 @@ QString initProgramFolder(QStringList &args);
 // For tests and for callers that already know the folder.
 void setProgramFolder(const QString &folder);
 
-// The user manual in the program folder.
+// The user manual (a data file, see dataFile) and the folder of its pictures beside it.
 inline const QString kManualFile = QStringLiteral("Сомрат - Руководство пользователя.html");
+inline const QString kManualPictures = QStringLiteral("manual");
+// Anchors of the manual that the program opens it at.
+inline const QString kManualWizardAnchor = QStringLiteral("r9");
 
 // The data files that the build copies beside the executables.
 QStringList installedDataFiles();

@@ -19,6 +19,8 @@
 #include <QTextDocumentFragment>
 #include <QTextDocumentWriter>
 #include <QTextFrame>
+#include <QTextLayout>
+#include <QTextTable>
 
 #include <ctemplate/template.h>
 #include <ctemplate/template_dictionary.h>
@@ -26,6 +28,7 @@
 #include <cmath>
 #include <limits>
 #include <list>
+#include <optional>
 
 namespace {
 
@@ -111,6 +114,242 @@ QImage &layoutDevice()
     return img;
 }
 
+// ---- detail rows drawn one by one ----
+//
+// A detail table of thousands of rows costs far too much when a text document lays it out cell by
+// cell. Where the template's detail row is a plain row of cells, each holding text and {{names}},
+// the rows are drawn directly: the template still decides everything (the columns and captions
+// come from its table header, fonts, alignment, padding and borders from its row as the document
+// lays it out once), only the rows themselves are not laid out as a document.
+
+// Stands in the filled template where a master's detail table goes; values are HTML-escaped, so no
+// value can contain it.
+const QString kRowsMarker = QStringLiteral("<!--somrat-detail-rows-->");
+
+// A cell of the template's detail row: literal text and data names, in order.
+struct CellPart {
+    bool variable = false;
+    QString text; // the literal text, or the data name
+};
+
+struct RowTemplate {
+    QString mainSource;   // the template with the detail table replaced by kRowsMarker
+    QString headerSource; // the template's head and the detail table up to its rows
+    QString probeSource;  // the same with one row of sample values
+    bool repeatHeader = false;
+    std::vector<std::vector<CellPart>> cells;
+};
+
+int countOf(QStringView text, QStringView what)
+{
+    return int(text.count(what, Qt::CaseInsensitive));
+}
+
+// HTML collapses runs of blanks and line breaks into one space and drops them at the ends of a
+// paragraph (a no-break space stays).
+QString collapseBlanks(const QString &s)
+{
+    QString out;
+    out.reserve(s.size());
+    bool blank = false;
+    for (QChar ch : s) {
+        const bool isBlank = ch == QLatin1Char(' ') || ch == QLatin1Char('\t') || ch == QLatin1Char('\n') ||
+                             ch == QLatin1Char('\r') || ch == QLatin1Char('\f');
+        if (isBlank) {
+            blank = !out.isEmpty();
+            continue;
+        }
+        if (blank)
+            out += QLatin1Char(' ');
+        blank = false;
+        out += ch;
+    }
+    return out;
+}
+
+// The text of literal template markup between data names: entities decoded, inline tags dropped.
+// False when it holds something else (a line break, a block, an unknown entity).
+bool literalText(const QString &markup, QString &out)
+{
+    static const QRegularExpression tag(QStringLiteral("<(/?)([a-zA-Z]+)\\b[^>]*>"));
+    static const QStringList inlineTags{QStringLiteral("b"),    QStringLiteral("i"),      QStringLiteral("u"),
+                                        QStringLiteral("s"),    QStringLiteral("strong"), QStringLiteral("em"),
+                                        QStringLiteral("span"), QStringLiteral("font")};
+    QString text;
+    qsizetype at = 0;
+    for (auto it = tag.globalMatch(markup); it.hasNext();) {
+        const auto m = it.next();
+        if (!inlineTags.contains(m.captured(2).toLower()))
+            return false;
+        text += markup.mid(at, m.capturedStart() - at);
+        at = m.capturedEnd();
+    }
+    text += markup.mid(at);
+    if (text.contains(QLatin1Char('<')) || text.contains(QLatin1Char('>')))
+        return false;
+    static const QRegularExpression entity(QStringLiteral("&(#[0-9]+|#[xX][0-9a-fA-F]+|[a-zA-Z]+);"));
+    out.clear();
+    at = 0;
+    for (auto it = entity.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        out += text.mid(at, m.capturedStart() - at);
+        at = m.capturedEnd();
+        const QString e = m.captured(1);
+        char32_t code = 0;
+        bool ok = true;
+        if (e.startsWith(QLatin1String("#x")) || e.startsWith(QLatin1String("#X")))
+            code = e.mid(2).toUInt(&ok, 16);
+        else if (e.startsWith(QLatin1Char('#')))
+            code = e.mid(1).toUInt(&ok, 10);
+        else {
+            static const QHash<QString, char32_t> named{{QStringLiteral("amp"), U'&'},   {QStringLiteral("lt"), U'<'},
+                                                        {QStringLiteral("gt"), U'>'},    {QStringLiteral("quot"), U'"'},
+                                                        {QStringLiteral("apos"), U'\''}, {QStringLiteral("nbsp"), 0xA0},
+                                                        {QStringLiteral("shy"), 0xAD}};
+            code = named.value(e, 0);
+            ok = code != 0;
+        }
+        if (!ok || code == 0 || code > 0x10FFFF)
+            return false;
+        out += QString::fromUcs4(&code, 1);
+    }
+    out += text.mid(at);
+    return !out.contains(QLatin1Char('&'));
+}
+
+// The detail table of a template when its rows can be drawn one by one; nothing when the template
+// does something else with its details (another layout, nested sections, markup in the cells).
+std::optional<RowTemplate> rowTemplate(const QString &src)
+{
+    const QString open = QStringLiteral("{{#DETAIL}}"), close = QStringLiteral("{{/DETAIL}}");
+    const qsizetype o = src.indexOf(open);
+    const qsizetype c = src.indexOf(close);
+    const qsizetype mo = src.indexOf(QStringLiteral("{{#MASTER}}"));
+    const qsizetype mc = src.indexOf(QStringLiteral("{{/MASTER}}"));
+    if (o < 0 || c < o || src.indexOf(open, o + 1) >= 0 || src.indexOf(close, c + 1) >= 0 || mo < 0 || mc < c ||
+        mo > o || src.indexOf(QStringLiteral("{{#MASTER}}"), mo + 1) >= 0)
+        return std::nullopt;
+    static const QRegularExpression tableOpen(QStringLiteral("<table[\\s>]"), QRegularExpression::CaseInsensitiveOption);
+    const qsizetype t = src.lastIndexOf(tableOpen, o);
+    if (t < mo + 11)
+        return std::nullopt;
+    const qsizetype masterBody = mo + qsizetype(sizeof("{{#MASTER}}") - 1);
+    const QStringView before = QStringView(src).mid(masterBody, t - masterBody);
+    const QStringView head = QStringView(src).mid(t, o - t);
+    if (countOf(QStringView(src).left(t), u"<table") != countOf(QStringView(src).left(t), u"</table") ||
+        countOf(before, u"{{#") != countOf(before, u"{{/") || head.contains(u"{{#") || head.contains(u"{{/") ||
+        countOf(head, u"<table") != 1 || head.contains(u"</table", Qt::CaseInsensitive))
+        return std::nullopt;
+    static const QRegularExpression tableClose(QStringLiteral("^\\s*</table\\s*>"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    const auto endMatch = tableClose.match(src.mid(c + close.size()));
+    if (!endMatch.hasMatch())
+        return std::nullopt;
+    const qsizetype tableEnd = c + close.size() + endMatch.capturedEnd();
+    const QStringView after = QStringView(src).mid(tableEnd, mc - tableEnd);
+    if (countOf(after, u"{{#") != countOf(after, u"{{/"))
+        return std::nullopt;
+
+    // The row: <tr> with plain <td> cells.
+    const QString row = src.mid(o + open.size(), c - o - open.size()).trimmed();
+    static const QRegularExpression rowRe(QStringLiteral("^<tr(\\s[^>]*)?>(.*)</tr>$"),
+                                          QRegularExpression::CaseInsensitiveOption |
+                                              QRegularExpression::DotMatchesEverythingOption);
+    const auto rm = rowRe.match(row);
+    if (!rm.hasMatch() || rm.captured(1).contains(QStringLiteral("{{")))
+        return std::nullopt;
+    RowTemplate rt;
+    static const QRegularExpression cellRe(QStringLiteral("\\G\\s*<td(\\s[^>]*)?>(.*?)</td>\\s*"),
+                                           QRegularExpression::CaseInsensitiveOption |
+                                               QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression nameRe(QStringLiteral("\\{\\{([A-Za-z_][A-Za-z0-9_]*)\\}\\}"));
+    const QString cells = rm.captured(2);
+    QString sampleRow = QStringLiteral("<tr") + rm.captured(1) + QLatin1Char('>');
+    qsizetype at = 0;
+    for (auto it = cellRe.globalMatch(cells); it.hasNext();) {
+        const auto m = it.next();
+        if (m.capturedStart() != at)
+            return std::nullopt;
+        at = m.capturedEnd();
+        const QString attrs = m.captured(1);
+        if (attrs.contains(QStringLiteral("{{")) || attrs.contains(QStringLiteral("colspan"), Qt::CaseInsensitive) ||
+            attrs.contains(QStringLiteral("rowspan"), Qt::CaseInsensitive))
+            return std::nullopt;
+        const QString content = m.captured(2);
+        std::vector<CellPart> parts;
+        qsizetype from = 0;
+        QString sample;
+        auto literal = [&](qsizetype to) {
+            QString text;
+            if (!literalText(content.mid(from, to - from), text))
+                return false;
+            if (!text.isEmpty())
+                parts.push_back({false, text});
+            return true;
+        };
+        for (auto names = nameRe.globalMatch(content); names.hasNext();) {
+            const auto n = names.next();
+            if (!literal(n.capturedStart()))
+                return std::nullopt;
+            parts.push_back({true, n.captured(1)});
+            from = n.capturedEnd();
+        }
+        if (!literal(content.size()) || content.mid(from).contains(QStringLiteral("{{")))
+            return std::nullopt;
+        for (const auto &p : parts)
+            if (!p.variable && p.text.contains(QStringLiteral("{{")))
+                return std::nullopt;
+        QString sampleContent = content;
+        sampleContent.replace(nameRe, QStringLiteral("0"));
+        sampleRow += QStringLiteral("<td") + attrs + QLatin1Char('>') + sampleContent + QStringLiteral("</td>");
+        rt.cells.push_back(std::move(parts));
+    }
+    if (at != cells.size() || rt.cells.empty())
+        return std::nullopt;
+    sampleRow += QStringLiteral("</tr>");
+
+    const BodySplit body = splitBody(src);
+    const QString docHead = src.left(body.bodyStart);
+    rt.mainSource = src.left(t) + kRowsMarker + src.mid(tableEnd);
+    rt.headerSource = docHead + head.toString() + QStringLiteral("</table></body></html>");
+    rt.probeSource = docHead + head.toString() + sampleRow + QStringLiteral("</table></body></html>");
+    rt.repeatHeader = head.contains(u"<thead", Qt::CaseInsensitive);
+    return rt;
+}
+
+// How the rows of a detail table look, measured on the template's row as the document lays it out.
+struct RowGeometry {
+    struct Column {
+        double x = 0, width = 0;    // the text's box
+        double lineHeight = 0;      // one line of text
+        double top = 0;             // from the row's top to the text's box, in a row of one line
+        double left = 0, right = 0; // the cell's outer edges
+        QFont font;
+        QColor color;
+        QBrush background;
+        Qt::Alignment align;
+        QTextCharFormat::VerticalAlignment valign = QTextCharFormat::AlignTop;
+        QTextOption option;
+    };
+    std::vector<Column> columns;
+    double frame = 0;       // a row's height beyond its tallest text
+    double textTop = 0;     // from a row's top to its text's box
+    double cellBorder = 0;  // each cell's own edge
+    double tableBorder = 0; // the table's outer edge
+    QTextFrameFormat::BorderStyle cellStyle = QTextFrameFormat::BorderStyle_Inset;
+    QTextFrameFormat::BorderStyle tableStyle = QTextFrameFormat::BorderStyle_Outset;
+    QColor borderColor;
+};
+
+// The edge colour of a 3D border: an inset looks pressed in (dark above and left), an outset raised.
+QColor edgeColor(QTextFrameFormat::BorderStyle style, bool topOrLeft, const QColor &base)
+{
+    if ((style == QTextFrameFormat::BorderStyle_Inset && !topOrLeft) ||
+        (style == QTextFrameFormat::BorderStyle_Outset && topOrLeft))
+        return base.lighter();
+    return base;
+}
+
 } // namespace
 
 struct TReportRenderer::Impl {
@@ -139,6 +378,46 @@ struct TReportRenderer::Impl {
 
     // Laid-out chunks kept for drawing single pages.
     std::list<std::pair<int, std::unique_ptr<QTextDocument>>> cache;
+
+    // The detail rows drawn one by one (see rowTemplate()); nothing when the template's details
+    // need the document layout. Then the pages are made of pieces: the template's text between two
+    // detail tables (a "segment", laid out as a document), each table's header (a document of its
+    // own) and its rows.
+    std::optional<RowTemplate> rows;
+    std::unique_ptr<ctemplate::Template> mainTpl, headerTpl, probeTpl;
+    bool measured = false;
+    RowGeometry geo;
+
+    struct RowLayout {
+        std::vector<std::shared_ptr<QTextLayout>> cells;
+        std::vector<int> lines;
+        double height = 0;
+    };
+    // Laid-out cell texts by column: dates, codes and professions repeat from row to row.
+    std::vector<QHash<QString, std::pair<std::shared_ptr<QTextLayout>, int>>> cellCache;
+    QHash<QString, QString> globals;
+
+    struct HeaderDoc {
+        int master = -1;
+        std::unique_ptr<QTextDocument> doc;
+        double height = 0; // down to the table's bottom edge, which the rows draw themselves
+    };
+    HeaderDoc header, lead, trail;
+
+    // What stands on each page, in page order: filled by the pagination with detail rows.
+    struct PageItem {
+        enum Kind { Segment, Lead, Header, Rows, Trail } kind = Segment;
+        int page = 0;
+        int index = 0;     // the segment (see segmentHtml()), or the master of the others
+        int docPage = 0;   // Segment: the page of its document
+        double spacer = 0; // Segment: as laid out
+        bool lifted = false; // Segment: laid out after its table's header (see trailHtml())
+        int firstRow = 0, endRow = 0;
+        double y = 0; // Header, Rows: top on the sheet
+    };
+    std::vector<PageItem> items;
+    std::pair<int, QString> filledMasters[2] = {{-1, QString()}, {-1, QString()}};
+    std::list<std::pair<int, std::unique_ptr<QTextDocument>>> segmentCache;
 
     explicit Impl(const TReportManager &r) : report(r) {}
 
@@ -170,7 +449,9 @@ struct TReportRenderer::Impl {
         chunks.back().summary = true;
     }
 
-    QString fill(const Chunk &c) const
+    QString fill(const Chunk &c) const { return fill(*tpl, c, true); }
+
+    QString fill(const ctemplate::Template &t, const Chunk &c, bool details) const
     {
         ctemplate::TemplateDictionary dict("report");
         for (const QString &key : report.variableKeys())
@@ -182,8 +463,9 @@ struct TReportRenderer::Impl {
             const TSetVariables &master = report.fDataReport1.at(m);
             auto *md = dict.AddSectionDictionary("MASTER");
             setRecord(md, master);
-            for (int di : report.fDataReport2.recordsWithId(master.text(idKey)))
-                setRecord(md->AddSectionDictionary("DETAIL"), report.fDataReport2.at(di));
+            if (details)
+                for (int di : report.fDataReport2.recordsWithId(master.text(idKey)))
+                    setRecord(md->AddSectionDictionary("DETAIL"), report.fDataReport2.at(di));
         }
         if (c.summary) {
             auto *sd = dict.AddSectionDictionary("SUMMARY");
@@ -202,7 +484,7 @@ struct TReportRenderer::Impl {
             }
         }
         std::string out;
-        if (!tpl->Expand(&out, &dict))
+        if (!t.Expand(&out, &dict))
             throw SomratError(QStringLiteral("не удалось заполнить шаблон отчета ") +
                               QDir::toNativeSeparators(templatePath));
         return QString::fromStdString(out);
@@ -216,9 +498,10 @@ struct TReportRenderer::Impl {
         footerKnown = true;
     }
 
-    std::unique_ptr<QTextDocument> layOut(const Chunk &c, double spacer)
+    std::unique_ptr<QTextDocument> layOut(const Chunk &c, double spacer) { return layOutHtml(fill(c), spacer); }
+
+    std::unique_ptr<QTextDocument> layOutHtml(const QString &html, double spacer)
     {
-        const QString html = fill(c);
         learnFooter(html);
         auto doc = std::make_unique<QTextDocument>();
         doc->documentLayout()->setPaintDevice(&layoutDevice());
@@ -279,11 +562,12 @@ struct TReportRenderer::Impl {
         totalPages = nextPage;
     }
 
-    void drawChunkPage(QPainter &p, QTextDocument &doc, int pageInChunk) const
+    // clipTop: nothing above it is drawn (a table's header that a segment is laid out after).
+    void drawChunkPage(QPainter &p, QTextDocument &doc, int pageInChunk, double clipTop = 0) const
     {
         const QSizeF ps = pageSize();
         p.save();
-        const QRectF sheet(0, 0, ps.width(), ps.height());
+        const QRectF sheet(0, clipTop, ps.width(), ps.height() - clipTop);
         p.setClipRect(sheet);
         p.translate(0, -pageInChunk * ps.height());
         QAbstractTextDocumentLayout::PaintContext ctx;
@@ -307,6 +591,649 @@ struct TReportRenderer::Impl {
         p.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, footer);
         p.drawText(line, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Страница ") + QString::number(page + 1));
         p.restore();
+    }
+
+    // ---- detail rows drawn one by one ----
+
+    double contentWidth() const { return pageSize().width() - (kMarginLeft + kMarginRight) * kMmToUnits; }
+
+    // A document of a table alone, as wide as the page's text, unpaginated.
+    std::unique_ptr<QTextDocument> tableDoc(const QString &html) const
+    {
+        auto doc = std::make_unique<QTextDocument>();
+        doc->documentLayout()->setPaintDevice(&layoutDevice());
+        doc->setUseDesignMetrics(true);
+        doc->setHtml(html);
+        QTextFrameFormat f = doc->rootFrame()->frameFormat();
+        f.setMargin(0);
+        f.setPadding(0);
+        f.setBorder(0);
+        doc->rootFrame()->setFrameFormat(f);
+        doc->setTextWidth(contentWidth());
+        return doc;
+    }
+
+    static QTextTable *lastTable(QTextDocument &doc)
+    {
+        const QList<QTextFrame *> frames = doc.rootFrame()->childFrames();
+        return frames.isEmpty() ? nullptr : qobject_cast<QTextTable *>(frames.back());
+    }
+
+    static QTextTable *onlyTable(QTextDocument &doc)
+    {
+        QTextTable *found = nullptr;
+        for (QTextFrame *f : doc.rootFrame()->childFrames()) {
+            auto *t = qobject_cast<QTextTable *>(f);
+            if (!t || found)
+                return nullptr;
+            found = t;
+        }
+        return found;
+    }
+
+    // The header or probe template filled with the report's variables and one master's values.
+    QString fillTable(const ctemplate::Template &t, int master) const
+    {
+        ctemplate::TemplateDictionary dict("table");
+        for (const QString &key : report.variableKeys())
+            setValue(&dict, key, report.variableText(key));
+        if (master >= 0 && master < report.fDataReport1.count())
+            setRecord(&dict, report.fDataReport1.at(master));
+        std::string out;
+        if (!t.Expand(&out, &dict))
+            throw SomratError(QStringLiteral("не удалось заполнить шаблон отчета ") +
+                              QDir::toNativeSeparators(templatePath));
+        return QString::fromStdString(out);
+    }
+
+    static double padding(const QTextTableCell &cell, const QTextTableFormat &tf, QTextFormat::Property side)
+    {
+        const QTextTableCellFormat cf = cell.format().toTableCellFormat();
+        return cf.hasProperty(side) ? cf.doubleProperty(side) : tf.cellPadding();
+    }
+
+    // Where a table row ends (its cells' lower edges), from the text in its cells.
+    double rowBottom(QTextDocument &doc, QTextTable *t, int row) const
+    {
+        double bottom = 0;
+        for (int c = 0; c < t->columns(); ++c) {
+            const QTextTableCell cell = t->cellAt(row, c);
+            const QRectF box = doc.documentLayout()->blockBoundingRect(cell.lastCursorPosition().block());
+            bottom = std::max(bottom, box.bottom() + padding(cell, t->format(), QTextFormat::TableCellBottomPadding) +
+                                          geo.cellBorder);
+        }
+        return bottom;
+    }
+
+    // Measures the template's row as the document lays it out. False when the table is one the rows
+    // cannot be drawn like (then the whole report goes through the document layout).
+    bool measure()
+    {
+        auto pdoc = tableDoc(fillTable(*probeTpl, 0));
+        QTextTable *pt = onlyTable(*pdoc);
+        const int columns = int(rows->cells.size());
+        if (!pt || pt->rows() < 2 || pt->columns() != columns)
+            return false;
+        const QTextTableFormat tf = pt->format();
+        if (tf.borderCollapse())
+            return false;
+        auto *lay = pdoc->documentLayout();
+        geo.tableBorder = tf.border();
+        geo.borderColor = tf.borderBrush().style() == Qt::NoBrush ? QColor(Qt::darkGray) : tf.borderBrush().color();
+        geo.tableStyle = tf.borderStyle();
+        geo.cellStyle = geo.tableStyle == QTextFrameFormat::BorderStyle_Outset ? QTextFrameFormat::BorderStyle_Inset
+                                                                               : geo.tableStyle;
+        const int r = pt->rows() - 1;
+        geo.columns.assign(size_t(columns), RowGeometry::Column());
+        std::vector<double> padLeft(static_cast<size_t>(columns)), padRight(static_cast<size_t>(columns));
+        std::vector<QRectF> boxes;
+        double tallest = 0;
+        for (int c = 0; c < columns; ++c) {
+            const QTextTableCell cell = pt->cellAt(r, c);
+            if (cell.rowSpan() != 1 || cell.columnSpan() != 1)
+                return false;
+            const QTextBlock b = cell.firstCursorPosition().block();
+            if (b != cell.lastCursorPosition().block() || !b.layout() || b.layout()->lineCount() != 1)
+                return false;
+            QTextCharFormat f = b.charFormat();
+            bool first = true;
+            for (auto it = b.begin(); !it.atEnd(); ++it) {
+                if (first)
+                    f = it.fragment().charFormat();
+                else if (it.fragment().charFormat() != f)
+                    return false;
+                first = false;
+            }
+            const QTextTableCellFormat cf = cell.format().toTableCellFormat();
+            if (cf.hasProperty(QTextFormat::TableCellTopBorderStyle))
+                geo.cellStyle = cf.topBorderStyle();
+            auto &col = geo.columns[size_t(c)];
+            const QRectF box = lay->blockBoundingRect(b);
+            boxes.push_back(box);
+            col.x = box.left();
+            col.width = b.layout()->lineAt(0).width();
+            col.lineHeight = box.height();
+            col.font = f.font();
+            col.color = f.foreground().style() == Qt::NoBrush ? QColor(Qt::black) : f.foreground().color();
+            col.background = cf.background();
+            col.align = b.blockFormat().alignment() & Qt::AlignHorizontal_Mask;
+            if (!col.align)
+                col.align = Qt::AlignLeft;
+            col.valign = cf.verticalAlignment();
+            col.option = QTextOption(col.align);
+            col.option.setWrapMode(pdoc->defaultTextOption().wrapMode());
+            col.option.setUseDesignMetrics(true);
+            col.option.setTextDirection(Qt::LeftToRight);
+            padLeft[size_t(c)] = padding(cell, tf, QTextFormat::TableCellLeftPadding);
+            padRight[size_t(c)] = padding(cell, tf, QTextFormat::TableCellRightPadding);
+            tallest = std::max(tallest, col.lineHeight);
+        }
+        // The cells' own edges: what stands between two texts beside the paddings and the spacing.
+        if (columns > 1) {
+            const auto &a = geo.columns[0], &b = geo.columns[1];
+            geo.cellBorder = std::max(0.0, (b.x - (a.x + a.width) - padRight[0] - padLeft[1] - tf.cellSpacing()) / 2);
+        } else {
+            geo.cellBorder = geo.tableBorder > 0 ? 1 : 0;
+        }
+        const double rowTop = rowBottom(*pdoc, pt, r - 1);
+        geo.frame = (rowBottom(*pdoc, pt, r) - rowTop) - tallest;
+        for (int c = 0; c < columns; ++c) {
+            auto &col = geo.columns[size_t(c)];
+            col.top = boxes[size_t(c)].top() - rowTop;
+            col.left = col.x - padLeft[size_t(c)] - geo.cellBorder;
+            col.right = col.x + col.width + padRight[size_t(c)] + geo.cellBorder;
+        }
+        cellCache.assign(size_t(columns), {});
+        for (const QString &key : report.variableKeys())
+            globals.insert(key, report.variableText(key));
+        return geo.frame >= 0;
+    }
+
+    // Whether the pages are made with detail rows drawn one by one.
+    bool fast()
+    {
+        if (rows && !measured) {
+            measured = true;
+            if (report.fDataReport1.count() == 0 || !measure())
+                rows.reset();
+        }
+        return rows.has_value();
+    }
+
+    // The main template (its detail tables replaced by the marker) filled for one master, with the
+    // title before the first and the summary after the last.
+    const QString &filledMaster(int m)
+    {
+        for (auto &f : filledMasters)
+            if (f.first == m)
+                return f.second;
+        Chunk c;
+        c.firstMaster = m;
+        c.endMaster = m + 1;
+        c.title = m == 0;
+        c.summary = m + 1 == report.fDataReport1.count();
+        std::swap(filledMasters[0], filledMasters[1]);
+        filledMasters[0] = {m, fill(*mainTpl, c, false)};
+        if (!filledMasters[0].second.contains(kRowsMarker))
+            throw SomratError(QStringLiteral("не удалось заполнить шаблон отчета ") +
+                              QDir::toNativeSeparators(templatePath));
+        return filledMasters[0].second;
+    }
+
+    // The template's text around the detail table of a master, by segment number: 2m is what
+    // stands before master m's table (with the title before the first), 2m+1 what follows it (with
+    // the summary after the last). Empty when there is nothing to show.
+    QString segmentHtml(int segment)
+    {
+        const int m = segment / 2;
+        const bool before = segment % 2 == 0;
+        const QString &f = filledMaster(m);
+        const BodySplit b = splitBody(f);
+        const qsizetype marker = f.indexOf(kRowsMarker);
+        const bool last = m + 1 == report.fDataReport1.count();
+        const qsizetype from = before ? b.bodyStart : marker + kRowsMarker.size();
+        const qsizetype to = before ? marker : b.bodyEnd;
+        if (QStringView(f).mid(from, to - from).trimmed().isEmpty() && !(before && m == 0))
+            return {};
+        if (before)
+            return (m == 0 ? f.left(marker) : f.left(b.bodyStart) + f.mid(from, to - from)) +
+                   QStringLiteral("</body></html>");
+        return f.left(b.bodyStart) + (last ? f.mid(from) : f.mid(from, to - from) + QStringLiteral("</body></html>"));
+    }
+
+    // The text before a master's table and the table's header as one document, so the table stands
+    // where the template puts it.
+    QString leadHtml(int master)
+    {
+        const QString pre = segmentHtml(2 * master);
+        const QString table = fillTable(*headerTpl, master);
+        if (pre.isEmpty())
+            return table;
+        const BodySplit a = splitBody(pre), b = splitBody(table);
+        return pre.left(a.bodyEnd) + table.mid(b.bodyStart);
+    }
+
+    // A segment laid out on pages of its own as in the pagination (with a spacer where it goes on
+    // on the page the last thing ended).
+    QTextDocument &segmentDoc(int k, double spacer, bool afterHeader)
+    {
+        for (auto it = segmentCache.begin(); it != segmentCache.end(); ++it)
+            if (it->first == k) {
+                segmentCache.splice(segmentCache.begin(), segmentCache, it);
+                return *segmentCache.front().second;
+            }
+        segmentCache.emplace_front(k, layOutHtml(afterHeader ? trailHtml(k / 2) : segmentHtml(k), spacer));
+        while (segmentCache.size() > 3)
+            segmentCache.pop_back();
+        return *segmentCache.front().second;
+    }
+
+    HeaderDoc &leadOf(int master)
+    {
+        if (lead.master != master) {
+            lead.doc = tableDoc(leadHtml(master));
+            QTextTable *t = lastTable(*lead.doc);
+            lead.height = t ? rowBottom(*lead.doc, t, t->rows() - 1) : lead.doc->size().height();
+            lead.master = master;
+        }
+        return lead;
+    }
+
+    // What follows a master's table, laid out after the table's header alone so that it stands
+    // where the template puts it; height is where the table ends in it.
+    QString trailHtml(int master)
+    {
+        const QString post = segmentHtml(2 * master + 1);
+        const QString table = fillTable(*headerTpl, master);
+        return table.left(splitBody(table).bodyEnd) + post.mid(splitBody(post).bodyStart);
+    }
+
+    HeaderDoc &trailOf(int master)
+    {
+        if (trail.master != master) {
+            trail.doc = tableDoc(trailHtml(master));
+            const QList<QTextFrame *> frames = trail.doc->rootFrame()->childFrames();
+            auto *t = frames.isEmpty() ? nullptr : qobject_cast<QTextTable *>(frames.front());
+            trail.height = t ? rowBottom(*trail.doc, t, t->rows() - 1) + geo.tableBorder : 0;
+            trail.master = master;
+        }
+        return trail;
+    }
+
+    void drawTrail(QPainter &p, int master, double y)
+    {
+        HeaderDoc &h = trailOf(master);
+        p.save();
+        p.translate(kMarginLeft * kMmToUnits, y - h.height);
+        const QRectF area(-kMarginLeft * kMmToUnits, h.height, pageSize().width(), h.doc->size().height());
+        p.setClipRect(area);
+        QAbstractTextDocumentLayout::PaintContext ctx;
+        ctx.clip = area;
+        ctx.palette.setColor(QPalette::Text, Qt::black);
+        h.doc->documentLayout()->draw(&p, ctx);
+        p.restore();
+    }
+
+    void drawLead(QPainter &p, int master, double y)
+    {
+        HeaderDoc &h = leadOf(master);
+        p.save();
+        p.translate(kMarginLeft * kMmToUnits, y);
+        const QRectF area(-kMarginLeft * kMmToUnits, 0, pageSize().width(), h.height);
+        p.setClipRect(area);
+        QAbstractTextDocumentLayout::PaintContext ctx;
+        ctx.clip = area;
+        ctx.palette.setColor(QPalette::Text, Qt::black);
+        h.doc->documentLayout()->draw(&p, ctx);
+        p.restore();
+    }
+
+    HeaderDoc &headerOf(int master)
+    {
+        if (header.master != master) {
+            header.doc = tableDoc(fillTable(*headerTpl, master));
+            QTextTable *t = onlyTable(*header.doc);
+            header.height = t ? rowBottom(*header.doc, t, t->rows() - 1) : header.doc->size().height();
+            header.master = master;
+        }
+        return header;
+    }
+
+    void drawHeader(QPainter &p, int master, double y)
+    {
+        HeaderDoc &h = headerOf(master);
+        p.save();
+        p.translate(kMarginLeft * kMmToUnits, y);
+        const QRectF area(-geo.tableBorder - 1, 0, contentWidth() + 2 * geo.tableBorder + 2, h.height);
+        p.setClipRect(area);
+        QAbstractTextDocumentLayout::PaintContext ctx;
+        ctx.clip = area;
+        ctx.palette.setColor(QPalette::Text, Qt::black);
+        h.doc->documentLayout()->draw(&p, ctx);
+        p.restore();
+    }
+
+    QString lookup(const TSetVariables &detail, const TSetVariables &master, const QString &key) const
+    {
+        if (detail.contains(key))
+            return detail.text(key);
+        if (master.contains(key))
+            return master.text(key);
+        return globals.value(key);
+    }
+
+    void layRow(const TSetVariables &detail, const TSetVariables &master, RowLayout &out)
+    {
+        const size_t columns = geo.columns.size();
+        out.cells.resize(columns);
+        out.lines.resize(columns);
+        double tallest = 0;
+        QString text;
+        for (size_t c = 0; c < columns; ++c) {
+            text.clear();
+            for (const CellPart &part : rows->cells[c])
+                text += part.variable ? lookup(detail, master, part.text) : part.text;
+            text = collapseBlanks(text);
+            auto &cache = cellCache[c];
+            auto it = cache.constFind(text);
+            if (it == cache.cend()) {
+                const auto &col = geo.columns[c];
+                auto layout = std::make_shared<QTextLayout>(text, col.font, &layoutDevice());
+                layout->setTextOption(col.option);
+                layout->setCacheEnabled(true);
+                int n = 0;
+                layout->beginLayout();
+                for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+                    line.setLineWidth(col.width);
+                    line.setPosition(QPointF(0, n * col.lineHeight));
+                    ++n;
+                }
+                layout->endLayout();
+                if (cache.size() > 4000)
+                    cache.clear();
+                it = cache.insert(text, {std::move(layout), std::max(1, n)});
+            }
+            out.cells[c] = it->first;
+            out.lines[c] = it->second;
+            tallest = std::max(tallest, it->second * geo.columns[c].lineHeight);
+        }
+        out.height = geo.frame + tallest;
+    }
+
+    // Draws rows one under another from y, with the table's bottom edge under the last. The cell
+    // edges are drawn as whole lines (a row's top and bottom, a column's sides all the way down):
+    // the same picture as cell by cell, with far less to write into a PDF.
+    void drawRows(QPainter &p, const std::vector<RowLayout> &laid, double y) const
+    {
+        const double x0 = kMarginLeft * kMmToUnits;
+        const double bw = geo.cellBorder;
+        const auto &first = geo.columns.front(), &last = geo.columns.back();
+        double total = 0;
+        for (const auto &row : laid)
+            total += row.height;
+        std::vector<QRectF> dark, light;
+        if (total > 0 && bw > 0) {
+            const double width = last.right - first.left;
+            double ry = y;
+            for (const auto &row : laid) {
+                dark.emplace_back(x0 + first.left, ry, width, bw);
+                light.emplace_back(x0 + first.left, ry + row.height - bw, width, bw);
+                ry += row.height;
+            }
+            for (const auto &col : geo.columns) {
+                dark.emplace_back(x0 + col.left, y, bw, total);
+                light.emplace_back(x0 + col.right - bw, y, bw, total);
+            }
+        }
+        p.save();
+        p.setPen(Qt::NoPen);
+        double ry = y;
+        for (const auto &row : laid) {
+            for (const auto &col : geo.columns)
+                if (col.background.style() != Qt::NoBrush)
+                    p.fillRect(QRectF(x0 + col.left + bw, ry + bw, col.right - col.left - 2 * bw, row.height - 2 * bw),
+                               col.background);
+            ry += row.height;
+        }
+        auto fill = [&](const std::vector<QRectF> &rects, const QColor &color) {
+            if (rects.empty())
+                return;
+            p.setBrush(color);
+            p.drawRects(rects.data(), int(rects.size()));
+        };
+        fill(dark, edgeColor(geo.cellStyle, true, geo.borderColor));
+        fill(light, edgeColor(geo.cellStyle, false, geo.borderColor));
+        if (geo.tableBorder > 0) {
+            const double tb = geo.tableBorder;
+            if (total > 0) {
+                fill({QRectF(x0 + first.left - tb, y, tb, total)}, edgeColor(geo.tableStyle, true, geo.borderColor));
+                fill({QRectF(x0 + last.right, y, tb, total)}, edgeColor(geo.tableStyle, false, geo.borderColor));
+            }
+            fill({QRectF(x0 + first.left - tb, y + total, last.right - first.left + 2 * tb, tb)},
+                 edgeColor(geo.tableStyle, false, geo.borderColor));
+        }
+        p.setBrush(Qt::NoBrush);
+        QColor pen;
+        ry = y;
+        for (const auto &row : laid) {
+            double tallest = 0;
+            for (size_t c = 0; c < geo.columns.size(); ++c)
+                tallest = std::max(tallest, row.lines[c] * geo.columns[c].lineHeight);
+            for (size_t c = 0; c < geo.columns.size(); ++c) {
+                const auto &col = geo.columns[c];
+                const QTextLayout &text = *row.cells[c];
+                if (text.text().isEmpty())
+                    continue;
+                double top = ry + col.top;
+                const double height = row.lines[c] * col.lineHeight;
+                if (col.valign == QTextCharFormat::AlignMiddle)
+                    top += (tallest - height) / 2;
+                else if (col.valign == QTextCharFormat::AlignBottom)
+                    top += tallest - height;
+                if (pen != col.color) {
+                    pen = col.color;
+                    p.setPen(pen);
+                }
+                text.draw(&p, QPointF(x0 + col.x, top));
+            }
+            ry += row.height;
+        }
+        p.restore();
+    }
+
+    // Lays the pages out with detail rows drawn one by one, filling items. The sink is called in
+    // page order: sink(item, segment document or null, the rows of a Rows item or null).
+    template <typename Sink>
+    void walkFast(Progress *progress, Sink &&sink)
+    {
+        items.clear();
+        const double top = kMarginTop * kMmToUnits;
+        const double h = pageSize().height();
+        const double pageEnd = h - kMarginBottom * kMmToUnits;
+        const int masters = report.fDataReport1.count();
+        const QString idKey = QStringLiteral("id");
+        int page = 0;
+        double y = top;
+        auto put = [&](const PageItem &item, QTextDocument *doc, const std::vector<RowLayout> *laid) {
+            items.push_back(item);
+            sink(item, doc, laid);
+        };
+        // A segment on pages of its own, beginning where the last thing ended.
+        auto paginated = [&](int segment, const QString &html, double lift) {
+            if (pageEnd - y < kMinRest && y > top) {
+                ++page;
+                y = top;
+            }
+            const double clipTop = y - top >= lift ? y : 0;
+            double spacer = y - top - (clipTop > 0 ? lift : 0);
+            auto doc = clipTop > 0 && lift > 0 ? layOutHtml(trailHtml(segment / 2), spacer) : layOutHtml(html, spacer);
+            if (clipTop > 0 && lift > 0) {
+                // The spacer moves the table's header a little differently than the text before it
+                // would: laid out again so that the table ends where its rows ended.
+                QTextTable *t = nullptr;
+                for (QTextFrame *f : doc->rootFrame()->childFrames())
+                    if ((t = qobject_cast<QTextTable *>(f)))
+                        break;
+                const double shift = t ? rowBottom(*doc, t, t->rows() - 1) + geo.tableBorder - clipTop : 0;
+                if (std::abs(shift) > 0.01 && spacer - shift >= 0) {
+                    spacer -= shift;
+                    doc = layOutHtml(trailHtml(segment / 2), spacer);
+                }
+            }
+            const double bottom = contentBottom(*doc);
+            const int pages = std::max(1, int(std::floor(bottom / h)) + 1);
+            for (int i = 0; i < pages; ++i) {
+                PageItem item;
+                item.kind = PageItem::Segment;
+                item.page = page + i;
+                item.index = segment;
+                item.docPage = i;
+                item.spacer = spacer;
+                item.y = i == 0 && lift > 0 ? clipTop : 0;
+                item.lifted = clipTop > 0 && lift > 0;
+                put(item, doc.get(), nullptr);
+            }
+            page += pages - 1;
+            y = bottom - (pages - 1) * h;
+        };
+        std::vector<RowLayout> laid;
+        for (int k = 0; k < masters; ++k) {
+            const TSetVariables &master = report.fDataReport1.at(k);
+            const QList<int> &details = report.fDataReport2.recordsWithId(master.text(idKey));
+            const double headerHeight = headerOf(k).height;
+            laid.clear();
+            laid.emplace_back();
+            if (!details.isEmpty())
+                layRow(report.fDataReport2.at(details.front()), master, laid.back());
+
+            // What stands before the table, and its header: together, unless that does not fit on a
+            // page (a long title).
+            learnFooter(segmentHtml(2 * k));
+            const double leadHeight = leadOf(k).height;
+            if (leadHeight + laid.back().height <= pageEnd - top) {
+                if (y + leadHeight + laid.back().height > pageEnd && y > top) {
+                    ++page;
+                    y = top;
+                }
+                PageItem item;
+                item.kind = PageItem::Lead;
+                item.page = page;
+                item.index = k;
+                item.y = y;
+                put(item, nullptr, nullptr);
+                y += leadHeight;
+            } else {
+                paginated(2 * k, segmentHtml(2 * k), 0);
+                if (y + headerHeight + laid.back().height > pageEnd && y > top) {
+                    ++page;
+                    y = top;
+                }
+                PageItem item;
+                item.kind = PageItem::Header;
+                item.page = page;
+                item.index = k;
+                item.y = y;
+                put(item, nullptr, nullptr);
+                y += headerHeight;
+            }
+
+            PageItem piece;
+            piece.kind = PageItem::Rows;
+            piece.index = k;
+            piece.page = page;
+            piece.y = y;
+            if (details.isEmpty())
+                laid.clear();
+            for (int i = 0; i < details.size(); ++i) {
+                if (i > 0) {
+                    laid.emplace_back();
+                    layRow(report.fDataReport2.at(details[i]), master, laid.back());
+                }
+                const double rowHeight = laid.back().height;
+                if (y + rowHeight > pageEnd && i > piece.firstRow) {
+                    piece.endRow = i;
+                    std::vector<RowLayout> rest{std::move(laid.back())};
+                    laid.pop_back();
+                    put(piece, nullptr, &laid);
+                    laid = std::move(rest);
+                    ++page;
+                    y = top;
+                    if (rows->repeatHeader) {
+                        PageItem item;
+                        item.kind = PageItem::Header;
+                        item.page = page;
+                        item.index = k;
+                        item.y = y;
+                        put(item, nullptr, nullptr);
+                        y += headerHeight;
+                    }
+                    piece.page = page;
+                    piece.y = y;
+                    piece.firstRow = i;
+                }
+                y += rowHeight;
+            }
+            piece.endRow = int(details.size());
+            put(piece, nullptr, &laid);
+            y += geo.tableBorder;
+
+            // What follows the table (with the summary after the last): where the table ended when
+            // it fits there.
+            const QString post = segmentHtml(2 * k + 1);
+            if (!post.isEmpty()) {
+                HeaderDoc &trail = trailOf(k);
+                // Down to the margin under its last paragraph, which the next table keeps its
+                // distance by.
+                const double height = contentBottom(*trail.doc) - trail.height +
+                                      trail.doc->lastBlock().blockFormat().bottomMargin();
+                if (y + height <= pageEnd) {
+                    PageItem item;
+                    item.kind = PageItem::Trail;
+                    item.page = page;
+                    item.index = k;
+                    item.y = y;
+                    put(item, nullptr, nullptr);
+                    y += height;
+                } else {
+                    paginated(2 * k + 1, post, trail.height);
+                }
+            }
+            if (progress)
+                progress->setPosition(k + 1);
+        }
+        totalPages = page + 1;
+    }
+
+    // Draws what stands on one page, from the items of the pagination.
+    void drawFastPage(QPainter &p, int page)
+    {
+        auto it = std::lower_bound(items.begin(), items.end(), page,
+                                   [](const PageItem &item, int pg) { return item.page < pg; });
+        for (; it != items.end() && it->page == page; ++it) {
+            switch (it->kind) {
+            case PageItem::Segment:
+                drawChunkPage(p, segmentDoc(it->index, it->spacer, it->lifted), it->docPage, it->y);
+                break;
+            case PageItem::Header:
+                drawHeader(p, it->index, it->y);
+                break;
+            case PageItem::Lead:
+                drawLead(p, it->index, it->y);
+                break;
+            case PageItem::Trail:
+                drawTrail(p, it->index, it->y);
+                break;
+            case PageItem::Rows: {
+                const TSetVariables &master = report.fDataReport1.at(it->index);
+                const QList<int> &details = report.fDataReport2.recordsWithId(master.text(QStringLiteral("id")));
+                std::vector<RowLayout> laid(size_t(it->endRow - it->firstRow));
+                for (int i = it->firstRow; i < it->endRow; ++i)
+                    layRow(report.fDataReport2.at(details[i]), master, laid[size_t(i - it->firstRow)]);
+                drawRows(p, laid, it->y);
+                break;
+            }
+            }
+        }
     }
 
     QTextDocument &cached(int chunk)
@@ -338,6 +1265,14 @@ TReportRenderer::TReportRenderer(const TReportManager &report, const QString &te
                           QStringLiteral(" содержит ошибку разметки (незакрытый или лишний раздел {{#...}})"));
     if (metaContent(text, QStringLiteral("somrat-page")).compare(QLatin1String("landscape"), Qt::CaseInsensitive) == 0)
         d->orientation = QPageLayout::Landscape;
+    d->rows = rowTemplate(text);
+    if (d->rows) {
+        d->mainTpl.reset(ctemplate::Template::StringToTemplate(str(d->rows->mainSource), ctemplate::DO_NOT_STRIP));
+        d->headerTpl.reset(ctemplate::Template::StringToTemplate(str(d->rows->headerSource), ctemplate::DO_NOT_STRIP));
+        d->probeTpl.reset(ctemplate::Template::StringToTemplate(str(d->rows->probeSource), ctemplate::DO_NOT_STRIP));
+        if (!d->mainTpl || !d->headerTpl || !d->probeTpl)
+            d->rows.reset();
+    }
     d->makeChunks();
 }
 
@@ -373,7 +1308,10 @@ int TReportRenderer::paginate(Progress *progress)
     if (!d->paginated) {
         if (progress)
             progress->setMaximum(d->report.fDataReport1.count());
-        d->walk(progress, [](QTextDocument &, const Impl::Chunk &, int) {});
+        if (d->fast())
+            d->walkFast(progress, [](const Impl::PageItem &, QTextDocument *, const std::vector<Impl::RowLayout> *) {});
+        else
+            d->walk(progress, [](QTextDocument &, const Impl::Chunk &, int) {});
         d->paginated = true;
     }
     return d->totalPages;
@@ -389,6 +1327,12 @@ void TReportRenderer::drawPage(QPainter &painter, int page, double dpi)
     paginate();
     painter.save();
     painter.scale(dpi / kLayoutDpi, dpi / kLayoutDpi);
+    if (d->fast()) {
+        d->drawFastPage(painter, page);
+        d->drawFooter(painter, page);
+        painter.restore();
+        return;
+    }
     for (size_t i = 0; i < d->chunks.size(); ++i) {
         const auto &c = d->chunks[i];
         if (page >= c.startPage && page < c.startPage + c.pages)
@@ -408,25 +1352,53 @@ void TReportRenderer::print(QPagedPaintDevice &device, Progress *progress, int f
     const double scale = device.logicalDpiX() / kLayoutDpi;
     if (progress)
         progress->setMaximum(d->report.fDataReport1.count());
-    d->walk(progress, [&](QTextDocument &doc, const Impl::Chunk &c, int) {
-        for (int k = 0; k < c.pages; ++k) {
-            const int page = c.startPage + k;
-            if (page < first || page > last)
-                continue;
-            if (!begun) {
-                if (!painter.begin(&device))
-                    throw SomratError(QStringLiteral("не удалось начать вывод страниц"));
-                painter.scale(scale, device.logicalDpiY() / kLayoutDpi);
-                begun = true;
-            } else if (page != current) {
-                device.newPage();
-            }
-            if (page != current)
-                d->drawFooter(painter, page);
-            current = page;
-            d->drawChunkPage(painter, doc, k);
+    // Moves the painter to a page; false when the page is not printed.
+    auto onPage = [&](int page) {
+        if (page < first || page > last)
+            return false;
+        if (!begun) {
+            if (!painter.begin(&device))
+                throw SomratError(QStringLiteral("не удалось начать вывод страниц"));
+            painter.scale(scale, device.logicalDpiY() / kLayoutDpi);
+            begun = true;
+        } else if (page != current) {
+            device.newPage();
         }
-    });
+        if (page != current)
+            d->drawFooter(painter, page);
+        current = page;
+        return true;
+    };
+    if (d->fast()) {
+        d->walkFast(progress, [&](const Impl::PageItem &item, QTextDocument *doc,
+                                  const std::vector<Impl::RowLayout> *laid) {
+            if (!onPage(item.page))
+                return;
+            switch (item.kind) {
+            case Impl::PageItem::Segment:
+                d->drawChunkPage(painter, *doc, item.docPage, item.y);
+                break;
+            case Impl::PageItem::Header:
+                d->drawHeader(painter, item.index, item.y);
+                break;
+            case Impl::PageItem::Lead:
+                d->drawLead(painter, item.index, item.y);
+                break;
+            case Impl::PageItem::Trail:
+                d->drawTrail(painter, item.index, item.y);
+                break;
+            case Impl::PageItem::Rows:
+                d->drawRows(painter, *laid, item.y);
+                break;
+            }
+        });
+    } else {
+        d->walk(progress, [&](QTextDocument &doc, const Impl::Chunk &c, int) {
+            for (int k = 0; k < c.pages; ++k)
+                if (onPage(c.startPage + k))
+                    d->drawChunkPage(painter, doc, k);
+        });
+    }
     d->paginated = true;
     if (!begun) {
         if (!painter.begin(&device))

@@ -24,6 +24,14 @@
 // A big report is laid out a few groups (masters with their details) at a time: memory stays bounded
 // by the largest group, whatever the number of pages.
 //
+// Detail rows are drawn one by one, without laying them out as a document, when the template's
+// detail table is plain: {{#DETAIL}} holds one <tr> of <td> cells whose contents are text and
+// {{names}} (inline <b>, <i>, <span> and the like around them are fine), inside the <table> that
+// {{#MASTER}} shows. The rows keep what the template says: columns and captions come from the
+// table's header, fonts, alignment, paddings and borders from the row as the document lays it out.
+// A template that does more in its details (line breaks, nested sections, attributes with {{names}})
+// is laid out as a whole document: the same pages, only slower for thousands of rows.
+//
 // Every failure (the template missing or broken, a file that cannot be written) throws SomratError
 // with the reason; show it with reportFailureMessage().
 

@@ -346,7 +346,7 @@ bool TOrgMasterModel::switchPage(TMPage *from, bool forward)
             p->parent = s;
             created = s->pPosition = addPage(std::move(p));
         } else if (from->kind == PageKind::PosIntro && s->pPosArray.empty()) {
-            created = newPositionPage(s, nullptr);
+            created = newChildPage(PageKind::Position, s, nullptr);
         } else if (from->kind == PageKind::Position &&
                    (currPageIndex >= int(pageList.size()) || pageList[size_t(currPageIndex)]->kind != PageKind::Position) &&
                    !s->pNameList) {
@@ -355,7 +355,7 @@ bool TOrgMasterModel::switchPage(TMPage *from, bool forward)
             p->parent = s;
             created = s->pNameList = addPage(std::move(p));
         } else if (from->kind == PageKind::NameListQuestion && s->pNameListArray.empty() && from->fillNameList) {
-            created = newEmployeePage(s, nullptr);
+            created = newChildPage(PageKind::Employee, s, nullptr);
         }
         if (created) {
             pageList.insert(pageList.begin() + currPageIndex, created);
@@ -390,32 +390,23 @@ bool TOrgMasterModel::askAnotherSubdivision(TMPage *from, TMPage *subdiv)
     return false;
 }
 
-TMPage *TOrgMasterModel::newPositionPage(TMPage *subdiv, TMPage *after)
+TMPage *TOrgMasterModel::newChildPage(PageKind kind, TMPage *subdiv, TMPage *after)
 {
-    auto p = std::make_unique<TMPage>(PageKind::Position, QStringLiteral("Новая профессия"), 7);
+    const bool position = kind == PageKind::Position;
+    auto p = std::make_unique<TMPage>(kind, position ? QStringLiteral("Новая профессия") : QStringLiteral("Новый работник"),
+                                      position ? 7 : 9);
     p->parent = subdiv;
     TMPage *page = addPage(std::move(p));
-    auto &a = subdiv->pPosArray;
+    auto &a = position ? subdiv->pPosArray : subdiv->pNameListArray;
     const auto it = std::find(a.begin(), a.end(), after);
     a.insert(it == a.end() ? a.end() : it + 1, page);
     return page;
 }
 
-TMPage *TOrgMasterModel::newEmployeePage(TMPage *subdiv, TMPage *after)
-{
-    auto p = std::make_unique<TMPage>(PageKind::Employee, QStringLiteral("Новый работник"), 9);
-    p->parent = subdiv;
-    TMPage *page = addPage(std::move(p));
-    auto &a = subdiv->pNameListArray;
-    const auto it = std::find(a.begin(), a.end(), after);
-    a.insert(it == a.end() ? a.end() : it + 1, page);
-    return page;
-}
-
-bool TOrgMasterModel::addProffesion()
+bool TOrgMasterModel::addAfterCurrent(PageKind kind)
 {
     TMPage *from = current();
-    if (from->kind != PageKind::Position || !addEnabled())
+    if (from->kind != kind || !addEnabled())
         return false;
     prevPageIndex = currPageIndex;
     // The current page is stored first; the new page comes only when it could be.
@@ -424,7 +415,7 @@ bool TOrgMasterModel::addProffesion()
         fUi.error(err);
         return false;
     }
-    TMPage *p = newPositionPage(from->parent, from);
+    TMPage *p = newChildPage(kind, from->parent, from);
     currPageIndex = indexOf(from) + 1;
     pageList.insert(pageList.begin() + currPageIndex, p);
     p->enabled = true;
@@ -432,23 +423,14 @@ bool TOrgMasterModel::addProffesion()
     return true;
 }
 
+bool TOrgMasterModel::addProffesion()
+{
+    return addAfterCurrent(PageKind::Position);
+}
+
 bool TOrgMasterModel::addEmpl()
 {
-    TMPage *from = current();
-    if (from->kind != PageKind::Employee || !addEnabled())
-        return false;
-    prevPageIndex = currPageIndex;
-    const QString err = onHide(*from, true);
-    if (!err.isEmpty()) {
-        fUi.error(err);
-        return false;
-    }
-    TMPage *p = newEmployeePage(from->parent, from);
-    currPageIndex = indexOf(from) + 1;
-    pageList.insert(pageList.begin() + currPageIndex, p);
-    p->enabled = true;
-    onShow(*p);
-    return true;
+    return addAfterCurrent(PageKind::Employee);
 }
 
 bool TOrgMasterModel::delProffesion()

@@ -199,10 +199,11 @@ public:
 private:
     TMPage *addPage(std::unique_ptr<TMPage> page);
     TMPage *newSubdivPage(int n);
-    // A new position (employee) page of the subdivision, after the given page in its array (at the
-    // end when none).
-    TMPage *newPositionPage(TMPage *subdiv, TMPage *after);
-    TMPage *newEmployeePage(TMPage *subdiv, TMPage *after);
+    // A new position or employee page of the subdivision, after the given page in its array (at
+    // the end when none).
+    TMPage *newChildPage(PageKind kind, TMPage *subdiv, TMPage *after);
+    // Stores the current page and inserts a new page of its kind after it.
+    bool addAfterCurrent(PageKind kind);
     TMPage *subdivOf(const TMPage *page) const;
     // Leaves the page (stores it) and shows the page at currPageIndex. forward runs the rules that
     // add pages. False when the page refused to be left.
