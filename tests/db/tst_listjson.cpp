@@ -161,9 +161,23 @@ void TestListJson::exactValues()
 void TestListJson::writtenPieceByPiece()
 {
     TTheList org = ListJson::fromText(fixture());
-    for (int n : {2, 0}) {
+    // Texts the writer must escape or encode exactly as the document writer does, and empty arrays.
+    const QChar highAlone(char16_t(0xd83c)), lowAlone(char16_t(0xdf84));
+    const QStringList odd{QStringLiteral("\"кавычки\" и \\ \x01\x1f\t\n\r\b\f \x7f"),
+                          QStringLiteral("Ёлка \U0001F384 ") + highAlone + QStringLiteral("x") + lowAlone,
+                          QString(highAlone), QStringLiteral("\u00a0\u2028\uffff")};
+    TSubdivision &s = org.subdiv.at(0);
+    s.name = odd[0];
+    s.actTypes = odd;
+    s.pos.at(0).proff = odd[1];
+    s.empl.at(0).fam = odd[2];
+    s.empl.at(0).workPeriod.at(0).comment = odd[3];
+    s.empl.push_back(TEmployee()); // without work periods
+    org.subdiv.push_back(TSubdivision()); // without positions, employees and activities
+    org.subdiv.back().num = QStringLiteral("999");
+    for (int n : {3, 0}) {
         org.subdiv.resize(size_t(n));
-        TTheList header = ListJson::fromText(ListJson::toText(org));
+        TTheList header = org;
         header.subdiv.clear();
         QByteArray text;
         ListJson::TextWriter w(header, [&](const QByteArray &piece) { text += piece; });

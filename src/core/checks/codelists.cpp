@@ -2,15 +2,25 @@
 
 namespace checks {
 
+namespace {
+std::u16string_view view(const QString &s)
+{
+    return {reinterpret_cast<const char16_t *>(s.utf16()), size_t(s.size())};
+}
+} // namespace
+
 CodeList::CodeList(QStringList entries) : fEntries(std::move(entries))
 {
-    for (const QString &e : fEntries)
-        fUpper.insert(e.toUpper());
+    for (const QString &e : std::as_const(fEntries))
+        fUpperTexts << e.toUpper();
+    for (const QString &e : std::as_const(fUpperTexts))
+        fUpper.insert(view(e));
 }
 
 bool CodeList::contains(const QString &code) const
 {
-    return fUpper.contains(code.toUpper());
+    // A code written in capitals (as nearly all are) is found without making a copy of it.
+    return fUpper.contains(view(code)) || fUpper.contains(view(code.toUpper()));
 }
 
 namespace {

@@ -1,8 +1,10 @@
 #pragma once
 
-#include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <string_view>
+#include <unordered_set>
 
 // The fixed lists of privilege-basis codes that the checks, the name-list editor, the import and
 // the list writer consult. Built once; each keeps its entries in order, duplicates included.
@@ -21,7 +23,11 @@ public:
 
 private:
     QStringList fEntries;
-    QSet<QString> fUpper;
+    // The entries in capitals, and a set of views of their characters (shared by every copy of the
+    // list, so the views stay valid). The checks ask for every cell of every row: the set hashes
+    // faster than a set of QString.
+    QStringList fUpperTexts;
+    std::unordered_set<std::u16string_view> fUpper;
 };
 
 struct CodeLists {

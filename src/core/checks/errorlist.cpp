@@ -1,6 +1,7 @@
 #include "checks/errorlist.h"
 
 #include <QRegularExpression>
+#include <QStringBuilder>
 
 #include <utility>
 
@@ -13,7 +14,16 @@ QString ErrorList::tableTitle(Target table)
 
 QString ErrorList::rowPrefix(Target table, int row)
 {
-    return tableTitle(table) + QStringLiteral(", строка ") + QString::number(row) + QStringLiteral(": ");
+    if (row < 0 || row > 1000000)
+        return tableTitle(table) + QStringLiteral(", строка ") + QString::number(row) + QStringLiteral(": ");
+    thread_local std::vector<QString> cache[2];
+    std::vector<QString> &texts = cache[table == Target::Positions ? 0 : 1];
+    if (size_t(row) >= texts.size())
+        texts.resize(size_t(row) + 1);
+    QString &text = texts[size_t(row)];
+    if (text.isNull())
+        text = tableTitle(table) + QStringLiteral(", строка ") + QString::number(row) + QStringLiteral(": ");
+    return text;
 }
 
 ErrorList::ErrorList(QObject *parent) : QAbstractListModel(parent) {}
@@ -87,17 +97,20 @@ void ErrorList::removeAt(int index)
 
 void ErrorList::addLightLine(const QString &line)
 {
-    if (fLineSet.contains(line))
+    const std::u16string_view text(reinterpret_cast<const char16_t *>(line.utf16()), size_t(line.size()));
+    if (fLineSet.contains(text))
         return;
-    fLineSet.insert(line);
     fLines.append(line);
+    // The view is of the stored copy, which shares the characters of line.
+    const QString &stored = fLines.constLast();
+    fLineSet.insert(std::u16string_view(reinterpret_cast<const char16_t *>(stored.utf16()), size_t(stored.size())));
 }
 
 int ErrorList::addError(const QString &infoMess, const QString &baseMess, int errType, Target table, int row,
                         int column, int rowId, const QString &key)
 {
     if (fLight) {
-        addLightLine(QStringLiteral("- ") + infoMess + baseMess);
+        addLightLine(QStringLiteral("- ") % infoMess % baseMess);
         return -1;
     }
     const QString &id = key.isEmpty() ? baseMess : key;

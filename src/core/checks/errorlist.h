@@ -7,6 +7,8 @@
 #include <QStringList>
 
 #include <functional>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 // The error list of the subdivision editor, without any widget: the checks add and remove
@@ -76,7 +78,8 @@ public:
 
     // The title that starts the location prefix of a table row.
     static QString tableTitle(Target table);
-    // tableTitle + ", строка " + row + ": ".
+    // tableTitle + ", строка " + row + ": ". Built once per table and row number: every check of
+    // every row asks for it.
     static QString rowPrefix(Target table, int row);
 
     explicit ErrorList(QObject *parent = nullptr);
@@ -112,6 +115,17 @@ public:
     // infoMess + baseMess, so an existing entry shows the current location and values.
     void setRowError(bool ok, const QString &baseMess, int column, int row, Target table, int rowId,
                      const QString &infoMess);
+    // The same, with the location and values built only when the message is stored: most rows
+    // pass, and building their texts would cost more than checking them.
+    template <class MakeInfo>
+    void setRowErrorWith(bool ok, const QString &baseMess, int column, int row, Target table, int rowId,
+                         MakeInfo &&makeInfo)
+    {
+        if (ok)
+            removeError(baseMess, table, rowId);
+        else
+            setRowError(false, baseMess, column, row, table, rowId, makeInfo());
+    }
     void clear();
 
     // The row the entry's row identity holds now. findRow gives the current row of a row
@@ -145,7 +159,8 @@ private:
     QHash<QPair<int, int>, int> fRowEntries;        // (target, rowId) → number of entries
     bool fLight = false;
     QStringList fLines;
-    QSet<QString> fLineSet;
+    // The texts of fLines (their characters stay where they are while the list grows).
+    std::unordered_set<std::u16string_view> fLineSet;
 };
 
 } // namespace checks

@@ -8,6 +8,8 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <QStringBuilder>
+#include <deque>
 
 namespace checks {
 
@@ -25,12 +27,16 @@ bool blankDate(const QString &text)
 // head + "\"" + name + "\"" + tail, built once per name: the row checks ask for it on every row.
 const QString &namedMessage(const QString &head, const QString &name, const QString &tail)
 {
-    static QHash<QString, QString> cache;
-    const QString key = head + QLatin1Char('\x01') + name;
-    auto it = cache.constFind(key);
-    if (it == cache.constEnd())
-        it = cache.insert(key, head + quoted(name) + tail);
-    return it.value();
+    // A handful of names: a short search costs less than hashing a key built for each call.
+    struct Entry {
+        QString head, name, message;
+    };
+    thread_local std::deque<Entry> cache; // the references given out stay valid
+    for (const Entry &e : cache)
+        if (e.name == name && e.head == head)
+            return e.message;
+    cache.push_back({head, name, head + quoted(name) + tail});
+    return cache.back().message;
 }
 } // namespace
 
@@ -65,6 +71,20 @@ Classifiers Classifiers::fromSchema()
 }
 
 TTest::TTest(ErrorList &errors) : fErrors(errors) {}
+
+void TTest::setContext(const CheckContext &context)
+{
+    // The editor passes its context before every check of a row: the dates are read again only
+    // when they change.
+    const bool samePeriod = fBoundRead && fCtx.boundPeriod.fBeg == context.boundPeriod.fBeg &&
+                            fCtx.boundPeriod.fEnd == context.boundPeriod.fEnd;
+    fCtx = context;
+    if (samePeriod)
+        return;
+    fBoundBeg = parseCheckDate(fCtx.boundPeriod.fBeg);
+    fBoundEnd = parseCheckDate(fCtx.boundPeriod.fEnd);
+    fBoundRead = true;
+}
 
 void TTest::setTables(CheckTable *positions, CheckTable *nameList)
 {
@@ -309,12 +329,12 @@ void TTest::testPeriod(int row, int column)
         fErrors.removeError(msg, Target::NameList, id);
         return;
     }
-    const auto bb = parseCheckDate(fCtx.boundPeriod.fBeg), be = parseCheckDate(fCtx.boundPeriod.fEnd);
+    const auto &bb = fBoundBeg, &be = fBoundEnd;
     if ((bb && *b < *bb) || (be && *e > *be))
         fErrors.setRowError(false, msg, column, row, Target::NameList, id,
-                            ErrorList::rowPrefix(Target::NameList, row) + QStringLiteral("Период работы ") + begText +
-                                QLatin1Char('-') + endText + QStringLiteral(" выходит за пределы отчетного периода (") +
-                                fCtx.boundPeriod.fBeg + QLatin1Char('-') + fCtx.boundPeriod.fEnd + QLatin1Char(')'));
+                            ErrorList::rowPrefix(Target::NameList, row) % QStringLiteral("Период работы ") % begText %
+                                QLatin1Char('-') % endText % QStringLiteral(" выходит за пределы отчетного периода (") %
+                                fCtx.boundPeriod.fBeg % QLatin1Char('-') % fCtx.boundPeriod.fEnd % QLatin1Char(')'));
     else
         fErrors.removeError(msg, Target::NameList, id);
 }

@@ -68,7 +68,7 @@ public:
     const CodeLists &lists() const { return codeLists(); }
 
     void setTables(CheckTable *positions, CheckTable *nameList);
-    void setContext(const CheckContext &context) { fCtx = context; }
+    void setContext(const CheckContext &context);
     const CheckContext &context() const { return fCtx; }
     void setClassifiers(const Classifiers &classifiers) { fClass = classifiers; }
     const Classifiers &classifiers() const { return fClass; }
@@ -197,6 +197,9 @@ private:
     CheckTable *fPos = nullptr;
     CheckTable *fNames = nullptr;
     CheckContext fCtx;
+    // The reporting period's dates read once: every work period is compared with them.
+    std::optional<QDate> fBoundBeg, fBoundEnd;
+    bool fBoundRead = false;
     Classifiers fClass;
     FactIndex fFact;
     bool fInFact = false;

@@ -58,11 +58,23 @@ void TTest::buildFactIndex()
         x.rowsByK[k].append(r);
         x.rowsByKC[k + p.cell(r, PosCol::UtClass)].append(r);
     }
+    // The periods of one employee mostly repeat the columns of the key: it is made again only
+    // when one of them differs from the row before.
+    static constexpr int kKeyColumns[] = {NlCol::PostStaff, NlCol::Basis1,  NlCol::Basis2,  NlCol::Basis3,
+                                          NlCol::List12,    NlCol::UtClass, NlCol::TerrCond};
+    int keyRow = -1;
+    QList<int> *keyRows = nullptr;
     for (int w = 1; w <= n.lastDataRow(); ++w) {
         if (!hasDataInRow(Target::NameList, w))
             continue;
         ++x.employeeRows;
-        x.workers[workerKey(n, w)].append(w);
+        const bool same = keyRow != -1 && std::all_of(std::begin(kKeyColumns), std::end(kKeyColumns), [&](int c) {
+            return n.cell(w, c) == n.cell(keyRow, c);
+        });
+        if (!same)
+            keyRows = &x.workers[workerKey(n, w)];
+        keyRow = w;
+        keyRows->append(w);
     }
     x.valid = true;
 }

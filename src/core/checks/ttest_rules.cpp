@@ -5,17 +5,14 @@
 #include "model/basisrules.h"
 #include "model/periods.h"
 
+#include <QStringBuilder>
+
 // Position and privilege-basis checks: the bases of a row against the list position, the class
 // of working conditions and the additional tariff, the bases in force in the list's year, season
 // work, removed positions and the territorial condition.
 namespace checks {
 
 namespace {
-QString quoted(const QString &s)
-{
-    return QLatin1Char('"') + s + QLatin1Char('"');
-}
-
 const QString kHeatingPosition = QStringLiteral("23200000-13786");
 
 bool isNavigationPosition(const QString &list12)
@@ -96,17 +93,18 @@ void TTest::testList12(Target t, int row, int column, int columnBasis)
         b27_1 = b27_1 || g.cell(row, c) == QLatin1String("27-1");
         b27_2 = b27_2 || g.cell(row, c) == QLatin1String("27-2");
     }
-    const QString v = g.cell(row, column);
-    const QString rp = ErrorList::rowPrefix(t, row);
+    const QString &v = g.cell(row, column);
     QString prefix;
     if (!v.isEmpty() && !b27_1 && !b27_2)
-        prefix = rp + QStringLiteral("Код профессии должен отсутствовать");
+        prefix = ErrorList::rowPrefix(t, row) + QStringLiteral("Код профессии должен отсутствовать");
     else if ((b27_1 || b27_2) && v.isEmpty())
-        prefix = rp + QStringLiteral("Не указан код профессии");
+        prefix = ErrorList::rowPrefix(t, row) + QStringLiteral("Не указан код профессии");
     else if (!v.isEmpty() && !findInList(fClass.list12, v))
-        prefix = rp + QStringLiteral("Значение ") + quoted(v) + QStringLiteral(" отсутствует в классификаторе");
+        prefix = ErrorList::rowPrefix(t, row) % QStringLiteral("Значение \"") % v %
+                 QStringLiteral("\" отсутствует в классификаторе");
     else if (!v.isEmpty() && b27_1 && v.startsWith(QLatin1Char('2')))
-        prefix = rp + QStringLiteral("[Предупреждение] Для 27-1 код профессии должен начинаться с \"1\"");
+        prefix = ErrorList::rowPrefix(t, row) +
+                 QStringLiteral("[Предупреждение] Для 27-1 код профессии должен начинаться с \"1\"");
     else if (!v.isEmpty() && b27_2 && v.startsWith(QLatin1Char('1')))
         prefix = ErrorList::tableTitle(t) + QStringLiteral(", строка ") + QString::number(row) +
                  QStringLiteral(":  [Предупреждение] Для 27-2 код профессии должен начинаться с \"2\"");
@@ -120,17 +118,19 @@ void TTest::testClassUT(Target t, int row, int dtcol, int column)
     const QString noTariff =
         QStringLiteral(" Неправомерно указан класс условий труда, необходимо указать дополнительноый тариф");
     const int id = g.rowIdOf(row);
-    const QString c = g.cell(row, column);
+    const QString &c = g.cell(row, column);
     // "*" alone is the mark of a tariff the program removed: it is stored empty and is no tariff.
     QString tariff = g.cell(row, dtcol);
-    tariff.remove(QLatin1Char('*'));
-    const QString rp = ErrorList::rowPrefix(t, row);
+    if (tariff.contains(QLatin1Char('*')))
+        tariff.remove(QLatin1Char('*'));
     if (c.isEmpty() && !tariff.isEmpty()) {
         fErrors.removeError(noTariff, t, id);
-        fErrors.addError(rp + QStringLiteral("[Предупреждение] "), noClass, KindTableRow, t, row, column, id);
+        fErrors.addError(ErrorList::rowPrefix(t, row) + QStringLiteral("[Предупреждение] "), noClass, KindTableRow, t,
+                         row, column, id);
     } else if (!c.isEmpty() && !tariff.contains(QStringLiteral("ДТ"))) {
         fErrors.removeError(noClass, t, id);
-        fErrors.addError(rp + QStringLiteral("[Ошибка] "), noTariff, KindTableRow, t, row, column, id);
+        fErrors.addError(ErrorList::rowPrefix(t, row) + QStringLiteral("[Ошибка] "), noTariff, KindTableRow, t, row,
+                         column, id);
     } else {
         fErrors.removeError(noClass, t, id);
         fErrors.removeError(noTariff, t, id);
@@ -178,12 +178,14 @@ void TTest::testBasisForActual(Target t, int row, int column, int num, const QSt
         fErrors.removeError(msg, t, id);
         return;
     }
-    const QString year = QString::number(fCtx.year);
     const QString a = SameLgotGroups().getActual(currBasis, fCtx.year);
-    const QString rp = ErrorList::rowPrefix(t, row);
-    if (a == currBasis)
+    if (a == currBasis) {
         fErrors.removeError(msg, t, id);
-    else if (!a.isEmpty())
+        return;
+    }
+    const QString year = QString::number(fCtx.year);
+    const QString rp = ErrorList::rowPrefix(t, row);
+    if (!a.isEmpty())
         fErrors.setRowError(false, msg, column, row, t, id,
                             rp + QStringLiteral("[Предупреждение] Вместо основания льготы ") + currBasis +
                                 QStringLiteral(" в ") + year + QStringLiteral(" году должно быть использовано ") + a);
@@ -213,8 +215,11 @@ void TTest::testOtAndNavigationPeriods(int row)
         if (s.subdiv_id == fCtx.currSubdivId)
             sub = &s;
 
-    const QString rp = ErrorList::rowPrefix(Target::NameList, row) + QStringLiteral("[Предупреждение] Период работы ") +
-                       begText + QLatin1Char('-') + endText + QStringLiteral(" не соответствует указанному для ");
+    // Built only for a row that fails: most rows pass.
+    auto rp = [&] {
+        return ErrorList::rowPrefix(Target::NameList, row) + QStringLiteral("[Предупреждение] Период работы ") +
+               begText + QLatin1Char('-') + endText + QStringLiteral(" не соответствует указанному для ");
+    };
     bool ok = true;
     QString prefix;
     // The seasons of one kind: the subdivision's own when it has a complete one, else the list's.
@@ -229,10 +234,10 @@ void TTest::testOtAndNavigationPeriods(int row)
         };
         if (sub && (complete(*sub, 1) || complete(*sub, 2))) {
             ok = within(*sub, 1) || within(*sub, 2);
-            prefix = rp + QStringLiteral("Подразделения ") + word + seasons(*sub);
+            prefix = rp() + QStringLiteral("Подразделения ") + word + seasons(*sub);
         } else {
             ok = within(*fCtx.org, 1) || within(*fCtx.org, 2);
-            prefix = rp + QStringLiteral("Перечня ") + word + seasons(*fCtx.org);
+            prefix = rp() + QStringLiteral("Перечня ") + word + seasons(*fCtx.org);
         }
     };
     if (list12 == kHeatingPosition)
@@ -306,14 +311,18 @@ void TTest::TestTerrCond(int row)
 {
     const CheckTable &g = *fNames;
     static const QDate firstDay(2022, 1, 1);
-    const QString msg = QStringLiteral("Основание \"СЕЛО\" может быть указано только для периодов начиная с ") +
-                        DateText::format(firstDay);
-    const QString beg = g.cell(row, NlCol::BegDate), end = g.cell(row, NlCol::EndDate);
-    const auto b = parseCheckDate(beg);
-    const bool bad = g.cell(row, NlCol::TerrCond) == QStringLiteral("СЕЛО") && b && *b < firstDay;
-    fErrors.setRowError(!bad, msg, NlCol::TerrCond, row, Target::NameList, g.rowIdOf(row),
-                        ErrorList::rowPrefix(Target::NameList, row) + QStringLiteral("Период работы ") +
-                            periodWords(beg, end) + QStringLiteral(" :"));
+    static const QString msg =
+        QStringLiteral("Основание \"СЕЛО\" может быть указано только для периодов начиная с ") +
+        DateText::format(firstDay);
+    const QString &beg = g.cell(row, NlCol::BegDate), &end = g.cell(row, NlCol::EndDate);
+    const bool bad = g.cell(row, NlCol::TerrCond) == QStringLiteral("СЕЛО") && [&] {
+        const auto b = parseCheckDate(beg);
+        return b && *b < firstDay;
+    }();
+    fErrors.setRowErrorWith(!bad, msg, NlCol::TerrCond, row, Target::NameList, g.rowIdOf(row), [&] {
+        return ErrorList::rowPrefix(Target::NameList, row) + QStringLiteral("Период работы ") + periodWords(beg, end) +
+               QStringLiteral(" :");
+    });
 }
 
 QString TTest::getPosCondition(int row, const TPeriod &period) const

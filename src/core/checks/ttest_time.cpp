@@ -3,6 +3,8 @@
 #include "editor/columns.h"
 #include "checks/ttest.h"
 
+#include <QStringBuilder>
+
 // The work-time columns of the name list: the basis of length-of-service counting and its
 // actual-time columns, the rate, the teachers' hours, field work and the incomplete-rate rules.
 namespace checks {
@@ -222,9 +224,11 @@ void TTest::testRate(int row, int column)
     const int id = g.rowIdOf(row);
     const QString r1 = QStringLiteral("Ставка должна быть числом от 0 до 2");
     const QString r2 = QStringLiteral("Ставка не должна указываться");
-    const QString text = g.cell(row, column);
-    const QString prefix = ErrorList::rowPrefix(Target::NameList, row) + QStringLiteral("Значение поля \"Ставка\" (") +
-                           text + QStringLiteral(") неверное. ");
+    const QString &text = g.cell(row, column);
+    auto prefix = [&] {
+        return QString(ErrorList::rowPrefix(Target::NameList, row) % QStringLiteral("Значение поля \"Ставка\" (") %
+                       text % QStringLiteral(") неверное. "));
+    };
     const auto bases = basesOf(Target::NameList, row);
     bool ok1 = true, ok2 = true;
     if (text.isEmpty()) {
@@ -236,8 +240,8 @@ void TTest::testRate(int row, int column)
     } else {
         ok1 = ok2 = false;
     }
-    fErrors.setRowError(ok1, r1, column, row, Target::NameList, id, prefix);
-    fErrors.setRowError(ok2, r2, column, row, Target::NameList, id, prefix);
+    fErrors.setRowErrorWith(ok1, r1, column, row, Target::NameList, id, prefix);
+    fErrors.setRowErrorWith(ok2, r2, column, row, Target::NameList, id, prefix);
 }
 
 void TTest::tNameListDoHoursTest(int stagColumn, int row)
@@ -272,20 +276,21 @@ void TTest::tNameListNoFieldTest(int row)
         for (const QString &b : basesOf(Target::NameList, row))
             if (basis.isEmpty() && !b.isEmpty() && codeLists().forcedNoField.contains(b))
                 basis = b;
-    fErrors.setRowError(basis.isEmpty(), msg, NlCol::Stag, row, Target::NameList, g.rowIdOf(row),
-                        QStringLiteral("Для льготы ") + basis + QLatin1Char(' '));
+    fErrors.setRowErrorWith(basis.isEmpty(), msg, NlCol::Stag, row, Target::NameList, g.rowIdOf(row),
+                            [&] { return QStringLiteral("Для льготы ") + basis + QLatin1Char(' '); });
 }
 
 void TTest::TestWrongTeacherHours(int row)
 {
     const CheckTable &g = *fNames;
-    const QString msg = QStringLiteral("Графа \"Часы\" предназначена для указания выработки педагогического персонала (") +
-                        codeLists().TeacherBases.delimitedText() + QLatin1Char(')');
+    static const QString msg =
+        QStringLiteral("Графа \"Часы\" предназначена для указания выработки педагогического персонала (") +
+        codeLists().TeacherBases.delimitedText() + QLatin1Char(')');
     bool teacher = false;
     for (const QString &b : basesOf(Target::NameList, row))
         teacher = teacher || (!b.isEmpty() && codeLists().TeacherBases.contains(b));
-    fErrors.setRowError(g.cell(row, NlCol::Hours).isEmpty() || teacher, msg, NlCol::Hours, row, Target::NameList,
-                        g.rowIdOf(row), ErrorList::rowPrefix(Target::NameList, row));
+    fErrors.setRowErrorWith(g.cell(row, NlCol::Hours).isEmpty() || teacher, msg, NlCol::Hours, row,
+                            Target::NameList, g.rowIdOf(row), [&] { return ErrorList::rowPrefix(Target::NameList, row); });
 }
 
 void TTest::testStavkaADV1(int row)

@@ -96,12 +96,12 @@ ListCheckResult XMLTest(int listId, Progress &progress, bool checkBeforeSave, co
         loadOrgFromDB(listId, s.subdiv_id, org, silent, true);
         if (card)
             card->applyTo(org);
-        editor.prepare(org, s.subdiv_id);
+        editor.prepare(std::move(org), s.subdiv_id);
         editor.checkBeforeSave = checkBeforeSave;
         editor.lightMode = true;
         engine.errorList().setLightMode(true);
         ui.errors.clear();
-        editor.loadSubOnFormFromDB(org);
+        editor.loadSubOnFormFromDB(editor.org);
         QStringList lines = engine.errorList().takeLightLines();
         for (const QString &e : std::as_const(ui.errors))
             lines << QStringLiteral("- ") + e;

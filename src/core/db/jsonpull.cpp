@@ -8,11 +8,6 @@ namespace {
 constexpr int kMaxDepth = 64;
 constexpr qint64 kChunk = 1 << 16;
 
-bool isSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
 int hexDigit(char c)
 {
     if (c >= '0' && c <= '9')
@@ -95,11 +90,25 @@ char JsonPull::take()
 
 char JsonPull::peek()
 {
+    // White space is skipped in one run through the buffer (a dumped list is mostly indentation),
+    // counting lines and columns as take() does.
     while (fill()) {
-        const char c = fBuf.at(fPos);
-        if (!isSpace(c))
-            return c;
-        take();
+        const char *data = fBuf.constData();
+        const qsizetype size = fBuf.size();
+        qsizetype i = fPos;
+        for (; i < size; ++i) {
+            const char c = data[i];
+            if (c == '\n') {
+                ++fLine;
+                fColumn = 1;
+            } else if (c == ' ' || c == '\t' || c == '\r') {
+                ++fColumn;
+            } else {
+                fPos = i;
+                return c;
+            }
+        }
+        fPos = size;
     }
     return 0;
 }
@@ -134,6 +143,23 @@ QString JsonPull::readString()
     expect('"');
     QByteArray bytes;
     for (;;) {
+        // The plain characters up to a quote, an escape or a control character are taken in one run.
+        if (!fill())
+            fail(QStringLiteral("файл кончился раньше документа"));
+        const char *data = fBuf.constData();
+        const qsizetype size = fBuf.size();
+        qsizetype i = fPos;
+        for (; i < size; ++i) {
+            const uchar b = uchar(data[i]);
+            if (b == '"' || b == '\\' || b < 0x20)
+                break;
+            if ((b & 0xC0) != 0x80)
+                ++fColumn;
+        }
+        bytes.append(data + fPos, i - fPos);
+        fPos = i;
+        if (i == size)
+            continue;
         const char c = take();
         if (c == '"')
             break;

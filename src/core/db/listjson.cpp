@@ -12,7 +12,9 @@
 #include <QJsonParseError>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 
 namespace ListJson {
@@ -638,28 +640,248 @@ void FileReader::forEachSubdivision(const std::function<void(TSubdivision &)> &f
 // ---- writing piece by piece -----------------------------------------------------------------------
 
 namespace {
-// The text of one value as toText writes it inside the list object, `levels` deep.
-QByteArray indented(const QJsonObject &o, int levels)
-{
-    QByteArray text = QJsonDocument(o).toJson(QJsonDocument::Indented);
-    if (text.endsWith('\n'))
-        text.chop(1);
-    const QByteArray pad(levels * 4, ' ');
-    QByteArray out;
-    out.reserve(text.size() + text.size() / 8);
-    qsizetype from = 0;
-    while (from <= text.size()) {
-        qsizetype nl = text.indexOf('\n', from);
-        if (nl < 0)
-            nl = text.size();
-        if (from > 0)
-            out += pad;
-        out += QByteArrayView(text).sliced(from, nl - from);
-        if (nl < text.size())
-            out += '\n';
-        from = nl + 1;
+// Writes the values of a list the way QJsonDocument::toJson(Indented) writes them, straight into
+// one buffer: members in the order of their keys, four blanks per level, strings in UTF-8 with the
+// same escapes. A big list is written without building a document for each subdivision.
+class Indented {
+public:
+    explicit Indented(QByteArray &out) : fOut(out) {}
+
+    void pad(int level) { fOut.append(qsizetype(level) * 4, ' '); }
+
+    // A string as toJson writes it: UTF-8, with the escapes of a quote, a backslash and the control
+    // characters; half of a surrogate pair has no UTF-8 form and becomes a \u escape.
+    void string(const QString &s)
+    {
+        const char16_t *p = reinterpret_cast<const char16_t *>(s.utf16());
+        const qsizetype n = s.size();
+        const qsizetype at = fOut.size();
+        const qsizetype most = at + n * 6 + 2;
+        if (fOut.capacity() < most)
+            fOut.reserve(std::max(most, fOut.capacity() * 2));
+        fOut.resize(most);
+        char *out = fOut.data() + at;
+        *out++ = '"';
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = p[i];
+            if (c < 0x80) {
+                if (c >= 0x20 && c != u'"' && c != u'\\') {
+                    *out++ = char(c);
+                    continue;
+                }
+                *out++ = '\\';
+                switch (c) {
+                case u'"': *out++ = '"'; break;
+                case u'\\': *out++ = '\\'; break;
+                case 0x8: *out++ = 'b'; break;
+                case 0xc: *out++ = 'f'; break;
+                case 0xa: *out++ = 'n'; break;
+                case 0xd: *out++ = 'r'; break;
+                case 0x9: *out++ = 't'; break;
+                default:
+                    *out++ = 'u';
+                    *out++ = '0';
+                    *out++ = '0';
+                    *out++ = hex(c >> 4);
+                    *out++ = hex(c & 0xf);
+                }
+            } else if (c < 0x800) {
+                *out++ = char(0xc0 | (c >> 6));
+                *out++ = char(0x80 | (c & 0x3f));
+            } else if (c < 0xd800 || c > 0xdfff) {
+                *out++ = char(0xe0 | (c >> 12));
+                *out++ = char(0x80 | ((c >> 6) & 0x3f));
+                *out++ = char(0x80 | (c & 0x3f));
+            } else if (c < 0xdc00 && i + 1 < n && p[i + 1] >= 0xdc00 && p[i + 1] <= 0xdfff) {
+                const char32_t u = 0x10000 + ((char32_t(c) - 0xd800) << 10) + (char32_t(p[i + 1]) - 0xdc00);
+                *out++ = char(0xf0 | (u >> 18));
+                *out++ = char(0x80 | ((u >> 12) & 0x3f));
+                *out++ = char(0x80 | ((u >> 6) & 0x3f));
+                *out++ = char(0x80 | (u & 0x3f));
+                ++i;
+            } else {
+                *out++ = '\\';
+                *out++ = 'u';
+                *out++ = hex(c >> 12 & 0xf);
+                *out++ = hex(c >> 8 & 0xf);
+                *out++ = hex(c >> 4 & 0xf);
+                *out++ = hex(c & 0xf);
+            }
+        }
+        *out++ = '"';
+        fOut.resize(out - fOut.constData());
     }
-    return out;
+
+    void integer(qint64 v) { fOut += QByteArray::number(v); }
+
+    // `"key": ` on its own line at the level of the members.
+    void key(int level, const char *name)
+    {
+        pad(level);
+        fOut += '"';
+        fOut += name;
+        fOut += "\": ";
+    }
+
+    // Between members (or elements): the comma of all but the last.
+    void next(bool last) { fOut += last ? "\n" : ",\n"; }
+
+    QByteArray &out() { return fOut; }
+
+private:
+    static char hex(unsigned u) { return char(u < 10 ? '0' + u : 'a' + u - 10); }
+
+    QByteArray &fOut;
+};
+
+// A member holding a string, an integer, a date pair or three basis codes and their keys; each ends
+// its line (last: without a comma).
+void textMember(Indented &w, int level, const char *key, const QString &value, bool last = false)
+{
+    w.key(level, key);
+    w.string(value);
+    w.next(last);
+}
+
+void intMember(Indented &w, int level, const char *key, qint64 value, bool last = false)
+{
+    w.key(level, key);
+    w.integer(value);
+    w.next(last);
+}
+
+void periodMember(Indented &w, int level, const TPeriod &p)
+{
+    w.key(level, "period");
+    w.out() += "{\n";
+    textMember(w, level + 1, "fBeg", p.fBeg);
+    textMember(w, level + 1, "fEnd", p.fEnd, true);
+    w.pad(level);
+    w.out() += '}';
+    w.next(false);
+}
+
+template <class Item, class Write>
+void arrayMember(Indented &w, int level, const char *key, const Item &items, Write &&write, bool last = false)
+{
+    w.key(level, key);
+    w.out() += "[\n";
+    const qsizetype n = qsizetype(std::size(items));
+    qsizetype i = 0;
+    for (const auto &item : items) {
+        w.pad(level + 1);
+        write(item);
+        w.next(++i == n);
+    }
+    w.pad(level);
+    w.out() += ']';
+    w.next(last);
+}
+
+void basisMembers(Indented &w, int level, const std::array<QString, 3> &basis, const std::array<int, 3> &ids)
+{
+    arrayMember(w, level, "basis", basis, [&](const QString &b) { w.string(b); });
+    arrayMember(w, level, "basisID", ids, [&](int id) { w.integer(id); });
+}
+
+// An object whose members are written by `members` at level + 1.
+template <class Members> void object(Indented &w, int level, Members &&members)
+{
+    w.out() += "{\n";
+    members(level + 1);
+    w.pad(level);
+    w.out() += '}';
+}
+
+void writePosition(Indented &w, int level, const TListPosition &p)
+{
+    object(w, level, [&](int l) {
+        textMember(w, l, "TerrCond", p.TerrCond);
+        textMember(w, l, "attDate", p.attDate);
+        basisMembers(w, l, p.basis, p.basisID);
+        textMember(w, l, "chStatus", p.chStatus);
+        textMember(w, l, "discr", p.discr);
+        textMember(w, l, "docs", p.docs);
+        textMember(w, l, "dopTariff", p.dopTariff);
+        textMember(w, l, "fact", p.fact);
+        textMember(w, l, "list12", p.list12);
+        textMember(w, l, "okpdtr", p.okpdtr);
+        periodMember(w, l, p.period);
+        textMember(w, l, "posType", p.posType);
+        intMember(w, l, "position_id", p.position_id);
+        textMember(w, l, "proff", p.proff);
+        textMember(w, l, "specDate", p.specDate);
+        textMember(w, l, "total", p.total);
+        textMember(w, l, "utClass", p.utClass, true);
+    });
+}
+
+void writeWorkPeriod(Indented &w, int level, const TWorkPeriod &p)
+{
+    object(w, level, [&](int l) {
+        textMember(w, l, "TerrCond", p.TerrCond);
+        basisMembers(w, l, p.basis, p.basisID);
+        textMember(w, l, "comment", p.comment);
+        textMember(w, l, "dopTariff", p.dopTariff);
+        textMember(w, l, "factDM", p.factDM);
+        textMember(w, l, "factMH", p.factMH);
+        textMember(w, l, "hours", p.hours);
+        textMember(w, l, "list12", p.list12);
+        periodMember(w, l, p.period);
+        intMember(w, l, "period_id", p.period_id);
+        textMember(w, l, "post", p.post);
+        textMember(w, l, "post_staff", p.post_staff);
+        textMember(w, l, "rate", p.rate);
+        textMember(w, l, "stag", p.stag);
+        textMember(w, l, "utClass", p.utClass, true);
+    });
+}
+
+void writeEmployee(Indented &w, int level, const TEmployee &e)
+{
+    object(w, level, [&](int l) {
+        textMember(w, l, "address", e.address);
+        textMember(w, l, "birthDate", e.birthDate);
+        textMember(w, l, "docCheckResult", e.docCheckResult);
+        intMember(w, l, "empl_id", e.empl_id);
+        textMember(w, l, "fam", e.fam);
+        intMember(w, l, "fired", e.fired);
+        textMember(w, l, "nam", e.nam);
+        textMember(w, l, "num", e.num);
+        textMember(w, l, "ot", e.ot);
+        textMember(w, l, "pensionDate", e.pensionDate);
+        arrayMember(
+            w, l, "workPeriod", e.workPeriod, [&](const TWorkPeriod &p) { writeWorkPeriod(w, l + 1, p); }, true);
+    });
+}
+
+void writeSubdivision(Indented &w, int level, const TSubdivision &s)
+{
+    object(w, level, [&](int l) {
+        arrayMember(w, l, "actTypes", s.actTypes, [&](const QString &a) { w.string(a); });
+        textMember(w, l, "address", s.address);
+        textMember(w, l, "attDate", s.attDate);
+        textMember(w, l, "byNameListType", s.byNameListType);
+        textMember(w, l, "discript", s.discript);
+        arrayMember(w, l, "empl", s.empl, [&](const TEmployee &e) { writeEmployee(w, l + 1, e); });
+        textMember(w, l, "manufDiscr", s.manufDiscr);
+        textMember(w, l, "manufName", s.manufName);
+        textMember(w, l, "name", s.name);
+        textMember(w, l, "nav1beg", s.nav1beg);
+        textMember(w, l, "nav1end", s.nav1end);
+        textMember(w, l, "nav2beg", s.nav2beg);
+        textMember(w, l, "nav2end", s.nav2end);
+        textMember(w, l, "num", s.num);
+        textMember(w, l, "ot1beg", s.ot1beg);
+        textMember(w, l, "ot1end", s.ot1end);
+        textMember(w, l, "ot2beg", s.ot2beg);
+        textMember(w, l, "ot2end", s.ot2end);
+        arrayMember(w, l, "pos", s.pos, [&](const TListPosition &p) { writePosition(w, l + 1, p); });
+        textMember(w, l, "sectDiscr", s.sectDiscr);
+        textMember(w, l, "sectName", s.sectName);
+        textMember(w, l, "specDate", s.specDate);
+        intMember(w, l, "subdiv_id", s.subdiv_id, true);
+    });
 }
 } // namespace
 
@@ -677,7 +899,10 @@ TextWriter::TextWriter(const TTheList &header, std::function<void(const QByteArr
 
 void TextWriter::subdivision(const TSubdivision &s)
 {
-    fOut((fCount++ == 0 ? QByteArray("\n        ") : QByteArray(",\n        ")) + indented(subdivisionJson(s), 2));
+    QByteArray text(fCount++ == 0 ? "\n        " : ",\n        ");
+    Indented w(text);
+    writeSubdivision(w, 2, s);
+    fOut(text);
 }
 
 void TextWriter::finish()

@@ -4,7 +4,7 @@
 
 void TPostList::clear()
 {
-    for (QStringList *l : {&Name, &FullName, &basis1, &basis2, &basis3, &list12, &TerrCond, &ClassUT, &id_name})
+    for (QStringList *l : {&Name, &FullName, &basis1, &basis2, &basis3, &list12, &TerrCond, &ClassUT, &id_name, &basisText})
         l->clear();
 }
 
@@ -43,12 +43,13 @@ bool TPostList::add(const QString &name, const QString &b1, const QString &b2, c
     TerrCond << terrCond;
     ClassUT << classUT;
     id_name << makeIdName(name, b1, b2, b3, terrCond);
+    basisText << b1 + QLatin1Char(' ') + b2 + QLatin1Char(' ') + b3;
     return true;
 }
 
 QString TPostList::getBasisList(int i) const
 {
-    return basis1.value(i) + QLatin1Char(' ') + basis2.value(i) + QLatin1Char(' ') + basis3.value(i);
+    return basisText.value(i);
 }
 
 bool TPostList::hasTheSamePost(const QString &staff, const QString &b1, const QString &b2, const QString &b3,

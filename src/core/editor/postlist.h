@@ -15,6 +15,7 @@ public:
     QStringList TerrCond;
     QStringList ClassUT;
     QStringList id_name; // profession + the sorted bases + the condition: the matching key
+    QStringList basisText; // getBasisList of each entry, made once: every work period asks for it
 
     void clear();
     int size() const { return int(Name.size()); }

@@ -147,18 +147,29 @@ const QStringList &TSubdivisionEditor::AllUtClasses() const
 void TSubdivisionEditor::prepare(const TTheList &list, int subdivId, int emplId, int periodId)
 {
     org = list;
+    prepareFromOrg(subdivId, emplId, periodId);
+}
+
+void TSubdivisionEditor::prepare(TTheList &&list, int subdivId, int emplId, int periodId)
+{
+    org = std::move(list);
+    prepareFromOrg(subdivId, emplId, periodId);
+}
+
+void TSubdivisionEditor::prepareFromOrg(int subdivId, int emplId, int periodId)
+{
     currSubdiv_id = subdivId;
     selectedEmpl = emplId;
     selectedPeriod = periodId;
-    activityTypes = list.actTypes;
-    isOriginal = list.listType == kListOriginal;
+    activityTypes = org.actTypes;
+    isOriginal = org.listType == kListOriginal;
     checkBeforeSave = Settings::getCheckBeforeSaveSub();
     isAutoFact = Settings::getAutoFact();
     autoDT = Settings::getAutoDT();
-    boundPeriod = ReportingPeriodRange(list.year, list.period, list.isProgrTotal).value_or(TPeriod());
+    boundPeriod = ReportingPeriodRange(org.year, org.period, org.isProgrTotal).value_or(TPeriod());
     if (DateText::isEmpty(boundPeriod.fBeg))
-        boundPeriod.fBeg = QStringLiteral("01.01.") + list.year.trimmed();
-    setDefaultActivity(list.actTypes, list.getActivityAsString());
+        boundPeriod.fBeg = QStringLiteral("01.01.") + org.year.trimmed();
+    setDefaultActivity(org.actTypes, org.getActivityAsString());
 }
 
 void TSubdivisionEditor::setDefaultActivity(const QStringList &act, const QString &txt)
@@ -1110,17 +1121,16 @@ bool TSubdivisionEditor::enableCheckingFromWarning()
 // ---------------------------------------------------------------------------------------------------
 // Snapshots
 
-namespace {
-QStringList rowImage(const TGrid &g, int row, bool fireFlag)
+TSubdivisionEditor::RowImage TSubdivisionEditor::rowImage(const TGrid &g, int row, bool fireFlag)
 {
-    QStringList image = g.rowCells(row);
-    if (fireFlag)
-        image[NlCol::Fire] = g.mark(row, NlCol::Snils) ? QStringLiteral("-1") : QStringLiteral("0");
+    RowImage image;
+    image.cells = g.rowCells(row); // shared, not copied
+    image.fireFlag = fireFlag;
+    image.fired = fireFlag && g.mark(row, NlCol::Snils) != 0;
     const TDBData *d = g.data(row);
-    image.append(QString::number(d ? d->id : -1));
+    image.id = d ? d->id : -1;
     return image;
 }
-} // namespace
 
 void TSubdivisionEditor::takeTableSnapshot()
 {
@@ -1150,5 +1160,16 @@ bool TSubdivisionEditor::rowUnchanged(GridKind kind, int row) const
     const TDBData *d = g.data(row);
     if (!d || row < 0 || size_t(row) >= image.size())
         return false;
-    return rowImage(g, row, kind == GridKind::NameList && !lightMode) == image[size_t(row)];
+    const RowImage now = rowImage(g, row, kind == GridKind::NameList && !lightMode);
+    const RowImage &then = image[size_t(row)];
+    if (now.id != then.id || now.fireFlag != then.fireFlag || now.fired != then.fired ||
+        now.cells.size() != then.cells.size())
+        return false;
+    // A row nobody touched still shares its cells with the image.
+    if (now.cells.constData() == then.cells.constData())
+        return true;
+    for (qsizetype c = 0; c < now.cells.size(); ++c)
+        if (!(now.fireFlag && c == NlCol::Fire) && now.cells[c] != then.cells[c])
+            return false;
+    return true;
 }

@@ -82,6 +82,8 @@ public:
     // Sets org and the flags as the main window does: the list type, the settings, the reporting
     // period (its begin "01.01.<year>" when the range has none) and the default activity types.
     void prepare(const TTheList &list, int subdivId, int emplId = -1, int periodId = -1);
+    // The same, taking the list over (the whole-list check hands over each subdivision it loads).
+    void prepare(TTheList &&list, int subdivId, int emplId = -1, int periodId = -1);
     // The list's activity types as the default of a new subdivision (none: both emptied).
     void setDefaultActivity(const QStringList &act, const QString &txt);
 
@@ -278,6 +280,7 @@ signals:
     void checkingChanged(bool on);
 
 private:
+    void prepareFromOrg(int subdivId, int emplId, int periodId);
     void init();
     void resetOpening();
     void positionCellEdited(int row, int column, const QString &before);
@@ -308,7 +311,16 @@ private:
         int state = 0;
     };
     std::array<BoxAnchor, 3> fBox;
-    std::vector<QStringList> fPosImage, fNlImage;
+    // A row as it was when the table was loaded or saved: its cells (shared with the grid until
+    // either changes), the fire mark of a name-list row and the row's key.
+    struct RowImage {
+        QStringList cells;
+        bool fireFlag = false; // the mark counts instead of the text of the fire column
+        bool fired = false;
+        int id = -1;
+    };
+    static RowImage rowImage(const TGrid &g, int row, bool fireFlag);
+    std::vector<RowImage> fPosImage, fNlImage;
     // Basis record → the name it holds, from the load and from every save since.
     std::unordered_map<int, QString> fStoredBasis;
     bool fShowFact = false;

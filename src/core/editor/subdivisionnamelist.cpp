@@ -236,7 +236,7 @@ StaffScheduleResult TSubdivisionEditor::staffScheduleCheck(int row) const
     for (int i = 0; i < postList.size(); ++i)
         if (postList.Name[i] == P)
             E << i;
-    const QString where = QStringLiteral("Поименный список, строка ") + QString::number(row) + QStringLiteral(": ");
+    auto where = [row] { return QStringLiteral("Поименный список, строка ") + QString::number(row) + QStringLiteral(": "); };
     auto fail = [&](int column, const QString &text, bool warning = false) {
         res.ok = false;
         res.warning = warning;
@@ -246,14 +246,18 @@ StaffScheduleResult TSubdivisionEditor::staffScheduleCheck(int row) const
     };
     if (E.isEmpty())
         return fail(NlCol::PostStaff,
-                    where + QStringLiteral("Профессия \"") + P + QStringLiteral("\" отсутствует в штатном расписании"));
+                    where() + QStringLiteral("Профессия \"") + P + QStringLiteral("\" отсутствует в штатном расписании"));
+    QStringList basisLists; // of the entries in E, built when the row has a basis
     for (int c = NlCol::Basis1; c <= NlCol::Basis3; ++c) {
-        const QString basis = fNl.cell(row, c);
+        const QString &basis = fNl.cell(row, c);
         if (basis.isEmpty())
             continue;
+        if (basisLists.isEmpty())
+            for (int e : E)
+                basisLists << postList.getBasisList(e);
         bool found = false;
-        for (int e : E)
-            found = found || postList.getBasisList(e).contains(basis);
+        for (const QString &list : std::as_const(basisLists))
+            found = found || list.contains(basis);
         if (!found)
             return fail(c, QStringLiteral("Основания льготы отличаются от указанных для данной профессии в позициях "
                                           "штатного расписания (") +

@@ -156,7 +156,16 @@ QStringList splitActivity(const QString &text, bool keepEmptyLast)
 class ListReader : public Xml::StreamHandler {
 public:
     using Sink = std::function<void(TTheList &)>;
+    using SubdivisionSink = std::function<void(TTheList &list, TSubdivision &s)>;
     explicit ListReader(Sink sink, bool full) : fSink(std::move(sink)), fFull(full) {}
+
+    // A full reading with a subdivision sink hands each subdivision over at its end tag, with the
+    // list it belongs to (its card and officials are read by then: they come first in a valid
+    // file), and forgets it; the list sink then gets the list without subdivisions. Only one
+    // subdivision is held at a time.
+    void setSubdivisionSink(SubdivisionSink sink) { fSubdivisionSink = std::move(sink); }
+    // A summary counts the positions and employees of the list read last (the progress of a load).
+    qsizetype items() const { return fItems; }
 
     void startElement(const char *name, const Attributes &a) override
     {
@@ -193,6 +202,8 @@ public:
         default:
             if (fFull)
                 startDetail(tag, parent, a);
+            else
+                countItem(tag, parent);
             break;
         }
     }
@@ -211,6 +222,14 @@ public:
         }
         if (fFull)
             endDetail(tag, parent);
+        if (tag == Tag::Subdivision && parent == Tag::Org && fSub && fSubdivisionSink) {
+            fSubdivisionSink(fList, *fSub);
+            fList.subdiv.pop_back();
+            fSub = nullptr;
+            fPos = nullptr;
+            fEmpl = nullptr;
+            fPeriod = nullptr;
+        }
         // An official's fields are taken only inside its own element: a ФИО in a Директор placed
         // anywhere else must not reach an official read before (or one freed with its list).
         if (tag == Tag::Director || tag == Tag::BossOK || tag == Tag::BossPK)
@@ -234,6 +253,20 @@ private:
 
     QString text() const { return QString::fromUtf8(fText); }
 
+    // The positions and the employees of the first name list of each subdivision, as a full
+    // reading takes them.
+    void countItem(Tag tag, Tag parent)
+    {
+        if (!fSub)
+            return;
+        if (tag == Tag::Position && parent == Tag::Subdivision)
+            ++fItems;
+        else if (tag == Tag::NameList && parent == Tag::Subdivision)
+            ++fNameLists;
+        else if (tag == Tag::Employee && parent == Tag::NameList && fNameLists == 1)
+            ++fItems;
+    }
+
     void startList(const Attributes &a)
     {
         fList = TTheList();
@@ -243,6 +276,7 @@ private:
         fPeriod = nullptr;
         fOfficial = nullptr;
         fOrgHeating = fOrgNavigation = 0;
+        fItems = 0;
         fList.year = a.value("ОтчетныйГод").value_or(QStringLiteral("2007"));
         // No period, an empty one and 0 all mean the year.
         fList.period = 12;
@@ -483,7 +517,9 @@ private:
     }
 
     Sink fSink;
+    SubdivisionSink fSubdivisionSink;
     bool fFull;
+    qsizetype fItems = 0;
     std::unordered_map<const void *, Tag> fSeen;
     std::vector<Tag> fStack;
     QByteArray fText;
@@ -542,6 +578,7 @@ QStringList TListLoader::check(const QString &fileName, Progress *progress)
     fFileName.clear();
     fChecked = false;
     fLists.clear();
+    fItems.clear();
     fReloadIndex = -1;
     fSubdivList.clear();
 
@@ -556,7 +593,15 @@ QStringList TListLoader::check(const QString &fileName, Progress *progress)
     if (!Xml::readFile(fileName, bytes, errors, BoundedFile::kListFileLimit))
         return formatError(errors.constFirst());
     std::vector<TTheList> summaries;
-    ListReader reader([&summaries](TTheList &l) { summaries.push_back(std::move(l)); }, false);
+    std::vector<qsizetype> items;
+    const ListReader *counting = nullptr;
+    ListReader reader(
+        [&](TTheList &l) {
+            summaries.push_back(std::move(l));
+            items.push_back(counting->items());
+        },
+        false);
+    counting = &reader;
     std::function<void(qint64, qint64)> step;
     if (progress) {
         progress->setText(QStringLiteral("Проверка файла ") + QDir::toNativeSeparators(fileName) +
@@ -576,6 +621,7 @@ QStringList TListLoader::check(const QString &fileName, Progress *progress)
     if (!errors.isEmpty())
         return formatError(errors.constFirst());
     fLists = std::move(summaries);
+    fItems = std::move(items);
 
     // Only the first list of the file that is stored already decides.
     QStringList result;
@@ -643,30 +689,57 @@ QStringList TListLoader::loadList(Progress &progress)
     fChecked = false;
     // What check decided is decided again inside each list's transaction: another program may have
     // stored the same file since (two imports of one file started together), and the second must be
-    // refused as it would be after the first had finished.
+    // refused as it would be after the first had finished. The subdivisions are stored one at a time
+    // as they are read, into the transaction of their list, so a big list is never held whole.
     bool decided = false;
     QStringList refusal;
-    ListReader reader(
-        [&](TTheList &org) {
-            if (!refusal.isEmpty())
-                return;
-            DbWriteTransaction transaction; // begun IMMEDIATE: a second writer waits
-            if (!decided) {
-                const int id = findStoredList(org.num, org.year, org.period);
-                if (id != -1) {
-                    decided = true;
-                    if (missingSubdivisions(id, org.subdiv).isEmpty()) {
-                        refusal = storedListRefusal(org);
-                        return;
-                    }
+    size_t index = 0; // of the list being read, in file order (the order check read them in)
+    std::optional<DbWriteTransaction> transaction;
+    std::unique_ptr<ListWriter> writer;
+    bool skipping = false;
+    // Opens the list's transaction at its first subdivision (or its end): false when it is refused.
+    auto begin = [&](TTheList &org) {
+        if (writer)
+            return true;
+        if (skipping || !refusal.isEmpty()) {
+            skipping = true;
+            return false;
+        }
+        transaction.emplace(); // begun IMMEDIATE: a second writer waits
+        if (!decided) {
+            const int id = findStoredList(org.num, org.year, org.period);
+            if (id != -1) {
+                decided = true;
+                if (index >= fLists.size() || missingSubdivisions(id, fLists[index].subdiv).isEmpty()) {
+                    refusal = storedListRefusal(org);
+                    transaction.reset();
+                    skipping = true;
+                    return false;
                 }
             }
-            saveListToDB(org, QStringLiteral("Загрузка данных..."), progress);
-            transaction.commit();
-            list_id = org.list_id;
-            listIds << org.list_id;
+        }
+        writer = std::make_unique<ListWriter>(org, QStringLiteral("Загрузка данных..."), progress,
+                                              index < fItems.size() ? fItems[index] : 0);
+        return true;
+    };
+    ListReader reader(
+        [&](TTheList &org) {
+            if (begin(org)) {
+                writer->commit();
+                writer.reset();
+                transaction->commit();
+                transaction.reset();
+                list_id = org.list_id;
+                listIds << org.list_id;
+            }
+            skipping = false;
+            ++index;
         },
         true);
+    reader.setSubdivisionSink([&](TTheList &org, TSubdivision &s) {
+        if (begin(org))
+            writer->add(s);
+    });
     const QList<Xml::Message> errors = Xml::readStream(source, fFileName, reader, nullptr, {}, Xml::kListValueLimit);
     if (!refusal.isEmpty())
         return refusal;

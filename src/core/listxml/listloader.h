@@ -63,6 +63,7 @@ private:
     QString fFileName;
     bool fChecked = false;
     std::vector<TTheList> fLists;
+    std::vector<qsizetype> fItems; // positions and employees of each list of fLists
     int fReloadIndex = -1;  // index of orgForReload in fLists
     QList<int> fSubdivList; // indices into fLists[fReloadIndex].subdiv
 };
