@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGlyphRun>
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
@@ -388,13 +389,19 @@ struct TReportRenderer::Impl {
     bool measured = false;
     RowGeometry geo;
 
+    // A cell's text laid out in the cell's width, and its glyphs.
+    struct CellText {
+        CellText(const QString &text, const QFont &font) : layout(text, font, &layoutDevice()) {}
+        QTextLayout layout;
+        int lines = 1;
+        QList<QGlyphRun> glyphs; // positions from the top left corner of the text's box
+    };
     struct RowLayout {
-        std::vector<std::shared_ptr<QTextLayout>> cells;
-        std::vector<int> lines;
+        std::vector<std::shared_ptr<const CellText>> cells;
         double height = 0;
     };
     // Laid-out cell texts by column: dates, codes and professions repeat from row to row.
-    std::vector<QHash<QString, std::pair<std::shared_ptr<QTextLayout>, int>>> cellCache;
+    std::vector<QHash<QString, std::shared_ptr<const CellText>>> cellCache;
     QHash<QString, QString> globals;
 
     struct HeaderDoc {
@@ -926,7 +933,6 @@ struct TReportRenderer::Impl {
     {
         const size_t columns = geo.columns.size();
         out.cells.resize(columns);
-        out.lines.resize(columns);
         double tallest = 0;
         QString text;
         for (size_t c = 0; c < columns; ++c) {
@@ -938,24 +944,27 @@ struct TReportRenderer::Impl {
             auto it = cache.constFind(text);
             if (it == cache.cend()) {
                 const auto &col = geo.columns[c];
-                auto layout = std::make_shared<QTextLayout>(text, col.font, &layoutDevice());
-                layout->setTextOption(col.option);
-                layout->setCacheEnabled(true);
+                auto cell = std::make_shared<CellText>(text, col.font);
+                QTextLayout &layout = cell->layout;
+                layout.setTextOption(col.option);
+                layout.setCacheEnabled(true);
                 int n = 0;
-                layout->beginLayout();
-                for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+                layout.beginLayout();
+                for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
                     line.setLineWidth(col.width);
                     line.setPosition(QPointF(0, n * col.lineHeight));
                     ++n;
                 }
-                layout->endLayout();
+                layout.endLayout();
+                cell->lines = std::max(1, n);
+                if (!text.isEmpty())
+                    cell->glyphs = layout.glyphRuns();
                 if (cache.size() > 4000)
                     cache.clear();
-                it = cache.insert(text, {std::move(layout), std::max(1, n)});
+                it = cache.insert(text, std::move(cell));
             }
-            out.cells[c] = it->first;
-            out.lines[c] = it->second;
-            tallest = std::max(tallest, it->second * geo.columns[c].lineHeight);
+            out.cells[c] = *it;
+            tallest = std::max(tallest, (*it)->lines * geo.columns[c].lineHeight);
         }
         out.height = geo.frame + tallest;
     }
@@ -1012,31 +1021,52 @@ struct TReportRenderer::Impl {
             fill({QRectF(x0 + first.left - tb, y + total, last.right - first.left + 2 * tb, tb)},
                  edgeColor(geo.tableStyle, false, geo.borderColor));
         }
-        p.setBrush(Qt::NoBrush);
-        QColor pen;
+        // The text: the glyphs of every cell gathered into a run per font and colour, so that a PDF
+        // gets one text object for all the rows rather than one per line of each cell.
+        struct Run {
+            QGlyphRun run;
+            QColor color;
+            QList<quint32> glyphs;
+            QList<QPointF> positions;
+        };
+        std::vector<Run> runs;
         ry = y;
         for (const auto &row : laid) {
             double tallest = 0;
             for (size_t c = 0; c < geo.columns.size(); ++c)
-                tallest = std::max(tallest, row.lines[c] * geo.columns[c].lineHeight);
+                tallest = std::max(tallest, row.cells[c]->lines * geo.columns[c].lineHeight);
             for (size_t c = 0; c < geo.columns.size(); ++c) {
                 const auto &col = geo.columns[c];
-                const QTextLayout &text = *row.cells[c];
-                if (text.text().isEmpty())
-                    continue;
+                const CellText &cell = *row.cells[c];
                 double top = ry + col.top;
-                const double height = row.lines[c] * col.lineHeight;
+                const double height = cell.lines * col.lineHeight;
                 if (col.valign == QTextCharFormat::AlignMiddle)
                     top += (tallest - height) / 2;
                 else if (col.valign == QTextCharFormat::AlignBottom)
                     top += tallest - height;
-                if (pen != col.color) {
-                    pen = col.color;
-                    p.setPen(pen);
+                const QPointF at(x0 + col.x, top);
+                for (const QGlyphRun &g : cell.glyphs) {
+                    auto run = std::find_if(runs.begin(), runs.end(), [&](const Run &r) {
+                        return r.color == col.color && r.run.rawFont() == g.rawFont() && r.run.flags() == g.flags();
+                    });
+                    if (run == runs.end()) {
+                        runs.push_back({g, col.color, {}, {}});
+                        run = runs.end() - 1;
+                    }
+                    run->glyphs += g.glyphIndexes();
+                    for (const QPointF &pos : g.positions())
+                        run->positions.append(pos + at);
                 }
-                text.draw(&p, QPointF(x0 + col.x, top));
             }
             ry += row.height;
+        }
+        p.setBrush(Qt::NoBrush);
+        for (auto &r : runs) {
+            r.run.setGlyphIndexes(r.glyphs);
+            r.run.setPositions(r.positions);
+            r.run.setBoundingRect(QRectF());
+            p.setPen(r.color);
+            p.drawGlyphRun(QPointF(0, 0), r.run);
         }
         p.restore();
     }
