@@ -6,6 +6,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 BulkStatement::BulkStatement(const QSqlDatabase &db, const QString &sql) : fDb(sqliteHandle(db))
 {
     if (!fDb)
@@ -13,6 +15,7 @@ BulkStatement::BulkStatement(const QSqlDatabase &db, const QString &sql) : fDb(s
     const QByteArray utf8 = sql.toUtf8();
     check(sqlite3_prepare_v2(fDb, utf8.constData(), int(utf8.size()), &fStmt, nullptr));
     fKeep.reserve(size_t(sqlite3_bind_parameter_count(fStmt)));
+    fKeepUtf8.reserve(size_t(sqlite3_bind_parameter_count(fStmt)));
 }
 
 BulkStatement::~BulkStatement()
@@ -31,6 +34,7 @@ void BulkStatement::reset()
     sqlite3_reset(fStmt);
     sqlite3_clear_bindings(fStmt);
     fKeep.clear();
+    fKeepUtf8.clear();
     fArg = 0;
 }
 
@@ -38,7 +42,14 @@ BulkStatement &BulkStatement::text(const QString &s)
 {
     if (s.isEmpty()) {
         check(sqlite3_bind_text(fStmt, ++fArg, "", 0, SQLITE_STATIC));
+    } else if (std::none_of(s.cbegin(), s.cend(), [](QChar c) { return c.isSurrogate(); })) {
+        // Bound as UTF-8, which the database stores: the engine need not convert every value.
+        // The bytes keep their place while the list of them grows.
+        fKeepUtf8.push_back(s.toUtf8());
+        const QByteArray &utf8 = fKeepUtf8.back();
+        check(sqlite3_bind_text(fStmt, ++fArg, utf8.constData(), int(utf8.size()), SQLITE_STATIC));
     } else {
+        // Half of a surrogate pair has no UTF-8 form: the engine's own conversion keeps it.
         fKeep.push_back(s); // shares the text, so the pointer stays valid until the run
         check(sqlite3_bind_text16(fStmt, ++fArg, fKeep.back().constData(), int(s.size() * 2), SQLITE_STATIC));
     }

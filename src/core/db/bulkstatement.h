@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
@@ -48,5 +49,6 @@ private:
     sqlite3 *fDb = nullptr;
     sqlite3_stmt *fStmt = nullptr;
     int fArg = 0;
-    std::vector<QString> fKeep; // the texts bound without copying live until the statement runs
+    std::vector<QString> fKeep;        // the texts bound without copying live until the statement runs
+    std::vector<QByteArray> fKeepUtf8; // texts bound in UTF-8, the form the database stores
 };
