@@ -3,6 +3,7 @@
 #include "app/datetext.h"
 
 #include <algorithm>
+#include <array>
 
 int PeriodCodeByIndex(int index)
 {
@@ -159,17 +160,22 @@ QString quotedItem(const QString &s)
 
 QString SortedTriple(const QString &a, const QString &b, const QString &c)
 {
-    QStringList l{a, b, c};
+    std::array<const QString *, 3> l{&a, &b, &c};
     // Texts that differ only in letter case are put in a fixed order too, so the result does not
     // depend on the order of the arguments.
-    std::sort(l.begin(), l.end(), [](const QString &x, const QString &y) {
-        const int c = x.compare(y, Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : x < y;
+    std::sort(l.begin(), l.end(), [](const QString *x, const QString *y) {
+        const int c = x->compare(*y, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : *x < *y;
     });
-    QStringList out;
-    for (const QString &s : l)
-        out << quotedItem(s);
-    return out.join(QLatin1Char(','));
+    // Built in one piece: the checks make this for every row.
+    QString out;
+    out.reserve(a.size() + b.size() + c.size() + 2);
+    out += quotedItem(*l[0]);
+    out += QLatin1Char(',');
+    out += quotedItem(*l[1]);
+    out += QLatin1Char(',');
+    out += quotedItem(*l[2]);
+    return out;
 }
 
 bool IsValidSnils(const QString &num)
