@@ -1,4 +1,9 @@
+#include "app/error.h"
+#include "app/ui.h"
+#include "db/database.h"
 #include "listxml/listloader.h"
+
+#include "testhome.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +16,7 @@ class TestFuzzRegressions : public QObject {
 private slots:
     void listReaderInputs();
     void officialOutsideTheOrganisation();
+    void loadFailingHalfwayLeavesNothing();
 };
 
 void TestFuzzRegressions::listReaderInputs()
@@ -42,6 +48,32 @@ void TestFuzzRegressions::officialOutsideTheOrganisation()
     });
     QVERIFY(errors.isEmpty());
     QCOMPARE(directors, (QStringList{QStringLiteral("Первый"), QStringLiteral("-")}));
+}
+
+// Files that pass the check and fail while their subdivisions are being stored: the list's writer,
+// still open, put the list's keys back into the reader's list after the reader was gone. The load
+// must end with a message and store nothing.
+void TestFuzzRegressions::loadFailingHalfwayLeavesNothing()
+{
+    TestHome home;
+    TListDBModule db;
+    const QDir dir(QStringLiteral(SOMRAT_FIXTURES "/fuzz"));
+    const QStringList files = dir.entryList({QStringLiteral("listcheck-*")}, QDir::Files);
+    QVERIFY(!files.isEmpty());
+    for (const QString &name : files) {
+        TListLoader loader;
+        QCOMPARE(loader.check(dir.filePath(name)), QStringList());
+        SilentProgress progress;
+        bool refused = false;
+        try {
+            refused = !loader.loadList(progress).isEmpty();
+        } catch (const SomratError &) {
+            refused = true;
+        }
+        QVERIFY2(refused, qPrintable(name));
+        QCOMPARE(dbScalar(QStringLiteral("SELECT COUNT(*) FROM List")).toInt(), 0);
+        QCOMPARE(dbScalar(QStringLiteral("SELECT COUNT(*) FROM Subdivision")).toInt(), 0);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestFuzzRegressions)

@@ -740,6 +740,12 @@ QStringList TListLoader::loadList(Progress &progress)
         if (begin(org))
             writer->add(s);
     });
+    // A writer left open by a failure puts the list's keys back into the list the reader holds, so
+    // it must go (and roll back) before the reader, on every way out of here.
+    struct CloseWriterFirst {
+        std::unique_ptr<ListWriter> &w;
+        ~CloseWriterFirst() { w.reset(); }
+    } closeWriterFirst{writer};
     const QList<Xml::Message> errors = Xml::readStream(source, fFileName, reader, nullptr, {}, Xml::kListValueLimit);
     if (!refusal.isEmpty())
         return refusal;
