@@ -1140,31 +1140,25 @@ struct TReportRenderer::Impl {
             // page (a long title).
             learnFooter(segmentHtml(2 * k));
             const double leadHeight = leadOf(k).height;
-            if (leadHeight + laid.back().height <= pageEnd - top) {
-                if (y + leadHeight + laid.back().height > pageEnd && y > top) {
+            // Places the lead or the header with the first row under it, on a new page if needed.
+            const auto placeAboveRows = [&](PageItem::Kind kind, double height) {
+                if (y + height + laid.back().height > pageEnd && y > top) {
                     ++page;
                     y = top;
                 }
                 PageItem item;
-                item.kind = PageItem::Lead;
+                item.kind = kind;
                 item.page = page;
                 item.index = k;
                 item.y = y;
                 put(item, nullptr, nullptr);
-                y += leadHeight;
+                y += height;
+            };
+            if (leadHeight + laid.back().height <= pageEnd - top) {
+                placeAboveRows(PageItem::Lead, leadHeight);
             } else {
                 paginated(2 * k, segmentHtml(2 * k), 0);
-                if (y + headerHeight + laid.back().height > pageEnd && y > top) {
-                    ++page;
-                    y = top;
-                }
-                PageItem item;
-                item.kind = PageItem::Header;
-                item.page = page;
-                item.index = k;
-                item.y = y;
-                put(item, nullptr, nullptr);
-                y += headerHeight;
+                placeAboveRows(PageItem::Header, headerHeight);
             }
 
             PageItem piece;
