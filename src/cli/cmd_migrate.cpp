@@ -128,7 +128,8 @@ int runMigrate(const QStringList &args)
     }
 }
 
-CliRegistrar reg{{QStringLiteral("migrate-to-server"), QStringLiteral("--db postgresql://ПОЛЬЗОВАТЕЛЬ@СЕРВЕР:ПОРТ/БАЗА"),
+CliRegistrar reg{{QStringLiteral("migrate-to-server"),
+                  QStringLiteral("--db postgresql://ПОЛЬЗОВАТЕЛЬ@СЕРВЕР:ПОРТ/БАЗА"),
                   QStringLiteral("Перенести все перечни локальной базы данных в пустую базу данных на сервере "
                                  "PostgreSQL одной транзакцией и сверить выгрузку каждого перечня"),
                   runMigrate, CliAccess::ReadOnly}};

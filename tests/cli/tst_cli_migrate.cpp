@@ -50,6 +50,7 @@ void TestCliMigrate::admin(const QStringList &statements)
         db.setUserName(fAdmin->user);
         QVERIFY2(db.open(), qPrintable(db.lastError().text()));
         QSqlQuery q(db);
+        q.exec(QStringLiteral("SET client_min_messages TO warning"));
         for (const QString &sql : statements)
             QVERIFY2(q.exec(sql), qPrintable(sql + QStringLiteral(": ") + q.lastError().text()));
     }
@@ -83,7 +84,8 @@ void TestCliMigrate::cleanup()
 QString TestCliMigrate::loadList(const QString &home, const QString &fixture)
 {
     QString out, err;
-    const int code = cli(home, {QStringLiteral("load-json"), QStringLiteral(SOMRAT_FIXTURES "/") + fixture}, &out, &err);
+    const int code =
+        cli(home, {QStringLiteral("load-json"), QStringLiteral(SOMRAT_FIXTURES "/") + fixture}, &out, &err);
     if (code != 0)
         qWarning("%s", qPrintable(err));
     return out.trimmed();
@@ -114,8 +116,9 @@ void TestCliMigrate::movesEveryListAndRefusesAFullServer()
     QCOMPARE(out.trimmed().split(QLatin1Char('\n')).size(), 2);
 
     // The server hands out keys past the copied ones.
-    QCOMPARE(cli(home.path(), {QStringLiteral("--db"), fUrl, QStringLiteral("load-json"),
-                               QStringLiteral(SOMRAT_FIXTURES "/report-list.json")},
+    QCOMPARE(cli(home.path(),
+                 {QStringLiteral("--db"), fUrl, QStringLiteral("load-json"),
+                  QStringLiteral(SOMRAT_FIXTURES "/report-list.json")},
                  &out, &err),
              0);
     QVERIFY2(!keys.contains(out.trimmed()), qPrintable(out + err));
@@ -135,8 +138,9 @@ void TestCliMigrate::failedCopyLeavesTheServerEmpty()
     // fails in its middle, after the lists, subdivisions and positions.
     {
         DbFileConnection file(home.filePath(QStringLiteral("source.db")));
-        dbExec(file.db(), QStringLiteral("UPDATE Employee SET fired = ? WHERE empl_id = (SELECT max(empl_id) FROM "
-                                         "Employee)"),
+        dbExec(file.db(),
+               QStringLiteral("UPDATE Employee SET fired = ? WHERE empl_id = (SELECT max(empl_id) FROM "
+                              "Employee)"),
                {QStringLiteral("уволен")});
     }
     QString out, err;

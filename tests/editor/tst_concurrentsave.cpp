@@ -260,6 +260,8 @@ void TestConcurrentSave::deletingChangedSubdivisionIsRefused()
 
 void TestConcurrentSave::olderFileGetsRowVersions()
 {
+    if (testOnServer())
+        QSKIP("a server database is made with the current layout; only files come in older ones");
     // A file of the previous layout: everything but the row versions.
     const QString file = databaseFilePath();
     db.reset();

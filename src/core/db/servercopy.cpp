@@ -32,8 +32,11 @@ void lockForCopy(const QSqlDatabase &server)
     QStringList names;
     for (const Schema::Table &t : Schema::tables())
         names << t.name;
-    dbExec(server, QStringLiteral("LOCK TABLE ") + names.join(QStringLiteral(", ")) +
-                       QStringLiteral(" IN SHARE ROW EXCLUSIVE MODE"));
+    // Not a statement the server prepares: run as it stands (no values in it).
+    QSqlQuery q(server);
+    if (!q.exec(QStringLiteral("LOCK TABLE ") + names.join(QStringLiteral(", ")) +
+                QStringLiteral(" IN SHARE ROW EXCLUSIVE MODE")))
+        throw SomratError(dbErrorText(q.lastError()));
 }
 
 Counts copyTables(const QSqlDatabase &from, const QSqlDatabase &to,
@@ -55,19 +58,52 @@ Counts copyTables(const QSqlDatabase &from, const QSqlDatabase &to,
                                   .arg(t.name, dbErrorText(read.lastError())));
         qint64 rows = 0;
         {
-            BulkStatement insert(to, QStringLiteral("INSERT INTO ") + t.name + QStringLiteral(" (") +
-                                         cols.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
-                                         marks.join(QStringLiteral(", ")) + QLatin1Char(')'));
-            while (dbNext(read)) {
-                for (qsizetype i = 0; i < cols.size(); ++i)
-                    insert.value(read.value(int(i)));
+            // Many rows to one statement: the server's round trip costs far more than a row.
+            const qsizetype batch = qMax<qsizetype>(1, qMin<qsizetype>(500, 30000 / cols.size()));
+            const QString row = QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+            auto insertSql = [&](qsizetype n) {
+                QStringList values;
+                for (qsizetype i = 0; i < n; ++i)
+                    values << row;
+                return QStringLiteral("INSERT INTO ") + t.name + QStringLiteral(" (") +
+                       cols.join(QStringLiteral(", ")) + QStringLiteral(") VALUES ") +
+                       values.join(QStringLiteral(", "));
+            };
+            BulkStatement many(to, insertSql(batch));
+            BulkStatement one(to, insertSql(1));
+            QVariantList pending;
+            pending.reserve(batch * cols.size());
+            QVariant firstKey;
+            auto flush = [&](BulkStatement &st) {
+                for (const QVariant &v : std::as_const(pending))
+                    st.value(v);
                 try {
-                    insert.run();
+                    st.run();
                 } catch (const SomratError &e) {
-                    throw SomratError(QStringLiteral("Сервер не принял запись таблицы %1 с ключом %2: %3")
-                                          .arg(t.name, read.value(0).toString(), e.message()));
+                    throw SomratError(QStringLiteral("Сервер не принял записи таблицы %1 (с ключа %2): %3")
+                                          .arg(t.name, firstKey.toString(), e.message()));
                 }
+                pending.clear();
+            };
+            qsizetype inBatch = 0;
+            while (dbNext(read)) {
+                if (inBatch == 0)
+                    firstKey = read.value(0);
+                for (qsizetype i = 0; i < cols.size(); ++i)
+                    pending << read.value(int(i));
                 ++rows;
+                if (++inBatch == batch) {
+                    flush(many);
+                    inBatch = 0;
+                }
+            }
+            // The rest one by one, each named by its own key when the server refuses it.
+            const QVariantList rest = pending;
+            pending.clear();
+            for (qsizetype r = 0; r < rest.size(); r += cols.size()) {
+                firstKey = rest[r];
+                pending = rest.mid(r, cols.size());
+                flush(one);
             }
         }
         // The next key the server hands out lies past every copied one.

@@ -95,13 +95,13 @@ void writeSubdivision(const SubdivRow &s, int &subdivId, int &version)
     const QString cols = QStringLiteral("num, name, discription, attDate, specDate, address, nav1Beg, nav1End, "
                                         "nav2Beg, nav2End, ot1Beg, ot1End, ot2Beg, ot2End, manufactureName, "
                                         "manufactureDiscr, sectionName, sectionDiscr");
+    // The list row is held (not changed) until the commit: a list deleted meanwhile gets no
+    // subdivision, and two saves that give subdivisions of one list a number are checked one after
+    // the other.
+    const QSqlQuery hold = dbExec(QStringLiteral("UPDATE List SET version = version WHERE list_id = ?"), {s.list_id});
+    if (hold.numRowsAffected() != 1)
+        throw RowVersion::StaleError(RowVersion::StaleError::Kind::List, true, RowVersion::kListGone);
     if (subdivId == -1) {
-        // The list row is held (not changed) until the commit, so that a list deleted meanwhile gets
-        // no subdivision and two new subdivisions of one list are checked for their number one
-        // after the other.
-        if (dbExec(QStringLiteral("UPDATE List SET version = version WHERE list_id = ?"), {s.list_id})
-                .numRowsAffected() != 1)
-            throw RowVersion::StaleError(RowVersion::StaleError::Kind::List, true, RowVersion::kListGone);
         if (subdivisionExists(s.list_id, s.num, s.sectionName, -1))
             throw SubdivisionTaken();
         subdivId =
@@ -111,7 +111,7 @@ void writeSubdivision(const SubdivRow &s, int &subdivId, int &version)
         version = 0;
         return;
     }
-    // First the version: it holds the row against every other writer until the commit.
+    // Then the version: it holds the subdivision against every other writer until the commit.
     version = RowVersion::claimSubdivision(subdivId, s.version);
     if (subdivisionExists(s.list_id, s.num, s.sectionName, subdivId))
         throw SubdivisionTaken();
