@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/error.h"
+#include "db/database.h"
 #include "db/dbtarget.h"
 
 #include <QCoreApplication>
@@ -56,7 +58,45 @@ inline void resetTestServerDatabase()
         qputenv("SOMRAT_DB", t.url().toUtf8());
         return;
     }
+    setDbTargetOverride(*target);
     run(QStringLiteral("somrat_test_reset"), *target,
         {QStringLiteral("SET client_min_messages TO warning"), QStringLiteral("DROP SCHEMA IF EXISTS public CASCADE"),
          QStringLiteral("CREATE SCHEMA public")});
+}
+
+// A statement with no values (the server prepares only queries and row changes).
+inline void execDdl(const QString &sql)
+{
+    QSqlQuery q(mainDb());
+    if (!q.exec(sql))
+        throw SomratError(dbErrorText(q.lastError()));
+}
+
+// Makes the database refuse a write, to test what a failure in the middle leaves: a trigger named
+// name before every event ("INSERT", "UPDATE", "DELETE") on table that fails with message when the
+// condition holds (any row when empty). The condition is SQL both engines read; it may use NEW or OLD
+// and subqueries.
+inline void refuseWrites(const QString &name, const QString &event, const QString &table, const QString &message,
+                         const QString &condition = {})
+{
+    QString text = message;
+    text.replace(QLatin1Char('\''), QStringLiteral("''"));
+    if (isServerDb()) {
+        // The condition goes into the function: a trigger's own condition may not hold a subquery.
+        execDdl(QStringLiteral("CREATE OR REPLACE FUNCTION %1_refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                              "IF %2 THEN RAISE EXCEPTION '%3'; END IF; "
+                              "IF TG_OP = 'DELETE' THEN RETURN OLD; END IF; RETURN NEW; END $$")
+                   .arg(name, condition.isEmpty() ? QStringLiteral("true") : condition, text));
+        execDdl(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW EXECUTE FUNCTION %1_refuse()")
+                   .arg(name, event, table));
+        return;
+    }
+    dbExec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 %4 BEGIN SELECT RAISE(ABORT, '%5'); END")
+               .arg(name, event, table, condition.isEmpty() ? QString() : QStringLiteral("WHEN ") + condition, text));
+}
+
+inline void stopRefusing(const QString &name, const QString &table)
+{
+    execDdl(isServerDb() ? QStringLiteral("DROP TRIGGER %1 ON %2").arg(name, table)
+                         : QStringLiteral("DROP TRIGGER %1").arg(name));
 }

@@ -50,17 +50,19 @@ QString DbTarget::describe() const
 
 std::optional<DbTarget> parseDbUrl(const QString &text, QString *error)
 {
+    const QString t = text.trimmed();
+    const QUrl url(t, QUrl::StrictMode);
     auto fail = [&](const QString &why) -> std::optional<DbTarget> {
+        // A password typed into the address is not repeated: messages end up in logs.
+        const QString shown = url.isValid() ? url.toString(QUrl::RemovePassword) : t;
         if (error)
             *error = QStringLiteral("Неверный адрес базы данных «%1»: %2. Ожидается "
                                     "postgresql://пользователь@сервер:порт/база или sqlite")
-                         .arg(text, why);
+                         .arg(shown, why);
         return std::nullopt;
     };
-    const QString t = text.trimmed();
     if (t.compare(QLatin1String("sqlite"), Qt::CaseInsensitive) == 0)
         return DbTarget{};
-    const QUrl url(t, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != QLatin1String("postgresql") && scheme != QLatin1String("postgres")))
         return fail(QStringLiteral("это не адрес сервера PostgreSQL"));
