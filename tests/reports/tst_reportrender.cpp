@@ -64,6 +64,11 @@ QString pdfText(const QString &file, int page = 0)
     p.start(QStringLiteral("pdftotext"), args);
     if (!p.waitForFinished(60000))
         return {};
+    // A damaged file (wrong offsets, broken objects) is read all the same, with complaints: those
+    // fail the checks on its text.
+    const QByteArray complaints = p.readAllStandardError();
+    if (!complaints.isEmpty())
+        return QStringLiteral("pdftotext: ") + QString::fromUtf8(complaints);
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 

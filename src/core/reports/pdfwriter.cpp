@@ -377,13 +377,15 @@ public:
             const quint32 g = ids[i];
             const double w = f.width(g);
             if (straight && line && std::abs(y - lineY) < 0.005) {
-                // Same line: an adjustment where the glyph stands off where the last one left the pen.
-                const double adjust = std::round((penX - x) / a * 1000.0 * 10) / 10;
-                if (std::abs(adjust) >= 0.1) {
+                // Same line: an adjustment where the glyph stands off where the last one left the pen
+                // by more than a hundredth of a point (the font's widths and the layout's advances
+                // differ by far less than that per glyph).
+                if (std::abs(penX - x) >= 0.01) {
+                    const double adjust = std::round((penX - x) / a * 1000.0 * 10) / 10;
                     closeHex();
                     num(page, adjust, 1);
+                    penX = penX - adjust / 1000.0 * a;
                 }
-                penX = penX - adjust / 1000.0 * a;
             } else {
                 closeArray();
                 num(page, a, 3);
@@ -416,6 +418,48 @@ public:
         }
         closeArray();
         page += "ET\n";
+    }
+
+    // What is drawn between beginForm() and endForm() becomes a form: written once, placed on any
+    // page (a table header repeated on every page).
+    void beginForm()
+    {
+        saved = {page, fillColor, strokeColor, lineWidth, clipOpen};
+        page.clear();
+        clipOpen = false;
+        clipDirty = true;
+        fillColor = strokeColor = QColor();
+        lineWidth = -1;
+    }
+
+    int endForm()
+    {
+        endClipGroup();
+        const QByteArray content = page;
+        page = saved.page;
+        fillColor = saved.fill;
+        strokeColor = saved.stroke;
+        lineWidth = saved.lineWidth;
+        clipOpen = saved.clipOpen;
+        clipDirty = true;
+        const int id = newObject();
+        writeStream(id,
+                    "<< /Type /XObject /Subtype /Form /BBox [0 0 " + number(size.width()) + ' ' +
+                        number(size.height()) + "] /Resources 3 0 R /Filter /FlateDecode",
+                    zlibCompress(content, 1));
+        images.emplace_back("Fm" + QByteArray::number(id), id);
+        return id;
+    }
+
+    // Places a form moved by shift (page units, y down).
+    void placeForm(int id, const QPointF &shift)
+    {
+        applyClip();
+        page += "q 1 0 0 1 ";
+        num(page, shift.x());
+        page += ' ';
+        num(page, -shift.y());
+        page += " cm /Fm" + QByteArray::number(id) + " Do Q\n";
     }
 
     void newPage()
@@ -458,7 +502,7 @@ public:
         const qint64 xref = written;
         QByteArray table = "xref\n0 " + QByteArray::number(qsizetype(offsets.size())) + "\n0000000000 65535 f \n";
         for (size_t i = 1; i < offsets.size(); ++i) {
-            char buf[24];
+            char buf[48];
             std::snprintf(buf, sizeof buf, "%010lld 00000 n \n", static_cast<long long>(offsets[i]));
             table += buf;
         }
@@ -489,6 +533,12 @@ private:
     double lineWidth = -1;
     bool clipEnabled = false, hasClip = false, clipDirty = false, clipOpen = false;
     QPainterPath clip; // in page coordinates (y down)
+    struct Saved {
+        QByteArray page;
+        QColor fill, stroke;
+        double lineWidth = -1;
+        bool clipOpen = false;
+    } saved; // the page's state while a form is drawn
 
     static QByteArray number(double v)
     {
@@ -891,6 +941,22 @@ private:
     }
 };
 
+namespace {
+// The painter's state passed on to the engine (which QPainter does only when it draws).
+TPdfEngine *flushedEngine(QPainter &painter)
+{
+    auto *e = dynamic_cast<TPdfEngine *>(painter.paintEngine());
+    if (e) {
+        painter.save();
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF());
+        painter.restore();
+    }
+    return e;
+}
+} // namespace
+
 TPdfWriter::TPdfWriter(QIODevice &out, const QSizeF &pageSize, const QString &title, const QString &creator)
     : engine(std::make_unique<TPdfEngine>(out, pageSize, title, creator)), size(pageSize)
 {
@@ -915,17 +981,34 @@ void TPdfWriter::finish()
 
 bool TPdfWriter::drawGlyphRun(QPainter &painter, const QGlyphRun &run, const QColor &color)
 {
-    auto *e = dynamic_cast<TPdfEngine *>(painter.paintEngine());
+    TPdfEngine *e = flushedEngine(painter);
     if (!e)
         return false;
-    // The painter hands its state to the engine when it draws; this bypasses it, so pass the
-    // transformation and the clip on first (drawing nothing).
-    painter.save();
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(QRectF());
-    painter.restore();
     e->glyphs(run, color, QPointF(0, 0));
+    return true;
+}
+
+
+bool TPdfWriter::beginForm(QPainter &painter)
+{
+    TPdfEngine *e = flushedEngine(painter);
+    if (e)
+        e->beginForm();
+    return e;
+}
+
+int TPdfWriter::endForm(QPainter &painter)
+{
+    auto *e = dynamic_cast<TPdfEngine *>(painter.paintEngine());
+    return e ? e->endForm() : 0;
+}
+
+bool TPdfWriter::placeForm(QPainter &painter, int form, const QTransform &drawnWith)
+{
+    TPdfEngine *e = flushedEngine(painter);
+    if (!e)
+        return false;
+    e->placeForm(form, painter.combinedTransform().map(QPointF(0, 0)) - drawnWith.map(QPointF(0, 0)));
     return true;
 }
 

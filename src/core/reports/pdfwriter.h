@@ -21,6 +21,7 @@
 class QGlyphRun;
 class QIODevice;
 class QPainter;
+class QTransform;
 class TPdfEngine;
 
 class TPdfWriter : public QPaintDevice {
@@ -42,6 +43,14 @@ public:
     // them) straight into the page when the painter paints on a TPdfWriter; false otherwise. Much
     // faster than the painter's way for thousands of glyphs.
     static bool drawGlyphRun(QPainter &painter, const QGlyphRun &run, const QColor &color);
+
+    // A drawing repeated on many pages, written once: between beginForm() and endForm() the painter
+    // draws into a form instead of the page (false: the painter does not paint on a TPdfWriter);
+    // placeForm() puts it on the page moved by how the painter's transformation moved since the
+    // form was drawn (drawnWith: the painter's combinedTransform() then).
+    static bool beginForm(QPainter &painter);
+    static int endForm(QPainter &painter);
+    static bool placeForm(QPainter &painter, int form, const QTransform &drawnWith);
 
 protected:
     int metric(PaintDeviceMetric metric) const override;

@@ -24,6 +24,7 @@
 #include <QTextFrame>
 #include <QTextLayout>
 #include <QTextTable>
+#include <QTransform>
 
 #include <ctemplate/template.h>
 #include <ctemplate/template_dictionary.h>
@@ -413,6 +414,12 @@ struct TReportRenderer::Impl {
         double height = 0; // down to the table's bottom edge, which the rows draw themselves
     };
     HeaderDoc header, lead, trail;
+    struct {
+        int master = -1;
+        int id = 0;
+        QTransform drawnWith;
+        const QPaintDevice *device = nullptr;
+    } headerForm; // the header as a PDF form
 
     // What stands on each page, in page order: filled by the pagination with detail rows.
     struct PageItem {
@@ -917,12 +924,24 @@ struct TReportRenderer::Impl {
         HeaderDoc &h = headerOf(master);
         p.save();
         p.translate(kMarginLeft * kMmToUnits, y);
+        // A PDF gets the header once per subdivision and places it on each of its pages.
+        if (headerForm.master == master && headerForm.device == p.device() &&
+            TPdfWriter::placeForm(p, headerForm.id, headerForm.drawnWith)) {
+            p.restore();
+            return;
+        }
+        const bool form = TPdfWriter::beginForm(p);
+        const QTransform drawnWith = p.combinedTransform();
         const QRectF area(-geo.tableBorder - 1, 0, contentWidth() + 2 * geo.tableBorder + 2, h.height);
         p.setClipRect(area);
         QAbstractTextDocumentLayout::PaintContext ctx;
         ctx.clip = area;
         ctx.palette.setColor(QPalette::Text, Qt::black);
         h.doc->documentLayout()->draw(&p, ctx);
+        if (form) {
+            headerForm = {master, TPdfWriter::endForm(p), drawnWith, p.device()};
+            TPdfWriter::placeForm(p, headerForm.id, drawnWith);
+        }
         p.restore();
     }
 
@@ -1378,6 +1397,7 @@ void TReportRenderer::drawPage(QPainter &painter, int page, double dpi)
 void TReportRenderer::Impl::printTo(QPaintDevice &device, const std::function<void()> &newPage, Progress *progress,
                                     int fromPage, int toPage)
 {
+    headerForm = {}; // forms belong to one file
     const int first = fromPage > 0 ? fromPage - 1 : 0;
     const int last = toPage > 0 ? toPage - 1 : std::numeric_limits<int>::max();
     QPainter painter;
