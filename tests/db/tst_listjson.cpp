@@ -1,6 +1,7 @@
 #include "app/error.h"
 #include "db/listjson.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,6 +17,21 @@ QByteArray fixture()
 }
 
 const QByteArray kHead = R"({"num": "087-001-000123", "year": "2024", "period": 6)";
+
+// The list as load-json reads it: checked whole by FileReader, then read again subdivision by
+// subdivision.
+TTheList readAsFile(const QByteArray &json, qsizetype *itemCount = nullptr)
+{
+    QBuffer buffer;
+    buffer.setData(json);
+    buffer.open(QIODevice::ReadOnly);
+    ListJson::FileReader reader(&buffer);
+    TTheList org = std::move(reader.header());
+    reader.forEachSubdivision([&](TSubdivision &s) { org.subdiv.push_back(std::move(s)); });
+    if (itemCount)
+        *itemCount = reader.itemCount();
+    return org;
+}
 } // namespace
 
 class TestListJson : public QObject {
@@ -27,6 +43,8 @@ private slots:
     void refused();
     void exactValues();
     void writtenPieceByPiece();
+    void fileReadAlike_data();
+    void fileReadAlike();
 };
 
 void TestListJson::roundTripIgnoresKeys()
@@ -132,6 +150,30 @@ void TestListJson::refused_data()
     QTest::newRow("repeated key") << kHead + R"(, "name": "a", "name": "b"})" << "поле «name» повторяется";
     QTest::newRow("bare nan") << kHead + R"(, "accPK": NaN})" << "Неверный формат JSON (строка 1, символ";
     QTest::newRow("garbage after the end") << kHead + "} x" << "после конца документа стоят лишние данные";
+    // Rows of every kind with values of the wrong kind, where the first fault of a row is not the
+    // first in the file.
+    QTest::newRow("fired as boolean") << kHead + R"(, "subdiv": [{"empl": [{"fired": true}]}]})"
+                                      << "Поле «subdiv[0].empl[0].fired» должно быть целым числом";
+    QTest::newRow("basis code null") << kHead + R"(, "subdiv": [{"pos": [{"basis": [null]}]}]})"
+                                     << "Элемент 0 поля «subdiv[0].pos[0].basis» должен быть строкой";
+    QTest::newRow("position as text") << kHead + R"(, "subdiv": [{"pos": ["x"]}]})"
+                                      << "Поле «subdiv[0].pos[0]» должно быть объектом";
+    QTest::newRow("period as text") << kHead + R"(, "subdiv": [{"empl": [{"workPeriod": [{"period": "2024"}]}]}]})"
+                                    << "Поле «subdiv[0].empl[0].workPeriod[0].period» должно быть объектом";
+    QTest::newRow("unknown field before a bad date")
+        << kHead + R"(, "subdiv": [{"pos": [{"zz": 1, "attDate": "32.01.2024"}]}]})"
+        << "Поле «subdiv[0].pos[0].attDate»: «32.01.2024» не является датой";
+    QTest::newRow("bad date before broken JSON")
+        << kHead + R"(, "subdiv": [{"pos": [{"attDate": "32.01.2024"}, {"x": ]}]})" << "Неверный формат JSON";
+    QTest::newRow("repeated key in a row") << kHead + R"(, "subdiv": [{"empl": [{"fam": "a", "fam": "b"}]}]})"
+                                           << "поле «fam» повторяется";
+    QTest::newRow("bad UTF-8 in a row") << kHead + ", \"subdiv\": [{\"empl\": [{\"fam\": \"\xc3\x28\"}]}]}"
+                                        << "строка не в кодировке UTF-8";
+    QTest::newRow("ignored key too deep")
+        << kHead + ", \"subdiv\": [{\"pos\": [{\"basisID\": " + QByteArray(70, '[') + QByteArray(70, ']') + "}]}]}"
+        << "вложенность больше 64 уровней";
+    QTest::newRow("broken header after the rows") << kHead + R"(, "subdiv": [{"num": "1"}], "name": tru})"
+                                                  << "Неверный формат JSON";
     QTest::newRow("too deep") << kHead + ", \"actTypes\": " + QByteArray(100, '[') + QByteArray(100, ']') + "}"
                               << "вложенность больше 64 уровней";
 }
@@ -140,11 +182,20 @@ void TestListJson::refused()
 {
     QFETCH(QByteArray, json);
     QFETCH(QString, message);
+    QString refused;
     try {
         ListJson::fromText(json);
         QFAIL("the data must be refused");
     } catch (const SomratError &e) {
         QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+        refused = e.message();
+    }
+    // Reading a file refuses it with the same words.
+    try {
+        readAsFile(json);
+        QFAIL("the file must be refused");
+    } catch (const SomratError &e) {
+        QCOMPARE(e.message(), refused);
     }
 }
 
@@ -186,6 +237,30 @@ void TestListJson::writtenPieceByPiece()
         w.finish();
         QCOMPARE(text, ListJson::toText(org));
     }
+}
+
+void TestListJson::fileReadAlike_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    const TTheList org = ListJson::fromText(fixture());
+    QTest::newRow("fixture") << fixture();
+    QTest::newRow("as dump writes it") << ListJson::toText(org);
+    QTest::newRow("compact") << QJsonDocument(ListJson::toJson(org)).toJson(QJsonDocument::Compact);
+    QTest::newRow("hand-made") << kHead + R"(, "subdiv": [{"num": 5, "sectName": null, "pos": [{"total": 2,
+        "basis": ["27-1"], "period": null, "basisID": {"a": [1, {"b": null}]}}, {}], "empl": null},
+        {"num": "6", "empl": [{"fired": "1", "f\u0061m": "\u0418\u0432\u0430\u043d\u043e\u0432 \ud83c\udf84",
+        "workPeriod": [{"rate": "0.5", "factMH": " 12 ", "period": {"fEnd": "01.02.2024", "fBeg": null}},
+        {"basis": []}]}, {"fired": null, "workPeriod": []}], "pos": []}, {}]})";
+}
+
+void TestListJson::fileReadAlike()
+{
+    QFETCH(QByteArray, json);
+    const TTheList whole = ListJson::fromText(json);
+    qsizetype items = 0;
+    const TTheList file = readAsFile(json, &items);
+    QCOMPARE(ListJson::toJson(file), ListJson::toJson(whole));
+    QCOMPARE(items, qsizetype(whole.getPosCount() + whole.getEmplCount()));
 }
 
 QTEST_GUILESS_MAIN(TestListJson)

@@ -4,6 +4,8 @@
 
 #include <QStringDecoder>
 
+#include <cstring>
+
 namespace {
 constexpr int kMaxDepth = 64;
 constexpr qint64 kChunk = 1 << 16;
@@ -65,27 +67,16 @@ void JsonPull::fail(const QString &what) const
     throw SomratError(QStringLiteral("Неверный формат JSON (строка %1, символ %2): %3").arg(fLine).arg(fColumn).arg(what));
 }
 
-bool JsonPull::fill()
+bool JsonPull::refill()
 {
-    if (fPos < fBuf.size())
-        return true;
     fBuf = fInput->read(kChunk);
     fPos = 0;
     return !fBuf.isEmpty();
 }
 
-char JsonPull::take()
+void JsonPull::ended() const
 {
-    if (!fill())
-        fail(QStringLiteral("файл кончился раньше документа"));
-    const char c = fBuf.at(fPos++);
-    if (c == '\n') {
-        ++fLine;
-        fColumn = 1;
-    } else if ((uchar(c) & 0xC0) != 0x80) {
-        ++fColumn;
-    }
-    return c;
+    fail(QStringLiteral("файл кончился раньше документа"));
 }
 
 char JsonPull::peek()
@@ -95,20 +86,33 @@ char JsonPull::peek()
     while (fill()) {
         const char *data = fBuf.constData();
         const qsizetype size = fBuf.size();
-        qsizetype i = fPos;
-        for (; i < size; ++i) {
+        qint64 line = fLine, column = fColumn;
+        for (qsizetype i = fPos; i < size; ++i) {
             const char c = data[i];
-            if (c == '\n') {
-                ++fLine;
-                fColumn = 1;
-            } else if (c == ' ' || c == '\t' || c == '\r') {
-                ++fColumn;
+            if (c == ' ') {
+                // Indentation goes eight blanks at a time.
+                constexpr quint64 kBlanks = 0x2020202020202020ULL;
+                quint64 word;
+                while (i + 9 <= size && (std::memcpy(&word, data + i + 1, 8), word == kBlanks)) {
+                    i += 8;
+                    column += 8;
+                }
+                ++column;
+            } else if (c == '\n') {
+                ++line;
+                column = 1;
+            } else if (c == '\t' || c == '\r') {
+                ++column;
             } else {
                 fPos = i;
+                fLine = line;
+                fColumn = column;
                 return c;
             }
         }
         fPos = size;
+        fLine = line;
+        fColumn = column;
     }
     return 0;
 }
@@ -149,12 +153,20 @@ QString JsonPull::readString()
         const char *data = fBuf.constData();
         const qsizetype size = fBuf.size();
         qsizetype i = fPos;
+        qint64 column = fColumn;
         for (; i < size; ++i) {
             const uchar b = uchar(data[i]);
             if (b == '"' || b == '\\' || b < 0x20)
                 break;
-            if ((b & 0xC0) != 0x80)
-                ++fColumn;
+            column += (b & 0xC0) != 0x80;
+        }
+        fColumn = column;
+        if (i < size && data[i] == '"' && bytes.isEmpty()) {
+            // The whole string lay in the buffer without escapes: decoded from there.
+            const QByteArrayView view(data + fPos, i - fPos);
+            fPos = i + 1;
+            ++fColumn;
+            return decode(view);
         }
         bytes.append(data + fPos, i - fPos);
         fPos = i;
@@ -209,6 +221,11 @@ QString JsonPull::readString()
             fail(QStringLiteral("недопустимая escape-последовательность \\%1").arg(describe(e)));
         }
     }
+    return decode(bytes);
+}
+
+QString JsonPull::decode(QByteArrayView bytes) const
+{
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString s = decoder.decode(bytes);
     if (decoder.hasError())
@@ -216,8 +233,95 @@ QString JsonPull::readString()
     return s;
 }
 
+void JsonPull::readString(QString &into)
+{
+    // A string that lies in the buffer without escapes is decoded straight into `into`, whose room
+    // is used again; any other goes the long way.
+    if (peek() == '"') {
+        const char *data = fBuf.constData();
+        const qsizetype size = fBuf.size();
+        qint64 column = fColumn + 1;
+        for (qsizetype i = fPos + 1; i < size; ++i) {
+            const uchar b = uchar(data[i]);
+            if (b == '"') {
+                const QByteArrayView view(data + fPos + 1, i - fPos - 1);
+                QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+                into.resize(view.size());
+                QChar *end = decoder.appendToBuffer(into.data(), view);
+                if (decoder.hasError())
+                    fail(QStringLiteral("строка не в кодировке UTF-8"));
+                into.truncate(end - into.constData());
+                fColumn = column + 1;
+                fPos = i + 1;
+                return;
+            }
+            if (b == '\\' || b < 0x20)
+                break;
+            column += (b & 0xC0) != 0x80;
+        }
+    }
+    into = readString();
+}
+
+QByteArrayView JsonPull::readKey()
+{
+    // A plain ASCII key inside the buffer is handed out from there; any other goes the long way.
+    if (peek() == '"') {
+        const char *data = fBuf.constData();
+        const qsizetype size = fBuf.size();
+        for (qsizetype i = fPos + 1; i < size; ++i) {
+            const uchar b = uchar(data[i]);
+            if (b == '"') {
+                const QByteArrayView key(data + fPos + 1, i - fPos - 1);
+                fColumn += i + 1 - fPos;
+                fPos = i + 1;
+                return key;
+            }
+            if (b == '\\' || b < 0x20 || b >= 0x80)
+                break;
+        }
+    }
+    fKey = readString().toUtf8();
+    return fKey;
+}
+
+void JsonPull::skip(int depth)
+{
+    // Numbers and arrays (the keys a dump writes) are read without building their values.
+    const char c = peek();
+    if (depth > kMaxDepth || (c != '[' && c != '-' && (c < '0' || c > '9'))) {
+        (void)readValue(depth);
+    } else if (c == '[') {
+        take();
+        for (bool first = true; more(']', first); first = false)
+            skip(depth + 1);
+    } else {
+        (void)readNumber();
+    }
+}
+
 QString JsonPull::readNumber()
 {
+    // A whole number that ends inside the buffer is taken from there.
+    {
+        const char *data = fBuf.constData();
+        const qsizetype size = fBuf.size();
+        qsizetype i = fPos;
+        if (i < size && data[i] == '-')
+            ++i;
+        const qsizetype digits = i;
+        while (i < size && data[i] >= '0' && data[i] <= '9')
+            ++i;
+        if (i < size && i > digits && (i - digits == 1 || data[digits] != '0')) {
+            const char after = data[i];
+            if (!((after >= 'a' && after <= 'z') || (after >= 'A' && after <= 'Z') || after == '.')) {
+                const QString t = QString::fromLatin1(data + fPos, i - fPos);
+                fColumn += i - fPos;
+                fPos = i;
+                return t;
+            }
+        }
+    }
     QByteArray t;
     auto digits = [&] {
         qsizetype n = 0;

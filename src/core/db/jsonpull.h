@@ -54,7 +54,15 @@ public:
     bool more(char close, bool first);
 
     QString readString();
+    // The same into a text whose room is used again (for values that are only checked).
+    void readString(QString &into);
+    // An object's key as its bytes (escapes decoded); valid until the next read.
+    QByteArrayView readKey();
+    QString readNumber();
+    void readLiteral(const char *word);
     JsonNode readValue() { return readValue(0); }
+    // Reads a value at this nesting depth and drops it.
+    void skip(int depth);
     // Checks that nothing but white space follows the document.
     void finish();
 
@@ -62,14 +70,28 @@ public:
 
 private:
     JsonNode readValue(int depth);
-    QString readNumber();
-    void readLiteral(const char *word);
-    bool fill();
-    char take();
+    QString decode(QByteArrayView bytes) const;
+    bool fill() { return fPos < fBuf.size() || refill(); }
+    bool refill();
+    [[noreturn]] void ended() const;
+    char take()
+    {
+        if (!fill())
+            ended();
+        const char c = fBuf.at(fPos++);
+        if (c == '\n') {
+            ++fLine;
+            fColumn = 1;
+        } else if ((uchar(c) & 0xC0) != 0x80) {
+            ++fColumn;
+        }
+        return c;
+    }
 
     QIODevice *fInput;
     QByteArray fBuf;
     qsizetype fPos = 0;
     qint64 fLine = 1;
     qint64 fColumn = 1;
+    QByteArray fKey;
 };

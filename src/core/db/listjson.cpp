@@ -13,6 +13,11 @@
 #include <QSet>
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <cmath>
 #include <iterator>
 #include <map>
@@ -537,10 +542,337 @@ private:
     std::map<std::pair<QString, QString>, QString, Less> fKeys;
 };
 
-// Reads the top-level object; every subdivision goes to `subdivision` as soon as it is read
-// (and is dropped then), every other field is kept in `header`.
+// Reads the records straight from the input, without a tree of each. It takes only files that
+// readSubdivision takes and gives the same records, but it does not name faults: on anything it is
+// not sure of it raises SomratError, and the caller reads the file again the full way, which finds
+// and names the fault exactly. Checking only (keep false), the rows of a subdivision are read and
+// checked through one scratch text and counted instead of kept.
+class Quick {
+public:
+    Quick(JsonPull &in, bool keep) : fIn(in), fKeep(keep) {}
+
+    // Positions and employees read while checking only.
+    qsizetype items() const { return fItems; }
+
+    TSubdivision subdivision(int depth)
+    {
+        static constexpr QByteArrayView kKeys[] = {
+            "actTypes", "address",  "attDate", "byNameListType", "discript", "empl",    "manufDiscr",
+            "manufName", "name",    "nav1beg", "nav1end",        "nav2beg",  "nav2end", "num",
+            "ot1beg",    "ot1end",  "ot2beg",  "ot2end",         "pos",      "sectDiscr", "sectName",
+            "specDate",  "subdiv_id"};
+        enum {
+            ActTypes, Address, AttDate, ByNameListType, Discript, Empl, ManufDiscr, ManufName, Name, Nav1beg,
+            Nav1end, Nav2beg, Nav2end, Num, Ot1beg, Ot1end, Ot2beg, Ot2end, Pos, SectDiscr, SectName, SpecDate,
+            SubdivId
+        };
+        TSubdivision s;
+        QString v[std::size(kKeys)];
+        object(kKeys, depth, [&](int key, int d) {
+            switch (key) {
+            case ActTypes:
+                items(d, [&](int) {
+                    if (fIn.peek() != '"')
+                        no();
+                    s.actTypes << fIn.readString();
+                });
+                break;
+            case Empl:
+                items(d, [&](int e) {
+                    TEmployee em = employee(e);
+                    if (fKeep)
+                        s.empl.push_back(std::move(em));
+                    else
+                        ++fItems;
+                });
+                break;
+            case Pos:
+                items(d, [&](int e) {
+                    TListPosition p = position(e);
+                    if (fKeep)
+                        s.pos.push_back(std::move(p));
+                    else
+                        ++fItems;
+                });
+                break;
+            case SubdivId: fIn.skip(d); break;
+            case AttDate:
+            case SpecDate:
+            case Nav1beg:
+            case Nav1end:
+            case Nav2beg:
+            case Nav2end:
+            case Ot1beg:
+            case Ot1end:
+            case Ot2beg:
+            case Ot2end: field(v[key], Date, true); break;
+            default: field(v[key], Text, true);
+            }
+        });
+        s.num = std::move(v[Num]);
+        s.name = std::move(v[Name]);
+        s.discript = std::move(v[Discript]);
+        s.attDate = std::move(v[AttDate]);
+        s.specDate = std::move(v[SpecDate]);
+        s.manufName = std::move(v[ManufName]);
+        s.manufDiscr = std::move(v[ManufDiscr]);
+        s.sectName = std::move(v[SectName]);
+        s.sectDiscr = std::move(v[SectDiscr]);
+        s.address = std::move(v[Address]);
+        s.byNameListType = std::move(v[ByNameListType]);
+        s.setNav1(v[Nav1beg], v[Nav1end]);
+        s.setNav2(v[Nav2beg], v[Nav2end]);
+        s.setOt1(v[Ot1beg], v[Ot1end]);
+        s.setOt2(v[Ot2beg], v[Ot2end]);
+        return s;
+    }
+
+private:
+    enum Kind { Text, Date, Number, WholeNumber };
+
+    [[noreturn]] void no() { fIn.fail(QStringLiteral("не по образцу")); }
+
+    // An object whose keys must be among `keys`, each at most once; member(index, depth) reads the
+    // value of each. A file written by dump has its keys in the order of the table, so the search
+    // starts after the last key found.
+    template <size_t N, class Member> void object(const QByteArrayView (&keys)[N], int depth, Member &&member)
+    {
+        static_assert(N <= 64);
+        if (fIn.peek() != '{')
+            no();
+        fIn.expect('{');
+        quint64 seen = 0;
+        size_t next = 0;
+        for (bool first = true; fIn.more('}', first); first = false) {
+            if (fIn.peek() != '"')
+                no();
+            const QByteArrayView key = fIn.readKey();
+            size_t found = N;
+            for (size_t k = 0; k < N; ++k) {
+                const size_t i = next + k < N ? next + k : next + k - N;
+                if (key == keys[i]) {
+                    found = i;
+                    break;
+                }
+            }
+            if (found == N || (seen >> found & 1))
+                no();
+            seen |= quint64(1) << found;
+            next = found + 1;
+            fIn.expect(':');
+            member(int(found), depth + 1);
+        }
+    }
+
+    bool null()
+    {
+        if (fIn.peek() != 'n')
+            return false;
+        fIn.readLiteral("null");
+        return true;
+    }
+
+    // A text field: a string, a number kept as written, or null (empty); checked as its kind asks.
+    // Kept in `slot`, or (checking only, rows of a subdivision) read into the scratch text.
+    void field(QString &slot, Kind kind, bool keep)
+    {
+        QString &t = keep ? slot : fScratch;
+        const char c = fIn.peek();
+        if (c == '"') {
+            if (keep)
+                t = fIn.readString();
+            else
+                fIn.readString(t);
+        } else if (c == '-' || (c >= '0' && c <= '9')) {
+            t = fIn.readNumber();
+        } else if (null()) {
+            if (keep)
+                t = QString();
+            else
+                t.truncate(0);
+        } else {
+            no();
+        }
+        switch (kind) {
+        case Text: break;
+        case Date:
+            if (!DateText::isEmpty(t) && !DateText::isValid(t))
+                no();
+            break;
+        case Number:
+            if (!t.trimmed().isEmpty()) {
+                const auto n = NumberText::parse(t);
+                if (!n || !std::isfinite(*n))
+                    no();
+            }
+            break;
+        case WholeNumber: {
+            bool ok = true;
+            if (!t.trimmed().isEmpty())
+                t.trimmed().toLongLong(&ok);
+            if (!ok)
+                no();
+            break;
+        }
+        }
+    }
+
+    void field(QString &slot, Kind kind) { field(slot, kind, fKeep); }
+
+    template <class Item> void items(int depth, Item &&item)
+    {
+        if (null())
+            return;
+        if (fIn.peek() != '[')
+            no();
+        fIn.expect('[');
+        for (bool first = true; fIn.more(']', first); first = false)
+            item(depth + 1);
+    }
+
+    void basis(int depth, std::array<QString, 3> &b)
+    {
+        size_t n = 0;
+        items(depth, [&](int) {
+            if (fIn.peek() != '"' || n == 3)
+                no();
+            field(b[n++], Text);
+        });
+    }
+
+    void period(int depth, TPeriod &p)
+    {
+        if (null())
+            return;
+        static constexpr QByteArrayView kKeys[] = {"fBeg", "fEnd"};
+        QString v[2];
+        object(kKeys, depth, [&](int key, int) { field(v[key], Date); });
+        if (fKeep)
+            p = TPeriod(std::move(v[0]), std::move(v[1]));
+    }
+
+    TListPosition position(int depth)
+    {
+        static constexpr QByteArrayView kKeys[] = {"TerrCond", "attDate", "basis",  "basisID",  "chStatus",
+                                                "discr",    "docs",    "dopTariff", "fact",  "list12",
+                                                "okpdtr",   "period",  "posType", "position_id", "proff",
+                                                "specDate", "total",   "utClass"};
+        enum {
+            TerrCond, AttDate, Basis, BasisID, ChStatus, Discr, Docs, DopTariff, Fact, List12, Okpdtr, Period,
+            PosType, PositionId, Proff, SpecDate, Total, UtClass
+        };
+        TListPosition p;
+        object(kKeys, depth, [&](int key, int d) {
+            switch (key) {
+            case TerrCond: field(p.TerrCond, Text); break;
+            case AttDate: field(p.attDate, Date); break;
+            case Basis: basis(d, p.basis); break;
+            case BasisID:
+            case PositionId: fIn.skip(d); break;
+            case ChStatus: field(p.chStatus, Text); break;
+            case Discr: field(p.discr, Text); break;
+            case Docs: field(p.docs, Text); break;
+            case DopTariff: field(p.dopTariff, Text); break;
+            case Fact: field(p.fact, Number); break;
+            case List12: field(p.list12, Text); break;
+            case Okpdtr: field(p.okpdtr, Text); break;
+            case Period: period(d, p.period); break;
+            case PosType: field(p.posType, Text); break;
+            case Proff: field(p.proff, Text); break;
+            case SpecDate: field(p.specDate, Date); break;
+            case Total: field(p.total, Number); break;
+            case UtClass: field(p.utClass, Text); break;
+            }
+        });
+        return p;
+    }
+
+    TWorkPeriod workPeriod(int depth)
+    {
+        static constexpr QByteArrayView kKeys[] = {"TerrCond", "basis",  "basisID", "comment",   "dopTariff", "factDM",
+                                                "factMH",   "hours",  "list12",  "period",    "period_id", "post",
+                                                "post_staff", "rate", "stag",    "utClass"};
+        enum {
+            TerrCond, Basis, BasisID, Comment, DopTariff, FactDM, FactMH, Hours, List12, Period, PeriodId, Post,
+            PostStaff, Rate, Stag, UtClass
+        };
+        TWorkPeriod w;
+        object(kKeys, depth, [&](int key, int d) {
+            switch (key) {
+            case TerrCond: field(w.TerrCond, Text); break;
+            case Basis: basis(d, w.basis); break;
+            case BasisID:
+            case PeriodId: fIn.skip(d); break;
+            case Comment: field(w.comment, Text); break;
+            case DopTariff: field(w.dopTariff, Text); break;
+            case FactDM: field(w.factDM, WholeNumber); break;
+            case FactMH: field(w.factMH, WholeNumber); break;
+            case Hours: field(w.hours, Number); break;
+            case List12: field(w.list12, Text); break;
+            case Period: period(d, w.period); break;
+            case Post: field(w.post, Text); break;
+            case PostStaff: field(w.post_staff, Text); break;
+            case Rate: field(w.rate, Number); break;
+            case Stag: field(w.stag, Text); break;
+            case UtClass: field(w.utClass, Text); break;
+            }
+        });
+        return w;
+    }
+
+    TEmployee employee(int depth)
+    {
+        static constexpr QByteArrayView kKeys[] = {"address", "birthDate", "docCheckResult", "empl_id", "fam", "fired",
+                                                "nam",     "num",       "ot",             "pensionDate", "workPeriod"};
+        enum { Address, BirthDate, DocCheckResult, EmplId, Fam, Fired, Nam, Num, Ot, PensionDate, WorkPeriod };
+        TEmployee e;
+        object(kKeys, depth, [&](int key, int d) {
+            switch (key) {
+            case Address: field(e.address, Text); break;
+            case BirthDate: field(e.birthDate, Date); break;
+            case DocCheckResult: field(e.docCheckResult, Text); break;
+            case EmplId: fIn.skip(d); break;
+            case Fam: field(e.fam, Text); break;
+            case Fired: {
+                if (null())
+                    break;
+                const char c = fIn.peek();
+                if (c != '"' && c != '-' && (c < '0' || c > '9'))
+                    no();
+                QString t;
+                field(t, Text, true);
+                bool ok = false;
+                e.fired = t.trimmed().toInt(&ok);
+                if (!ok || (e.fired != 0 && e.fired != 1))
+                    no();
+                break;
+            }
+            case Nam: field(e.nam, Text); break;
+            case Num: field(e.num, Text); break;
+            case Ot: field(e.ot, Text); break;
+            case PensionDate: field(e.pensionDate, Date); break;
+            case WorkPeriod:
+                items(d, [&](int i) {
+                    TWorkPeriod w = workPeriod(i);
+                    if (fKeep)
+                        e.workPeriod.push_back(std::move(w));
+                });
+                break;
+            }
+        });
+        return e;
+    }
+
+    JsonPull &fIn;
+    const bool fKeep;
+    QString fScratch;
+    qsizetype fItems = 0;
+};
+
+// Reads the top-level object; `subdivision` reads each subdivision from the input (which holds
+// one subdivision's value next) as soon as it comes, every other field is kept in `header`.
 void readTop(QIODevice *input, JsonNode &header,
-             const std::function<void(const JsonNode &, const QString &path)> &subdivision)
+             const std::function<void(JsonPull &, const QString &path)> &subdivision)
 {
     JsonPull in(input);
     if (in.peek() != '{') {
@@ -561,7 +893,7 @@ void readTop(QIODevice *input, JsonNode &header,
             in.expect('[');
             size_t i = 0;
             for (bool firstItem = true; in.more(']', firstItem); firstItem = false, ++i)
-                subdivision(in.readValue(), item(QString(), key, i));
+                subdivision(in, item(QString(), key, i));
             header.members.emplace_back(key, JsonNode{}); // read above
         } else {
             header.members.emplace_back(key, in.readValue());
@@ -576,8 +908,8 @@ TTheList readAll(QIODevice *input)
     TTheList org;
     JsonNode header;
     SubdivisionKeys keys;
-    readTop(input, header, [&](const JsonNode &v, const QString &path) {
-        org.subdiv.push_back(readSubdivision(v, path));
+    readTop(input, header, [&](JsonPull &in, const QString &path) {
+        org.subdiv.push_back(readSubdivision(in.readValue(), path));
         keys.add(org.subdiv.back(), path);
     });
     Reader r(header, QString());
@@ -605,16 +937,40 @@ TTheList fromText(const QByteArray &json)
     return readAll(&buffer);
 }
 
-FileReader::FileReader(QIODevice *input) : fInput(input)
+FileReader::FileReader(QIODevice *input) : fInput(input), fStart(input->pos())
 {
-    const qint64 start = input->pos();
+    // A well-formed file is read the quick way; anything the quick reader is not sure of is read
+    // again the full way, which names the fault (or takes the file, and the full way reads it again).
+    try {
+        check();
+        return;
+    } catch (const SomratError &) {
+        fQuick = false;
+    }
+    if (!fInput->seek(fStart))
+        throw SomratError(QStringLiteral("Не удалось перечитать файл: ") + fInput->errorString());
+    fHeader = TTheList();
+    fSubdivisions = 0;
+    fItems = 0;
+    check();
+}
+
+void FileReader::check()
+{
     JsonNode header;
     SubdivisionKeys keys;
-    readTop(input, header, [&](const JsonNode &v, const QString &path) {
-        const TSubdivision s = readSubdivision(v, path);
-        keys.add(s, path);
+    readTop(fInput, header, [&](JsonPull &in, const QString &path) {
+        if (fQuick) {
+            // Rows checked and counted, not kept.
+            Quick quick(in, false);
+            keys.add(quick.subdivision(0), path);
+            fItems += quick.items();
+        } else {
+            const TSubdivision s = readSubdivision(in.readValue(), path);
+            keys.add(s, path);
+            fItems += qsizetype(s.pos.size() + s.empl.size());
+        }
         ++fSubdivisions;
-        fItems += qsizetype(s.pos.size() + s.empl.size());
     });
     Reader r(header, QString());
     readHeader(r, fHeader);
@@ -623,18 +979,67 @@ FileReader::FileReader(QIODevice *input) : fInput(input)
                                                                          sub->kind != JsonNode::Array)
         Reader::fail(QStringLiteral("Поле «subdiv» должно быть массивом"));
     r.finish();
-    fStart = start;
 }
 
 void FileReader::forEachSubdivision(const std::function<void(TSubdivision &)> &fn)
 {
     if (!fInput->seek(fStart))
         throw SomratError(QStringLiteral("Не удалось перечитать файл: ") + fInput->errorString());
-    JsonNode header;
-    readTop(fInput, header, [&](const JsonNode &v, const QString &path) {
-        TSubdivision s = readSubdivision(v, path);
-        fn(s);
+    // The file is read on a second thread, at most two subdivisions ahead of the one `fn` works on:
+    // reading and storing take about the same time. The subdivisions still come in file order, all
+    // those read before a fault first, then the fault.
+    struct Stopped {};
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<TSubdivision> ready;
+    bool end = false, stop = false;
+    std::exception_ptr fault;
+    std::thread reader([&] {
+        try {
+            JsonNode header;
+            readTop(fInput, header, [&](JsonPull &in, const QString &path) {
+                TSubdivision s = fQuick ? Quick(in, true).subdivision(0) : readSubdivision(in.readValue(), path);
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return ready.size() < 2 || stop; });
+                if (stop)
+                    throw Stopped();
+                ready.push_back(std::move(s));
+                changed.notify_all();
+            });
+        } catch (const Stopped &) {
+        } catch (...) {
+            fault = std::current_exception();
+        }
+        std::lock_guard lock(mutex);
+        end = true;
+        changed.notify_all();
     });
+    try {
+        for (;;) {
+            TSubdivision s;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return !ready.empty() || end; });
+                if (ready.empty())
+                    break;
+                s = std::move(ready.front());
+                ready.pop_front();
+                changed.notify_all();
+            }
+            fn(s);
+        }
+    } catch (...) {
+        {
+            std::lock_guard lock(mutex);
+            stop = true;
+            changed.notify_all();
+        }
+        reader.join();
+        throw;
+    }
+    reader.join();
+    if (fault)
+        std::rethrow_exception(fault);
 }
 
 // ---- writing piece by piece -----------------------------------------------------------------------

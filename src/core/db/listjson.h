@@ -43,8 +43,11 @@ public:
     void forEachSubdivision(const std::function<void(TSubdivision &)> &fn);
 
 private:
+    void check();
+
     QIODevice *fInput;
     qint64 fStart = 0;
+    bool fQuick = true;
     TTheList fHeader;
     qsizetype fSubdivisions = 0;
     qsizetype fItems = 0;
