@@ -9,6 +9,7 @@
 #include "app/ui.h"
 #include "carddialogs.h"
 #include "db/cardstore.h"
+#include "db/rowversion.h"
 #include "editor/classifiers.h"
 #include "elidedlabel.h"
 #include "gateform.h"
@@ -720,6 +721,16 @@ bool TMainForm::saveCard()
         return false;
     TListCard card = cardFromControls();
     const CardSaveResult r = ::saveCard(card);
+    if (!r.ok && r.stale) {
+        // Another user saved the card since it was shown: nothing was written. The edits stay on
+        // screen unless the user chooses to read the stored card again.
+        LastErrorMessage = r.message;
+        setStatus(QStringLiteral("Сохранить невозможно: ") + r.message);
+        if (fUi.askReopen(r.message + QStringLiteral("\n\rОткрыть список заново? Изменения карточки, внесенные "
+                                                     "после последнего сохранения, будут потеряны.")))
+            showList(CurrentListId);
+        return false;
+    }
     if (!r.ok) {
         LastErrorMessage = r.message;
         fUi.error(r.message);
@@ -975,12 +986,12 @@ void TMainForm::miDelOrgClick()
 
 void TMainForm::bDelSubdivClick()
 {
-    QList<int> ids;
+    QList<Queries::SubdivRow> ids;
     QString oneName;
     for (const QModelIndex &idx : DgSubdiv->selectionModel()->selectedRows()) {
         if (idx.row() < 0 || idx.row() >= fSubdivRows.size())
             continue;
-        ids << fSubdivRows[idx.row()].subdiv_id;
+        ids << fSubdivRows[idx.row()];
         oneName = fSubdivRows[idx.row()].name;
     }
     if (ids.isEmpty())
@@ -992,7 +1003,17 @@ void TMainForm::bDelSubdivClick()
                                        oneName + QLatin1Char('?');
     if (!fUi.confirmOkCancel(question))
         return;
-    deleteSubdivisions(ids);
+    try {
+        // Only what the table showed is deleted: a subdivision another user saved since is kept.
+        deleteSubdivisions(ids);
+    } catch (const RowVersion::StaleError &e) {
+        if (fUi.askReopen(e.message() + QStringLiteral("\n\rНи одно подразделение не удалено. Обновить таблицу "
+                                                       "подразделений?"))) {
+            refreshSubdivisions();
+            DgSubdiv->clearSelection();
+        }
+        return;
+    }
     refreshSubdivisions();
     DgSubdiv->clearSelection();
 }

@@ -14,6 +14,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -166,6 +167,19 @@ Ui::Answer QtUi::askYesNoCancel(const QString &text)
     case QMessageBox::No: return Answer::No;
     default: return Answer::Cancel;
     }
+}
+
+bool QtUi::askReopen(const QString &text)
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Данные изменены"), shown(text), QMessageBox::NoButton,
+                    fParent);
+    QPushButton *reopen = box.addButton(QStringLiteral("Открыть заново"), QMessageBox::AcceptRole);
+    QPushButton *cancel = box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
+    // Enter keeps the user's edits: losing them takes a deliberate choice.
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == reopen;
 }
 
 QString QtUi::chooseOpenFile(const QString &caption, const QString &filter, const QString &dir)

@@ -20,6 +20,7 @@ public:
     bool confirmYesNo(const QString &text) override;
     bool informOkCancel(const QString &text) override;
     Answer askYesNoCancel(const QString &text) override;
+    bool askReopen(const QString &text) override;
     QString chooseOpenFile(const QString &caption, const QString &filter, const QString &dir) override;
     QString chooseFolder(const QString &caption, const QString &dir) override;
     QString chooseSaveFile(const QString &caption, const QString &filter, const QString &fileName) override;

@@ -402,7 +402,9 @@ QStringList storedRows()
         while (q.next()) {
             QStringList row;
             for (int i = 0; i < q.record().count(); ++i)
-                row << (q.value(i).isNull() ? QStringLiteral("NULL") : q.value(i).toString());
+                // The row version counts the saves; it is not data.
+                if (q.record().fieldName(i) != QLatin1String("version"))
+                    row << (q.value(i).isNull() ? QStringLiteral("NULL") : q.value(i).toString());
             out << row.join(QLatin1Char('|'));
         }
     }

@@ -20,6 +20,9 @@ public:
     enum class Answer { Yes, No, Cancel };
     // A question with Yes, No and Cancel ("Сохранить изменения?").
     virtual Answer askYesNoCancel(const QString &text) { return confirmYesNo(text) ? Answer::Yes : Answer::No; }
+    // Another user changed what this window shows: the refusal with the offer to read it again from
+    // the database ("Открыть заново" / "Отмена"). True when the user agrees to lose the edits.
+    virtual bool askReopen(const QString &text) { return confirmOkCancel(text); }
     // An empty result means the user cancelled.
     virtual QString chooseOpenFile(const QString &caption, const QString &filter, const QString &dir) = 0;
     virtual QString chooseFolder(const QString &caption, const QString &dir) = 0;
@@ -64,14 +67,15 @@ private:
 class ScriptedUi : public Ui {
 public:
     struct Message {
-        // "error", "information", "warning", "okcancel", "yesno", "infookcancel", "yesnocancel", "open",
-        // "folder", "save"
+        // "error", "information", "warning", "okcancel", "yesno", "infookcancel", "yesnocancel", "reopen",
+        // "open", "folder", "save"
         QString kind;
         QString text;
     };
 
     QList<Message> messages;
-    QList<bool> confirmations; // answers for confirmOkCancel / confirmYesNo / informOkCancel, in order; default true
+    QList<bool> confirmations; // answers for confirmOkCancel / confirmYesNo / informOkCancel / askReopen, in order;
+                               // default true
     QList<Answer> answers;     // answers for askYesNoCancel, in order; default No
     QStringList paths;         // answers for the file and folder choices, in order; default ""
 
@@ -97,6 +101,11 @@ public:
     {
         messages.append({QStringLiteral("yesnocancel"), text});
         return answers.isEmpty() ? Answer::No : answers.takeFirst();
+    }
+    bool askReopen(const QString &text) override
+    {
+        messages.append({QStringLiteral("reopen"), text});
+        return nextConfirmation();
     }
     QString chooseOpenFile(const QString &caption, const QString &, const QString &) override
     {

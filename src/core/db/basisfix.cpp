@@ -2,6 +2,7 @@
 
 #include "app/error.h"
 #include "db/database.h"
+#include "db/rowversion.h"
 
 #include <QList>
 #include <QStringList>
@@ -88,6 +89,8 @@ BasisFixResult fixBasisCodes(int listId, int year, const TSameLgotGroup &groups,
             }
             if (replacedHere == 0)
                 sink(QStringLiteral("  Нет необходимости обновления кодов оснований льгот"));
+            else
+                RowVersion::touchSubdivision(s.id); // an open editor must not write the old codes back
         }
         tr.commit();
     } catch (const SomratError &e) {

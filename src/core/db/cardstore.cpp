@@ -3,6 +3,7 @@
 #include "app/datetext.h"
 #include "app/error.h"
 #include "db/database.h"
+#include "db/rowversion.h"
 #include "model/periods.h"
 
 #include <QSqlRecord>
@@ -104,6 +105,7 @@ bool loadCard(int listId, TListCard &card)
     if (!dbNext(q))
         return false;
     card.list_id = listId;
+    card.version = q.value(QStringLiteral("version")).toInt();
     card.year = str(q, "lstYear");
     card.setPeriodCode(q.value(QStringLiteral("lstPeriod")).toInt());
     card.isProgrTotal = q.value(QStringLiteral("isProgrTotal")).toInt() != 0;
@@ -140,14 +142,23 @@ CardSaveResult saveCard(TListCard &card, const QDate &today)
 {
     const int year = card.year.trimmed().toInt();
     const int period = card.periodCode();
+    TListCard saved = card;
+    DbWriteTransaction tr;
+    if (saved.list_id >= 0) {
+        // First the version: a card another user saved since it was read is not overwritten, and
+        // the row is held until the commit.
+        try {
+            saved.version = RowVersion::claimList(saved.list_id, saved.version);
+        } catch (const RowVersion::StaleError &e) {
+            return {false, e.message(), !e.gone(), e.gone()};
+        }
+    }
     // The three values identify a list: neither a new card nor an edited one may take another
     // list's values.
     if (findList(card.regNum, year, period, card.list_id) >= 0)
         return {false, QStringLiteral("В базе данных уже есть Перечень для организации ") + card.regNum +
                            QStringLiteral(" за ") + card.year + QStringLiteral(" год!")};
 
-    TListCard saved = card;
-    DbWriteTransaction tr;
     const QVariantList values{DateText::format(today),
                               period,
                               year,
@@ -178,6 +189,7 @@ CardSaveResult saveCard(TListCard &card, const QDate &today)
         updated = q.numRowsAffected() > 0;
     }
     if (!updated) {
+        saved.version = 0;
         saved.list_id =
             int(dbInsert(QStringLiteral("insert into List (crDate, lstPeriod, lstYear, isProgrTotal, type, "
                                         "accPK, name, address, regNum, orgType, nav1Beg, nav1End, nav2Beg, "
@@ -194,10 +206,25 @@ CardSaveResult saveCard(TListCard &card, const QDate &today)
     tr.commit();
     // The keys reach the card only once everything is stored.
     card.list_id = saved.list_id;
+    card.version = saved.version;
     card.dir.off_id = saved.dir.off_id;
     card.bossOK.off_id = saved.bossOK.off_id;
     card.bossPK.off_id = saved.bossPK.off_id;
     return {true, {}};
+}
+
+void deleteSubdivisions(const QList<Queries::SubdivRow> &shown)
+{
+    QList<RowVersion::Shown> versions;
+    QList<int> ids;
+    for (const Queries::SubdivRow &r : shown) {
+        versions.append({r.subdiv_id, r.version});
+        ids << r.subdiv_id;
+    }
+    DbWriteTransaction tr;
+    RowVersion::requireSubdivisionsUnchanged(versions);
+    deleteSubdivisions(ids);
+    tr.commit();
 }
 
 void deleteSubdivisions(const QList<int> &subdivIds)

@@ -25,18 +25,25 @@ bool loadCard(int listId, TListCard &card);
 
 struct CardSaveResult {
     bool ok = false;
-    QString message; // the refusal, for the error box and the status line
+    QString message;    // the refusal, for the error box and the status line
+    bool stale = false; // refused because another user saved the card since it was read
+    bool gone = false;  // refused because another user deleted the list
 };
 
 // Saves the card: the list row, its activity types and the three officials, in one transaction.
 // A new card gets its key (and its officials theirs) only when everything is stored. Refuses a card
-// whose registration number, year and period belong to another stored list. The caller has checked
-// the card (TListCard::checkFields).
+// whose registration number, year and period belong to another stored list, and a card whose stored
+// version is no longer card.version (another user saved it meanwhile; nothing is written). On
+// success card.version is the new stored version. The caller has checked the card
+// (TListCard::checkFields).
 CardSaveResult saveCard(TListCard &card, const QDate &today = QDate::currentDate());
 
 // Deletes the subdivisions with their positions, employees, work periods, basis codes and
 // activity types, in one transaction.
 void deleteSubdivisions(const QList<int> &subdivIds);
+// The same for subdivisions the user chose from a table: each must still have the version the table
+// showed, or nothing is deleted (RowVersion::StaleError: another user saved one of them meanwhile).
+void deleteSubdivisions(const QList<Queries::SubdivRow> &shown);
 
 // The lists of one organisation, newest year first.
 QList<Queries::ListRow> listsOfOrganisation(const QString &regNum);

@@ -6,6 +6,7 @@
 #include "db/bulkstatement.h"
 #include "db/columntext.h"
 #include "db/database.h"
+#include "db/rowversion.h"
 #include "db/sqlfunctions.h"
 
 #include <QHash>
@@ -260,10 +261,14 @@ void saveListData(TTheList &org)
     const QStringList cols{QStringLiteral("crDate"), QStringLiteral("type"), QStringLiteral("accPK"),
                            QStringLiteral("lstYear"), QStringLiteral("lstPeriod")};
     const QVariantList values{dateText(org.date), text(org.listType), org.accPK, yearValue(org.year), org.period};
-    if (org.list_id == -1)
+    if (org.list_id == -1) {
         org.list_id = insertRow(QStringLiteral("List"), cols, values);
-    else
+        return;
+    }
+    writeAll([&](KeyJournal &) {
         updateRow(QStringLiteral("List"), QStringLiteral("list_id"), org.list_id, cols, values);
+        RowVersion::touchList(org.list_id);
+    });
 }
 
 void saveOrgData(TTheList &org)
@@ -282,6 +287,7 @@ void saveOrgData(TTheList &org)
             values << saveOfficialRow(*official, journal);
         }
         updateRow(QStringLiteral("List"), QStringLiteral("list_id"), org.list_id, cols, values);
+        RowVersion::touchList(org.list_id);
     });
 }
 
@@ -296,6 +302,7 @@ void saveOrgActivity(const TTheList &org)
     writeAll([&](KeyJournal &) {
         syncNames(QStringLiteral("Org_ActType"), QStringLiteral("orgact_id"), QStringLiteral("list_id"), org.list_id,
                   org.actTypes);
+        RowVersion::touchList(org.list_id);
     });
 }
 
@@ -304,6 +311,7 @@ void saveSubdivActivity(const TSubdivision &subdiv)
     writeAll([&](KeyJournal &) {
         syncNames(QStringLiteral("Subdiv_ActType"), QStringLiteral("subdivAct_id"), QStringLiteral("subdiv_id"),
                   subdiv.subdiv_id, subdiv.actTypes);
+        RowVersion::touchSubdivision(subdiv.subdiv_id);
     });
 }
 
@@ -363,7 +371,10 @@ QString saveSubdiv(const TTheList &org, TSubdivision &subdiv)
                         dateOrNull(subdiv.attDate), dateOrNull(subdiv.specDate), text(subdiv.manufName),
                         text(subdiv.manufDiscr),    text(subdiv.sectName),       text(subdiv.sectDiscr)};
     if (subdiv.subdiv_id != -1) {
-        updateRow(QStringLiteral("Subdivision"), QStringLiteral("subdiv_id"), subdiv.subdiv_id, cols, values);
+        writeAll([&](KeyJournal &) {
+            updateRow(QStringLiteral("Subdivision"), QStringLiteral("subdiv_id"), subdiv.subdiv_id, cols, values);
+            RowVersion::touchSubdivision(subdiv.subdiv_id);
+        });
         return {};
     }
     QSqlQuery find = dbPrepare(kFindSubdivSql);
@@ -399,6 +410,7 @@ void savePosition(const TSubdivision &subdiv, TListPosition &lPos)
             updateRow(QStringLiteral("ListPos"), QStringLiteral("position_id"), lPos.position_id, cols, values);
         syncNames(QStringLiteral("PrivilegeBasis"), QStringLiteral("privBasis_id"), QStringLiteral("position_id"),
                   lPos.position_id, basisList(lPos.basis));
+        RowVersion::touchSubdivision(subdiv.subdiv_id);
     });
 }
 
@@ -423,11 +435,14 @@ void saveEmpl(int subdivId, TEmployee &empl)
                            QStringLiteral("ot"),  QStringLiteral("pensionDate"), QStringLiteral("address")};
     QVariantList values{text(empl.num), text(empl.fam),         text(empl.nam),
                         text(empl.ot),  text(empl.pensionDate), text(empl.address)};
-    if (empl.empl_id == -1)
-        empl.empl_id =
-            insertRow(QStringLiteral("Employee"), QStringList(cols) << QStringLiteral("subdiv_id"), values << subdivId);
-    else
-        updateRow(QStringLiteral("Employee"), QStringLiteral("empl_id"), empl.empl_id, cols, values);
+    writeAll([&](KeyJournal &journal) {
+        if (empl.empl_id == -1)
+            journal.set(empl.empl_id, insertRow(QStringLiteral("Employee"),
+                                                QStringList(cols) << QStringLiteral("subdiv_id"), values << subdivId));
+        else
+            updateRow(QStringLiteral("Employee"), QStringLiteral("empl_id"), empl.empl_id, cols, values);
+        RowVersion::touchSubdivision(subdivId);
+    });
 }
 
 void savePeriod(const TEmployee &empl, TWorkPeriod &period)
@@ -454,6 +469,7 @@ void savePeriod(const TEmployee &empl, TWorkPeriod &period)
             updateRow(QStringLiteral("WorkPeriod"), QStringLiteral("period_id"), period.period_id, cols, values);
         syncNames(QStringLiteral("PrivilegeBasis"), QStringLiteral("privBasis_id"), QStringLiteral("period_id"),
                   period.period_id, basisList(period.basis));
+        RowVersion::touchSubdivisionOfEmployee(empl.empl_id);
     });
 }
 
@@ -615,6 +631,8 @@ NameListCopyCounts copyNameLists(const QList<NameListCopy> &copies)
                 }
                 if (!exists)
                     throw SomratError(QStringLiteral("Подразделения с ключом %1 нет в базе данных").arg(c.subdivId));
+                // An editor that has the subdivision open must not write over the copied employees.
+                RowVersion::touchSubdivision(c.subdivId);
                 t = targets.insert(c.subdivId, {});
                 stored.integer(c.subdivId);
                 while (stored.next()) {
@@ -819,7 +837,7 @@ void loadOrgFromDB(int list_id, int subDiv_id, TTheList &org, Progress &progress
             dbExec(QStringLiteral("SELECT crDate, type, accPK, checkStatus, regNum, name, lstYear, lstPeriod, "
                                   "isProgrTotal, orgType, discription, address, nav1Beg, nav1End, nav2Beg, "
                                   "nav2End, ot1Beg, ot1End, ot2Beg, ot2End, director_id, boss_OK_id, "
-                                  "boss_PK_id FROM List WHERE list_id=?"),
+                                  "boss_PK_id, version FROM List WHERE list_id=?"),
                    {list_id});
         if (!q.next())
             throw SomratError(QStringLiteral("В базе данных нет перечня с ключом %1").arg(list_id));
@@ -841,6 +859,7 @@ void loadOrgFromDB(int list_id, int subDiv_id, TTheList &org, Progress &progress
         org.setOt1(textAt(q, 16), textAt(q, 17));
         org.setOt2(textAt(q, 18), textAt(q, 19));
         const QVariant dir = q.value(20), ok = q.value(21), pk = q.value(22);
+        org.version = intAt(q, 23);
         q.finish();
 
         QSqlQuery a =
@@ -872,7 +891,7 @@ void loadOrgFromDB(int list_id, int subDiv_id, TTheList &org, Progress &progress
                         QStringLiteral("SELECT s.subdiv_id, s.num, s.name, s.sectionName, s.sectionDiscr, "
                                        "s.discription, s.attDate, s.specDate, s.address, s.nav1Beg, s.nav1End, "
                                        "s.nav2Beg, s.nav2End, s.ot1Beg, s.ot1End, s.ot2Beg, s.ot2End, "
-                                       "s.manufactureName, s.manufactureDiscr, s.byNameList_type "
+                                       "s.manufactureName, s.manufactureDiscr, s.byNameList_type, s.version "
                                        "FROM Subdivision s") +
                             scope + kSubdivisionOrder);
         bindScope(q);
@@ -895,6 +914,7 @@ void loadOrgFromDB(int list_id, int subDiv_id, TTheList &org, Progress &progress
             s.manufName = q.textAt(17);
             s.manufDiscr = q.textAt(18);
             s.byNameListType = q.textAt(19);
+            s.version = int(q.integerAt(20));
             subdivAt.insert(s.subdiv_id, int(org.subdiv.size()));
             org.subdiv.push_back(std::move(s));
         }

@@ -12,7 +12,8 @@ QString subdivisionsQueryText(SubdivOrder order)
         QStringLiteral("SELECT * FROM (SELECT s.subdiv_id AS subdiv_id, s.num AS num, s.name AS name,\n"
                        "coalesce(s.sectionName, '') COLLATE RU_NOCASE AS ss,\n"
                        "(SELECT count(*) FROM ListPos p WHERE p.subdiv_id = s.subdiv_id) AS posCount,\n"
-                       "(SELECT count(*) FROM Employee e WHERE e.subdiv_id = s.subdiv_id) AS emplCount\n"
+                       "(SELECT count(*) FROM Employee e WHERE e.subdiv_id = s.subdiv_id) AS emplCount,\n"
+                       "s.version AS version\n"
                        "FROM Subdivision AS s WHERE s.list_id = ?) AS s2\n");
     QString orderBy;
     switch (order) {
@@ -33,7 +34,7 @@ QList<SubdivRow> subdivisions(int listId, SubdivOrder order)
     QList<SubdivRow> rows;
     while (dbNext(q))
         rows.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
-                     q.value(4).toInt(), q.value(5).toInt()});
+                     q.value(4).toInt(), q.value(5).toInt(), q.value(6).toInt()});
     return rows;
 }
 

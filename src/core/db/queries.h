@@ -16,6 +16,7 @@ struct SubdivRow {
     QString ss; // section name, empty when there is none
     int posCount = 0;
     int emplCount = 0;
+    int version = 0; // the subdivision's row version when the table was read
 };
 
 // The orders the subdivision table can be sorted in. Default: by name and section.

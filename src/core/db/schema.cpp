@@ -14,6 +14,8 @@ QString varchar(int size)
 
 const QString kInteger = QStringLiteral("INTEGER");
 const QString kNumber = QStringLiteral("REAL");
+// The row version of a list or a subdivision (rowversion.h); rows of older files start at 0.
+const QString kRowVersion = QStringLiteral("INTEGER NOT NULL DEFAULT 0");
 
 std::vector<Column> periodPairs()
 {
@@ -40,6 +42,7 @@ std::vector<Table> makeTables()
     list.columns.push_back({QStringLiteral("director_id"), kInteger});
     list.columns.push_back({QStringLiteral("boss_OK_id"), kInteger});
     list.columns.push_back({QStringLiteral("boss_PK_id"), kInteger});
+    list.columns.push_back({QStringLiteral("version"), kRowVersion});
     t.push_back(list);
 
     t.push_back({QStringLiteral("Org_ActType"),
@@ -65,6 +68,7 @@ std::vector<Table> makeTables()
                    {QStringLiteral("byNameList_type"), varchar(20)}};
     for (auto &c : periodPairs())
         sub.columns.push_back(c);
+    sub.columns.push_back({QStringLiteral("version"), kRowVersion});
     t.push_back(sub);
 
     t.push_back({QStringLiteral("Subdiv_ActType"),

@@ -11,8 +11,9 @@
 namespace Schema {
 
 // The version written into PRAGMA user_version of a file that has every column below. A file with a
-// lower version goes through the upgrade steps once (maintenance.h).
-inline constexpr int kVersion = 1;
+// lower version goes through the upgrade steps once (maintenance.h). 2: the row versions of List
+// and Subdivision.
+inline constexpr int kVersion = 2;
 
 struct Column {
     QString name;

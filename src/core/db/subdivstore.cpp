@@ -3,6 +3,7 @@
 #include "app/error.h"
 #include "db/bulkstatement.h"
 #include "db/database.h"
+#include "db/rowversion.h"
 
 #include <QSet>
 
@@ -85,7 +86,7 @@ private:
     BulkStatement fInsert, fUpdate, fDelete;
 };
 
-void writeSubdivision(const SubdivRow &s, int &subdivId)
+void writeSubdivision(const SubdivRow &s, int &subdivId, int &version)
 {
     const QVariantList values{
         s.num,     s.name,    s.discription,     s.attDate,          s.specDate,    s.address,
@@ -95,19 +96,31 @@ void writeSubdivision(const SubdivRow &s, int &subdivId)
                                         "nav2Beg, nav2End, ot1Beg, ot1End, ot2Beg, ot2End, manufactureName, "
                                         "manufactureDiscr, sectionName, sectionDiscr");
     if (subdivId == -1) {
-        subdivId = int(dbInsert(QStringLiteral("INSERT INTO Subdivision (") + cols +
-                                    QStringLiteral(", list_id) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-                                QVariantList(values) << s.list_id));
+        // The list row is held (not changed) until the commit, so that a list deleted meanwhile gets
+        // no subdivision and two new subdivisions of one list are checked for their number one
+        // after the other.
+        if (dbExec(QStringLiteral("UPDATE List SET version = version WHERE list_id = ?"), {s.list_id})
+                .numRowsAffected() != 1)
+            throw RowVersion::StaleError(RowVersion::StaleError::Kind::List, true, RowVersion::kListGone);
+        if (subdivisionExists(s.list_id, s.num, s.sectionName, -1))
+            throw SubdivisionTaken();
+        subdivId =
+            int(dbInsert(QStringLiteral("INSERT INTO Subdivision (") + cols +
+                             QStringLiteral(", list_id, version) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,0)"),
+                         QVariantList(values) << s.list_id));
+        version = 0;
         return;
     }
+    // First the version: it holds the row against every other writer until the commit.
+    version = RowVersion::claimSubdivision(subdivId, s.version);
+    if (subdivisionExists(s.list_id, s.num, s.sectionName, subdivId))
+        throw SubdivisionTaken();
     QStringList sets;
     for (const QString &c : cols.split(QStringLiteral(", ")))
         sets << c + QStringLiteral("=?");
-    QSqlQuery q = dbExec(QStringLiteral("UPDATE Subdivision SET ") + sets.join(QStringLiteral(", ")) +
-                             QStringLiteral(" WHERE subdiv_id=?"),
-                         QVariantList(values) << subdivId);
-    if (q.numRowsAffected() <= 0)
-        throw SomratError(QStringLiteral("Подразделение с кодом %1 не найдено в базе данных").arg(subdivId));
+    dbExec(QStringLiteral("UPDATE Subdivision SET ") + sets.join(QStringLiteral(", ")) +
+               QStringLiteral(" WHERE subdiv_id=?"),
+           QVariantList(values) << subdivId);
 }
 
 void writeActivities(int subdivId, const QStringList &chosen)
@@ -133,7 +146,7 @@ SaveResult saveSubdivision(const SaveRequest &r)
     SaveResult out;
     {
         int subdivId = r.subdiv.subdiv_id;
-        writeSubdivision(r.subdiv, subdivId);
+        writeSubdivision(r.subdiv, subdivId, out.version);
         out.subdiv_id = subdivId;
         writeActivities(subdivId, r.subdiv.actTypes);
 

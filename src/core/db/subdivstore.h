@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/error.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -30,6 +32,7 @@ struct Basis {
 struct SubdivRow {
     int subdiv_id = -1;
     int list_id = -1;
+    int version = 0; // the version the editor opened (ignored for a new subdivision)
     QString num, name, discription, address;
     QVariant attDate, specDate;
     QString nav1Beg, nav1End, nav2Beg, nav2End, ot1Beg, ot1End, ot2Beg, ot2End;
@@ -73,6 +76,7 @@ struct SaveRequest {
 // The keys the written rows have now, in the order of the request.
 struct SaveResult {
     int subdiv_id = -1;
+    int version = 0;                           // the subdivision's version after the save
     std::vector<std::array<int, 4>> positions; // position_id, then the three basis ids (-1: none)
     std::vector<int> employees;
     std::vector<std::array<int, 4>> periods; // period_id, then the three basis ids
@@ -82,6 +86,14 @@ struct SaveResult {
 // positions, employees and work periods with their basis records slot by slot. Nothing stays
 // written when anything fails (SomratError with the engine's message); the request is not changed,
 // so the caller keeps its keys as they were and may save again.
+// The subdivision's version must still be the one of the request (someone else saved in between:
+// RowVersion::StaleError), and its number and section must be free in the list at the moment of
+// writing (SubdivisionTaken); a new subdivision needs its list to be there still (StaleError).
+struct SubdivisionTaken : SomratError {
+    SubdivisionTaken()
+        : SomratError(QStringLiteral("Запись о подразделении с таким номером и таким участком уже существует!"))
+    {}
+};
 SaveResult saveSubdivision(const SaveRequest &request);
 
 } // namespace SubdivStore

@@ -4,6 +4,7 @@
 #include "db/columntext.h"
 #include "db/database.h"
 #include "db/liststore.h"
+#include "db/rowversion.h"
 #include "db/sqlfunctions.h"
 
 namespace WizardStore {
@@ -79,6 +80,7 @@ void storePeriod(const TEmployee &empl, TWorkPeriod &period)
 void deletePeriod(int periodId)
 {
     DbWriteTransaction tr;
+    RowVersion::touchSubdivisionOfPeriod(periodId);
     dbExec(QStringLiteral("DELETE FROM PrivilegeBasis WHERE period_id=?"), {periodId});
     dbExec(QStringLiteral("DELETE FROM WorkPeriod WHERE period_id=?"), {periodId});
     tr.commit();
@@ -87,6 +89,7 @@ void deletePeriod(int periodId)
 void deleteEmployee(int emplId)
 {
     DbWriteTransaction tr;
+    RowVersion::touchSubdivisionOfEmployee(emplId);
     dbExec(QStringLiteral("DELETE FROM PrivilegeBasis WHERE period_id IN (SELECT period_id FROM WorkPeriod WHERE "
                           "empl_id=?)"),
            {emplId});
@@ -98,6 +101,7 @@ void deleteEmployee(int emplId)
 void deletePosition(int positionId)
 {
     DbWriteTransaction tr;
+    RowVersion::touchSubdivisionOfPosition(positionId);
     dbExec(QStringLiteral("DELETE FROM PrivilegeBasis WHERE position_id=?"), {positionId});
     dbExec(QStringLiteral("DELETE FROM ListPos WHERE position_id=?"), {positionId});
     tr.commit();

@@ -217,6 +217,7 @@ void TSubdivisionEditor::open()
         fPos.reset();
         fNl.reset();
         fStoredBasis.clear();
+        fVersion = 0;
         updateFactColumns();
         needUpdate = false;
         takeTableSnapshot();
@@ -309,6 +310,7 @@ void TSubdivisionEditor::loadSubOnFormFromDB(const TTheList &list)
         needUpdate = false;
         return;
     }
+    fVersion = s->version;
     auto set = [this](CardField f, const QString &v) { fCard[size_t(f)] = v; };
     set(CardField::Num, s->num);
     set(CardField::Name, s->name);

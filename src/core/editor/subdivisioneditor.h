@@ -250,6 +250,8 @@ public:
     // confirmed, a cell that must be a number or a date and is not, number and section already used)
     // and then every changed row in one transaction. False when refused or failed: nothing is
     // written then and the editor keeps its keys, so the next save writes every row once.
+    // When another user saved the subdivision since this editor read it, the save is refused and
+    // the user is offered to open it again (the edits are dropped only when the user agrees).
     bool saveSubdivision();
     // "Сохранить": saveSubdivision, then the snapshot, needUpdate and a fresh load of the list.
     bool save();
@@ -273,6 +275,10 @@ public:
     // successful save: a card field, a cell, a row added or removed, a dismissal mark. Changes the
     // opening itself makes (its check) do not count.
     bool isModified() const { return fModified; }
+
+    // The stored version of the subdivision as this editor last read or wrote it: a save is refused
+    // when the stored one has moved on (another user saved).
+    int version() const { return fVersion; }
 
 signals:
     void cardFieldChanged(CardField field);
@@ -326,4 +332,5 @@ private:
     bool fShowFact = false;
     bool fPostListStale = true;
     bool fModified = false;
+    int fVersion = 0;
 };

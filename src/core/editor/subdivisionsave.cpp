@@ -3,6 +3,7 @@
 #include "app/datetext.h"
 #include "app/error.h"
 #include "db/liststore.h"
+#include "db/rowversion.h"
 #include "db/subdivstore.h"
 #include "editor/classifiers.h"
 #include "editor/subdivisioneditor.h"
@@ -118,6 +119,7 @@ bool TSubdivisionEditor::saveSubdivision()
     SubdivStore::SubdivRow &sd = req.subdiv;
     sd.subdiv_id = currSubdiv_id;
     sd.list_id = org.list_id;
+    sd.version = fVersion;
     sd.num = card(CardField::Num);
     sd.name = card(CardField::Name);
     sd.discription = card(CardField::Discription);
@@ -248,6 +250,23 @@ bool TSubdivisionEditor::saveSubdivision()
     SubdivStore::SaveResult res;
     try {
         res = SubdivStore::saveSubdivision(req);
+    } catch (const RowVersion::StaleError &e) {
+        // Another user saved (or deleted) the subdivision since it was read here. Nothing was
+        // written; the edits stay on screen unless the user chooses to read the stored data again.
+        fProgress.hide();
+        if (e.gone()) {
+            fUi.error(e.message());
+            return false;
+        }
+        if (fUi.askReopen(e.message() + QStringLiteral("\n\rОткрыть подразделение заново? Изменения, внесенные "
+                                                       "после последнего сохранения, будут потеряны."))) {
+            open();
+            // The main window shows what the other user stored.
+            needUpdate = true;
+        }
+        return false;
+    } catch (const SubdivStore::SubdivisionTaken &e) {
+        return refuse(e.message());
     } catch (const SomratError &e) {
         // Nothing was written and no key was touched: the next save starts from the same state.
         return refuse(QStringLiteral("Подразделение не сохранено:\n\r") + e.message());
@@ -256,6 +275,7 @@ bool TSubdivisionEditor::saveSubdivision()
     // Committed: the rows take their keys, and what was deleted is gone for good (a later save must
     // not delete again, the keys may have been given to new rows by then).
     currSubdiv_id = res.subdiv_id;
+    fVersion = res.version;
     auto remember = [this](const std::array<SubdivStore::Basis, 3> &given, const std::array<int, 3> &ids) {
         for (size_t k = 0; k < 3; ++k) {
             if (given[k].id != -1)

@@ -55,6 +55,7 @@ public:
     };
 
     int list_id = -1;
+    int version = 0; // the stored version of the card when it was read (db/rowversion.h)
     QString listType;
     int coordIndex = 0; // 0 "Нет", 1 "Да", -1 none chosen
     QString year;

@@ -77,11 +77,11 @@ std::unique_ptr<TOfficial> copyOfficial(const std::unique_ptr<TOfficial> &o)
 } // namespace
 
 TTheList::TTheList(const TTheList &other)
-    : TPeriodPairs(other), list_id(other.list_id), accPK(other.accPK), date(other.date), year(other.year),
-      period(other.period), isProgrTotal(other.isProgrTotal), checkStatus(other.checkStatus), listType(other.listType),
-      num(other.num), name(other.name), orgType(other.orgType), discript(other.discript), address(other.address),
-      actTypes(other.actTypes), dir(copyOfficial(other.dir)), bossOK(copyOfficial(other.bossOK)),
-      bossPK(copyOfficial(other.bossPK)), subdiv(other.subdiv)
+    : TPeriodPairs(other), list_id(other.list_id), version(other.version), accPK(other.accPK), date(other.date),
+      year(other.year), period(other.period), isProgrTotal(other.isProgrTotal), checkStatus(other.checkStatus),
+      listType(other.listType), num(other.num), name(other.name), orgType(other.orgType), discript(other.discript),
+      address(other.address), actTypes(other.actTypes), dir(copyOfficial(other.dir)),
+      bossOK(copyOfficial(other.bossOK)), bossPK(copyOfficial(other.bossPK)), subdiv(other.subdiv)
 {}
 
 TTheList &TTheList::operator=(const TTheList &other)

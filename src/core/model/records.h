@@ -122,6 +122,7 @@ public:
 class TSubdivision : public TPeriodPairs {
 public:
     int subdiv_id = -1;
+    int version = 0; // the stored row version when loaded (db/rowversion.h)
     QString num;
     QString name;
     QString discript;
@@ -144,6 +145,7 @@ public:
 class TTheList : public TPeriodPairs {
 public:
     int list_id = -1;
+    int version = 0; // the stored version of the list card when loaded (db/rowversion.h)
     int accPK = 0;
     QString date;
     QString year;

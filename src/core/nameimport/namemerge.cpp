@@ -4,6 +4,7 @@
 #include "app/error.h"
 #include "db/database.h"
 #include "db/namestore.h"
+#include "db/rowversion.h"
 #include "nameimport/nsxml.h"
 
 #include <QHash>
@@ -167,6 +168,7 @@ NameLoadResult loadNameLists(QList<TNameListOnSubdiv> &subdivs, const QString &y
                     continue;
                 auto employees = store.employeesByNumber(sub.SubdivId);
                 QHash<QString, QList<NameStore::PositionBasis>> positions;
+                bool touched = false;
                 for (TEmplData &e : sub.EmplDatas) {
                     current = &e;
                     e.Start = yearDate(e.Start, year, QStringLiteral("Дата начала периода"));
@@ -209,6 +211,13 @@ NameLoadResult loadNameLists(QList<TNameListOnSubdiv> &subdivs, const QString &y
                         pos = positions.insert(listKey, store.positionBases(sub.SubdivId, e.ListCode));
                     e.Profession = matchProfession(pos.value(), e.Profession, codes);
 
+                    if (!touched) {
+                        // Before the subdivision's first new row: an editor that has it open must not
+                        // write over the import, and a subdivision deleted meanwhile gets nothing.
+                        if (!RowVersion::touchSubdivision(sub.SubdivId))
+                            throw SomratError(RowVersion::kListChanged);
+                        touched = true;
+                    }
                     NameStore::NewPeriod p;
                     p.empl_id = emplId;
                     p.begDate = e.Start;
