@@ -48,7 +48,15 @@ void dropPending(pg_conn *pg)
     QMutexLocker lock(&gDropMutex);
     for (auto it = gToDrop.begin(); it != gToDrop.end();) {
         if (it->first == pg) {
-            PQclear(PQexec(pg, ("DEALLOCATE " + it->second).constData()));
+            // The handle may belong to a later connection that took over the closed one's address:
+            // a statement it never prepared must not be dropped there (the failed DEALLOCATE would
+            // abort that connection's transaction). Our names are unique within the process.
+            PGresult *known =
+                PQexec(pg, ("SELECT 1 FROM pg_prepared_statements WHERE name = '" + it->second + "'").constData());
+            const bool exists = known && PQresultStatus(known) == PGRES_TUPLES_OK && PQntuples(known) > 0;
+            PQclear(known);
+            if (exists)
+                PQclear(PQexec(pg, ("DEALLOCATE " + it->second).constData()));
             it = gToDrop.erase(it);
         } else {
             ++it;
