@@ -3,8 +3,8 @@
 //   - preparing its data (prepareNameListReport) against loading the same list with loadOrgFromDB;
 //   - writing its PDF (thousands of pages) against preparing the data.
 // The best of the rounds counts. Then the peak memory and time of `somrat-cli report nameList … -o`
-// for a PDF, an HTML and an ODT file, each in a process of its own (the ODT stopped after ten
-// minutes: a word-processor file of the whole list is one document in memory).
+// for a PDF, an HTML and an ODT file, each in a process of its own (each stopped after half an hour,
+// so that a run always ends).
 //
 //   bench_report [ROUNDS [SUBDIVS [--no-cli]]]   (defaults 2, 200)
 //
@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
@@ -67,12 +68,23 @@ TTheList header(int listId)
     return org;
 }
 
-double timePrepare(const TTheList &org, TReportManager &report)
+// Processor time of this process: on a machine shared with others it varies far less than the
+// wall-clock time.
+double cpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+double timePrepare(const TTheList &org, TReportManager &report, double *cpu)
 {
     QElapsedTimer t;
     t.start();
+    const double c = cpuSeconds();
     SilentProgress p;
     report.prepareNameListReport(org, QStringLiteral("name"), QStringLiteral("staff"), p);
+    *cpu = cpuSeconds() - c;
     return bench::seconds(t);
 }
 
@@ -91,14 +103,16 @@ TReportManager part(const TReportManager &all, int subdivs)
     return r;
 }
 
-double timePdf(const TReportManager &report, const QString &file, int *pages)
+double timePdf(const TReportManager &report, const QString &file, int *pages, double *cpu)
 {
     QElapsedTimer t;
     t.start();
+    const double c = cpuSeconds();
     TReportRenderer render(report, QDir(binDir()).filePath(QStringLiteral("templates")));
     SilentProgress p;
     render.writePdf(file, &p);
     *pages = render.pageCount();
+    *cpu = cpuSeconds() - c;
     return bench::seconds(t);
 }
 
@@ -168,7 +182,7 @@ int main(int argc, char *argv[])
                               QString::fromLocal8Bit(store.readAllStandardError()));
         const int listId = store.readAllStandardOutput().trimmed().toInt();
 
-        double bestLoad = 1e9, bestPrepare = 1e9, bestPdf = 1e9;
+        double bestLoad = 1e9, bestPrepare = 1e9, bestPdf = 1e9, cpuPrepare = 1e9, cpuPdf = 1e9;
         int pages = 0;
         qint64 rows = 0, pdfRows = 0;
         {
@@ -178,12 +192,15 @@ int main(int argc, char *argv[])
             for (int r = 0; r < rounds; ++r) {
                 bestLoad = std::min(bestLoad, timeLoad(listId));
                 TReportManager report;
-                bestPrepare = std::min(bestPrepare, timePrepare(org, report));
+                double cpu = 0;
+                bestPrepare = std::min(bestPrepare, timePrepare(org, report, &cpu));
+                cpuPrepare = std::min(cpuPrepare, cpu);
                 rows = report.fDataReport2.count();
                 const TReportManager some = subdivs < report.fDataReport1.count() ? part(report, subdivs) : TReportManager();
                 const TReportManager &pdf = subdivs < report.fDataReport1.count() ? some : report;
                 pdfRows = pdf.fDataReport2.count();
-                bestPdf = std::min(bestPdf, timePdf(pdf, out.filePath(QStringLiteral("big.pdf")), &pages));
+                bestPdf = std::min(bestPdf, timePdf(pdf, out.filePath(QStringLiteral("big.pdf")), &pages, &cpu));
+                cpuPdf = std::min(cpuPdf, cpu);
             }
         }
         std::printf("prepare name list %.2f s  baseline (loadOrgFromDB) %.2f s  ratio %.2f  (%lld rows)\n", bestPrepare,
@@ -199,12 +216,16 @@ int main(int argc, char *argv[])
             std::printf("name list PDF %.2f s  baseline (prepare) %.2f s  ratio %.2f  (%d pages)\n", bestPdf,
                         bestPrepare, bestPdf / bestPrepare, pages);
         }
+        const double cpuScale = double(rows) / double(std::max<qint64>(pdfRows, 1));
+        std::printf("name list PDF processor time %.2f s  baseline (prepare) %.2f s  ratio %.2f  (processor time of "
+                    "this process, %s)\n",
+                    cpuPdf * cpuScale, cpuPrepare, cpuPdf * cpuScale / cpuPrepare,
+                    pdfRows < rows ? "scaled to the whole list" : "whole list");
         if (!cli)
             return 0;
 
-        // The ODT is one document of the whole list, held in memory: it gets a time limit.
         for (const char *ext : {"pdf", "html", "odt"}) {
-            const double limit = QByteArray(ext) == "odt" ? 600 : 1e9;
+            const double limit = 1800;
             const ChildRun c =
                 runCli(home.path(), listId, out.filePath(QStringLiteral("cli.") + QString::fromLatin1(ext)), limit);
             if (c.finished)

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstring>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +25,7 @@ private slots:
     void dateTexts();
     void numberTexts_data();
     void numberTexts();
+    void numberTextsAsLocale();
     void folderWritable();
     void fileLocked();
     void stringHelpers();
@@ -175,6 +178,24 @@ void TestAppServices::numberTexts()
     QCOMPARE(v.has_value(), valid);
     if (valid)
         QCOMPARE(*v, value);
+}
+
+void TestAppServices::numberTextsAsLocale()
+{
+    // Plain decimals are read by hand: the values, down to the sign of zero, are the locale's.
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator);
+    for (const char *text : {"0", "-0", "7", "-12", "0.5", "0.1", "-0.30000000000000004", "123456789012345",
+                             "1234567890123456", "3.14159265358979", "999999999999999.9", "0.000000000000001", "00",
+                             "007", "5.", ".5", "-.5", "1.2.3", "1e3", "-", "+1", "0x10", "٣"}) {
+        const QString t = QString::fromUtf8(text);
+        bool ok = false;
+        const double expected = c.toDouble(t, &ok);
+        const auto v = NumberText::parse(t);
+        QVERIFY2(v.has_value() == ok, text);
+        if (ok)
+            QVERIFY2(std::memcmp(&*v, &expected, sizeof expected) == 0, text);
+    }
 }
 
 void TestAppServices::folderWritable()

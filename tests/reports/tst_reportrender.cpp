@@ -1,4 +1,5 @@
 #include "app/error.h"
+#include "reports/odtassembler.h"
 #include "reports/reportrender.h"
 #include "testhome.h"
 
@@ -9,6 +10,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 namespace {
@@ -62,6 +64,11 @@ QString pdfText(const QString &file, int page = 0)
     p.start(QStringLiteral("pdftotext"), args);
     if (!p.waitForFinished(60000))
         return {};
+    // A damaged file (wrong offsets, broken objects) is read all the same, with complaints: those
+    // fail the checks on its text.
+    const QByteArray complaints = p.readAllStandardError();
+    if (!complaints.isEmpty())
+        return QStringLiteral("pdftotext: ") + QString::fromUtf8(complaints);
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
@@ -195,15 +202,56 @@ void TestReportRender::manyPagesContinue()
     const QString text = pdfText(pdf);
     QVERIFY(text.contains(QStringLiteral("Страница %1").arg(pages)));
     QVERIFY(!text.contains(QStringLiteral("Страница %1").arg(pages + 1)));
-    qsizetype at = 0;
-    for (int g = 1; g <= 14; ++g)
-        for (int e = 0; e < 12; ++e) {
-            const QRegularExpression re(QStringLiteral("Работник %1-%2(?!\\d)").arg(g).arg(e));
-            const auto m = re.match(text, at);
-            QVERIFY2(m.hasMatch(), qPrintable(QStringLiteral("%1-%2").arg(g).arg(e)));
-            QVERIFY2(!re.match(text, m.capturedEnd()).hasMatch(), qPrintable(QStringLiteral("twice %1-%2").arg(g).arg(e)));
-            at = m.capturedEnd();
+    const auto everyoneOnceInOrder = [](const QString &text) {
+        qsizetype at = 0;
+        for (int g = 1; g <= 14; ++g)
+            for (int e = 0; e < 12; ++e) {
+                const QRegularExpression re(QStringLiteral("Работник %1-%2(?!\\d)").arg(g).arg(e));
+                const auto m = re.match(text, at);
+                QVERIFY2(m.hasMatch(), qPrintable(QStringLiteral("%1-%2").arg(g).arg(e)));
+                QVERIFY2(!re.match(text, m.capturedEnd()).hasMatch(),
+                         qPrintable(QStringLiteral("twice %1-%2").arg(g).arg(e)));
+                at = m.capturedEnd();
+            }
+    };
+    everyoneOnceInOrder(text);
+    if (QTest::currentTestFailed())
+        return;
+
+    // The ODT is assembled from a document per chunk: one well-formed content.xml with every employee
+    // once and in order, and every style that the text names defined, once.
+    const QString odt = out.filePath(QStringLiteral("x.odt"));
+    render.write(odt);
+    QFile odtFile(odt);
+    QVERIFY(odtFile.open(QIODevice::ReadOnly));
+    const QByteArray zip = odtFile.readAll();
+    QCOMPARE(zip.mid(30, 8), QByteArray("mimetype")); // first, stored, as readers expect
+    QXmlStreamReader xml(TOdtAssembler::zipEntry(zip, "content.xml"));
+    QSet<QString> defined;
+    QStringList used;
+    QString odtText;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isCharacters())
+            odtText += xml.text().toString() + QLatin1Char(' ');
+        if (!xml.isStartElement())
+            continue;
+        for (const QXmlStreamAttribute &a : xml.attributes()) {
+            if (a.qualifiedName() == QLatin1String("style:name")) {
+                QVERIFY2(!defined.contains(a.value().toString()), qPrintable(a.value().toString()));
+                defined.insert(a.value().toString());
+            } else if (a.name().endsWith(QLatin1String("style-name"))) {
+                used << a.value().toString();
+            }
         }
+    }
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    QVERIFY(used.size() > 100);
+    for (const QString &name : std::as_const(used))
+        QVERIFY2(defined.contains(name), qPrintable(name));
+    everyoneOnceInOrder(odtText);
+    if (QTest::currentTestFailed())
+        return;
 
     QImage img(400, 600, QImage::Format_RGB32);
     img.fill(Qt::white);

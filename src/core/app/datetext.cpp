@@ -1,5 +1,7 @@
 #include "app/datetext.h"
 
+#include <charconv>
+
 #include <QLocale>
 
 namespace DateText {
@@ -87,9 +89,44 @@ namespace NumberText {
 
 std::optional<double> parse(const QString &text)
 {
-    // No group separators: "1,000" is a typo of a decimal comma here, not a thousand.
-    QLocale c = QLocale::c();
-    c.setNumberOptions(QLocale::RejectGroupSeparator);
+    // The usual cell, a plain decimal such as "0.5" or "-12" of a few digits, is read by hand; the
+    // value is the same, both readings round correctly. Anything else goes through the locale.
+    {
+        const qsizetype n = text.size();
+        char plain[24];
+        bool ok = n > 0 && n < qsizetype(sizeof plain);
+        qsizetype i = 0, digits = 0, point = -1;
+        if (ok && text[0] == QLatin1Char('-'))
+            ++i;
+        const qsizetype first = i;
+        for (; ok && i < n; ++i) {
+            const char16_t c = text[i].unicode();
+            if (c >= u'0' && c <= u'9') {
+                ++digits;
+            } else if (c == u'.' && point < 0 && i > first) {
+                point = i;
+            } else {
+                ok = false;
+            }
+            plain[i] = char(c);
+        }
+        // No leading zero before another digit, a digit after the point, at most 15 digits.
+        ok = ok && digits > 0 && digits <= 15 && point != n - 1 &&
+             !(text[first] == QLatin1Char('0') && first + 1 < n && text[first + 1] != QLatin1Char('.'));
+        if (ok) {
+            double v = 0;
+            const auto r = std::from_chars(plain, plain + n, v);
+            if (r.ec == std::errc() && r.ptr == plain + n)
+                return v;
+        }
+    }
+    // No group separators: "1,000" is a typo of a decimal comma here, not a thousand. One locale
+    // for every call: the checks and the save read a number from every cell.
+    static const QLocale c = [] {
+        QLocale l = QLocale::c();
+        l.setNumberOptions(QLocale::RejectGroupSeparator);
+        return l;
+    }();
     bool ok = false;
     const double v = c.toDouble(text.trimmed(), &ok);
     if (!ok)

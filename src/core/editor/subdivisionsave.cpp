@@ -155,6 +155,12 @@ bool TSubdivisionEditor::saveSubdivision()
     };
 
     std::vector<int> posRows, emplRows, periodRows;
+    req.positions.reserve(size_t(fPos.trailingRow()));
+    posRows.reserve(size_t(fPos.trailingRow()));
+    req.employees.reserve(size_t(fNl.trailingRow()));
+    emplRows.reserve(size_t(fNl.trailingRow()));
+    req.periods.reserve(size_t(fNl.trailingRow()));
+    periodRows.reserve(size_t(fNl.trailingRow()));
     fProgress.setText(QStringLiteral("Сохранение позиций штатного рассписания..."));
     for (int r = 1; r < fPos.trailingRow(); ++r) {
         const TDBData *d = fPos.data(r);

@@ -2,6 +2,8 @@
 
 #include "app/error.h"
 #include "app/programfolder.h"
+#include "reports/odtassembler.h"
+#include "reports/pdfwriter.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
@@ -10,8 +12,8 @@
 #include <QFileInfo>
 #include <QGlyphRun>
 #include <QImage>
+#include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QTextBlock>
@@ -22,11 +24,13 @@
 #include <QTextFrame>
 #include <QTextLayout>
 #include <QTextTable>
+#include <QTransform>
 
 #include <ctemplate/template.h>
 #include <ctemplate/template_dictionary.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <list>
 #include <optional>
@@ -410,6 +414,12 @@ struct TReportRenderer::Impl {
         double height = 0; // down to the table's bottom edge, which the rows draw themselves
     };
     HeaderDoc header, lead, trail;
+    struct {
+        int master = -1;
+        int id = 0;
+        QTransform drawnWith;
+        const QPaintDevice *device = nullptr;
+    } headerForm; // the header as a PDF form
 
     // What stands on each page, in page order: filled by the pagination with detail rows.
     struct PageItem {
@@ -427,6 +437,9 @@ struct TReportRenderer::Impl {
     std::list<std::pair<int, std::unique_ptr<QTextDocument>>> segmentCache;
 
     explicit Impl(const TReportManager &r) : report(r) {}
+
+    void printTo(QPaintDevice &device, const std::function<void()> &newPage, Progress *progress, int fromPage,
+                 int toPage);
 
     QSizeF pageSize() const
     {
@@ -911,12 +924,24 @@ struct TReportRenderer::Impl {
         HeaderDoc &h = headerOf(master);
         p.save();
         p.translate(kMarginLeft * kMmToUnits, y);
+        // A PDF gets the header once per subdivision and places it on each of its pages.
+        if (headerForm.master == master && headerForm.device == p.device() &&
+            TPdfWriter::placeForm(p, headerForm.id, headerForm.drawnWith)) {
+            p.restore();
+            return;
+        }
+        const bool form = TPdfWriter::beginForm(p);
+        const QTransform drawnWith = p.combinedTransform();
         const QRectF area(-geo.tableBorder - 1, 0, contentWidth() + 2 * geo.tableBorder + 2, h.height);
         p.setClipRect(area);
         QAbstractTextDocumentLayout::PaintContext ctx;
         ctx.clip = area;
         ctx.palette.setColor(QPalette::Text, Qt::black);
         h.doc->documentLayout()->draw(&p, ctx);
+        if (form) {
+            headerForm = {master, TPdfWriter::endForm(p), drawnWith, p.device()};
+            TPdfWriter::placeForm(p, headerForm.id, drawnWith);
+        }
         p.restore();
     }
 
@@ -1065,6 +1090,8 @@ struct TReportRenderer::Impl {
             r.run.setGlyphIndexes(r.glyphs);
             r.run.setPositions(r.positions);
             r.run.setBoundingRect(QRectF());
+            if (TPdfWriter::drawGlyphRun(p, r.run, r.color))
+                continue;
             p.setPen(r.color);
             p.drawGlyphRun(QPointF(0, 0), r.run);
         }
@@ -1366,8 +1393,11 @@ void TReportRenderer::drawPage(QPainter &painter, int page, double dpi)
     painter.restore();
 }
 
-void TReportRenderer::print(QPagedPaintDevice &device, Progress *progress, int fromPage, int toPage)
+// Streams the pages onto a device; newPage() moves it to a new sheet.
+void TReportRenderer::Impl::printTo(QPaintDevice &device, const std::function<void()> &newPage, Progress *progress,
+                                    int fromPage, int toPage)
 {
+    headerForm = {}; // forms belong to one file
     const int first = fromPage > 0 ? fromPage - 1 : 0;
     const int last = toPage > 0 ? toPage - 1 : std::numeric_limits<int>::max();
     QPainter painter;
@@ -1375,7 +1405,7 @@ void TReportRenderer::print(QPagedPaintDevice &device, Progress *progress, int f
     int current = -1; // the sheet the painter is on
     const double scale = device.logicalDpiX() / kLayoutDpi;
     if (progress)
-        progress->setMaximum(d->report.fDataReport1.count());
+        progress->setMaximum(report.fDataReport1.count());
     // Moves the painter to a page; false when the page is not printed.
     auto onPage = [&](int page) {
         if (page < first || page > last)
@@ -1386,49 +1416,54 @@ void TReportRenderer::print(QPagedPaintDevice &device, Progress *progress, int f
             painter.scale(scale, device.logicalDpiY() / kLayoutDpi);
             begun = true;
         } else if (page != current) {
-            device.newPage();
+            newPage();
         }
         if (page != current)
-            d->drawFooter(painter, page);
+            drawFooter(painter, page);
         current = page;
         return true;
     };
-    if (d->fast()) {
-        d->walkFast(progress, [&](const Impl::PageItem &item, QTextDocument *doc,
-                                  const std::vector<Impl::RowLayout> *laid) {
+    if (fast()) {
+        walkFast(progress, [&](const PageItem &item, QTextDocument *doc,
+                                  const std::vector<RowLayout> *laid) {
             if (!onPage(item.page))
                 return;
             switch (item.kind) {
-            case Impl::PageItem::Segment:
-                d->drawChunkPage(painter, *doc, item.docPage, item.y);
+            case PageItem::Segment:
+                drawChunkPage(painter, *doc, item.docPage, item.y);
                 break;
-            case Impl::PageItem::Header:
-                d->drawHeader(painter, item.index, item.y);
+            case PageItem::Header:
+                drawHeader(painter, item.index, item.y);
                 break;
-            case Impl::PageItem::Lead:
-                d->drawLead(painter, item.index, item.y);
+            case PageItem::Lead:
+                drawLead(painter, item.index, item.y);
                 break;
-            case Impl::PageItem::Trail:
-                d->drawTrail(painter, item.index, item.y);
+            case PageItem::Trail:
+                drawTrail(painter, item.index, item.y);
                 break;
-            case Impl::PageItem::Rows:
-                d->drawRows(painter, *laid, item.y);
+            case PageItem::Rows:
+                drawRows(painter, *laid, item.y);
                 break;
             }
         });
     } else {
-        d->walk(progress, [&](QTextDocument &doc, const Impl::Chunk &c, int) {
+        walk(progress, [&](QTextDocument &doc, const Chunk &c, int) {
             for (int k = 0; k < c.pages; ++k)
                 if (onPage(c.startPage + k))
-                    d->drawChunkPage(painter, doc, k);
+                    drawChunkPage(painter, doc, k);
         });
     }
-    d->paginated = true;
+    paginated = true;
     if (!begun) {
         if (!painter.begin(&device))
             throw SomratError(QStringLiteral("не удалось начать вывод страниц"));
     }
     painter.end();
+}
+
+void TReportRenderer::print(QPagedPaintDevice &device, Progress *progress, int fromPage, int toPage)
+{
+    d->printTo(device, [&] { device.newPage(); }, progress, fromPage, toPage);
 }
 
 namespace {
@@ -1449,15 +1484,14 @@ void openFile(QSaveFile &f)
 
 void TReportRenderer::writePdf(const QString &file, Progress *progress)
 {
+    // The PDF is written by a writer of our own, a page at a time: fast for thousands of pages.
     QSaveFile f(file);
     openFile(f);
     {
-        QPdfWriter pdf(&f);
-        pdf.setResolution(600);
-        pdf.setCreator(QStringLiteral("Сомрат"));
-        pdf.setTitle(d->report.variableText(QStringLiteral("orgName")));
-        pdf.setPageLayout(pageLayout());
-        print(pdf, progress);
+        const QSizeF points = pageLayout().fullRect(QPageLayout::Point).size();
+        TPdfWriter pdf(f, points, d->report.variableText(QStringLiteral("orgName")), QStringLiteral("Сомрат"));
+        d->printTo(pdf, [&] { pdf.newPage(); }, progress, 0, 0);
+        pdf.finish();
     }
     commitFile(f);
 }
@@ -1485,27 +1519,30 @@ void TReportRenderer::writeHtml(const QString &file, Progress *progress)
 
 void TReportRenderer::writeOdt(const QString &file, Progress *progress)
 {
-    // A word-processor file is one document: the whole report is built in memory.
-    QTextDocument doc;
-    QTextCursor cursor(&doc);
+    // A few groups at a time become a small word-processor document; the assembler puts their text
+    // one after another into the file, so the whole report is never one document in memory.
+    TOdtAssembler odt;
     if (progress)
         progress->setMaximum(d->report.fDataReport1.count());
     for (const auto &c : d->chunks) {
-        cursor.movePosition(QTextCursor::End);
-        cursor.insertFragment(QTextDocumentFragment::fromHtml(d->fill(c)));
+        QByteArray piece;
+        {
+            QTextDocument doc;
+            QTextCursor cursor(&doc);
+            cursor.insertFragment(QTextDocumentFragment::fromHtml(d->fill(c)));
+            QBuffer buffer(&piece);
+            buffer.open(QIODevice::WriteOnly);
+            QTextDocumentWriter w(&buffer, "ODF");
+            if (!w.write(&doc))
+                throw SomratError(QStringLiteral("не удалось сформировать документ ODT"));
+        }
+        odt.addPiece(piece);
         if (progress)
             progress->setPosition(c.endMaster);
     }
-    // The zip writer closes its device when done, which a save file does not allow: the file is
-    // assembled in memory and written at once.
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    QTextDocumentWriter w(&buffer, "ODF");
-    if (!w.write(&doc))
-        throw SomratError(QStringLiteral("не удалось сформировать документ ODT"));
     QSaveFile f(file);
     openFile(f);
-    f.write(buffer.data());
+    odt.finish(f);
     commitFile(f);
 }
 
