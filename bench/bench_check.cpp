@@ -13,6 +13,7 @@
 #include "db/liststore.h"
 #include "model/basisrules.h"
 
+#include "benchutil.h"
 #include "biglist.h"
 
 #include <QCoreApplication>
@@ -77,9 +78,11 @@ long peakKiB()
 }
 
 // The child: one measurement in this process; prints "seconds peakKiB".
-int child(const QString &what, const QString &dir, int listId)
+int child(const QString &what, const QString &dir, int listId, bool onServer)
 {
     setProgramFolder(dir);
+    if (onServer)
+        setDbTargetOverride(bench::benchServer());
     TListDBModule db;
     loadBasisRules();
     SilentProgress progress;
@@ -100,9 +103,13 @@ int child(const QString &what, const QString &dir, int listId)
 }
 
 // Stores the two lists; prints their keys.
-int setup(const QString &dir)
+int setup(const QString &dir, bool onServer)
 {
     setProgramFolder(dir);
+    if (onServer) {
+        bench::clearServer(*bench::benchServer());
+        setDbTargetOverride(bench::benchServer());
+    }
     TListDBModule db;
     SilentProgress progress;
     TTheList big = biglist::makeList();
@@ -119,13 +126,14 @@ struct Run {
     long peak = 0;
 };
 
-Run measure(const QString &what, const QString &dir, int listId, int rounds)
+Run measure(const QString &what, const QString &dir, int listId, int rounds, bool onServer = false)
 {
     Run best;
     for (int i = 0; i < rounds; ++i) {
         QProcess p;
         p.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--child"), what, dir, QString::number(listId)});
+                {QStringLiteral("--child"), what, dir, QString::number(listId),
+                 onServer ? QStringLiteral("server") : QStringLiteral("file")});
         p.waitForFinished(-1);
         const QStringList parts = QString::fromLatin1(p.readAllStandardOutput()).split(QLatin1Char(' '));
         if (p.exitCode() != 0 || parts.size() != 2) {
@@ -145,10 +153,10 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     try {
-        if (args.size() == 5 && args[1] == QLatin1String("--child"))
-            return child(args[2], args[3], args[4].toInt());
-        if (args.size() == 3 && args[1] == QLatin1String("--setup"))
-            return setup(args[2]);
+        if (args.size() == 6 && args[1] == QLatin1String("--child"))
+            return child(args[2], args[3], args[4].toInt(), args[5] == QLatin1String("server"));
+        if (args.size() == 4 && args[1] == QLatin1String("--setup"))
+            return setup(args[2], args[3] == QLatin1String("server"));
 
         const int rounds = args.size() > 1 ? std::max(1, args[1].toInt()) : 3;
         QTemporaryDir tmp;
@@ -159,15 +167,19 @@ int main(int argc, char *argv[])
                 QFile::copy(QDir(bin).filePath(f), QDir(dir).filePath(f));
         // The lists are stored by a process of its own: the memory it takes is not counted in the
         // measurements (a child keeps the peak of the process it was started from).
-        QProcess setup;
-        setup.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--setup"), dir});
-        setup.waitForFinished(-1);
-        const QStringList ids = QString::fromLatin1(setup.readAllStandardOutput()).split(QLatin1Char(' '));
-        if (setup.exitCode() != 0 || ids.size() != 2) {
-            std::fprintf(stderr, "%s\n", setup.readAllStandardError().constData());
-            return 2;
-        }
-        const int bigId = ids[0].toInt(), wideId = ids[1].trimmed().toInt();
+        auto store = [&](bool onServer) -> std::pair<int, int> {
+            QProcess setup;
+            setup.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("--setup"), dir, onServer ? QStringLiteral("server") : QStringLiteral("file")});
+            setup.waitForFinished(-1);
+            const QStringList ids = QString::fromLatin1(setup.readAllStandardOutput()).split(QLatin1Char(' '));
+            if (setup.exitCode() != 0 || ids.size() != 2) {
+                std::fprintf(stderr, "%s\n", setup.readAllStandardError().constData());
+                std::exit(2);
+            }
+            return {ids[0].toInt(), ids[1].trimmed().toInt()};
+        };
+        const auto [bigId, wideId] = store(false);
         const Run load = measure(QStringLiteral("load"), dir, bigId, rounds);
         const Run check = measure(QStringLiteral("check"), dir, bigId, rounds);
         std::printf("whole-list check %.3f s  baseline loadOrgFromDB %.3f s  ratio %.2f\n", check.seconds,
@@ -178,6 +190,17 @@ int main(int argc, char *argv[])
         const Run wcheck = measure(QStringLiteral("check"), dir, wideId, rounds);
         std::printf("5000-employee subdivision check %.3f s  baseline loadOrgFromDB %.3f s  ratio %.2f\n",
                     wcheck.seconds, wload.seconds, wcheck.seconds / wload.seconds);
+        // SOMRAT_BENCH_DB: the same lists on a PostgreSQL server, against the file's figures above.
+        if (bench::benchServer()) {
+            const auto [serverBig, serverWide] = store(true);
+            (void)serverWide;
+            const Run sload = measure(QStringLiteral("load"), dir, serverBig, rounds, true);
+            const Run scheck = measure(QStringLiteral("check"), dir, serverBig, rounds, true);
+            std::printf("server loadOrgFromDB %.3f s  file %.3f s  ratio %.2f\n", sload.seconds, load.seconds,
+                        sload.seconds / load.seconds);
+            std::printf("server whole-list check %.3f s  file %.3f s  ratio %.2f\n", scheck.seconds, check.seconds,
+                        scheck.seconds / check.seconds);
+        }
     } catch (const SomratError &e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         return 2;

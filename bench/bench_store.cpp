@@ -4,6 +4,9 @@
 // of the rounds counts. Prints the times and each ratio to its baseline.
 //
 //   bench_store [ROUNDS]   (default 3)
+//
+// With SOMRAT_BENCH_DB=postgresql://... (an empty database the benchmark may clear) the store also
+// runs on that server each round, and the server's times are printed as ratios to the file's.
 
 #include "app/error.h"
 #include "app/logger.h"
@@ -214,13 +217,17 @@ struct Times {
     double load = 0;
 };
 
-// A fresh program folder with its own database for one side of one round.
+// A fresh program folder with its own database for one side of one round: the file, or the
+// emptied server database when one is given.
 class Home {
 public:
-    explicit Home(const QString &csv)
+    explicit Home(const QString &csv, const std::optional<DbTarget> &server = std::nullopt)
     {
         QFile::copy(csv, fDir.filePath(QStringLiteral("okpdtr.csv")));
         setProgramFolder(fDir.path());
+        if (server)
+            bench::clearServer(*server);
+        setDbTargetOverride(server);
         fDb = std::make_unique<TListDBModule>();
     }
 
@@ -229,9 +236,9 @@ private:
     std::unique_ptr<TListDBModule> fDb;
 };
 
-Times runStore(const QString &csv, const TTheList &source)
+Times runStore(const QString &csv, const TTheList &source, const std::optional<DbTarget> &server = std::nullopt)
 {
-    Home home(csv);
+    Home home(csv, server);
     TTheList org = source;
     SilentProgress progress;
     QElapsedTimer t;
@@ -278,13 +285,21 @@ int main(int argc, char *argv[])
         const TTheList source = makeList();
         std::printf("list: %d subdivisions, %d positions, %d employees, %d work periods; best of %d rounds\n", kSubdivs,
                     source.getPosCount(), source.getEmplCount(), source.getEmplCount() * kPeriods, rounds);
-        Times best{1e9, 1e9}, base{1e9, 1e9};
+        // SOMRAT_BENCH_DB: the same saving and loading on a PostgreSQL server, against the file.
+        const std::optional<DbTarget> server = bench::benchServer();
+        Times best{1e9, 1e9}, base{1e9, 1e9}, onServer{1e9, 1e9};
         for (int i = 0; i < rounds; ++i) {
             TLogger::instance().clearForTests();
             const Times b = runBaseline(csv, source);
             const Times s = runStore(csv, source);
             std::printf("round %d: baseline save %.3f s, load %.3f s; store save %.3f s, load %.3f s\n", i + 1, b.save,
                         b.load, s.save, s.load);
+            if (server) {
+                const Times p = runStore(csv, source, server);
+                std::printf("round %d: server save %.3f s, load %.3f s\n", i + 1, p.save, p.load);
+                onServer.save = std::min(onServer.save, p.save);
+                onServer.load = std::min(onServer.load, p.load);
+            }
             std::fflush(stdout);
             base.save = std::min(base.save, b.save);
             base.load = std::min(base.load, b.load);
@@ -293,6 +308,12 @@ int main(int argc, char *argv[])
         }
         std::printf("saveListToDB  %.3f s  baseline %.3f s  ratio %.2f\n", best.save, base.save, best.save / base.save);
         std::printf("loadOrgFromDB %.3f s  baseline %.3f s  ratio %.2f\n", best.load, base.load, best.load / base.load);
+        if (server) {
+            std::printf("server saveListToDB  %.3f s  file %.3f s  ratio %.2f\n", onServer.save, best.save,
+                        onServer.save / best.save);
+            std::printf("server loadOrgFromDB %.3f s  file %.3f s  ratio %.2f\n", onServer.load, best.load,
+                        onServer.load / best.load);
+        }
     } catch (const SomratError &e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         return 2;

@@ -3,13 +3,18 @@
 #pragma once
 
 #include "app/error.h"
+#include "db/dbtarget.h"
 
 #include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QString>
 
 #include <sqlite3.h>
 #include <sys/resource.h>
 
+#include <optional>
 #include <vector>
 
 namespace bench {
@@ -94,6 +99,41 @@ inline double peakMiB()
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return double(u.ru_maxrss) / 1024.0;
+}
+
+// The PostgreSQL database named by SOMRAT_BENCH_DB (an empty one the benchmark may clear), for the
+// runs that measure the same work on a server beside the file; nullopt when it is not set.
+inline std::optional<DbTarget> benchServer()
+{
+    const QString url = qEnvironmentVariable("SOMRAT_BENCH_DB");
+    if (url.isEmpty())
+        return std::nullopt;
+    QString error;
+    auto t = parseDbUrl(url, &error);
+    if (!t || !t->isServer())
+        throw SomratError(QStringLiteral("SOMRAT_BENCH_DB: ") + error);
+    return t;
+}
+
+// Empties the server database: a fresh one for each run, as a new file is.
+inline void clearServer(const DbTarget &t)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench_clear"));
+        db.setHostName(t.host);
+        if (t.port > 0)
+            db.setPort(t.port);
+        db.setDatabaseName(t.dbname);
+        db.setUserName(t.user);
+        if (!db.open())
+            throw SomratError(db.lastError().text());
+        QSqlQuery q(db);
+        for (const char *sql : {"SET client_min_messages TO warning", "DROP SCHEMA IF EXISTS public CASCADE",
+                                "CREATE SCHEMA public"})
+            if (!q.exec(QString::fromLatin1(sql)))
+                throw SomratError(q.lastError().text());
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench_clear"));
 }
 
 } // namespace bench

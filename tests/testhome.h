@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/programfolder.h"
+#include "testserver.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +21,7 @@ public:
         for (const QString &name : templates.entryList(QDir::Files))
             QFile::copy(templates.filePath(name), dir.filePath(QStringLiteral("templates/") + name));
         setProgramFolder(dir.path());
+        resetTestServerDatabase();
     }
     QString path() const { return dir.path(); }
     QString file(const QString &name) const { return dir.filePath(name); }

@@ -16,7 +16,7 @@ int runDeleteList(const QStringList &args)
         if (!deleteList(listId))
             return noSuchList(listId);
     } catch (const SomratError &e) {
-        cerr() << "Перечень " << listId << " не удален из базы данных " << databaseFilePath() << " (" << e.message()
+        cerr() << "Перечень " << listId << " не удален из базы данных " << databaseDescription() << " (" << e.message()
                << ')' << Qt::endl;
         return CliFailure;
     }

@@ -41,7 +41,7 @@ int runDump(const QStringList &args)
             return CliFailure;
         }
     } catch (const SomratError &e) {
-        cerr() << "Не удалось прочитать перечень " << listId << " из базы данных " << databaseFilePath() << " ("
+        cerr() << "Не удалось прочитать перечень " << listId << " из базы данных " << databaseDescription() << " ("
                << e.message() << ')' << Qt::endl;
         return CliFailure;
     }

@@ -30,7 +30,7 @@ int finish(qsizetype count)
 
 int failed(int listId, const SomratError &e)
 {
-    cerr() << "Не удалось выполнить поиск в перечне " << listId << " базы данных " << databaseFilePath() << " ("
+    cerr() << "Не удалось выполнить поиск в перечне " << listId << " базы данных " << databaseDescription() << " ("
            << e.message() << ')' << Qt::endl;
     return CliFailure;
 }

@@ -15,7 +15,7 @@ int runLists(const QStringList &args)
             cout() << l.list_id << '\t' << l.regNum << '\t' << l.lstYear << '\t' << l.periodText << '\t' << l.name
                    << '\n';
     } catch (const SomratError &e) {
-        cerr() << "Не удалось прочитать перечни из базы данных " << databaseFilePath() << " (" << e.message() << ')'
+        cerr() << "Не удалось прочитать перечни из базы данных " << databaseDescription() << " (" << e.message() << ')'
                << Qt::endl;
         return CliFailure;
     }

@@ -1,5 +1,6 @@
 #include "app/programfolder.h"
 #include "app/version.h"
+#include "db/dbtarget.h"
 #include "command.h"
 
 #include <QCoreApplication>
@@ -17,7 +18,8 @@ QList<CliCommand> &registry()
 
 void printUsage(QTextStream &out)
 {
-    out << "Использование: somrat-cli [--home ПАПКА] КОМАНДА [АРГУМЕНТЫ...]\n"
+    out << "Использование: somrat-cli [--home ПАПКА] [--db postgresql://ПОЛЬЗОВАТЕЛЬ@СЕРВЕР:ПОРТ/БАЗА] КОМАНДА "
+           "[АРГУМЕНТЫ...]\n"
         << "       somrat-cli --version | --help\n\n"
         << "Команды:\n";
     auto commands = cliCommands();
@@ -83,11 +85,11 @@ QByteArray commandName(int argc, char *argv[])
 {
     for (int i = 1; i < argc; ++i) {
         const QByteArray a(argv[i]);
-        if (a == "--home") {
+        if (a == "--home" || a == "--db") {
             ++i;
             continue;
         }
-        if (!a.startsWith("--home="))
+        if (!a.startsWith("--home=") && !a.startsWith("--db="))
             return a;
     }
     return {};
@@ -119,7 +121,10 @@ int main(int argc, char *argv[])
     QStringList args = app.arguments();
     args.removeFirst();
 
-    const QString folderError = initProgramFolder(args);
+    QString folderError = initProgramFolder(args);
+    // "--db URL" before the command picks the database of the run (a command may have its own).
+    if (const QString dbError = initDbTarget(args, true); folderError.isEmpty())
+        folderError = dbError;
 
     if (args.isEmpty()) {
         printUsage(cerr());

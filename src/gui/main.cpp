@@ -1,4 +1,5 @@
 #include "app/programfolder.h"
+#include "db/dbtarget.h"
 #include "application.h"
 #include "mainform.h"
 #include "qtui.h"
@@ -20,7 +21,9 @@ int main(int argc, char *argv[])
     QStringList args = app.arguments();
     args.removeFirst();
     QtUi ui;
-    const QString folderError = initProgramFolder(args);
+    QString folderError = initProgramFolder(args);
+    if (const QString dbError = initDbTarget(args); folderError.isEmpty())
+        folderError = dbError;
     if (!folderError.isEmpty()) {
         ui.error(folderError);
         return 2;

@@ -1,5 +1,7 @@
 #include "searchforms.h"
 
+#include <optional>
+
 #include "app/error.h"
 #include "app/ui.h"
 #include "db/database.h"
@@ -161,10 +163,16 @@ void TSearchFormBase::runSearch(std::function<void(const QSqlDatabase &)> work, 
 {
     const int generation = ++fGeneration;
     auto error = std::make_shared<QString>();
-    QThread *t = QThread::create([work = std::move(work), error, path = databaseFilePath()] {
+    const TListDBModule *module = TListDBModule::instance();
+    const DbTarget target = module ? module->target() : DbTarget();
+    QThread *t = QThread::create([work = std::move(work), error, path = databaseFilePath(), target] {
         try {
-            const DbFileConnection connection(path, true);
-            work(connection.db());
+            std::optional<DbFileConnection> connection;
+            if (target.isServer())
+                connection.emplace(target);
+            else
+                connection.emplace(path, true);
+            work(connection->db());
         } catch (const SomratError &e) {
             *error = e.message();
         } catch (const std::exception &e) {

@@ -12,7 +12,11 @@
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QApplication>
+#include <QFormLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -78,7 +82,11 @@ TParamForm::TParamForm(Ui &ui, QWidget *parent) : QDialog(parent), fUi(ui)
     gll->addWidget(ChkAutoDT);
     cl->addWidget(gList);
     cl->addStretch();
-    lDBPath = new QLabel(QStringLiteral("Путь к базе: ") + QDir::toNativeSeparators(databaseFilePath()), common);
+    const TListDBModule *module = TListDBModule::instance();
+    lDBPath = new QLabel(module && module->target().isServer()
+                             ? QStringLiteral("База данных: ") + module->target().describe()
+                             : QStringLiteral("Путь к базе: ") + QDir::toNativeSeparators(databaseFilePath()),
+                         common);
     lDBPath->setWordWrap(true);
     lDBPath->setTextInteractionFlags(Qt::TextSelectableByMouse);
     cl->addWidget(lDBPath);
@@ -106,6 +114,50 @@ TParamForm::TParamForm(Ui &ui, QWidget *parent) : QDialog(parent), fUi(ui)
     pl->addWidget(gFormat);
     pl->addStretch();
     pages->addTab(print, QStringLiteral("Печать"));
+
+    // Page "База данных"
+    auto *dbPage = new QWidget(pages);
+    auto *dl = new QVBoxLayout(dbPage);
+    auto *gDb = new QGroupBox(QStringLiteral("База данных"), dbPage);
+    auto *gdl = new QVBoxLayout(gDb);
+    rbDbFile = new QRadioButton(QStringLiteral("файл на этом компьютере (source.db в папке программы)"), gDb);
+    rbDbServer = new QRadioButton(QStringLiteral("общая база данных на сервере PostgreSQL"), gDb);
+    auto *dbGroup = new QButtonGroup(gDb);
+    dbGroup->addButton(rbDbFile);
+    dbGroup->addButton(rbDbServer);
+    gdl->addWidget(rbDbFile);
+    gdl->addWidget(rbDbServer);
+    auto *form = new QFormLayout;
+    eDbHost = new QLineEdit(gDb);
+    eDbHost->setPlaceholderText(QStringLiteral("localhost"));
+    sbDbPort = new QSpinBox(gDb);
+    sbDbPort->setRange(1, 65535);
+    sbDbPort->setValue(5432);
+    eDbName = new QLineEdit(gDb);
+    eDbUser = new QLineEdit(gDb);
+    form->addRow(QStringLiteral("Сервер:"), eDbHost);
+    form->addRow(QStringLiteral("Порт:"), sbDbPort);
+    form->addRow(QStringLiteral("База данных:"), eDbName);
+    form->addRow(QStringLiteral("Пользователь:"), eDbUser);
+    gdl->addLayout(form);
+    auto *testRow = new QHBoxLayout;
+    bDbTest = new QPushButton(QStringLiteral("Проверить подключение"), gDb);
+    bDbTest->setAutoDefault(false);
+    testRow->addWidget(bDbTest);
+    testRow->addStretch();
+    gdl->addLayout(testRow);
+    lDbTest = new QLabel(gDb);
+    lDbTest->setWordWrap(true);
+    lDbTest->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    gdl->addWidget(lDbTest);
+    dl->addWidget(gDb);
+    lDbNote = new QLabel(dbPage);
+    lDbNote->setWordWrap(true);
+    dl->addWidget(lDbNote);
+    dl->addStretch();
+    pages->addTab(dbPage, QStringLiteral("База данных"));
+    connect(rbDbServer, &QRadioButton::toggled, this, [this] { updateDbControls(); });
+    connect(bDbTest, &QPushButton::clicked, this, &TParamForm::bDbTestClick);
 
     auto *gExplain = new QGroupBox(QStringLiteral("Объяснение"), this);
     auto *el = new QVBoxLayout(gExplain);
@@ -165,6 +217,13 @@ TParamForm::TParamForm(Ui &ui, QWidget *parent) : QDialog(parent), fUi(ui)
             QStringLiteral("При печати поименного списка работники будут выводится в соответствии с их страховым "
                            "номером, то есть работники со страховым номером,начинающимся с 1 будут выведены ранее "
                            "работников с номером, начинающимся на 2 и т.д."));
+
+    explain(rbDbFile, QStringLiteral("Перечни хранятся в файле source.db папки программы; с ним работает один "
+                                     "пользователь. Резервные копии файла программа делает сама при запуске"));
+    explain(rbDbServer,
+            QStringLiteral("Перечни хранятся в базе данных на сервере PostgreSQL, с которой работают несколько "
+                           "пользователей. Пароль программа не хранит: он берется из файла ~/.pgpass или "
+                           "переменной PGPASSWORD. Резервные копии делает администратор сервера (pg_dump)"));
 
     connect(bApplay, &QPushButton::clicked, this, &TParamForm::bApplayClick);
     connect(bCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -232,6 +291,55 @@ void TParamForm::loadControls()
     else
         rbRTF->setChecked(true);
     cbSortNameList->setCurrentText(s.sortSubNameListBy == QLatin1String("fam,nam,ot") ? kByFio : kBySnils);
+
+    const DbTarget t = readIniTarget();
+    (t.isServer() ? rbDbServer : rbDbFile)->setChecked(true);
+    eDbHost->setText(t.host);
+    sbDbPort->setValue(t.port > 0 ? t.port : 5432);
+    eDbName->setText(t.dbname);
+    eDbUser->setText(t.user);
+    lDbTest->clear();
+    QString note = QStringLiteral("Выбранная база данных откроется при следующем запуске программы.");
+    if (dbTargetOverridden())
+        note += QStringLiteral(" Сейчас программа запущена с базой данных, указанной параметром --db или "
+                               "переменной SOMRAT_DB (") +
+                configuredDbTarget().url() + QStringLiteral("): она важнее этих настроек.");
+    else if (const TListDBModule *m = TListDBModule::instance(); m && m->target().isServer())
+        note += QStringLiteral(" Сейчас открыта: ") + m->target().describe() + QLatin1Char('.');
+    lDbNote->setText(note);
+    updateDbControls();
+}
+
+void TParamForm::updateDbControls()
+{
+    const bool server = rbDbServer->isChecked();
+    for (QWidget *w : std::initializer_list<QWidget *>{eDbHost, sbDbPort, eDbName, eDbUser, bDbTest})
+        w->setEnabled(server);
+}
+
+DbTarget TParamForm::dbTargetFromControls() const
+{
+    DbTarget t;
+    if (!rbDbServer->isChecked())
+        return t;
+    t.driver = DbTarget::Driver::Postgres;
+    t.host = eDbHost->text().trimmed();
+    t.port = sbDbPort->value() == 5432 ? 0 : sbDbPort->value();
+    t.dbname = eDbName->text().trimmed();
+    t.user = eDbUser->text().trimmed();
+    return t;
+}
+
+void TParamForm::bDbTestClick()
+{
+    const DbTarget t = dbTargetFromControls();
+    lDbTest->setText(QStringLiteral("Подключение к серверу..."));
+    lDbTest->repaint();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QString error = testServerConnection(t);
+    QApplication::restoreOverrideCursor();
+    lDbTest->setText(error.isEmpty() ? QStringLiteral("Подключение установлено: ") + t.describe() + QLatin1Char('.')
+                                     : error);
 }
 
 Settings::UserSettings TParamForm::settingsFromControls() const
@@ -258,13 +366,18 @@ Settings::UserSettings TParamForm::settingsFromControls() const
 
 void TParamForm::bApplayClick()
 {
-    if (!Settings::save(settingsFromControls())) {
+    const DbTarget target = dbTargetFromControls();
+    const bool dbChanged = !(target == readIniTarget());
+    if (!Settings::save(settingsFromControls()) || (dbChanged && !writeIniTarget(target))) {
         // The window stays open, so nothing the user chose is lost.
         fUi.error(QStringLiteral("Не удалось сохранить настройки в файл ") +
                   QDir::toNativeSeparators(programIni().path()) +
                   QStringLiteral(". Проверьте, что файл доступен для записи."));
         return;
     }
+    if (dbChanged)
+        fUi.information(QStringLiteral("Программа откроет базу данных (") + target.describe() +
+                        QStringLiteral(") при следующем запуске."));
     accept();
 }
 

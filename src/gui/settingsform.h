@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/settings.h"
+#include "db/dbtarget.h"
 
 #include <QDialog>
 #include <QHash>
@@ -8,6 +9,8 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLineEdit;
+class QSpinBox;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
@@ -31,16 +34,28 @@ public:
     QRadioButton *rbPrintNameFIO, *rbPrintNameStaff, *rbPrintNameSNILS;
     QRadioButton *rbRTF, *rbODT, *rbPDF, *rbHTML;
     QPushButton *bApplay, *bCancel, *Button1;
+    // Page "База данных": the file of the program folder or a PostgreSQL server.
+    QRadioButton *rbDbFile, *rbDbServer;
+    QLineEdit *eDbHost, *eDbName, *eDbUser;
+    QSpinBox *sbDbPort;
+    QPushButton *bDbTest;
+    QLabel *lDbTest, *lDbNote;
+
+    // The database the page's controls describe.
+    DbTarget dbTargetFromControls() const;
 
 public slots:
     void bApplayClick();
     void Button1Click();
+    void bDbTestClick();
 
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void updateDbControls();
+
     Ui &fUi;
     QHash<QObject *, QString> fExplanations;
 };

@@ -2,6 +2,7 @@
 
 #include "app/logger.h"
 #include "app/programfolder.h"
+#include "testserver.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,7 @@ struct DbTestHome {
     {
         QFile::copy(QStringLiteral(SOMRAT_DATA_DIR "/okpdtr.csv"), dir.filePath(QStringLiteral("okpdtr.csv")));
         setProgramFolder(dir.path());
+        resetTestServerDatabase();
         TLogger::instance().clearForTests();
     }
     QString file(const QString &name) const { return dir.filePath(name); }

@@ -15,6 +15,7 @@ class TestDatabase : public QObject {
     Q_OBJECT
 private slots:
     void freshHomeCreatesEveryFile();
+    void serverDatabaseIsSetUp();
     void keysAreNeverReused();
     void boundValuesKeepApostrophes();
     void functions_data();
@@ -27,10 +28,15 @@ private slots:
     void errorInTheMiddleOfTheRows();
     void garbageFileFails();
     void missingClassifierFails();
+    void unreachableServerFailsWithoutLocalFile();
+    void databaseUrls_data();
+    void databaseUrls();
 };
 
 void TestDatabase::freshHomeCreatesEveryFile()
 {
+    if (testOnServer())
+        QSKIP("the files and backups of the local database; serverDatabaseIsSetUp covers the server");
     DbTestHome home;
     {
         TListDBModule db;
@@ -192,6 +198,9 @@ void TestDatabase::like()
     QFETCH(QString, text);
     QFETCH(QString, pattern);
     QFETCH(bool, match);
+    // The server's LIKE stays its own; our statements fold letter case themselves (MaskMatch).
+    if (testOnServer())
+        QSKIP("the file's registered LIKE");
     DbTestHome home;
     TListDBModule db;
     QCOMPARE(dbScalar(QStringLiteral("SELECT ? LIKE ?"), {text, pattern}).toInt(), match ? 1 : 0);
@@ -215,6 +224,8 @@ void TestDatabase::transactionRollsBack()
 
 void TestDatabase::writeTransactionLocksAtOnceAndNests()
 {
+    if (testOnServer())
+        QSKIP("the file's write lock; the server's transactions are tested by the stores");
     DbTestHome home;
     TListDBModule db;
     const QByteArray path = QFile::encodeName(databaseFilePath());
@@ -259,6 +270,9 @@ void TestDatabase::writeTransactionLocksAtOnceAndNests()
 
 void TestDatabase::errorInTheMiddleOfTheRows()
 {
+    // The server sends a result whole or an error instead; there is no middle to fail in.
+    if (testOnServer())
+        QSKIP("rows read one by one from the file");
     DbTestHome home;
     TListDBModule db;
     // The third row fails in the engine (integer overflow); it must not look like the end.
@@ -277,6 +291,8 @@ void TestDatabase::errorInTheMiddleOfTheRows()
 
 void TestDatabase::garbageFileFails()
 {
+    if (testOnServer())
+        QSKIP("a damaged local file");
     DbTestHome home;
     QFile f(home.file(QStringLiteral("source.db")));
     QVERIFY(f.open(QIODevice::WriteOnly));
@@ -298,6 +314,109 @@ void TestDatabase::missingClassifierFails()
     QFile::remove(home.file(QStringLiteral("okpdtr.csv")));
     QVERIFY_THROWS_EXCEPTION(SomratError, TListDBModule());
     QVERIFY(!QSqlDatabase::contains(QLatin1String(kClassifConnectionName)));
+}
+
+void TestDatabase::serverDatabaseIsSetUp()
+{
+    if (!testOnServer())
+        QSKIP("needs the test server (SOMRAT_TEST_SERVER=1)");
+    DbTestHome home;
+    {
+        TListDBModule db;
+        QVERIFY(db.target().isServer());
+        QVERIFY(isServerDb());
+        QCOMPARE(Maintenance::schemaVersion(mainDb()), Schema::kVersion);
+        for (const auto &t : Schema::tables()) {
+            // The server keeps unquoted names in lower case.
+            const QSqlRecord rec = mainDb().record(t.name.toLower());
+            QVERIFY2(!rec.isEmpty(), qPrintable(t.name));
+            QVERIFY2(rec.contains(t.key.toLower()), qPrintable(t.key));
+            for (const auto &c : t.columns)
+                QVERIFY2(rec.contains(c.name.toLower()), qPrintable(t.name + QLatin1Char('.') + c.name));
+        }
+        QCOMPARE(dbScalar(QStringLiteral("SELECT count(*) FROM pg_indexes WHERE schemaname = current_schema() "
+                                         "AND indexname NOT LIKE '%pkey'"))
+                     .toInt(),
+                 17);
+        QVERIFY(classifDb().isOpen());
+    }
+    // A database set up by an older program: an older version, a function of another result type
+    // and a column missing. The next start brings it up to date.
+    {
+        TListDBModule db;
+        execDdl(QStringLiteral("UPDATE SomratSchema SET version = 1"));
+        execDdl(QStringLiteral("DROP FUNCTION maskmatch(text, text)"));
+        execDdl(QStringLiteral("CREATE FUNCTION maskmatch(t text, mask text) RETURNS integer LANGUAGE sql AS $$ SELECT 0 $$"));
+        execDdl(QStringLiteral("ALTER TABLE Subdivision DROP COLUMN version"));
+    }
+    {
+        TListDBModule db;
+        QCOMPARE(Maintenance::schemaVersion(mainDb()), Schema::kVersion);
+        QVERIFY(mainDb().record(QStringLiteral("subdivision")).contains(QStringLiteral("version")));
+        QCOMPARE(dbScalar(QStringLiteral("SELECT MaskMatch(?, ?)"), {QStringLiteral("Ёлкин"), QStringLiteral("ёл*")})
+                     .toBool(),
+                 true);
+    }
+    // No file of the lists database, no backups: the server keeps them.
+    for (const char *f : {"source.db", "backup_old.db", "backup_current"})
+        QVERIFY2(!QFileInfo::exists(home.file(QLatin1String(f))), f);
+    const QString log = TLogger::instance().entries().join(QLatin1Char('\n'));
+    QVERIFY2(log.contains(QStringLiteral("резервные копии делает администратор сервера (pg_dump)")), qPrintable(log));
+    QVERIFY(!log.contains(QStringLiteral("Ремонт БД произведен!")));
+}
+
+void TestDatabase::unreachableServerFailsWithoutLocalFile()
+{
+    DbTestHome home;
+    // Nothing listens on port 1: the start fails, naming the server, and makes no local file instead.
+    QString error;
+    setDbTargetOverride(parseDbUrl(QStringLiteral("postgresql://kadry@127.0.0.1:1/perechen"), &error));
+    try {
+        TListDBModule db;
+        setDbTargetOverride(std::nullopt);
+        QFAIL("an unreachable server must not open");
+    } catch (const SomratError &e) {
+        QVERIFY2(e.message().startsWith(QStringLiteral("Не удалось подключиться к базе данных: сервер PostgreSQL "
+                                                       "127.0.0.1:1, база данных «perechen», пользователь «kadry»")),
+                 qPrintable(e.message()));
+    }
+    setDbTargetOverride(std::nullopt);
+    resetTestServerDatabase(); // back to this run's own database
+    QVERIFY(TListDBModule::instance() == nullptr);
+    QVERIFY(!QFileInfo::exists(home.file(QStringLiteral("source.db"))));
+    QVERIFY(!QSqlDatabase::contains(QLatin1String(kMainConnectionName)));
+}
+
+void TestDatabase::databaseUrls_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("expected"); // the URL written back, empty when refused
+    QTest::newRow("full") << "postgresql://kadry@db.local:5433/perechen" << "postgresql://kadry@db.local:5433/perechen";
+    QTest::newRow("short scheme") << "postgres://db.local/perechen" << "postgresql://db.local/perechen";
+    QTest::newRow("local socket, defaults") << "postgresql://" << "postgresql://";
+    QTest::newRow("file") << "SQLite" << "sqlite";
+    QTest::newRow("password refused") << "postgresql://kadry:secret@db.local/perechen" << "";
+    QTest::newRow("other scheme") << "mysql://db.local/perechen" << "";
+    QTest::newRow("options refused") << "postgresql://db.local/perechen?sslmode=disable" << "";
+    QTest::newRow("path too deep") << "postgresql://db.local/a/b" << "";
+    QTest::newRow("no URL") << "perechen" << "";
+}
+
+void TestDatabase::databaseUrls()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, expected);
+    QString error;
+    const auto t = parseDbUrl(url, &error);
+    if (expected.isEmpty()) {
+        QVERIFY(!t);
+        QVERIFY2(error.startsWith(QStringLiteral("Неверный адрес базы данных")), qPrintable(error));
+        // A password typed into the URL is not repeated in the message (it would end up in logs).
+        QVERIFY2(!error.contains(QStringLiteral("secret")), qPrintable(error));
+    } else {
+        QVERIFY2(t, qPrintable(error));
+        QCOMPARE(t->url(), expected);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)

@@ -156,7 +156,7 @@ void TestListCopy::failedSaveLeavesNothing()
     const int source = store(fixtureList());
     const int lists = countLists();
     const int officials = dbScalar(QStringLiteral("select count(*) from Official")).toInt();
-    dbExec(QStringLiteral("create trigger refuse before insert on WorkPeriod begin select raise(abort, 'отказ'); end"));
+    refuseWrites(QStringLiteral("refuse"), QStringLiteral("INSERT"), QStringLiteral("WorkPeriod"), QStringLiteral("отказ"));
     SilentProgress progress;
     QVERIFY_THROWS_EXCEPTION(SomratError,
                              copyListToNewPeriod(source, {QStringLiteral("2025"), 3, false}, false, progress));
@@ -234,10 +234,9 @@ void TestListCopy::fixCodesRefusedChangesNothing()
     const int listId = store(std::move(org));
     // The second update is refused: the first must not stay either.
     const int current = int(codesInDb().count(QStringLiteral("27-ПД")));
-    dbExec(QStringLiteral("create trigger refuse before update on PrivilegeBasis when "
-                          "(select count(*) from PrivilegeBasis where name='27-ПД') > %1 "
-                          "begin select raise(abort, 'отказ'); end")
-               .arg(current));
+    refuseWrites(QStringLiteral("refuse"), QStringLiteral("UPDATE"), QStringLiteral("PrivilegeBasis"),
+                 QStringLiteral("отказ"),
+                 QStringLiteral("(select count(*) from PrivilegeBasis where name='27-ПД') > %1").arg(current));
     TSameLgotGroup groups;
     TSameLgot group;
     group.lgots = {TLgot(QStringLiteral("28-ПД"), QStringLiteral("01.01.2010"), QStringLiteral("31.12.2013")),

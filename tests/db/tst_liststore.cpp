@@ -254,8 +254,8 @@ void TestListStore::failureLeavesDatabaseAndKeys()
     }
     const auto before = rowCounts();
     // The engine refuses one row deep inside the list: the last work period of the last subdivision.
-    dbExec(QStringLiteral("CREATE TRIGGER boom BEFORE INSERT ON WorkPeriod WHEN NEW.post='BOOM' "
-                          "BEGIN SELECT RAISE(ABORT, 'отказ базы данных'); END"));
+    refuseWrites(QStringLiteral("boom"), QStringLiteral("INSERT"), QStringLiteral("WorkPeriod"),
+                 QStringLiteral("отказ базы данных"), QStringLiteral("NEW.post='BOOM'"));
     TTheList org = fixtureList();
     org.subdiv.push_back(extraSubdivision());
     org.subdiv.back().empl[0].workPeriod[1].post = QStringLiteral("BOOM");
@@ -272,7 +272,7 @@ void TestListStore::failureLeavesDatabaseAndKeys()
     QVERIFY(!progress.visible());
 
     // Nothing half-done stands in the way of the next attempt.
-    dbExec(QStringLiteral("DROP TRIGGER boom"));
+    stopRefusing(QStringLiteral("boom"), QStringLiteral("WorkPeriod"));
     org.subdiv.back().empl[0].workPeriod[1].post = QStringLiteral("Машинист котлов");
     saveListToDB(org, QStringLiteral("Импорт"), progress);
     QCOMPARE(loadList(org.list_id).subdiv.size(), size_t(3));
@@ -280,8 +280,8 @@ void TestListStore::failureLeavesDatabaseAndKeys()
 
 void TestListStore::failedPeriodPutsKeyBack()
 {
-    dbExec(QStringLiteral("CREATE TRIGGER boom BEFORE INSERT ON PrivilegeBasis WHEN NEW.name='BOOM' "
-                          "BEGIN SELECT RAISE(ABORT, 'boom'); END"));
+    refuseWrites(QStringLiteral("boom"), QStringLiteral("INSERT"), QStringLiteral("PrivilegeBasis"), QStringLiteral("boom"),
+                 QStringLiteral("NEW.name='BOOM'"));
     TEmployee empl;
     empl.empl_id = 5;
     TWorkPeriod w;
@@ -304,7 +304,7 @@ void TestListStore::basisSlots()
     SilentProgress progress;
     saveListToDB(org, QStringLiteral("Импорт"), progress);
     const QString names = QStringLiteral("SELECT group_concat(name, ',') FROM "
-                                         "(SELECT name FROM PrivilegeBasis WHERE position_id=? ORDER BY privBasis_id)");
+                                         "(SELECT name FROM PrivilegeBasis WHERE position_id=? ORDER BY privBasis_id) AS codes");
     // The bulk save keeps every code, also after an empty slot, and loads them back.
     QCOMPARE(dbScalar(names, {p.position_id}).toString(), QStringLiteral("X,Y"));
     TTheList loaded;

@@ -44,7 +44,7 @@ QStringList stored(int subdivId)
         QStringLiteral("SELECT e.num, e.fam, e.nam, e.ot, e.pensionDate, e.address, e.birthDate, w.begDate, w.endDate, "
                        "w.post, w.post_staff, w.list1_2, w.dopTariff, w.utClass, w.stagCalcBasis, w.factMH, w.factDM, "
                        "w.terr_cond, w.rate, w.hours, w.comment, (SELECT group_concat(name, ',') FROM (SELECT name "
-                       "FROM PrivilegeBasis b WHERE b.period_id = w.period_id ORDER BY privBasis_id)) "
+                       "FROM PrivilegeBasis b WHERE b.period_id = w.period_id ORDER BY privBasis_id) AS codes) "
                        "FROM Employee e LEFT JOIN WorkPeriod w ON w.empl_id = e.empl_id WHERE e.subdiv_id = ? "
                        "ORDER BY e.empl_id, w.period_id"),
         {subdivId});

@@ -49,7 +49,7 @@ QStringList storedPeriods(int subdivId)
         dbExec(QStringLiteral("SELECT e.num, w.begDate, w.endDate, w.post, w.post_staff, w.list1_2, w.rate, w.factMH, "
                               "w.factDM, w.hours, w.utClass, w.dopTariff, w.terr_cond, w.stagCalcBasis, w.comment, "
                               "(SELECT group_concat(name, ',') FROM (SELECT name FROM PrivilegeBasis b "
-                              "WHERE b.period_id = w.period_id ORDER BY privBasis_id)) "
+                              "WHERE b.period_id = w.period_id ORDER BY privBasis_id) AS codes) "
                               "FROM WorkPeriod w JOIN Employee e ON e.empl_id = w.empl_id WHERE e.subdiv_id = ? "
                               "ORDER BY w.period_id"),
                {subdivId});
@@ -231,7 +231,7 @@ void TestNameMerge::loadStoresRowsAndSkipsThemTheSecondTime()
         "333-333-333 33|01.01.2023|31.03.2023| | ||∅|∅|∅|36.5|∅|∅|СЕЛО||∅|∅",
     };
     QCOMPARE(storedPeriods(a), expected);
-    QCOMPARE(dbScalar(QStringLiteral("SELECT group_concat(fired) FROM (SELECT fired FROM Employee ORDER BY empl_id)"))
+    QCOMPARE(dbScalar(QStringLiteral("SELECT group_concat(CAST(fired AS TEXT), ',') FROM (SELECT fired FROM Employee ORDER BY empl_id) AS f"))
                  .toString(),
              QStringLiteral("0,1,0"));
     QCOMPARE(dbScalar(QStringLiteral("SELECT birthDate || ' ' || address FROM Employee WHERE num = '222-222-222 22'"))

@@ -324,6 +324,8 @@ void TestReportData::listReportKeepsDataAndOrder()
 
 void TestReportData::badNumberNamesRecordAndField()
 {
+    if (testOnServer())
+        QSKIP("a number column of the server takes no text; only an old file can hold one");
     const int id = store(listWith({subdivision(QStringLiteral("1"), QStringLiteral("Цех"),
                                                {position(QStringLiteral("Горновой"), QStringLiteral("01.01.2023"), "2")},
                                                0)}));

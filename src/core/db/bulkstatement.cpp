@@ -2,14 +2,100 @@
 
 #include "app/datetext.h"
 #include "app/error.h"
+#include "db/database.h"
 #include "db/sqlfunctions.h"
 
+#include <QAtomicInteger>
+#include <QMutex>
+
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <algorithm>
 
-BulkStatement::BulkStatement(const QSqlDatabase &db, const QString &sql) : fDb(sqliteHandle(db))
+namespace {
+// "?" placeholders become the server's "$1", "$2"...; quoted texts and names are left alone.
+QString numberedPlaceholders(const QString &sql)
 {
+    QString r;
+    r.reserve(sql.size() + 16);
+    int n = 0;
+    QChar quote;
+    for (const QChar c : sql) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char('?')) {
+            r += QLatin1Char('$') + QString::number(++n);
+            continue;
+        }
+        r += c;
+    }
+    return r;
+}
+
+// Statements dropped while their connection's transaction had failed: the server forgets them
+// once no transaction is open. A connection is told by its handle and its server process, since a
+// new connection may get the handle of a closed one.
+struct PendingDrop {
+    pg_conn *pg;
+    int backend;
+    QByteArray name;
+};
+QMutex gDropMutex;
+std::vector<PendingDrop> gToDrop;
+
+void dropPending(pg_conn *pg)
+{
+    // Outside a transaction a failed DEALLOCATE harms nothing; inside one it would spoil it.
+    if (PQtransactionStatus(pg) != PQTRANS_IDLE)
+        return;
+    const int backend = PQbackendPID(pg);
+    QMutexLocker lock(&gDropMutex);
+    for (auto it = gToDrop.begin(); it != gToDrop.end();) {
+        if (it->pg == pg && it->backend == backend)
+            PQclear(PQexec(pg, ("DEALLOCATE " + it->name).constData()));
+        if (it->pg == pg)
+            it = gToDrop.erase(it);
+        else
+            ++it;
+    }
+}
+
+QString pgMessage(pg_conn *pg, const PGresult *res)
+{
+    const char *m = res ? PQresultErrorMessage(res) : nullptr;
+    if (!m || !*m)
+        m = PQerrorMessage(pg);
+    return QString::fromUtf8(m).trimmed();
+}
+} // namespace
+
+BulkStatement::BulkStatement(const QSqlDatabase &db, const QString &sql) : fPg(pgHandle(db))
+{
+    if (fPg) {
+        static QAtomicInteger<quint64> counter;
+        fPgName = "somrat_bulk_" + QByteArray::number(counter.fetchAndAddRelaxed(1));
+        QString text = numberedPlaceholders(sql);
+        const QString key = insertKeyColumn(sql);
+        if (!key.isEmpty()) {
+            text += QStringLiteral(" RETURNING ") + key;
+            fPgReturnsKey = true;
+        }
+        dropPending(fPg);
+        PGresult *res = PQprepare(fPg, fPgName.constData(), text.toUtf8().constData(), 0, nullptr);
+        const bool ok = res && PQresultStatus(res) == PGRES_COMMAND_OK;
+        const QString message = ok ? QString() : pgMessage(fPg, res);
+        PQclear(res);
+        if (!ok) {
+            fPgName.clear();
+            throw SomratError(message);
+        }
+        return;
+    }
+    fDb = sqliteHandle(db);
     if (!fDb)
         throw SomratError(QStringLiteral("База данных не открыта"));
     const QByteArray utf8 = sql.toUtf8();
@@ -20,7 +106,51 @@ BulkStatement::BulkStatement(const QSqlDatabase &db, const QString &sql) : fDb(s
 
 BulkStatement::~BulkStatement()
 {
+    if (fPg) {
+        pgClear();
+        if (fPgName.isEmpty())
+            return;
+        if (PQtransactionStatus(fPg) == PQTRANS_INERROR) {
+            QMutexLocker lock(&gDropMutex);
+            gToDrop.push_back({fPg, PQbackendPID(fPg), fPgName});
+        } else {
+            PQclear(PQexec(fPg, ("DEALLOCATE " + fPgName).constData()));
+        }
+        return;
+    }
     sqlite3_finalize(fStmt);
+}
+
+void BulkStatement::pgBind(QByteArray value, bool null)
+{
+    fPgValues.push_back(std::move(value));
+    fPgNull.push_back(null);
+}
+
+void BulkStatement::pgClear()
+{
+    if (fPgResult)
+        PQclear(fPgResult);
+    fPgResult = nullptr;
+    fPgRow = -1;
+}
+
+void BulkStatement::pgExecute()
+{
+    pgClear();
+    std::vector<const char *> values(fPgValues.size());
+    for (size_t i = 0; i < fPgValues.size(); ++i)
+        values[i] = fPgNull[i] ? nullptr : fPgValues[i].constData();
+    PGresult *res = PQexecPrepared(fPg, fPgName.constData(), int(values.size()), values.data(), nullptr, nullptr, 0);
+    fPgValues.clear();
+    fPgNull.clear();
+    const ExecStatusType st = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
+        const QString message = pgMessage(fPg, res);
+        PQclear(res);
+        throw SomratError(message);
+    }
+    fPgResult = res;
 }
 
 void BulkStatement::check(int rc) const
@@ -40,6 +170,10 @@ void BulkStatement::reset()
 
 BulkStatement &BulkStatement::text(const QString &s)
 {
+    if (fPg) {
+        pgBind(s.isEmpty() ? QByteArray("") : s.toUtf8());
+        return *this;
+    }
     if (s.isEmpty()) {
         check(sqlite3_bind_text(fStmt, ++fArg, "", 0, SQLITE_STATIC));
     } else if (std::none_of(s.cbegin(), s.cend(), [](QChar c) { return c.isSurrogate(); })) {
@@ -58,12 +192,20 @@ BulkStatement &BulkStatement::text(const QString &s)
 
 BulkStatement &BulkStatement::integer(qint64 v)
 {
+    if (fPg) {
+        pgBind(QByteArray::number(v));
+        return *this;
+    }
     check(sqlite3_bind_int64(fStmt, ++fArg, v));
     return *this;
 }
 
 BulkStatement &BulkStatement::null()
 {
+    if (fPg) {
+        pgBind({}, true);
+        return *this;
+    }
     check(sqlite3_bind_null(fStmt, ++fArg));
     return *this;
 }
@@ -74,7 +216,13 @@ BulkStatement &BulkStatement::value(const QVariant &v)
         return null();
     switch (v.typeId()) {
     case QMetaType::Double:
-    case QMetaType::Float: check(sqlite3_bind_double(fStmt, ++fArg, v.toDouble())); return *this;
+    case QMetaType::Float:
+        if (fPg) {
+            pgBind(QByteArray::number(v.toDouble(), 'g', 17));
+            return *this;
+        }
+        check(sqlite3_bind_double(fStmt, ++fArg, v.toDouble()));
+        return *this;
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::UInt:
@@ -85,6 +233,14 @@ BulkStatement &BulkStatement::value(const QVariant &v)
 
 qint64 BulkStatement::run()
 {
+    if (fPg) {
+        pgExecute();
+        qint64 key = 0;
+        if (fPgReturnsKey && PQntuples(fPgResult) > 0)
+            key = QByteArray(PQgetvalue(fPgResult, 0, 0)).toLongLong();
+        pgClear();
+        return key;
+    }
     const int rc = sqlite3_step(fStmt);
     if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
         const QString message = QString::fromUtf8(sqlite3_errmsg(fDb));
@@ -97,6 +253,14 @@ qint64 BulkStatement::run()
 
 bool BulkStatement::next()
 {
+    if (fPg) {
+        if (!fPgResult)
+            pgExecute();
+        if (++fPgRow < PQntuples(fPgResult))
+            return true;
+        pgClear();
+        return false;
+    }
     const int rc = sqlite3_step(fStmt);
     if (rc == SQLITE_ROW)
         return true;
@@ -109,16 +273,31 @@ bool BulkStatement::next()
 
 bool BulkStatement::isNull(int column) const
 {
+    if (fPg)
+        return PQgetisnull(fPgResult, fPgRow, column);
     return sqlite3_column_type(fStmt, column) == SQLITE_NULL;
 }
 
 qint64 BulkStatement::integerAt(int column) const
 {
+    if (fPg)
+        return QByteArrayView(PQgetvalue(fPgResult, fPgRow, column)).toLongLong();
     return sqlite3_column_int64(fStmt, column);
 }
 
 QString BulkStatement::textAt(int column) const
 {
+    if (fPg) {
+        if (PQgetisnull(fPgResult, fPgRow, column))
+            return {};
+        const char *v = PQgetvalue(fPgResult, fPgRow, column);
+        // Real numbers in the same fixed form as from the file (the server writes "1e+20").
+        constexpr Oid kFloat4 = 700, kFloat8 = 701;
+        const Oid type = PQftype(fPgResult, column);
+        if (type == kFloat4 || type == kFloat8)
+            return NumberText::format(QByteArrayView(v).toDouble());
+        return QString::fromUtf8(v, PQgetlength(fPgResult, fPgRow, column));
+    }
     switch (sqlite3_column_type(fStmt, column)) {
     case SQLITE_NULL: return {};
     case SQLITE_INTEGER: return QString::number(sqlite3_column_int64(fStmt, column));

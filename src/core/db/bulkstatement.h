@@ -9,11 +9,16 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct pg_conn;
+struct pg_result;
 
 // One prepared statement run straight on the SQLite handle of a connection, for the loops that
 // write or read hundreds of thousands of rows (saving and loading a whole list). Qt's bound values
 // cost more than the statement itself there; this binds in place and reads columns without
 // QVariant. Values are still bound, never pasted. Errors raise SomratError with the engine's text.
+//
+// On a server connection the statement is prepared once on the server and run with its values sent
+// as text; an insert returns its new key through "RETURNING", and a query's rows come in one piece.
 //
 // The statement must be destroyed before its connection closes and before the transaction it ran
 // in is rolled back.
@@ -45,6 +50,18 @@ public:
 private:
     void check(int rc) const;
     void reset();
+    // The server path.
+    void pgBind(QByteArray value, bool null = false);
+    void pgExecute();
+    void pgClear();
+
+    pg_conn *fPg = nullptr;
+    QByteArray fPgName;
+    std::vector<QByteArray> fPgValues;
+    std::vector<bool> fPgNull;
+    pg_result *fPgResult = nullptr;
+    int fPgRow = -1;
+    bool fPgReturnsKey = false;
 
     sqlite3 *fDb = nullptr;
     sqlite3_stmt *fStmt = nullptr;

@@ -5,6 +5,7 @@
 #include "app/programfolder.h"
 #include "db/maintenance.h"
 #include "db/okpdtr.h"
+#include "db/schema.h"
 #include "db/sqlfunctions.h"
 
 #include <QAtomicInteger>
@@ -13,7 +14,10 @@
 #include <QSqlDriver>
 #include <QSqlError>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
+
+#include <QRegularExpression>
 
 namespace {
 TListDBModule *gModule = nullptr;
@@ -79,6 +83,65 @@ void requireClassifTable(const QSqlDatabase &db, const QString &path)
 }
 } // namespace
 
+bool isServerDb(const QSqlDatabase &db)
+{
+    return db.isValid() && db.driverName() == QLatin1String("QPSQL");
+}
+
+pg_conn *pgHandle(const QSqlDatabase &db)
+{
+    if (!db.isValid() || !db.driver())
+        return nullptr;
+    const QVariant v = db.driver()->handle();
+    if (!v.isValid() || (qstrcmp(v.typeName(), "PGconn*") != 0 && qstrcmp(v.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<pg_conn *const *>(v.constData());
+}
+
+QString insertKeyColumn(const QString &sql)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*insert\\s+into\\s+(\\w+)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    const auto m = re.match(sql);
+    if (!m.hasMatch())
+        return {};
+    const Schema::Table *t = Schema::table(m.captured(1));
+    return t ? t->key : QString();
+}
+
+QSqlDatabase openServerConnection(const QString &name, const DbTarget &target)
+{
+    closeConnection(name);
+    const QString failed = QStringLiteral("Не удалось подключиться к базе данных: ") + target.describe();
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
+        throw SomratError(failed + QStringLiteral(" (в системе нет драйвера PostgreSQL для Qt: установите пакет "
+                                                  "libqt6sql6-psql)"));
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    db.setHostName(target.host);
+    if (target.port > 0)
+        db.setPort(target.port);
+    db.setDatabaseName(target.dbname);
+    db.setUserName(target.user);
+    // The password is the client library's business (~/.pgpass, PGPASSWORD); a server that does not
+    // answer is given up after a while instead of holding the window.
+    db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=somrat"));
+    QString error;
+    if (!db.open()) {
+        error = dbErrorText(db.lastError());
+    } else {
+        QSqlQuery q(db);
+        // Notices ("already exists, skipping") are no news for the user.
+        if (!q.exec(QStringLiteral("SET client_min_messages TO warning")))
+            error = dbErrorText(q.lastError());
+    }
+    if (!error.isEmpty()) {
+        db = QSqlDatabase();
+        closeConnection(name);
+        throw SomratError(failed + QStringLiteral(" (") + error.simplified() + QStringLiteral(")."));
+    }
+    return db;
+}
+
 QString dbErrorText(const QSqlError &error)
 {
     QString t = error.databaseText().trimmed();
@@ -99,86 +162,130 @@ QString databaseFilePath()
 {
     return programFile(QStringLiteral("source.db"));
 }
+QString databaseDescription()
+{
+    const TListDBModule *m = TListDBModule::instance();
+    const DbTarget target = m ? m->target() : configuredDbTarget();
+    return target.isServer() ? target.describe() : QDir::toNativeSeparators(databaseFilePath());
+}
+
 QString classifFilePath()
 {
     return programFile(QStringLiteral("classif.db"));
 }
 
-TListDBModule::TListDBModule(DbStartup startup)
+TListDBModule::TListDBModule(DbStartup startup) : fTarget(configuredDbTarget())
 {
     if (gModule)
         throw SomratError(QStringLiteral("База данных уже открыта"));
-    TLogger &log = TLogger::instance();
-    const QString dbFile = databaseFilePath();
     try {
-        Maintenance::copyFromDbPath(dbFile);
-        Maintenance::requireReadableDatabase(dbFile);
-        const QString backups = Maintenance::existingBackups(dbFile);
-        const bool created = Maintenance::createDatabaseIfMissing(dbFile);
-        if (created) {
-            log.AddEntry(QStringLiteral("Создана пустая база данных ") + dbFile);
-            if (!backups.isEmpty())
-                fNotice = QStringLiteral("Файл базы данных %1 не найден, создана новая пустая база данных. "
-                                         "Прежние данные остались в резервных копиях: %2.")
-                              .arg(QDir::toNativeSeparators(dbFile), backups);
-        }
-        // A damaged file is never written into: a run that writes stops before its first write (a
-        // list stored into it could be lost with the rest); a run that only reads goes on and says so.
-        bool sound = true;
-        QString check;
-        bool busy = false;
-        if (startup == DbStartup::Full || Maintenance::needsUpgrade(dbFile)) {
-            sound = Maintenance::makeBackups(dbFile, created);
-            if (!sound)
-                check = Maintenance::quickCheck(dbFile, &busy);
-        } else {
-            check = Maintenance::quickCheck(dbFile, &busy);
-            sound = check == QLatin1String("ok");
-        }
-        // A file another program holds for longer than the wait could not be checked; the
-        // statements then wait for it as usual.
-        if (!sound && busy) {
-            log.AddEntry(QStringLiteral("Проверка базы данных не выполнена: файл занят другой программой (") + check +
-                         QLatin1Char(')'));
-        } else if (!sound) {
-            const QString message = Maintenance::damagedMessage(dbFile, check, startup == DbStartup::Full);
-            log.AddEntry(message);
-            if (startup == DbStartup::Full)
-                throw SomratError(message);
-            fNotice = message;
-        }
-        if (startup == DbStartup::Full && sound) {
-            fCompacted = Maintenance::compactIfFree(dbFile);
-            if (fCompacted)
-                log.AddEntry(QStringLiteral("Ремонт БД произведен!"));
-        }
-        log.AddEntry(QStringLiteral("ConnectionString (") + connectionString(dbFile) + QLatin1Char(')'));
-        // Another copy of the program may be writing; wait for it rather than fail at once.
-        QSqlDatabase db =
-            openNamed(QLatin1String(kMainConnectionName), dbFile, QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
-        if (sound || busy)
-            Maintenance::upgradeSchema(db);
-
-        log.AddEntry(QStringLiteral("Установка соединения с БД классификаторов"));
-        const QString classif = classifFilePath();
-        if (!QFileInfo::exists(classif)) {
-            const QString csv = Okpdtr::sourceCsv();
-            if (csv.isEmpty())
-                throw SomratError(QStringLiteral("Не найден файл базы данных классификатора профессий ") + classif +
-                                  QStringLiteral(" и файл okpdtr.csv, из которого она создается"));
-            Okpdtr::writeDatabase(classif, Okpdtr::readCsv(csv));
-            log.AddEntry(QStringLiteral("Создана база данных классификатора профессий из файла ") + csv);
-        }
-        log.AddEntry(QStringLiteral("ConnectionString (") + connectionString(classif) + QLatin1Char(')'));
-        QSqlDatabase cdb =
-            openNamed(QLatin1String(kClassifConnectionName), classif, QStringLiteral("QSQLITE_OPEN_READONLY"));
-        requireClassifTable(cdb, classif);
+        if (fTarget.isServer())
+            openServer();
+        else
+            openFile(startup);
+        openClassifier();
     } catch (...) {
         closeConnection(QLatin1String(kClassifConnectionName));
         closeConnection(QLatin1String(kMainConnectionName));
         throw;
     }
     gModule = this;
+}
+
+void TListDBModule::openFile(DbStartup startup)
+{
+    TLogger &log = TLogger::instance();
+    const QString dbFile = databaseFilePath();
+    Maintenance::copyFromDbPath(dbFile);
+    Maintenance::requireReadableDatabase(dbFile);
+    const QString backups = Maintenance::existingBackups(dbFile);
+    const bool created = Maintenance::createDatabaseIfMissing(dbFile);
+    if (created) {
+        log.AddEntry(QStringLiteral("Создана пустая база данных ") + dbFile);
+        if (!backups.isEmpty())
+            fNotice = QStringLiteral("Файл базы данных %1 не найден, создана новая пустая база данных. "
+                                     "Прежние данные остались в резервных копиях: %2.")
+                          .arg(QDir::toNativeSeparators(dbFile), backups);
+    }
+    // A damaged file is never written into: a run that writes stops before its first write (a
+    // list stored into it could be lost with the rest); a run that only reads goes on and says so.
+    bool sound = true;
+    QString check;
+    bool busy = false;
+    if (startup == DbStartup::Full || Maintenance::needsUpgrade(dbFile)) {
+        sound = Maintenance::makeBackups(dbFile, created);
+        if (!sound)
+            check = Maintenance::quickCheck(dbFile, &busy);
+    } else {
+        check = Maintenance::quickCheck(dbFile, &busy);
+        sound = check == QLatin1String("ok");
+    }
+    // A file another program holds for longer than the wait could not be checked; the
+    // statements then wait for it as usual.
+    if (!sound && busy) {
+        log.AddEntry(QStringLiteral("Проверка базы данных не выполнена: файл занят другой программой (") + check +
+                     QLatin1Char(')'));
+    } else if (!sound) {
+        const QString message = Maintenance::damagedMessage(dbFile, check, startup == DbStartup::Full);
+        log.AddEntry(message);
+        if (startup == DbStartup::Full)
+            throw SomratError(message);
+        fNotice = message;
+    }
+    if (startup == DbStartup::Full && sound) {
+        fCompacted = Maintenance::compactIfFree(dbFile);
+        if (fCompacted)
+            log.AddEntry(QStringLiteral("Ремонт БД произведен!"));
+    }
+    log.AddEntry(QStringLiteral("ConnectionString (") + connectionString(dbFile) + QLatin1Char(')'));
+    // Another copy of the program may be writing; wait for it rather than fail at once.
+    QSqlDatabase db =
+        openNamed(QLatin1String(kMainConnectionName), dbFile, QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    if (sound || busy)
+        Maintenance::upgradeSchema(db);
+}
+
+void TListDBModule::openServer()
+{
+    TLogger &log = TLogger::instance();
+    log.AddEntry(QStringLiteral("ConnectionString (QPSQL;") + fTarget.url() + QLatin1Char(')'));
+    QSqlDatabase db;
+    try {
+        db = openServerConnection(QLatin1String(kMainConnectionName), fTarget);
+    } catch (const SomratError &e) {
+        // Never an empty local file instead: the user would type into a database nobody else sees.
+        const QString message =
+            e.message() + QStringLiteral(" Программа не открывает вместо нее локальный файл: проверьте, что сервер "
+                                         "запущен и доступен, и параметры подключения (раздел [database] файла "
+                                         "list.ini, параметр --db или переменная SOMRAT_DB).");
+        log.AddEntry(message);
+        throw SomratError(message);
+    }
+    // The file backups and the compaction belong to the local file; a server keeps its own.
+    log.AddEntry(QStringLiteral("База данных на сервере PostgreSQL: резервные копии и сжатие файла не выполняются, "
+                                "резервные копии делает администратор сервера (pg_dump)"));
+    Maintenance::upgradeSchema(db);
+}
+
+void TListDBModule::openClassifier()
+{
+    TLogger &log = TLogger::instance();
+    // The classifier is reference data that comes with the program: it stays a local read-only file
+    // for both kinds of lists database.
+    log.AddEntry(QStringLiteral("Установка соединения с БД классификаторов"));
+    const QString classif = classifFilePath();
+    if (!QFileInfo::exists(classif)) {
+        const QString csv = Okpdtr::sourceCsv();
+        if (csv.isEmpty())
+            throw SomratError(QStringLiteral("Не найден файл базы данных классификатора профессий ") + classif +
+                              QStringLiteral(" и файл okpdtr.csv, из которого она создается"));
+        Okpdtr::writeDatabase(classif, Okpdtr::readCsv(csv));
+        log.AddEntry(QStringLiteral("Создана база данных классификатора профессий из файла ") + csv);
+    }
+    log.AddEntry(QStringLiteral("ConnectionString (") + connectionString(classif) + QLatin1Char(')'));
+    QSqlDatabase cdb =
+        openNamed(QLatin1String(kClassifConnectionName), classif, QStringLiteral("QSQLITE_OPEN_READONLY"));
+    requireClassifTable(cdb, classif);
 }
 
 TListDBModule::~TListDBModule()
@@ -222,7 +329,9 @@ QSqlQuery dbPrepare(const QString &sql, const QSqlDatabase &db)
     if (!db.isOpen())
         throw SomratError(QStringLiteral("База данных не открыта"));
     QSqlQuery q(db);
-    q.setForwardOnly(true);
+    // The server driver reads a forward-only result row by row and drops what is left when the next
+    // statement runs on the connection; a whole result keeps loops that write as they read working.
+    q.setForwardOnly(!isServerDb(db));
     if (!q.prepare(sql))
         throw SomratError(dbErrorText(q.lastError()));
     return q;
@@ -259,6 +368,15 @@ bool dbNext(QSqlQuery &query)
 
 qint64 dbInsert(const QString &sql, const QVariantList &values)
 {
+    if (isServerDb(mainDb())) {
+        const QString key = insertKeyColumn(sql);
+        if (key.isEmpty())
+            throw SomratError(QStringLiteral("База данных не вернула ключ новой записи"));
+        QSqlQuery q = dbExec(sql + QStringLiteral(" RETURNING ") + key, values);
+        if (!dbNext(q))
+            throw SomratError(QStringLiteral("База данных не вернула ключ новой записи"));
+        return q.value(0).toLongLong();
+    }
     QSqlQuery q = dbExec(sql, values);
     const QVariant id = q.lastInsertId();
     if (!id.isValid())
@@ -275,6 +393,18 @@ QVariant dbScalar(const QString &sql, const QVariantList &values)
 }
 
 namespace {
+// Whether a transaction is open on the connection (a failed one on the server counts: it still
+// has to be rolled back).
+bool inTransaction(const QSqlDatabase &db)
+{
+    if (pg_conn *pg = pgHandle(db))
+        return PQtransactionStatus(pg) != PQTRANS_IDLE;
+    sqlite3 *h = sqliteHandle(db);
+    if (!h)
+        throw SomratError(QStringLiteral("База данных не открыта"));
+    return sqlite3_get_autocommit(h) == 0;
+}
+
 bool execPlain(const QSqlDatabase &db, const QString &sql, QString *error = nullptr)
 {
     QSqlQuery q(db);
@@ -290,16 +420,13 @@ DbWriteTransaction::DbWriteTransaction(const QSqlDatabase &db) : fDb(db)
 {
     if (!fDb.isOpen())
         throw SomratError(QStringLiteral("База данных не открыта"));
-    sqlite3 *h = sqliteHandle(fDb);
-    if (!h)
-        throw SomratError(QStringLiteral("База данных не открыта"));
     QString error;
-    if (sqlite3_get_autocommit(h) == 0) {
+    if (inTransaction(fDb)) {
         static QAtomicInteger<quint64> counter;
         fSavepoint = QStringLiteral("somrat_write_%1").arg(counter.fetchAndAddRelaxed(1));
         if (!execPlain(fDb, QStringLiteral("SAVEPOINT ") + fSavepoint, &error))
             throw SomratError(error);
-    } else if (!execPlain(fDb, QStringLiteral("BEGIN IMMEDIATE"), &error)) {
+    } else if (!execPlain(fDb, isServerDb(fDb) ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"), &error)) {
         throw SomratError(error);
     }
 }
@@ -310,7 +437,7 @@ DbWriteTransaction::~DbWriteTransaction()
         return;
     if (fSavepoint.isEmpty()) {
         // A failed statement may already have ended the transaction; then there is nothing to undo.
-        if (sqlite3 *h = sqliteHandle(fDb); h && sqlite3_get_autocommit(h) == 0)
+        if (inTransaction(fDb))
             execPlain(fDb, QStringLiteral("ROLLBACK"));
     } else {
         execPlain(fDb, QStringLiteral("ROLLBACK TO SAVEPOINT ") + fSavepoint);
@@ -337,6 +464,21 @@ DbFileConnection::DbFileConnection(const QString &path, bool readOnly, int busyT
     if (readOnly)
         options += QStringLiteral(";QSQLITE_OPEN_READONLY");
     openNamed(fName, path, options);
+}
+
+DbFileConnection::DbFileConnection(const DbTarget &server)
+{
+    static QAtomicInteger<int> counter;
+    fName = QStringLiteral("somrat_server_%1").arg(counter.fetchAndAddRelaxed(1));
+    QSqlDatabase db = openServerConnection(fName, server);
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"))) {
+        const QString message = dbErrorText(q.lastError());
+        q = QSqlQuery();
+        db = QSqlDatabase();
+        closeConnection(fName);
+        throw SomratError(message);
+    }
 }
 
 DbFileConnection::~DbFileConnection()

@@ -6,6 +6,10 @@
 #include <QString>
 #include <QVariant>
 
+#include "db/dbtarget.h"
+
+struct pg_conn;
+
 // The database of the program folder: "source.db" (all lists) and "classif.db" (table OKPDTR), one
 // named Qt SQL connection to each.
 //
@@ -36,6 +40,9 @@ public:
     QSqlDatabase connection() const;
     QSqlDatabase classifConnection() const;
 
+    // The database this module works with (the file, or a server named by --db or list.ini).
+    const DbTarget &target() const { return fTarget; }
+
     // Whether this start compacted the file ("Ремонт БД произведен!" was logged).
     bool compacted() const { return fCompacted; }
 
@@ -44,6 +51,11 @@ public:
     QString notice() const { return fNotice; }
 
 private:
+    void openFile(DbStartup startup);
+    void openServer();
+    void openClassifier();
+
+    DbTarget fTarget;
     bool fCompacted = false;
     QString fNotice;
 };
@@ -55,6 +67,8 @@ inline constexpr char kClassifConnectionName[] = "ClassifConnection";
 // File names in the program folder.
 QString databaseFilePath(); // "source.db"
 QString classifFilePath();  // "classif.db"
+// The lists database for messages: the file's path, or the server and its database.
+QString databaseDescription();
 
 // The open connections (invalid QSqlDatabase when the module is not open).
 QSqlDatabase mainDb();
@@ -110,6 +124,19 @@ private:
 // The older name; same helper.
 using DbTransaction = DbWriteTransaction;
 
+// Whether the connection goes to a PostgreSQL server (else it is a SQLite file).
+bool isServerDb(const QSqlDatabase &db = mainDb());
+// The libpq handle behind an open server connection, or nullptr.
+pg_conn *pgHandle(const QSqlDatabase &db);
+
+// The key column of the table that an "INSERT INTO table ..." statement writes to; empty for any
+// other statement. The server returns the new key through "RETURNING key".
+QString insertKeyColumn(const QString &sql);
+
+// Opens a named connection to the server (the password comes from ~/.pgpass or PGPASSWORD). Throws
+// SomratError with a Russian message that names the server and gives its own words.
+QSqlDatabase openServerConnection(const QString &name, const DbTarget &target);
+
 // The engine's message of a failed query or connection, for SomratError.
 QString dbErrorText(const QSqlError &error);
 
@@ -119,6 +146,8 @@ QString dbErrorText(const QSqlError &error);
 class DbFileConnection {
 public:
     explicit DbFileConnection(const QString &path, bool readOnly = false, int busyTimeoutMs = 5000);
+    // A read-only connection of its own to the server database (a search in a thread of its own).
+    explicit DbFileConnection(const DbTarget &server);
     ~DbFileConnection();
     DbFileConnection(const DbFileConnection &) = delete;
     DbFileConnection &operator=(const DbFileConnection &) = delete;

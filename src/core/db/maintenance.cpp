@@ -7,6 +7,7 @@
 #include "app/version.h"
 #include "db/database.h"
 #include "db/schema.h"
+#include "db/sqlfunctions.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -19,10 +20,13 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <span>
 
 namespace Maintenance {
 
 namespace {
+// The lock a program holds on the server while it sets a new database up ("Somrat" in ASCII).
+const QVariant kServerSetupLock = QVariant(qint64(0x536F6D726174));
 
 // Copies the database as its last commit left it, aside and then renamed, so an existing copy is
 // replaced whole or left as it was. The engine does the reading: it rolls back a write that a dead
@@ -75,6 +79,15 @@ void execOrThrow(QSqlQuery &q, const QString &sql)
 QSet<QString> columnsOf(const QSqlDatabase &db, const QString &table)
 {
     QSet<QString> r;
+    if (isServerDb(db)) {
+        QSqlQuery q = dbExec(db,
+                             QStringLiteral("SELECT column_name FROM information_schema.columns "
+                                            "WHERE table_schema = current_schema() AND table_name = lower(?)"),
+                             {table});
+        while (dbNext(q))
+            r.insert(q.value(0).toString().toLower());
+        return r;
+    }
     QSqlQuery q(db);
     // The table name comes from our own schema, never from data.
     execOrThrow(q, QStringLiteral("PRAGMA table_info(") + table + QLatin1Char(')'));
@@ -188,7 +201,7 @@ void addColumn(const QSqlDatabase &db, const QString &table, const QString &colu
     log.AddEntry(QStringLiteral("- Вносятся изменения в БД"));
     QSqlQuery q(db);
     execOrThrow(q, QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD COLUMN ") + column + QLatin1Char(' ') +
-                       type);
+                       (isServerDb(db) ? Schema::serverType(type) : type));
     log.AddEntry(QStringLiteral("- Внесение изменения в БД завершено"));
 }
 
@@ -418,6 +431,14 @@ bool compactIfFree(const QString &dbFile)
 
 int schemaVersion(const QSqlDatabase &db)
 {
+    if (isServerDb(db)) {
+        const QString table = QString::fromLatin1(Schema::kServerVersionTable);
+        QSqlQuery q = dbExec(db, QStringLiteral("SELECT to_regclass(?) IS NOT NULL"), {table.toLower()});
+        if (!dbNext(q) || !q.value(0).toBool())
+            return 0;
+        q = dbExec(db, QStringLiteral("SELECT coalesce(max(version), 0) FROM ") + table);
+        return dbNext(q) ? q.value(0).toInt() : 0;
+    }
     QSqlQuery q(db);
     execOrThrow(q, QStringLiteral("PRAGMA user_version"));
     return q.next() ? q.value(0).toInt() : 0;
@@ -467,17 +488,26 @@ void upgradeSchema(const QSqlDatabase &db)
     if (schemaVersion(db) >= Schema::kVersion)
         return;
     TLogger &log = TLogger::instance();
+    const bool server = isServerDb(db);
     DbWriteTransaction t(db);
+    // Two programs starting at once on a new server database: the second waits for the first.
+    if (server)
+        dbExec(db, QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {kServerSetupLock});
     // Another program may have brought the file up to date while this one waited for the lock.
     if (schemaVersion(db) >= Schema::kVersion)
         return;
 
     QSqlQuery q(db);
+    if (server) {
+        log.AddEntry(QStringLiteral("Создание функций и правила сравнения текста в базе данных на сервере"));
+        for (const QString &sql : serverFunctionStatements())
+            execOrThrow(q, sql);
+    }
     QHash<QString, QSet<QString>> columns;
     for (const auto &table : Schema::tables()) {
         QSet<QString> cols = columnsOf(db, table.name);
         if (cols.isEmpty()) {
-            execOrThrow(q, Schema::createTableSql(table));
+            execOrThrow(q, Schema::createTableSql(table, server));
             cols = columnsOf(db, table.name);
         }
         columns.insert(table.name.toLower(), cols);
@@ -502,7 +532,8 @@ void upgradeSchema(const QSqlDatabase &db)
         execOrThrow(q, sql);
 
     QString group;
-    for (const Step &s : kSteps) {
+    // The steps bring the files of older versions up; a server database is never of those.
+    for (const Step &s : server ? std::span<const Step>() : std::span<const Step>(kSteps)) {
         const QString version = QLatin1String(s.version);
         if (version != group) {
             group = version;
@@ -514,7 +545,14 @@ void upgradeSchema(const QSqlDatabase &db)
             ensureColumn(db, s, columns);
     }
     addMissing(true);
-    execOrThrow(q, QStringLiteral("PRAGMA user_version = %1").arg(Schema::kVersion));
+    if (server) {
+        const QString table = QString::fromLatin1(Schema::kServerVersionTable);
+        execOrThrow(q, QStringLiteral("CREATE TABLE IF NOT EXISTS ") + table + QStringLiteral(" (version INTEGER NOT NULL)"));
+        execOrThrow(q, QStringLiteral("DELETE FROM ") + table);
+        execOrThrow(q, QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (version) VALUES (%1)").arg(Schema::kVersion));
+    } else {
+        execOrThrow(q, QStringLiteral("PRAGMA user_version = %1").arg(Schema::kVersion));
+    }
     q = QSqlQuery();
     t.commit();
 }

@@ -13,9 +13,11 @@ const QChar kCodeSep(0x1F);
 
 QString basesOf(const char *keyColumn, const char *outerKey)
 {
-    return QStringLiteral("(select group_concat(name, char(31)) from (select name from PrivilegeBasis where %1=%2 "
-                          "order by privBasis_id))")
-        .arg(QLatin1String(keyColumn), QLatin1String(outerKey));
+    // The separator stands in the statement as a text of its own: the two engines spell the
+    // function that makes a character differently.
+    return QStringLiteral("(select group_concat(name, '%3') from (select name from PrivilegeBasis where %1=%2 "
+                          "order by privBasis_id) as codes)")
+        .arg(QLatin1String(keyColumn), QLatin1String(outerKey), QString(kCodeSep));
 }
 
 QStringList splitCodes(const QString &joined)
@@ -240,7 +242,7 @@ QList<StatRow> nameListStatistics(int listId)
             "subdiv_id, s.name AS name, coalesce(wp.post_staff,'') AS professionName, coalesce(s.sectionName,'') as "
             "sectionName, e.empl_id FROM (subdivision s INNER JOIN employee e on e.subdiv_id=s.subdiv_id) INNER JOIN "
             "workperiod wp ON wp.empl_id=e.empl_id WHERE s.list_id=? AND %1 = (SELECT MAX(%2) FROM workperiod WHERE "
-            "empl_id=wp.empl_id AND post_staff=wp.post_staff)) GROUP BY sectionName,subdiv_id,name,professionName "
+            "empl_id=wp.empl_id AND post_staff=wp.post_staff)) as nl GROUP BY sectionName,subdiv_id,name,professionName "
             "order by name, sectionName, subdiv_id, professionName")
             .arg(endDay(QStringLiteral("wp.endDate")), endDay(QStringLiteral("endDate"))),
         {listId});
@@ -273,7 +275,7 @@ QList<QPair<QString, qint64>> basisEmployeeCounts(int listId)
                                         "((subdivision sub inner join employee e on (e.subdiv_id=sub.subdiv_id)) inner "
                                         "join workperiod wp on (wp.empl_id=e.empl_id)) inner join privilegebasis pb on "
                                         "(pb.period_id=wp.period_id) where sub.list_id=? group by pb.name,e.empl_id) "
-                                        "group by name order by name"),
+                                        "as b group by name order by name"),
                          {listId});
     QList<QPair<QString, qint64>> r;
     while (dbNext(q))

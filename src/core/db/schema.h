@@ -34,7 +34,14 @@ const Table *table(const QString &name);
 // nullptr when the table has no such column; compared ignoring letter case.
 const Column *column(const Table &table, const QString &name);
 
-QString createTableSql(const Table &table);
+// The statement that makes the table; for a PostgreSQL server (server) the key is an identity
+// column and the types are the server's (serverType).
+QString createTableSql(const Table &table, bool server = false);
+
+// A column type of the tables above as the server declares it: texts of any declared size are
+// unbounded text (SQLite never enforced the sizes, and stored lists rely on that), integers are
+// 64-bit, reals double precision; the Russian collation stays by name.
+QString serverType(const QString &type);
 
 // The seventeen single-column indexes on every key and reference column. Index names are
 // unique per file in SQLite, so they carry the table name.
@@ -42,6 +49,9 @@ QStringList indexStatements();
 
 // Every statement that makes an empty lists database (tables and indexes).
 QStringList createStatements();
+
+// The table of a server database that holds its schema version (a file keeps it in the header).
+inline constexpr char kServerVersionTable[] = "SomratSchema";
 
 // The classifier database: table OKPDTR (kod, name).
 QStringList classifCreateStatements();

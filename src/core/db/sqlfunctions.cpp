@@ -373,3 +373,54 @@ sqlite3 *sqliteHandle(const QSqlDatabase &db)
         return nullptr;
     return *static_cast<sqlite3 *const *>(v.constData());
 }
+
+QStringList serverFunctionStatements()
+{
+    return {
+        // A newer program may give a function another result type, which replacing cannot do; nothing
+        // of ours depends on them but the aggregate, which goes first.
+        QStringLiteral("DROP AGGREGATE IF EXISTS group_concat(text, text)"),
+        QStringLiteral("DROP FUNCTION IF EXISTS somrat_concat_step(text, text, text)"),
+        QStringLiteral("DROP FUNCTION IF EXISTS ucase(text)"),
+        QStringLiteral("DROP FUNCTION IF EXISTS lcase(text)"),
+        QStringLiteral("DROP FUNCTION IF EXISTS datevalue(text)"),
+        QStringLiteral("DROP FUNCTION IF EXISTS val(text)"),
+        QStringLiteral("DROP FUNCTION IF EXISTS maskmatch(text, text)"),
+        QStringLiteral("CREATE COLLATION IF NOT EXISTS ru_nocase "
+                       "(provider = icu, locale = 'und-u-ks-level2', deterministic = false)"),
+        QStringLiteral("CREATE OR REPLACE FUNCTION ucase(t text) RETURNS text LANGUAGE sql IMMUTABLE STRICT "
+                       "PARALLEL SAFE AS $$ SELECT upper(t COLLATE \"und-x-icu\") $$"),
+        QStringLiteral("CREATE OR REPLACE FUNCTION lcase(t text) RETURNS text LANGUAGE sql IMMUTABLE STRICT "
+                       "PARALLEL SAFE AS $$ SELECT lower(t COLLATE \"und-x-icu\") $$"),
+        // D.M.YYYY or DD.MM.YYYY with blanks around; a day the month does not have is no date.
+        QStringLiteral("CREATE OR REPLACE FUNCTION datevalue(t text) RETURNS integer LANGUAGE sql IMMUTABLE "
+                       "STRICT PARALLEL SAFE AS $$ "
+                       "SELECT CASE WHEN m IS NULL THEN NULL "
+                       "WHEN m[3]::int >= 1 AND m[2]::int BETWEEN 1 AND 12 AND m[1]::int >= 1 AND m[1]::int <= "
+                       "extract(day FROM make_date(m[3]::int, m[2]::int, 1) + interval '1 month - 1 day') "
+                       "THEN make_date(m[3]::int, m[2]::int, m[1]::int) - DATE '1899-12-30' END "
+                       "FROM regexp_match(t COLLATE \"C\", "
+                       "'^[ \\t\\r\\n]*([0-9]{1,2})\\.([0-9]{1,2})\\.([0-9]{4})[ \\t\\r\\n]*$') AS m $$"),
+        // The leading number, blanks skipped wherever they stand; 0 when there is none.
+        QStringLiteral("CREATE OR REPLACE FUNCTION val(t text) RETURNS double precision LANGUAGE sql IMMUTABLE "
+                       "STRICT PARALLEL SAFE AS $$ "
+                       "SELECT CASE WHEN m[2] IN ('', '.') THEN 0 "
+                       "ELSE (CASE WHEN m[1] = '-' THEN -1 ELSE 1 END) * m[2]::double precision END "
+                       "FROM regexp_match(translate(t COLLATE \"C\", E' \\t\\r\\n', ''), "
+                       "'^([-+]?)([0-9]*\\.?[0-9]*)') AS m $$"),
+        // "*" any run of characters, everything else itself, letter case ignored; NULL text is empty.
+        // A condition of its own on the server, which takes no number for a truth value.
+        QStringLiteral("CREATE OR REPLACE FUNCTION maskmatch(t text, mask text) RETURNS boolean LANGUAGE sql "
+                       "IMMUTABLE PARALLEL SAFE AS $$ "
+                       "SELECT CASE WHEN mask IS NULL THEN NULL "
+                       "WHEN (lower(coalesce(t, '') COLLATE \"und-x-icu\") COLLATE \"C\") LIKE "
+                       "replace(replace(replace(replace(lower(mask COLLATE \"und-x-icu\") COLLATE \"C\", "
+                       "'\\', '\\\\'), '%', '\\%'), '_', '\\_'), '*', '%') "
+                       "THEN true ELSE false END $$"),
+        QStringLiteral("CREATE OR REPLACE FUNCTION somrat_concat_step(acc text, v text, sep text) RETURNS text "
+                       "LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ "
+                       "SELECT CASE WHEN v IS NULL THEN acc WHEN acc IS NULL THEN v ELSE acc || sep || v END $$"),
+        QStringLiteral("CREATE OR REPLACE AGGREGATE group_concat(text, text) "
+                       "(SFUNC = somrat_concat_step, STYPE = text)"),
+    };
+}

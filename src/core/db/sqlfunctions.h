@@ -2,6 +2,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <optional>
@@ -24,6 +25,18 @@ struct sqlite3;
 //                    "order by name" gives the Russian alphabetical order
 
 inline constexpr char kRussianCollation[] = "RU_NOCASE";
+
+// The same functions and collation made in a PostgreSQL database when it is set up, as SQL
+// functions of the server (the names fold to lower case there, as every unquoted name does):
+//   RU_NOCASE    a nondeterministic ICU collation at the secondary strength: letter case ignored,
+//                Ё after Е only where the words are otherwise equal, Cyrillic after Latin. The server
+//                cannot match patterns or search within texts of such a collation, so the functions
+//                below fold letter case themselves and match in the byte order ("C").
+//   DateValue, UCASE, LCase, val, MaskMatch  as above
+//   group_concat(text, text)  the aggregate SQLite has, in the order of the rows it is given
+// The functions are dropped and made anew, so each schema upgrade brings them up to date; every
+// statement is safe to run again.
+QStringList serverFunctionStatements();
 
 // Returns false when SQLite refuses a registration.
 bool registerSqlFunctions(sqlite3 *db);
