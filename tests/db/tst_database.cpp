@@ -340,10 +340,22 @@ void TestDatabase::serverDatabaseIsSetUp()
                  17);
         QVERIFY(classifDb().isOpen());
     }
-    // A second start finds everything in place and changes nothing.
+    // A database set up by an older program: an older version, a function of another result type
+    // and a column missing. The next start brings it up to date.
+    {
+        TListDBModule db;
+        execDdl(QStringLiteral("UPDATE SomratSchema SET version = 1"));
+        execDdl(QStringLiteral("DROP FUNCTION maskmatch(text, text)"));
+        execDdl(QStringLiteral("CREATE FUNCTION maskmatch(t text, mask text) RETURNS integer LANGUAGE sql AS $$ SELECT 0 $$"));
+        execDdl(QStringLiteral("ALTER TABLE Subdivision DROP COLUMN version"));
+    }
     {
         TListDBModule db;
         QCOMPARE(Maintenance::schemaVersion(mainDb()), Schema::kVersion);
+        QVERIFY(mainDb().record(QStringLiteral("subdivision")).contains(QStringLiteral("version")));
+        QCOMPARE(dbScalar(QStringLiteral("SELECT MaskMatch(?, ?)"), {QStringLiteral("Ёлкин"), QStringLiteral("ёл*")})
+                     .toBool(),
+                 true);
     }
     // No file of the lists database, no backups: the server keeps them.
     for (const char *f : {"source.db", "backup_old.db", "backup_current"})

@@ -32,7 +32,7 @@ void fill(TReportManager &r, const QString &templateName)
                           "dateList", "listType", "orgType", "activityType", "amountZlBySub", "postOK", "fioOK",
                           "subDivTotal", "postTotal", "total", "condition"})
         r.AddVar(QString::fromUtf8(k), QString::fromUtf8(k) + QStringLiteral("-значение"));
-    r.AddVar(QStringLiteral("orgName"), QStringLiteral("ПАО «Магнитогорский металлургический комбинат» & <Ко>"));
+    r.AddVar(QStringLiteral("orgName"), QStringLiteral("ПАО «Магнитогорский металлургический комбинат» & <Ко> (head office)"));
     r.fDataReport1.AddSetVariables(record({{"id", "1"}, {"subDivision", QStringLiteral("(1) Доменный цех")}}));
     r.fDataReport1.AddSetVariables(record({{"id", "2"}, {"subDivision", QStringLiteral("(2) Пустой цех")}}));
     for (const char *id : {"1", "9"}) {
@@ -126,6 +126,7 @@ void TestReportRender::templates()
     render.write(pdf);
     const QString text = pdfText(pdf);
     QVERIFY2(text.contains(QStringLiteral("Магнитогорский металлургический")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("head office")), qPrintable(text)); // "ffi" drawn as one glyph
     QVERIFY2(text.contains(QStringLiteral("(1) Доменный цех")) && text.contains(QStringLiteral("Константинопольский")),
              qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("(2) Пустой цех")));

@@ -36,31 +36,31 @@ QString numberedPlaceholders(const QString &sql)
     return r;
 }
 
-// Statements dropped while their connection's transaction had failed; the server forgets them
-// once the transaction is over.
+// Statements dropped while their connection's transaction had failed: the server forgets them
+// once no transaction is open. A connection is told by its handle and its server process, since a
+// new connection may get the handle of a closed one.
+struct PendingDrop {
+    pg_conn *pg;
+    int backend;
+    QByteArray name;
+};
 QMutex gDropMutex;
-std::vector<std::pair<pg_conn *, QByteArray>> gToDrop;
+std::vector<PendingDrop> gToDrop;
 
 void dropPending(pg_conn *pg)
 {
-    if (PQtransactionStatus(pg) == PQTRANS_INERROR)
+    // Outside a transaction a failed DEALLOCATE harms nothing; inside one it would spoil it.
+    if (PQtransactionStatus(pg) != PQTRANS_IDLE)
         return;
+    const int backend = PQbackendPID(pg);
     QMutexLocker lock(&gDropMutex);
     for (auto it = gToDrop.begin(); it != gToDrop.end();) {
-        if (it->first == pg) {
-            // The handle may belong to a later connection that took over the closed one's address:
-            // a statement it never prepared must not be dropped there (the failed DEALLOCATE would
-            // abort that connection's transaction). Our names are unique within the process.
-            PGresult *known =
-                PQexec(pg, ("SELECT 1 FROM pg_prepared_statements WHERE name = '" + it->second + "'").constData());
-            const bool exists = known && PQresultStatus(known) == PGRES_TUPLES_OK && PQntuples(known) > 0;
-            PQclear(known);
-            if (exists)
-                PQclear(PQexec(pg, ("DEALLOCATE " + it->second).constData()));
+        if (it->pg == pg && it->backend == backend)
+            PQclear(PQexec(pg, ("DEALLOCATE " + it->name).constData()));
+        if (it->pg == pg)
             it = gToDrop.erase(it);
-        } else {
+        else
             ++it;
-        }
     }
 }
 
@@ -112,7 +112,7 @@ BulkStatement::~BulkStatement()
             return;
         if (PQtransactionStatus(fPg) == PQTRANS_INERROR) {
             QMutexLocker lock(&gDropMutex);
-            gToDrop.emplace_back(fPg, fPgName);
+            gToDrop.push_back({fPg, PQbackendPID(fPg), fPgName});
         } else {
             PQclear(PQexec(fPg, ("DEALLOCATE " + fPgName).constData()));
         }

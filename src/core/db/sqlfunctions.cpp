@@ -377,6 +377,15 @@ sqlite3 *sqliteHandle(const QSqlDatabase &db)
 QStringList serverFunctionStatements()
 {
     return {
+        // A newer program may give a function another result type, which replacing cannot do; nothing
+        // of ours depends on them but the aggregate, which goes first.
+        QStringLiteral("DROP AGGREGATE IF EXISTS group_concat(text, text)"),
+        QStringLiteral("DROP FUNCTION IF EXISTS somrat_concat_step(text, text, text)"),
+        QStringLiteral("DROP FUNCTION IF EXISTS ucase(text)"),
+        QStringLiteral("DROP FUNCTION IF EXISTS lcase(text)"),
+        QStringLiteral("DROP FUNCTION IF EXISTS datevalue(text)"),
+        QStringLiteral("DROP FUNCTION IF EXISTS val(text)"),
+        QStringLiteral("DROP FUNCTION IF EXISTS maskmatch(text, text)"),
         QStringLiteral("CREATE COLLATION IF NOT EXISTS ru_nocase "
                        "(provider = icu, locale = 'und-u-ks-level2', deterministic = false)"),
         QStringLiteral("CREATE OR REPLACE FUNCTION ucase(t text) RETURNS text LANGUAGE sql IMMUTABLE STRICT "

@@ -34,7 +34,8 @@ inline constexpr char kRussianCollation[] = "RU_NOCASE";
 //                below fold letter case themselves and match in the byte order ("C").
 //   DateValue, UCASE, LCase, val, MaskMatch  as above
 //   group_concat(text, text)  the aggregate SQLite has, in the order of the rows it is given
-// Every statement is safe to run again (CREATE OR REPLACE / IF NOT EXISTS).
+// The functions are dropped and made anew, so each schema upgrade brings them up to date; every
+// statement is safe to run again.
 QStringList serverFunctionStatements();
 
 // Returns false when SQLite refuses a registration.
