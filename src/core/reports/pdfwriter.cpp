@@ -921,7 +921,7 @@ private:
                 hex4(block, quint32(g));
                 block += "> <";
                 // A ligature (ﬁ, ﬃ) stands for its letters, so that the words are found and copied.
-                const QChar c(char16_t(chars[size_t(g)]));
+                const QChar c{char16_t(chars[size_t(g)])};
                 const QString letters = c.unicode() >= 0xFB00 && c.unicode() <= 0xFB06 ? c.decomposition() : QString(c);
                 for (QChar l : letters.isEmpty() ? QString(c) : letters)
                     hex4(block, l.unicode());
