@@ -1115,6 +1115,15 @@ struct TReportRenderer::Impl {
             items.push_back(item);
             sink(item, doc, laid);
         };
+        // A lead, a repeated header or a trail of master k at height y of the current page.
+        auto putBlock = [&](PageItem::Kind kind, int k) {
+            PageItem item;
+            item.kind = kind;
+            item.page = page;
+            item.index = k;
+            item.y = y;
+            put(item, nullptr, nullptr);
+        };
         // A segment on pages of its own, beginning where the last thing ended.
         auto paginated = [&](int segment, const QString &html, double lift) {
             if (pageEnd - y < kMinRest && y > top) {
@@ -1173,12 +1182,7 @@ struct TReportRenderer::Impl {
                     ++page;
                     y = top;
                 }
-                PageItem item;
-                item.kind = kind;
-                item.page = page;
-                item.index = k;
-                item.y = y;
-                put(item, nullptr, nullptr);
+                putBlock(kind, k);
                 y += height;
             };
             if (leadHeight + laid.back().height <= pageEnd - top) {
@@ -1210,12 +1214,7 @@ struct TReportRenderer::Impl {
                     ++page;
                     y = top;
                     if (rows->repeatHeader) {
-                        PageItem item;
-                        item.kind = PageItem::Header;
-                        item.page = page;
-                        item.index = k;
-                        item.y = y;
-                        put(item, nullptr, nullptr);
+                        putBlock(PageItem::Header, k);
                         y += headerHeight;
                     }
                     piece.page = page;
@@ -1238,12 +1237,7 @@ struct TReportRenderer::Impl {
                 const double height = contentBottom(*trail.doc) - trail.height +
                                       trail.doc->lastBlock().blockFormat().bottomMargin();
                 if (y + height <= pageEnd) {
-                    PageItem item;
-                    item.kind = PageItem::Trail;
-                    item.page = page;
-                    item.index = k;
-                    item.y = y;
-                    put(item, nullptr, nullptr);
+                    putBlock(PageItem::Trail, k);
                     y += height;
                 } else {
                     paginated(2 * k + 1, post, trail.height);
