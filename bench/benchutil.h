@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/error.h"
+#include "db/database.h"
 #include "db/dbtarget.h"
 
 #include <QElapsedTimer>
@@ -119,17 +120,9 @@ inline std::optional<DbTarget> benchServer()
 inline void clearServer(const DbTarget &t)
 {
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench_clear"));
-        db.setHostName(t.host);
-        if (t.port > 0)
-            db.setPort(t.port);
-        db.setDatabaseName(t.dbname);
-        db.setUserName(t.user);
-        if (!db.open())
-            throw SomratError(db.lastError().text());
+        QSqlDatabase db = openServerConnection(QStringLiteral("bench_clear"), t);
         QSqlQuery q(db);
-        for (const char *sql : {"SET client_min_messages TO warning", "DROP SCHEMA IF EXISTS public CASCADE",
-                                "CREATE SCHEMA public"})
+        for (const char *sql : {"DROP SCHEMA IF EXISTS public CASCADE", "CREATE SCHEMA public"})
             if (!q.exec(QString::fromLatin1(sql)))
                 throw SomratError(q.lastError().text());
     }

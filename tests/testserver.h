@@ -28,14 +28,12 @@ inline void resetTestServerDatabase()
     static std::optional<DbTarget> target;
     auto run = [](const QString &connection, const DbTarget &t, const QStringList &statements) {
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
-            db.setHostName(t.host);
-            if (t.port > 0)
-                db.setPort(t.port);
-            db.setDatabaseName(t.dbname);
-            db.setUserName(t.user);
-            if (!db.open())
-                qFatal("test server: %s", qPrintable(db.lastError().text()));
+            QSqlDatabase db;
+            try {
+                db = openServerConnection(connection, t);
+            } catch (const SomratError &e) {
+                qFatal("test server: %s", qPrintable(e.message()));
+            }
             QSqlQuery q(db);
             for (const QString &sql : statements)
                 if (!q.exec(sql))

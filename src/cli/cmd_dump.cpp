@@ -21,21 +21,10 @@ int runDump(const QStringList &args)
             return noSuchList(listId);
         cout().flush();
         // One subdivision at a time: a list of a hundred thousand employees is never held whole.
-        // The list row alone comes with a subdivision key that no subdivision has.
-        SilentProgress progress;
-        TTheList header;
-        loadOrgFromDB(listId, -1, header, progress);
         bool written = true;
-        ListJson::TextWriter out(header, [&](const QByteArray &text) {
+        ListJson::writeStoredList(listId, [&](const QByteArray &text) {
             written = written && fwrite(text.constData(), 1, size_t(text.size()), stdout) == size_t(text.size());
         });
-        for (const int subdivId : subdivisionIds(listId)) {
-            TTheList one;
-            loadOrgFromDB(listId, subdivId, one, progress);
-            for (const TSubdivision &s : one.subdiv)
-                out.subdivision(s);
-        }
-        out.finish();
         if (fflush(stdout) != 0 || !written) {
             cerr() << "Не удалось вывести перечень целиком (ошибка записи в стандартный вывод)" << Qt::endl;
             return CliFailure;

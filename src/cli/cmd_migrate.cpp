@@ -19,27 +19,8 @@ namespace {
 QByteArray dumpDigest(int listId)
 {
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    SilentProgress progress;
-    TTheList header;
-    loadOrgFromDB(listId, -1, header, progress);
-    ListJson::TextWriter out(header, [&](const QByteArray &text) { hash.addData(text); });
-    for (const int subdivId : subdivisionIds(listId)) {
-        TTheList one;
-        loadOrgFromDB(listId, subdivId, one, progress);
-        for (const TSubdivision &s : one.subdiv)
-            out.subdivision(s);
-    }
-    out.finish();
+    ListJson::writeStoredList(listId, [&](const QByteArray &text) { hash.addData(text); });
     return hash.result();
-}
-
-QList<int> listKeys()
-{
-    QList<int> keys;
-    QSqlQuery q = dbExec(QStringLiteral("SELECT list_id FROM List ORDER BY list_id"));
-    while (dbNext(q))
-        keys << q.value(0).toInt();
-    return keys;
 }
 
 // The module of one side, opened with the given database as the run's own.
@@ -83,7 +64,7 @@ int runMigrate(const QStringList &args)
     std::vector<Stored> lists;
     try {
         const auto side = openSide(local, DbStartup::ReadOnly);
-        for (const int id : listKeys())
+        for (const int id : storedListIds())
             lists.push_back({id, dumpDigest(id)});
     } catch (const SomratError &e) {
         cerr() << "Не удалось прочитать локальную базу данных " << databaseFilePath() << ": " << e.message()

@@ -2,8 +2,10 @@
 
 #include "app/datetext.h"
 #include "app/error.h"
+#include "app/ui.h"
 
 #include "db/jsonpull.h"
+#include "db/liststore.h"
 #include "db/sqlfunctions.h"
 
 #include <QBuffer>
@@ -1313,6 +1315,22 @@ void TextWriter::subdivision(const TSubdivision &s)
 void TextWriter::finish()
 {
     fOut(QByteArray("\n    ]") + fTail);
+}
+
+void writeStoredList(int listId, const std::function<void(const QByteArray &)> &out)
+{
+    SilentProgress progress;
+    // The list row alone comes with a subdivision key that no subdivision has.
+    TTheList header;
+    loadOrgFromDB(listId, -1, header, progress);
+    TextWriter writer(header, out);
+    for (const int subdivId : subdivisionIds(listId)) {
+        TTheList one;
+        loadOrgFromDB(listId, subdivId, one, progress);
+        for (const TSubdivision &s : one.subdiv)
+            writer.subdivision(s);
+    }
+    writer.finish();
 }
 
 } // namespace ListJson

@@ -67,4 +67,8 @@ private:
     qsizetype fCount = 0;
 };
 
+// Writes the stored list `listId` as toText would, reading one subdivision at a time from the
+// database, so that a list of any size is never held whole.
+void writeStoredList(int listId, const std::function<void(const QByteArray &)> &out);
+
 } // namespace ListJson

@@ -805,6 +805,15 @@ QList<int> subdivisionIds(int list_id)
     return ids;
 }
 
+QList<int> storedListIds()
+{
+    QList<int> ids;
+    QSqlQuery q = dbExec(QStringLiteral("SELECT list_id FROM List ORDER BY list_id"));
+    while (dbNext(q))
+        ids << q.value(0).toInt();
+    return ids;
+}
+
 // ---- loading -------------------------------------------------------------------------------------
 
 std::unique_ptr<TOfficial> loadOfficial(int off_id)

@@ -88,6 +88,9 @@ private:
 // The subdivisions of a list in the order loadOrgFromDB gives them.
 QList<int> subdivisionIds(int list_id);
 
+// The keys of every stored list, smallest first.
+QList<int> storedListIds();
+
 // The key of the stored list with this registration number, year and period (the oldest when
 // several are stored), or -1: the list saveListToDB would complete. Raises SomratError for a year
 // that is no whole number.
