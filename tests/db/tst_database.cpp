@@ -1,6 +1,7 @@
 #include "app/error.h"
 #include "app/inifile.h"
 #include "app/version.h"
+#include "db/bulkstatement.h"
 #include "db/database.h"
 #include "db/maintenance.h"
 #include "db/schema.h"
@@ -18,6 +19,7 @@ private slots:
     void serverDatabaseIsSetUp();
     void keysAreNeverReused();
     void boundValuesKeepApostrophes();
+    void bulkTextsStoreAsBoundValues();
     void functions_data();
     void functions();
     void russianOrder();
@@ -266,6 +268,47 @@ void TestDatabase::writeTransactionLocksAtOnceAndNests()
     while (q.next())
         names << q.value(0).toString();
     QCOMPARE(names, QStringList({QStringLiteral("внешняя"), QStringLiteral("сохраненная")}));
+}
+
+void TestDatabase::bulkTextsStoreAsBoundValues()
+{
+    // The bulk statement writes UTF-8 itself; the bytes must be the engine's own for every text
+    // (a text with half of a surrogate pair, which has no UTF-8 form, is left to the engine).
+    if (testOnServer())
+        QSKIP("the file's own encoding of bound texts");
+    DbTestHome home;
+    TListDBModule db;
+    const QChar high(char16_t(0xd83c)), low(char16_t(0xdf84));
+    const QStringList texts{QStringLiteral("Ivanov"),
+                            QStringLiteral("Иванов Ёж"),
+                            QString(),
+                            QStringLiteral("€ \u2028\ud7ff\ue000\u07ff\u0800 \x7f\x01"),
+                            QStringLiteral("Ёлка \U0001F384"),
+                            QString(high) + QStringLiteral("x"),
+                            QStringLiteral("x") + low,
+                            QString(300, QChar(0x0416)), // longer than the buffer the rows before needed
+                            QStringLiteral("Я")};        // and shorter again in the same buffer
+    std::vector<qint64> bulkIds, plainIds;
+    {
+        DbTransaction tx(mainDb());
+        BulkStatement insert(mainDb(), QStringLiteral("INSERT INTO Official (fio, post) VALUES (?, ?)"));
+        for (const QString &t : texts)
+            bulkIds.push_back(insert.text(t).text(t + QLatin1Char('!')).run());
+        tx.commit();
+    }
+    for (const QString &t : texts)
+        plainIds.push_back(dbInsert(QStringLiteral("INSERT INTO Official (fio, post) VALUES (?, ?)"),
+                                    {t.isNull() ? QStringLiteral("") : t, t + QLatin1Char('!')}));
+    for (size_t i = 0; i < bulkIds.size(); ++i) {
+        const QString sql = QStringLiteral("SELECT fio, post, hex(fio), hex(post) FROM Official WHERE off_id=?");
+        QSqlQuery bulk = dbExec(sql, {bulkIds[i]}), plain = dbExec(sql, {plainIds[i]});
+        QVERIFY(bulk.next() && plain.next());
+        for (int c = 0; c < 4; ++c)
+            QCOMPARE(bulk.value(c).toString(), plain.value(c).toString());
+        const QString &text = texts[qsizetype(i)];
+        if (QStringView(text).isValidUtf16())
+            QCOMPARE(bulk.value(1).toString(), text + QLatin1Char('!'));
+    }
 }
 
 void TestDatabase::errorInTheMiddleOfTheRows()

@@ -64,6 +64,29 @@ void dropPending(pg_conn *pg)
     }
 }
 
+// The UTF-8 bytes of s written to out (room for three bytes per character); their number, or -1
+// when s holds a surrogate (the caller leaves such a text to the engine).
+qsizetype utf8Of(const QString &s, char *out)
+{
+    char *p = out;
+    for (const QChar qc : s) {
+        const char16_t c = qc.unicode();
+        if (c < 0x80) {
+            *p++ = char(c);
+        } else if (c < 0x800) {
+            *p++ = char(0xC0 | (c >> 6));
+            *p++ = char(0x80 | (c & 0x3F));
+        } else if (c >= 0xD800 && c < 0xE000) {
+            return -1;
+        } else {
+            *p++ = char(0xE0 | (c >> 12));
+            *p++ = char(0x80 | ((c >> 6) & 0x3F));
+            *p++ = char(0x80 | (c & 0x3F));
+        }
+    }
+    return p - out;
+}
+
 QString pgMessage(pg_conn *pg, const PGresult *res)
 {
     const char *m = res ? PQresultErrorMessage(res) : nullptr;
@@ -100,8 +123,7 @@ BulkStatement::BulkStatement(const QSqlDatabase &db, const QString &sql) : fPg(p
         throw SomratError(QStringLiteral("База данных не открыта"));
     const QByteArray utf8 = sql.toUtf8();
     check(sqlite3_prepare_v2(fDb, utf8.constData(), int(utf8.size()), &fStmt, nullptr));
-    fKeep.reserve(size_t(sqlite3_bind_parameter_count(fStmt)));
-    fKeepUtf8.reserve(size_t(sqlite3_bind_parameter_count(fStmt)));
+    fUtf8.resize(size_t(sqlite3_bind_parameter_count(fStmt)));
 }
 
 BulkStatement::~BulkStatement()
@@ -164,7 +186,6 @@ void BulkStatement::reset()
     sqlite3_reset(fStmt);
     sqlite3_clear_bindings(fStmt);
     fKeep.clear();
-    fKeepUtf8.clear();
     fArg = 0;
 }
 
@@ -176,17 +197,28 @@ BulkStatement &BulkStatement::text(const QString &s)
     }
     if (s.isEmpty()) {
         check(sqlite3_bind_text(fStmt, ++fArg, "", 0, SQLITE_STATIC));
-    } else if (std::none_of(s.cbegin(), s.cend(), [](QChar c) { return c.isSurrogate(); })) {
-        // Bound as UTF-8, which the database stores: the engine need not convert every value.
-        // The bytes keep their place while the list of them grows.
-        fKeepUtf8.push_back(s.toUtf8());
-        const QByteArray &utf8 = fKeepUtf8.back();
-        check(sqlite3_bind_text(fStmt, ++fArg, utf8.constData(), int(utf8.size()), SQLITE_STATIC));
-    } else {
-        // Half of a surrogate pair has no UTF-8 form: the engine's own conversion keeps it.
-        fKeep.push_back(s); // shares the text, so the pointer stays valid until the run
-        check(sqlite3_bind_text16(fStmt, ++fArg, fKeep.back().constData(), int(s.size() * 2), SQLITE_STATIC));
+        return *this;
     }
+    const int arg = ++fArg;
+    if (size_t(arg) <= fUtf8.size()) {
+        // Bound as UTF-8, which the database stores: the engine need not convert every value. The
+        // bytes stay in the placeholder's buffer until the next row binds it again.
+        Utf8Buffer &buf = fUtf8[size_t(arg - 1)];
+        const size_t need = size_t(s.size()) * 3;
+        if (buf.capacity < need) {
+            buf.capacity = std::max(need, size_t(64));
+            buf.data = std::make_unique<char[]>(buf.capacity);
+        }
+        const qsizetype length = utf8Of(s, buf.data.get());
+        if (length >= 0) {
+            check(sqlite3_bind_text(fStmt, arg, buf.data.get(), int(length), SQLITE_STATIC));
+            return *this;
+        }
+    }
+    // A text with surrogates goes through the engine's own conversion, which keeps even half of a
+    // pair (that has no UTF-8 form).
+    fKeep.push_back(s); // shares the text, so the pointer stays valid until the run
+    check(sqlite3_bind_text16(fStmt, arg, fKeep.back().constData(), int(s.size() * 2), SQLITE_STATIC));
     return *this;
 }
 

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
 #include <vector>
 
 struct sqlite3;
@@ -66,6 +67,12 @@ private:
     sqlite3 *fDb = nullptr;
     sqlite3_stmt *fStmt = nullptr;
     int fArg = 0;
-    std::vector<QString> fKeep;        // the texts bound without copying live until the statement runs
-    std::vector<QByteArray> fKeepUtf8; // texts bound in UTF-8, the form the database stores
+    std::vector<QString> fKeep; // the texts bound without copying live until the statement runs
+    // The UTF-8 form of each placeholder's text (the form the database stores), one buffer per
+    // placeholder kept from row to row, so that binding a text allocates nothing.
+    struct Utf8Buffer {
+        std::unique_ptr<char[]> data;
+        size_t capacity = 0;
+    };
+    std::vector<Utf8Buffer> fUtf8;
 };

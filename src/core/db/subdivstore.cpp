@@ -7,6 +7,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace SubdivStore {
 
 namespace {
@@ -123,6 +125,27 @@ void writeSubdivision(const SubdivRow &s, int &subdivId, int &version)
            QVariantList(values) << subdivId);
 }
 
+// Writes the rows of one table: the new ones first, in the order given (their keys come from the
+// inserts in that order), then the stored ones in the order of their keys, so that the table is
+// written page after page instead of all over (the editor's order is the user's sort). write(row)
+// returns the row's key, which goes to keyed(index, key). The basis records are written after the
+// rows, in the order given, so every key comes out as with one pass in the order given.
+template <class Row, class KeyOf, class Write, class Keyed>
+void writeRows(const std::vector<Row> &rows, KeyOf keyOf, Write write, Keyed keyed)
+{
+    std::vector<size_t> stored;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (keyOf(rows[i]) == -1)
+            keyed(i, write(rows[i]));
+        else
+            stored.push_back(i);
+    }
+    std::sort(stored.begin(), stored.end(),
+              [&](size_t a, size_t b) { return keyOf(rows[a]) < keyOf(rows[b]); });
+    for (size_t i : stored)
+        keyed(i, write(rows[i]));
+}
+
 void writeActivities(int subdivId, const QStringList &chosen)
 {
     QStringList stored;
@@ -166,30 +189,35 @@ SaveResult saveSubdivision(const SaveRequest &r)
                                                 "changetype=?, discription=?, attDate=?, specDate=?, terr_cond=? "
                                                 "WHERE position_id=?"));
         BasisWriter posBases(db, "position_id");
-        for (const PositionRow &p : r.positions) {
-            BulkStatement &st = p.position_id == -1 ? insPos : updPos;
-            st.text(p.profession)
-                .text(p.okpdtr)
-                .value(p.staff)
-                .value(p.fact)
-                .text(p.list1_2)
-                .text(p.dopTariff)
-                .text(p.utClass)
-                .text(p.docs)
-                .text(p.begdate)
-                .text(p.enddate)
-                .text(p.changetype)
-                .text(p.discription)
-                .value(p.attDate)
-                .value(p.specDate)
-                .text(p.terrCond);
-            qint64 id = p.position_id;
-            if (id == -1)
-                id = st.integer(subdivId).run();
-            else
-                st.integer(id).run();
-            const std::array<int, 3> b = posBases.write(id, p.basis);
-            out.positions.push_back({int(id), b[0], b[1], b[2]});
+        out.positions.resize(r.positions.size());
+        writeRows(
+            r.positions, [](const PositionRow &p) { return p.position_id; },
+            [&](const PositionRow &p) {
+                BulkStatement &st = p.position_id == -1 ? insPos : updPos;
+                st.text(p.profession)
+                    .text(p.okpdtr)
+                    .value(p.staff)
+                    .value(p.fact)
+                    .text(p.list1_2)
+                    .text(p.dopTariff)
+                    .text(p.utClass)
+                    .text(p.docs)
+                    .text(p.begdate)
+                    .text(p.enddate)
+                    .text(p.changetype)
+                    .text(p.discription)
+                    .value(p.attDate)
+                    .value(p.specDate)
+                    .text(p.terrCond);
+                if (p.position_id == -1)
+                    return st.integer(subdivId).run();
+                st.integer(p.position_id).run();
+                return qint64(p.position_id);
+            },
+            [&](size_t i, qint64 id) { out.positions[i][0] = int(id); });
+        for (size_t i = 0; i < r.positions.size(); ++i) {
+            const std::array<int, 3> b = posBases.write(out.positions[i][0], r.positions[i].basis);
+            out.positions[i] = {out.positions[i][0], b[0], b[1], b[2]};
         }
 
         BulkStatement delPerBases(db, QStringLiteral("DELETE FROM PrivilegeBasis WHERE period_id=?"));
@@ -213,17 +241,20 @@ SaveResult saveSubdivision(const SaveRequest &r)
                                                  "birthDate, fired, subdiv_id) VALUES (?,?,?,?,?,?,?,?,?)"));
         BulkStatement updEmpl(db, QStringLiteral("UPDATE Employee SET num=?, fam=?, nam=?, ot=?, pensionDate=?, "
                                                  "address=?, birthDate=?, fired=? WHERE empl_id=?"));
-        for (const EmployeeRow &e : r.employees) {
-            BulkStatement &st = e.empl_id == -1 ? insEmpl : updEmpl;
-            st.text(e.num).text(e.fam).text(e.nam).text(e.ot).text(e.pensionDate).text(e.address).value(e.birthDate);
-            st.integer(e.fired);
-            qint64 id = e.empl_id;
-            if (id == -1)
-                id = st.integer(subdivId).run();
-            else
-                st.integer(id).run();
-            out.employees.push_back(int(id));
-        }
+        out.employees.resize(r.employees.size());
+        writeRows(
+            r.employees, [](const EmployeeRow &e) { return e.empl_id; },
+            [&](const EmployeeRow &e) {
+                BulkStatement &st = e.empl_id == -1 ? insEmpl : updEmpl;
+                st.text(e.num).text(e.fam).text(e.nam).text(e.ot).text(e.pensionDate).text(e.address).value(
+                    e.birthDate);
+                st.integer(e.fired);
+                if (e.empl_id == -1)
+                    return st.integer(subdivId).run();
+                st.integer(e.empl_id).run();
+                return qint64(e.empl_id);
+            },
+            [&](size_t i, qint64 id) { out.employees[i] = int(id); });
 
         BulkStatement insPer(db, QStringLiteral("INSERT INTO WorkPeriod (empl_id, begDate, endDate, post, post_staff, "
                                                 "list1_2, dopTariff, utClass, stagCalcBasis, factMH, factDM, rate, "
@@ -234,33 +265,42 @@ SaveResult saveSubdivision(const SaveRequest &r)
                                                 "factMH=?, factDM=?, rate=?, hours=?, comment=?, terr_cond=?, "
                                                 "add_stag=NULL WHERE period_id=?"));
         BasisWriter perBases(db, "period_id");
-        for (const PeriodRow &w : r.periods) {
-            const int emplId = w.emplWrite >= 0 ? out.employees.at(size_t(w.emplWrite)) : w.empl_id;
-            if (emplId == -1)
+        std::vector<int> periodEmployee(r.periods.size());
+        for (size_t i = 0; i < r.periods.size(); ++i) {
+            const PeriodRow &w = r.periods[i];
+            periodEmployee[i] = w.emplWrite >= 0 ? out.employees.at(size_t(w.emplWrite)) : w.empl_id;
+            if (periodEmployee[i] == -1)
                 throw SomratError(QStringLiteral("Период работы без работника"));
-            BulkStatement &st = w.period_id == -1 ? insPer : updPer;
-            st.integer(emplId)
-                .text(w.begDate)
-                .text(w.endDate)
-                .text(w.post)
-                .text(w.post_staff)
-                .text(w.list1_2)
-                .text(w.dopTariff)
-                .text(w.utClass)
-                .text(w.stagCalcBasis)
-                .value(w.factMH)
-                .value(w.factDM)
-                .value(w.rate)
-                .value(w.hours)
-                .text(w.comment)
-                .text(w.terrCond);
-            qint64 id = w.period_id;
-            if (id == -1)
-                id = st.run();
-            else
-                st.integer(id).run();
-            const std::array<int, 3> b = perBases.write(id, w.basis);
-            out.periods.push_back({int(id), b[0], b[1], b[2]});
+        }
+        out.periods.resize(r.periods.size());
+        writeRows(
+            r.periods, [](const PeriodRow &w) { return w.period_id; },
+            [&](const PeriodRow &w) {
+                BulkStatement &st = w.period_id == -1 ? insPer : updPer;
+                st.integer(periodEmployee[size_t(&w - r.periods.data())])
+                    .text(w.begDate)
+                    .text(w.endDate)
+                    .text(w.post)
+                    .text(w.post_staff)
+                    .text(w.list1_2)
+                    .text(w.dopTariff)
+                    .text(w.utClass)
+                    .text(w.stagCalcBasis)
+                    .value(w.factMH)
+                    .value(w.factDM)
+                    .value(w.rate)
+                    .value(w.hours)
+                    .text(w.comment)
+                    .text(w.terrCond);
+                if (w.period_id == -1)
+                    return st.run();
+                st.integer(w.period_id).run();
+                return qint64(w.period_id);
+            },
+            [&](size_t i, qint64 id) { out.periods[i][0] = int(id); });
+        for (size_t i = 0; i < r.periods.size(); ++i) {
+            const std::array<int, 3> b = perBases.write(out.periods[i][0], r.periods[i].basis);
+            out.periods[i] = {out.periods[i][0], b[0], b[1], b[2]};
         }
     }
     tx.commit();

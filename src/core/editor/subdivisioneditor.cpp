@@ -1170,8 +1170,13 @@ bool TSubdivisionEditor::rowUnchanged(GridKind kind, int row) const
     // A row nobody touched still shares its cells with the image.
     if (now.cells.constData() == then.cells.constData())
         return true;
-    for (qsizetype c = 0; c < now.cells.size(); ++c)
-        if (!(now.fireFlag && c == NlCol::Fire) && now.cells[c] != then.cells[c])
+    for (qsizetype c = 0; c < now.cells.size(); ++c) {
+        const QString &a = now.cells[c], &b = then.cells[c];
+        // A cell nobody wrote still shares its characters with the image.
+        if (a.constData() == b.constData() && a.size() == b.size())
+            continue;
+        if (!(now.fireFlag && c == NlCol::Fire) && a != b)
             return false;
+    }
     return true;
 }

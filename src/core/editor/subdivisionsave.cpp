@@ -60,7 +60,9 @@ QString TSubdivisionEditor::unstorableCell() const
     for (const Rule &rule : rules) {
         const TGrid &g = grid(rule.table);
         for (int r = 1; r < g.trailingRow(); ++r) {
-            const QString text = g.cell(r, rule.column);
+            const QString &text = g.cell(r, rule.column);
+            if (text.isEmpty())
+                continue;
             if (rule.kind == Date ? DateText::isEmpty(text) : text.trimmed().isEmpty())
                 continue;
             const bool ok = rule.kind == Number  ? NumberText::parse(text.trimmed()).has_value()
@@ -278,9 +280,9 @@ bool TSubdivisionEditor::saveSubdivision()
     fVersion = res.version;
     auto remember = [this](const std::array<SubdivStore::Basis, 3> &given, const std::array<int, 3> &ids) {
         for (size_t k = 0; k < 3; ++k) {
-            if (given[k].id != -1)
+            if (given[k].id != -1 && given[k].id != ids[k])
                 fStoredBasis.erase(given[k].id);
-            if (ids[k] != -1)
+            if (ids[k] != -1 && !(given[k].stored && given[k].id == ids[k]))
                 fStoredBasis[ids[k]] = given[k].name;
         }
     };
