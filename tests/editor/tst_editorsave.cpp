@@ -13,18 +13,29 @@ namespace {
 // Every insert and update of the row tables lands in WriteLog, so a test sees what a save wrote.
 void logWrites()
 {
-    dbExec(QStringLiteral("CREATE TABLE WriteLog (what TEXT)"));
+    execDdl(QStringLiteral("CREATE TABLE WriteLog (id INTEGER, what TEXT)"));
     for (const char *t : {"ListPos", "Employee", "WorkPeriod", "PrivilegeBasis"})
-        for (const char *op : {"INSERT", "UPDATE"})
-            dbExec(QStringLiteral(
-                       "CREATE TRIGGER log_%1_%2 AFTER %2 ON %1 BEGIN INSERT INTO WriteLog VALUES ('%2 %1'); END")
-                       .arg(QString::fromLatin1(t), QString::fromLatin1(op)));
+        for (const char *op : {"INSERT", "UPDATE"}) {
+            const QString table = QString::fromLatin1(t), event = QString::fromLatin1(op);
+            const QString log = QStringLiteral("INSERT INTO WriteLog VALUES ((SELECT count(*) FROM WriteLog), '%2 %1')")
+                                    .arg(table, event);
+            if (isServerDb()) {
+                execDdl(QStringLiteral("CREATE FUNCTION log_%1_%2() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN %3; "
+                                       "RETURN NULL; END $$")
+                            .arg(table, event, log));
+                execDdl(QStringLiteral("CREATE TRIGGER log_%1_%2 AFTER %2 ON %1 FOR EACH ROW EXECUTE FUNCTION "
+                                       "log_%1_%2()")
+                            .arg(table, event));
+            } else {
+                execDdl(QStringLiteral("CREATE TRIGGER log_%1_%2 AFTER %2 ON %1 BEGIN %3; END").arg(table, event, log));
+            }
+        }
 }
 
 QStringList writes()
 {
     QStringList out;
-    QSqlQuery q = dbExec(QStringLiteral("SELECT what FROM WriteLog"));
+    QSqlQuery q = dbExec(QStringLiteral("SELECT what FROM WriteLog ORDER BY id"));
     while (q.next())
         out << q.value(0).toString();
     dbExec(QStringLiteral("DELETE FROM WriteLog"));
@@ -335,8 +346,8 @@ void TestEditorSave::failureLeavesNothingAndKeepsKeys()
 {
     Fixture f;
     f.fill();
-    dbExec(QStringLiteral("CREATE TRIGGER fail_second AFTER INSERT ON ListPos WHEN NEW.profession='Формовщик' "
-                          "BEGIN SELECT RAISE(ABORT, 'сбой записи'); END"));
+    refuseWrites(QStringLiteral("fail_second"), QStringLiteral("INSERT"), QStringLiteral("ListPos"),
+                 QStringLiteral("сбой записи"), QStringLiteral("NEW.profession='Формовщик'"));
     QVERIFY(!f.ed.save());
     QVERIFY(f.ui.texts("error").value(0).contains(QStringLiteral("сбой записи")));
     QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Subdivision")), 0);
@@ -349,7 +360,7 @@ void TestEditorSave::failureLeavesNothingAndKeepsKeys()
     QCOMPARE(f.ed.nameList().data(1)->period_id, -1);
     QVERIFY(!f.ed.needUpdate);
 
-    dbExec(QStringLiteral("DROP TRIGGER fail_second"));
+    stopRefusing(QStringLiteral("fail_second"), QStringLiteral("ListPos"));
     QVERIFY(f.ed.save());
     QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Subdivision")), 1);
     QCOMPARE(count(QStringLiteral("SELECT count(*) FROM ListPos")), 2);

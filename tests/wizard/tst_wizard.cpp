@@ -2,6 +2,7 @@
 #include "db/cardstore.h"
 #include "db/listjson.h"
 #include "db/liststore.h"
+#include "db/rowversion.h"
 #include "db/subdivstore.h"
 #include "wizardtesting.h"
 #include "xml/xmldoc.h"
@@ -74,6 +75,8 @@ private slots:
     void duplicateSubdivisionRefusedOnItsPage();
     void deletingPagesAsksAndDeletesWhole();
     void unreachedPagesCannotBeChosen();
+    void anotherOperatorsSubdivisionIsNotOverwritten();
+    void anotherOperatorsCardIsNotOverwritten();
 
     void periodEditorNewEmployee();
     void periodListCodes_data();
@@ -495,7 +498,7 @@ void TestWizard::deletingPagesAsksAndDeletesWhole()
     QVERIFY(m.next());
     fillEmployee(m, QStringLiteral("11223344595"), QStringLiteral("Сидоров"));
     addPeriod(m, ui, QStringLiteral("Слесарь"), QStringLiteral("01.01.2026"), QStringLiteral("31.12.2026"));
-    dbExec(QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON Employee BEGIN SELECT RAISE(ABORT, 'нет'); END"));
+    refuseWrites(QStringLiteral("keep"), QStringLiteral("DELETE"), QStringLiteral("Employee"), QStringLiteral("нет"));
     ui.confirmations = {true};
     QVERIFY(!m.delEmpl());
     QCOMPARE(m.current()->kind, PageKind::Employee);
@@ -519,6 +522,67 @@ void TestWizard::unreachedPagesCannotBeChosen()
     QVERIFY(m.select(m.pageList[1]));
     QCOMPARE(m.org.date, QStringLiteral("28.02.2026"));
     QCOMPARE(countLists(), 1);
+}
+
+// Another operator opened the list the wizard is filling and saved a subdivision of it: each write
+// of the wizard into that subdivision (its pages, its periods) is refused with nothing written,
+// while the wizard's own writes before kept passing.
+void TestWizard::anotherOperatorsSubdivisionIsNotOverwritten()
+{
+    TOrgMasterModel m(ui, fx->choices, kToday);
+    toFirstSubdivision(m, {QStringLiteral("ХИМИЯ")});
+    QVERIFY(m.next());
+    QVERIFY(m.next());
+    fillPosition(m, QStringLiteral("Аппаратчик"), QStringLiteral("27-1"), QStringLiteral("1010100а"));
+    QVERIFY(m.next());
+    QVERIFY(m.next());
+    fillEmployee(m, QStringLiteral("11223344595"), QStringLiteral("Сидоров"));
+    addPeriod(m, ui, QStringLiteral("Аппаратчик"), QStringLiteral("01.01.2026"), QStringLiteral("31.12.2026"));
+    QCOMPARE(m.current()->periods.size(), 1);
+    QVERIFY(ui.texts(QStringLiteral("error")).isEmpty());
+    TSubdivision &s = m.current()->parent->subdivRec;
+    QCOMPARE(s.version, RowVersion::subdivisionVersion(s.subdiv_id));
+
+    // The period editor is open when the other operator saves: the new period is refused and stays
+    // in the fields.
+    TPeriodEditor e(ui, m.choices().position, kToday);
+    QVERIFY(m.preparePeriodEditor(e).isEmpty());
+    e.show();
+    e.addPeriod();
+    dbExec(QStringLiteral("UPDATE Subdivision SET name='Цех другого оператора', version=version+1 WHERE subdiv_id=?"),
+           {s.subdiv_id});
+    e.setProfession(QStringLiteral("Аппаратчик"));
+    e.setBegDate(QStringLiteral("01.01.2025"));
+    e.setEndDate(QStringLiteral("31.12.2025"));
+    QVERIFY(!e.addPeriod());
+    QCOMPARE(ui.texts(QStringLiteral("error")), QStringList{RowVersion::kSubdivisionChanged});
+    QCOMPARE(e.fields().begDate, QStringLiteral("01.01.2025"));
+    QCOMPARE(rows(QStringLiteral("select count(*) from WorkPeriod")), 1);
+    // Leaving the employee page and deleting a position are refused the same way.
+    m.current()->empl.fam = QStringLiteral("Петров");
+    QVERIFY(!m.back());
+    ui.confirmations = {true};
+    QVERIFY(!m.delEmpl());
+    QCOMPARE(ui.texts(QStringLiteral("error")).size(), 3);
+    QCOMPARE(ui.texts(QStringLiteral("error")).last(), RowVersion::kSubdivisionChanged);
+    QCOMPARE(rows(QStringLiteral("select count(*) from Employee where fam='Сидоров'")), 1);
+    QCOMPARE(rows(QStringLiteral("select count(*) from Employee")), 1);
+    QCOMPARE(dbScalar(QStringLiteral("select name from Subdivision")).toString(),
+             QStringLiteral("Цех другого оператора"));
+}
+
+void TestWizard::anotherOperatorsCardIsNotOverwritten()
+{
+    TOrgMasterModel m(ui, fx->choices, kToday);
+    toFirstSubdivision(m, {QStringLiteral("ХИМИЯ")});
+    QVERIFY(m.select(m.pageList[1]));
+    QCOMPARE(m.current()->kind, PageKind::Org);
+    QCOMPARE(m.org.version, RowVersion::listVersion(m.org.list_id));
+    dbExec(QStringLiteral("UPDATE List SET name='Другое имя', version=version+1 WHERE list_id=?"), {m.org.list_id});
+    m.current()->org.name = QStringLiteral("Имя из мастера");
+    QVERIFY(!m.next());
+    QCOMPARE(ui.texts(QStringLiteral("error")), QStringList{RowVersion::kCardChanged});
+    QCOMPARE(dbScalar(QStringLiteral("select name from List")).toString(), QStringLiteral("Другое имя"));
 }
 
 // ---- the work period editor ----------------------------------------------------------------------
@@ -759,7 +823,7 @@ void TestWizard::periodDeleteIsWholeOrNothing()
     e.setProfession(QStringLiteral("Слесарь"));
     QVERIFY(e.close());
     e.show();
-    dbExec(QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON WorkPeriod BEGIN SELECT RAISE(ABORT, 'нет'); END"));
+    refuseWrites(QStringLiteral("keep"), QStringLiteral("DELETE"), QStringLiteral("WorkPeriod"), QStringLiteral("нет"));
     QVERIFY(!e.deletePeriod());
     QCOMPARE(ui.texts(QStringLiteral("error")).size(), 1);
     QCOMPARE(e.periods().size(), 1);

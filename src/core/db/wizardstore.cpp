@@ -16,6 +16,28 @@ QString textAt(const QSqlQuery &q, int i)
 }
 } // namespace
 
+void writeSubdivision(TSubdivision &subdiv, const std::function<void()> &write)
+{
+    DbWriteTransaction tr;
+    if (subdiv.subdiv_id != -1)
+        RowVersion::claimSubdivision(subdiv.subdiv_id, subdiv.version);
+    write();
+    const int now = subdiv.subdiv_id != -1 ? RowVersion::subdivisionVersion(subdiv.subdiv_id) : subdiv.version;
+    tr.commit();
+    subdiv.version = now;
+}
+
+void writeList(TTheList &org, const std::function<void()> &write)
+{
+    DbWriteTransaction tr;
+    if (org.list_id != -1)
+        RowVersion::claimList(org.list_id, org.version);
+    write();
+    const int now = org.list_id != -1 ? RowVersion::listVersion(org.list_id) : org.version;
+    tr.commit();
+    org.version = now;
+}
+
 QList<StoredPeriod> periodsOfEmployee(int emplId)
 {
     QList<StoredPeriod> rows;

@@ -5,10 +5,22 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 // Statements of the data-entry wizard and of its work period editor: the stored periods of one
 // employee, the deletion of a position, an employee or a period with what hangs on it (each in one
 // transaction: a failure part-way leaves the record whole), and the duplicate test of a subdivision.
 namespace WizardStore {
+
+// The wizard stores each page as it is left, so another operator may open the same list in the
+// meantime. Every write of the wizard into a stored subdivision first claims the version of it
+// the wizard last saw (db/rowversion.h) and then keeps the version the write left: a subdivision
+// saved by someone else in between is not overwritten, the write is refused with the standard
+// message and nothing of it is written. A subdivision not stored yet (key -1) claims nothing and
+// gets its version once the write has stored it.
+void writeSubdivision(TSubdivision &subdiv, const std::function<void()> &write);
+// The same for the list card (the list row, its officials and activity types).
+void writeList(TTheList &org, const std::function<void()> &write);
 
 // A stored work period as the period editor shows and edits it.
 struct StoredPeriod {

@@ -190,7 +190,7 @@ QString TPeriodEditor::dopTariffFor() const
     return fLoaded.dopTariff;
 }
 
-void TPeriodEditor::storeCurrentPeriod()
+bool TPeriodEditor::storeCurrentPeriod()
 {
     TWorkPeriod w = fLoaded;
     w.period_id = currPeriod_id;
@@ -203,10 +203,20 @@ void TPeriodEditor::storeCurrentPeriod()
     w.hours = fFields.hours.trimmed();
     w.basis = fFields.basis;
     w.dopTariff = dopTariffFor();
-    WizardStore::storePeriod(empl, w);
+    try {
+        if (subdiv)
+            WizardStore::writeSubdivision(*subdiv, [&] { WizardStore::storePeriod(empl, w); });
+        else
+            WizardStore::storePeriod(empl, w);
+    } catch (const SomratError &e) {
+        // The fields stay as typed; nothing of the period was written.
+        fUi.error(e.message());
+        return false;
+    }
     currPeriod_id = w.period_id;
     fLoaded = w;
     fLoadedFields = fFields;
+    return true;
 }
 
 bool TPeriodEditor::hasUnsavedInput() const
@@ -219,7 +229,7 @@ bool TPeriodEditor::leaveFields()
     if (isPeriodValid().ok()) {
         // A stored period unchanged needs no write; anything else is stored.
         if (currPeriod_id == -1 || hasUnsavedInput())
-            storeCurrentPeriod();
+            return storeCurrentPeriod();
         return true;
     }
     if (!hasUnsavedInput())
@@ -249,7 +259,8 @@ bool TPeriodEditor::addPeriod()
 {
     if (!isPeriodValid().ok())
         return false;
-    storeCurrentPeriod();
+    if (!storeCurrentPeriod())
+        return false;
     reloadPeriods();
     resetPeriodFields();
     currPeriod_id = -1;
@@ -266,7 +277,10 @@ bool TPeriodEditor::deletePeriod()
                              QStringLiteral(" - ") + p.endDate + QLatin1Char('?')))
         return false;
     try {
-        WizardStore::deletePeriod(p.period_id);
+        if (subdiv)
+            WizardStore::writeSubdivision(*subdiv, [&] { WizardStore::deletePeriod(p.period_id); });
+        else
+            WizardStore::deletePeriod(p.period_id);
     } catch (const SomratError &e) {
         fUi.error(e.message());
         return false;

@@ -50,6 +50,9 @@ public:
     TEmployee empl;
     std::vector<TListPosition> positions;
     TPeriod reportingPeriod;
+    // The employee's subdivision as the wizard holds it: each write of a period claims its version
+    // (WizardStore::writeSubdivision) and leaves the new one there. None: versions are not checked.
+    TSubdivision *subdiv = nullptr;
     // -1 while a new period is typed, else the stored period in the fields.
     int currPeriod_id = -1;
 
@@ -110,7 +113,8 @@ private:
     void refreshListItems();
     void reloadPeriods();
     void loadRow(int row);
-    void storeCurrentPeriod();
+    // False (with the message shown) when the period could not be stored.
+    bool storeCurrentPeriod();
     // The fields hold something typed that would be lost: a new period other than the fresh one,
     // or a stored period changed.
     bool hasUnsavedInput() const;

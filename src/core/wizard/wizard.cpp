@@ -443,7 +443,8 @@ bool TOrgMasterModel::delProffesion()
                                  page->posRec.proff + QLatin1Char('?')))
             return false;
         try {
-            WizardStore::deletePosition(page->posRec.position_id);
+            WizardStore::writeSubdivision(page->parent->subdivRec,
+                                          [&] { WizardStore::deletePosition(page->posRec.position_id); });
         } catch (const SomratError &e) {
             fUi.error(e.message());
             return false;
@@ -464,7 +465,7 @@ bool TOrgMasterModel::delEmpl()
                                  QLatin1Char(' ') + e.nam + QLatin1Char(' ') + e.ot + QStringLiteral(")?")))
             return false;
         try {
-            WizardStore::deleteEmployee(e.empl_id);
+            WizardStore::writeSubdivision(page->parent->subdivRec, [&] { WizardStore::deleteEmployee(e.empl_id); });
         } catch (const SomratError &e) {
             fUi.error(e.message());
             return false;
@@ -535,7 +536,7 @@ QString TOrgMasterModel::hideList(TMPage &page)
     org.listType = l.firstTime ? QStringLiteral("ИСХОДНЫЙ") : QStringLiteral("КОРРЕКТИРУЮЩИЙ");
     org.year = QString::number(l.years.value(l.yearIndex));
     org.period = PeriodCodeByIndex(l.periodIndex);
-    saveListData(org);
+    WizardStore::writeList(org, [&] { saveListData(org); });
     return {};
 }
 
@@ -558,7 +559,7 @@ QString TOrgMasterModel::hideOrg(TMPage &page, bool forward)
         return QStringLiteral("В базе данных уже есть Перечень для организации ") + org.num + QStringLiteral(" за ") +
                org.year + QStringLiteral(" год!");
     }
-    saveOrgData(org);
+    WizardStore::writeList(org, [&] { saveOrgData(org); });
     return {};
 }
 
@@ -566,7 +567,7 @@ QString TOrgMasterModel::hideOrgAct(TMPage &page)
 {
     org.actTypes = page.act.getlstSelected();
     if (!org.actTypes.isEmpty() && org.list_id != -1)
-        saveOrgActivity(org);
+        WizardStore::writeList(org, [&] { saveOrgActivity(org); });
     return {};
 }
 
@@ -588,12 +589,13 @@ QString TOrgMasterModel::hideSubdiv(TMPage &page, bool)
     // Refused here, by the user's page, for a new subdivision and a changed one alike.
     if (WizardStore::subdivisionTaken(org.list_id, s.num, s.sectName, s.subdiv_id))
         return QStringLiteral("Запись о подразделении с таким номером и таким участком уже существует!");
-    const QString err = saveSubdiv(org, s);
+    QString err;
+    WizardStore::writeSubdivision(s, [&] { err = saveSubdiv(org, s); });
     if (!err.isEmpty())
         return err;
     if (org.actTypes.size() == 1 && s.actTypes.isEmpty()) {
         s.actTypes = org.actTypes;
-        saveSubdivActivity(s);
+        WizardStore::writeSubdivision(s, [&] { saveSubdivActivity(s); });
     }
     return {};
 }
@@ -603,7 +605,7 @@ QString TOrgMasterModel::hideSubdivAct(TMPage &page)
     TSubdivision &s = page.parent->subdivRec;
     s.actTypes = page.act.getlstSelected();
     if (!s.actTypes.isEmpty() && s.subdiv_id != -1)
-        saveSubdivActivity(s);
+        WizardStore::writeSubdivision(s, [&] { saveSubdivActivity(s); });
     return {};
 }
 
@@ -626,9 +628,9 @@ QString TOrgMasterModel::hidePosition(TMPage &page)
     p.list12 = f.list12;
     p.dopTariff = f.dopTariff ? fChoices.position.tariffMark : QString();
     p.docs = f.docs;
-    const TSubdivision &s = page.parent->subdivRec;
+    TSubdivision &s = page.parent->subdivRec;
     if (pageValid(page) && s.subdiv_id != -1)
-        savePosition(s, p);
+        WizardStore::writeSubdivision(s, [&] { savePosition(s, p); });
     return {};
 }
 
@@ -649,7 +651,7 @@ QString TOrgMasterModel::hideEmployee(TMPage &page, bool)
     if (filled(page.empl.fam))
         page.text = page.empl.fam;
     takeEmployeeFields(page);
-    const TSubdivision &s = page.parent->subdivRec;
+    TSubdivision &s = page.parent->subdivRec;
     if (!pageValid(page) || s.subdiv_id == -1)
         return {};
     // One person is entered once per subdivision: a second page with his number would store the
@@ -658,7 +660,7 @@ QString TOrgMasterModel::hideEmployee(TMPage &page, bool)
         if (other != &page && other->emplCreated && other->emplRec.num == page.emplRec.num)
             return QStringLiteral("Работник со страховым номером ") + page.emplRec.num +
                    QStringLiteral(" уже введен в этом подразделении (") + other->emplRec.fam + QStringLiteral(")");
-    saveEmpl(s.subdiv_id, page.emplRec);
+    WizardStore::writeSubdivision(s, [&] { saveEmpl(s.subdiv_id, page.emplRec); });
     return {};
 }
 
@@ -734,6 +736,7 @@ QString TOrgMasterModel::preparePeriodEditor(TPeriodEditor &editor)
         if (p->posCreated && filled(p->posRec.proff))
             editor.positions.push_back(p->posRec);
     editor.reportingPeriod = reportingPeriod();
+    editor.subdiv = &page.parent->subdivRec;
     editor.currPeriod_id = -1;
     return {};
 }
