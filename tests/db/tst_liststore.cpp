@@ -126,6 +126,7 @@ private slots:
     void wholeListRoundTrip();
     void resavingStoredListWritesNothing();
     void onlyMissingSubdivisionIsAdded();
+    void keysFollowWritingOrder();
     void failureLeavesDatabaseAndKeys_data();
     void failureLeavesDatabaseAndKeys();
     void failedPeriodPutsKeyBack();
@@ -235,6 +236,61 @@ void TestListStore::onlyMissingSubdivisionIsAdded()
     QCOMPARE(loaded.subdiv[0].empl[0].workPeriod.size(), size_t(2));
     QCOMPARE(loaded.subdiv[1].discript, first.subdiv[0].discript);
     QCOMPARE(loaded.subdiv[2].pos.size(), size_t(1));
+}
+
+// Each table's keys are handed out in the order its rows are written, none skipped: the server
+// takes a subdivision's keys before sending its rows, and must take exactly the ones its inserts one
+// by one would get.
+void TestListStore::keysFollowWritingOrder()
+{
+    QMap<QString, QList<int>> written; // the keys of each table, in writing order
+    QList<QString> bases;              // the basis rows in writing order, as "owner:name"
+    auto save = [&](TTheList org) {
+        SilentProgress progress;
+        saveListToDB(org, QStringLiteral("Импорт"), progress);
+        written[QStringLiteral("List")] << org.list_id;
+        for (const auto &s : org.subdiv) {
+            written[QStringLiteral("Subdivision")] << s.subdiv_id;
+            for (const auto &p : s.pos) {
+                written[QStringLiteral("ListPos")] << p.position_id;
+                for (const QString &b : p.basis)
+                    if (!b.isEmpty())
+                        bases << QStringLiteral("p%1:%2").arg(p.position_id).arg(b);
+            }
+            for (const auto &e : s.empl) {
+                written[QStringLiteral("Employee")] << e.empl_id;
+                for (const auto &w : e.workPeriod) {
+                    written[QStringLiteral("WorkPeriod")] << w.period_id;
+                    for (const QString &b : w.basis)
+                        if (!b.isEmpty())
+                            bases << QStringLiteral("w%1:%2").arg(w.period_id).arg(b);
+                }
+            }
+        }
+    };
+    TTheList second = fixtureList();
+    second.num = QStringLiteral("087-001-999999");
+    second.subdiv.push_back(extraSubdivision());
+    save(fixtureList());
+    save(second);
+
+    for (auto t = written.cbegin(); t != written.cend(); ++t) {
+        QList<int> expected;
+        for (int k = 1; k <= t->size(); ++k)
+            expected << k;
+        QCOMPARE(*t, expected);
+    }
+    QList<QString> stored;
+    int key = 0;
+    QSqlQuery q = dbExec(QStringLiteral("SELECT privBasis_id, position_id, period_id, name FROM PrivilegeBasis "
+                                        "ORDER BY privBasis_id"));
+    while (q.next()) {
+        QCOMPARE(q.value(0).toInt(), ++key);
+        stored << (q.value(1).isNull() ? QStringLiteral("w%1:%2").arg(q.value(2).toInt())
+                                       : QStringLiteral("p%1:%2").arg(q.value(1).toInt()))
+                      .arg(q.value(3).toString());
+    }
+    QCOMPARE(stored, bases);
 }
 
 void TestListStore::failureLeavesDatabaseAndKeys_data()

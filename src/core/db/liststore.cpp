@@ -7,6 +7,7 @@
 #include "db/columntext.h"
 #include "db/database.h"
 #include "db/rowversion.h"
+#include "db/serverrows.h"
 #include "db/sqlfunctions.h"
 
 #include <QHash>
@@ -125,19 +126,33 @@ void updateRow(const QString &table, const QString &keyCol, int key, const QStri
         throw SomratError(QStringLiteral("В таблице %1 нет записи с ключом %2").arg(table).arg(key));
 }
 
-// One insert statement prepared once and run for every row of a bulk save.
+// One insert statement prepared once and run for every row of a bulk save. On a server, rows whose
+// keys were reserved in `server` are queued there instead and sent together.
 class Insert {
 public:
-    Insert(const QString &table, const QStringList &cols) : fStmt(mainDb(), insertSql(table, cols)) {}
+    Insert(const QString &table, const QStringList &cols, ServerRows *server = nullptr)
+        : fStmt(mainDb(), insertSql(table, cols)), fServer(server), fKind(server ? server->addKind(table, cols) : -1)
+    {
+    }
     int run(const QVariantList &values)
     {
+        if (fServer) {
+            if (fServer->hasKey(fKind))
+                return int(fServer->add(fKind, values));
+            // A row inserted at once goes after the queued ones.
+            if (fServer->pending())
+                fServer->flush();
+        }
         for (const QVariant &v : values)
             fStmt.value(v);
         return int(fStmt.run());
     }
+    int kind() const { return fKind; }
 
 private:
     BulkStatement fStmt;
+    ServerRows *fServer;
+    int fKind;
 };
 
 // ---- transactions --------------------------------------------------------------------------------
@@ -492,8 +507,11 @@ void appendPeriods(QVariantList &values, const TPeriodPairs &p)
            << text(p.ot1end) << text(p.ot2beg) << text(p.ot2end);
 }
 
-// The statements of a bulk save, prepared once.
+// The statements of a bulk save, prepared once. On a server the rows of a subdivision are queued
+// with their keys reserved beforehand (reserveFor) and sent by flush(), which the save calls before
+// anything reads the tables and before its transaction ends.
 struct BulkInserts {
+    std::unique_ptr<ServerRows> server = isServerDb() ? std::make_unique<ServerRows>(mainDb()) : nullptr;
     Insert orgAct{QStringLiteral("Org_ActType"), {QStringLiteral("list_id"), QStringLiteral("name")}};
     Insert subdiv{QStringLiteral("Subdivision"),
                   QStringList{QStringLiteral("list_id"), QStringLiteral("num"), QStringLiteral("name"),
@@ -501,29 +519,69 @@ struct BulkInserts {
                               QStringLiteral("specDate"), QStringLiteral("manufactureName"),
                               QStringLiteral("manufactureDiscr"), QStringLiteral("sectionName"),
                               QStringLiteral("sectionDiscr"), QStringLiteral("byNameList_type")}
-                      << periodColumns()};
-    Insert subdivAct{QStringLiteral("Subdiv_ActType"), {QStringLiteral("subdiv_id"), QStringLiteral("name")}};
+                      << periodColumns(),
+                  server.get()};
+    Insert subdivAct{QStringLiteral("Subdiv_ActType"),
+                     {QStringLiteral("subdiv_id"), QStringLiteral("name")},
+                     server.get()};
     Insert position{QStringLiteral("ListPos"),
                     {QStringLiteral("subdiv_id"), QStringLiteral("begDate"), QStringLiteral("endDate"),
                      QStringLiteral("changeType"), QStringLiteral("checkStatus"), QStringLiteral("profession"),
                      QStringLiteral("discription"), QStringLiteral("attDate"), QStringLiteral("specDate"),
                      QStringLiteral("okpdtr"), QStringLiteral("list1_2"), QStringLiteral("dopTariff"),
                      QStringLiteral("utClass"), QStringLiteral("docs"), QStringLiteral("terr_cond"),
-                     QStringLiteral("fact"), QStringLiteral("staff")}};
-    Insert positionBasis{QStringLiteral("PrivilegeBasis"), {QStringLiteral("position_id"), QStringLiteral("name")}};
+                     QStringLiteral("fact"), QStringLiteral("staff")},
+                    server.get()};
+    Insert positionBasis{QStringLiteral("PrivilegeBasis"),
+                         {QStringLiteral("position_id"), QStringLiteral("name")},
+                         server.get()};
     // The dismissal mark is stored with the employee: a list carried into an earlier period keeps
     // its dismissed employees, and they must stay marked.
     Insert employee{QStringLiteral("Employee"),
                     {QStringLiteral("subdiv_id"), QStringLiteral("num"), QStringLiteral("fam"), QStringLiteral("nam"),
                      QStringLiteral("ot"), QStringLiteral("pensionDate"), QStringLiteral("address"),
-                     QStringLiteral("birthDate"), QStringLiteral("docCheckResult"), QStringLiteral("fired")}};
+                     QStringLiteral("birthDate"), QStringLiteral("docCheckResult"), QStringLiteral("fired")},
+                    server.get()};
     Insert period{QStringLiteral("WorkPeriod"),
                   {QStringLiteral("empl_id"), QStringLiteral("begDate"), QStringLiteral("endDate"),
                    QStringLiteral("post"), QStringLiteral("post_staff"), QStringLiteral("list1_2"),
                    QStringLiteral("dopTariff"), QStringLiteral("utClass"), QStringLiteral("stagCalcBasis"),
                    QStringLiteral("factMH"), QStringLiteral("factDM"), QStringLiteral("terr_cond"),
-                   QStringLiteral("rate"), QStringLiteral("hours"), QStringLiteral("comment")}};
-    Insert periodBasis{QStringLiteral("PrivilegeBasis"), {QStringLiteral("period_id"), QStringLiteral("name")}};
+                   QStringLiteral("rate"), QStringLiteral("hours"), QStringLiteral("comment")},
+                  server.get()};
+    Insert periodBasis{QStringLiteral("PrivilegeBasis"),
+                       {QStringLiteral("period_id"), QStringLiteral("name")},
+                       server.get()};
+
+    // Takes the keys of every row of the subdivision that insertSubdivision writes.
+    void reserveFor(const TSubdivision &s)
+    {
+        if (!server)
+            return;
+        qint64 bases = 0, periods = 0;
+        const auto countBases = [&](const std::array<QString, 3> &basis) {
+            bases += std::count_if(basis.begin(), basis.end(), [](const QString &b) { return !b.isEmpty(); });
+        };
+        for (const TListPosition &p : s.pos)
+            countBases(p.basis);
+        for (const TEmployee &e : s.empl) {
+            periods += qint64(e.workPeriod.size());
+            for (const TWorkPeriod &w : e.workPeriod)
+                countBases(w.basis);
+        }
+        server->reserve({{subdiv.kind(), 1},
+                         {subdivAct.kind(), s.actTypes.size()},
+                         {position.kind(), qint64(s.pos.size())},
+                         {positionBasis.kind(), bases},
+                         {employee.kind(), qint64(s.empl.size())},
+                         {period.kind(), periods}});
+    }
+    // Sends the queued rows.
+    void flush()
+    {
+        if (server && server->pending())
+            server->flush();
+    }
 };
 
 // Every non-empty code is stored, in slot order: the editor keeps the three slots by position, so
@@ -558,6 +616,7 @@ void insertSubdivision(BulkInserts &ins, TSubdivision &s, int listId, KeyJournal
                     text(s.sectDiscr),
                     text(s.byNameListType)};
     appendPeriods(sv, s);
+    ins.reserveFor(s);
     journal.set(s.subdiv_id, ins.subdiv.run(sv));
     for (const QString &a : s.actTypes)
         ins.subdivAct.run({s.subdiv_id, text(a)});
@@ -727,10 +786,14 @@ void saveListToDB(TTheList &org, const QString &infoMsg, Progress &progress)
         if (!exists)
             insertListRow(ins, org, year, journal);
         for (TSubdivision &s : org.subdiv) {
-            if (exists && findSubdiv(find, org.list_id, s) != -1)
-                continue;
+            if (exists) {
+                ins.flush();
+                if (findSubdiv(find, org.list_id, s) != -1)
+                    continue;
+            }
             insertSubdivision(ins, s, org.list_id, journal, progress);
         }
+        ins.flush();
     });
 }
 
@@ -781,6 +844,7 @@ void ListWriter::add(TSubdivision &s)
     KeyJournal journal;
     try {
         insertSubdivision(d->ins, s, d->org.list_id, journal, d->progress);
+        d->ins.flush();
     } catch (...) {
         journal.restore();
         throw;
