@@ -112,6 +112,12 @@ void TestDatabase::functions_data()
     QTest::newRow("DateValue") << "DateValue(?)" << QVariant("01.01.1900") << QVariant(2);
     QTest::newRow("DateValue one-digit day") << "DateValue(?)" << QVariant("1.2.2024") << QVariant(45323);
     QTest::newRow("DateValue 31 February") << "DateValue(?)" << QVariant("31.02.2024") << null;
+    QTest::newRow("DateValue leap day") << "DateValue(?)" << QVariant("29.02.2000") << QVariant(36585);
+    QTest::newRow("DateValue no leap day in 1900") << "DateValue(?)" << QVariant("29.02.1900") << null;
+    QTest::newRow("DateValue 31 April") << "DateValue(?)" << QVariant("31.04.2024") << null;
+    QTest::newRow("DateValue blanks around") << "DateValue(?)" << QVariant(" 01.01.1900\t") << QVariant(2);
+    QTest::newRow("DateValue year 0") << "DateValue(?)" << QVariant("01.01.0000") << null;
+    QTest::newRow("DateValue two-digit year") << "DateValue(?)" << QVariant("01.01.24") << null;
     QTest::newRow("DateValue text") << "DateValue(?)" << QVariant("вчера") << null;
     QTest::newRow("DateValue empty mask") << "DateValue(?)" << QVariant("  .  .    ") << null;
     QTest::newRow("DateValue empty") << "DateValue(?)" << QVariant("") << null;

@@ -384,6 +384,7 @@ QStringList serverFunctionStatements()
         QStringLiteral("DROP FUNCTION IF EXISTS ucase(text)"),
         QStringLiteral("DROP FUNCTION IF EXISTS lcase(text)"),
         QStringLiteral("DROP FUNCTION IF EXISTS datevalue(text)"),
+        QStringLiteral("DROP FUNCTION IF EXISTS somrat_day_number(integer, integer, integer)"),
         QStringLiteral("DROP FUNCTION IF EXISTS val(text)"),
         QStringLiteral("DROP FUNCTION IF EXISTS maskmatch(text, text)"),
         QStringLiteral("CREATE COLLATION IF NOT EXISTS ru_nocase "
@@ -392,15 +393,25 @@ QStringList serverFunctionStatements()
                        "PARALLEL SAFE AS $$ SELECT upper(t COLLATE \"und-x-icu\") $$"),
         QStringLiteral("CREATE OR REPLACE FUNCTION lcase(t text) RETURNS text LANGUAGE sql IMMUTABLE STRICT "
                        "PARALLEL SAFE AS $$ SELECT lower(t COLLATE \"und-x-icu\") $$"),
+        // Day, month and year into the day number; NULL for a day the month does not have.
+        QStringLiteral("CREATE OR REPLACE FUNCTION somrat_day_number(y integer, m integer, d integer) RETURNS integer "
+                       "LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ "
+                       "SELECT CASE WHEN y >= 1 AND m BETWEEN 1 AND 12 AND d >= 1 AND d <= CASE WHEN m = 2 THEN "
+                       "CASE WHEN y % 4 = 0 AND (y % 100 <> 0 OR y % 400 = 0) THEN 29 ELSE 28 END "
+                       "WHEN m IN (4, 6, 9, 11) THEN 30 ELSE 31 END "
+                       "THEN make_date(y, m, d) - DATE '1899-12-30' END $$"),
         // D.M.YYYY or DD.MM.YYYY with blanks around; a day the month does not have is no date.
+        // One expression the server puts in place of the call (a function with a FROM, STRICT or in
+        // plpgsql is run as a call of its own for every row, and a pattern with groups is slow): a
+        // load orders every work period by it. The parts convert to numbers with the blanks around
+        // them, as a number's text may have them.
         QStringLiteral("CREATE OR REPLACE FUNCTION datevalue(t text) RETURNS integer LANGUAGE sql IMMUTABLE "
-                       "STRICT PARALLEL SAFE AS $$ "
-                       "SELECT CASE WHEN m IS NULL THEN NULL "
-                       "WHEN m[3]::int >= 1 AND m[2]::int BETWEEN 1 AND 12 AND m[1]::int >= 1 AND m[1]::int <= "
-                       "extract(day FROM make_date(m[3]::int, m[2]::int, 1) + interval '1 month - 1 day') "
-                       "THEN make_date(m[3]::int, m[2]::int, m[1]::int) - DATE '1899-12-30' END "
-                       "FROM regexp_match(t COLLATE \"C\", "
-                       "'^[ \\t\\r\\n]*([0-9]{1,2})\\.([0-9]{1,2})\\.([0-9]{4})[ \\t\\r\\n]*$') AS m $$"),
+                       "PARALLEL SAFE AS $$ "
+                       "SELECT CASE WHEN t COLLATE \"C\" ~ "
+                       "'^[ \\t\\r\\n]*[0-9]{1,2}\\.[0-9]{1,2}\\.[0-9]{4}[ \\t\\r\\n]*$' "
+                       "THEN somrat_day_number(split_part(t COLLATE \"C\", '.', 3)::integer, "
+                       "split_part(t COLLATE \"C\", '.', 2)::integer, split_part(t COLLATE \"C\", '.', 1)::integer) "
+                       "END $$"),
         // The leading number, blanks skipped wherever they stand; 0 when there is none.
         QStringLiteral("CREATE OR REPLACE FUNCTION val(t text) RETURNS double precision LANGUAGE sql IMMUTABLE "
                        "STRICT PARALLEL SAFE AS $$ "
