@@ -99,23 +99,14 @@ QString pgMessage(pg_conn *pg, const PGresult *res)
 BulkStatement::BulkStatement(const QSqlDatabase &db, const QString &sql) : fPg(pgHandle(db))
 {
     if (fPg) {
-        static QAtomicInteger<quint64> counter;
-        fPgName = "somrat_bulk_" + QByteArray::number(counter.fetchAndAddRelaxed(1));
         QString text = numberedPlaceholders(sql);
         const QString key = insertKeyColumn(sql);
         if (!key.isEmpty()) {
             text += QStringLiteral(" RETURNING ") + key;
             fPgReturnsKey = true;
         }
+        fPgText = text.toUtf8();
         dropPending(fPg);
-        PGresult *res = PQprepare(fPg, fPgName.constData(), text.toUtf8().constData(), 0, nullptr);
-        const bool ok = res && PQresultStatus(res) == PGRES_COMMAND_OK;
-        const QString message = ok ? QString() : pgMessage(fPg, res);
-        PQclear(res);
-        if (!ok) {
-            fPgName.clear();
-            throw SomratError(message);
-        }
         return;
     }
     fDb = sqliteHandle(db);
@@ -163,7 +154,30 @@ void BulkStatement::pgExecute()
     std::vector<const char *> values(fPgValues.size());
     for (size_t i = 0; i < fPgValues.size(); ++i)
         values[i] = fPgNull[i] ? nullptr : fPgValues[i].constData();
-    PGresult *res = PQexecPrepared(fPg, fPgName.constData(), int(values.size()), values.data(), nullptr, nullptr, 0);
+    PGresult *res = nullptr;
+    if (!fPgRan) {
+        // Most statements run once (the queries of a load): the text goes with the values in one
+        // round trip, and nothing is left on the server to drop.
+        res = PQexecParams(fPg, fPgText.constData(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
+        fPgRan = true;
+    } else {
+        // One that runs again is prepared on the server, and each later run sends only the values.
+        if (fPgName.isEmpty()) {
+            static QAtomicInteger<quint64> counter;
+            const QByteArray name = "somrat_bulk_" + QByteArray::number(counter.fetchAndAddRelaxed(1));
+            PGresult *prepared = PQprepare(fPg, name.constData(), fPgText.constData(), 0, nullptr);
+            const bool ok = prepared && PQresultStatus(prepared) == PGRES_COMMAND_OK;
+            const QString message = ok ? QString() : pgMessage(fPg, prepared);
+            PQclear(prepared);
+            if (!ok) {
+                fPgValues.clear();
+                fPgNull.clear();
+                throw SomratError(message);
+            }
+            fPgName = name;
+        }
+        res = PQexecPrepared(fPg, fPgName.constData(), int(values.size()), values.data(), nullptr, nullptr, 0);
+    }
     fPgValues.clear();
     fPgNull.clear();
     const ExecStatusType st = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;

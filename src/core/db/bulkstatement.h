@@ -18,8 +18,10 @@ struct pg_result;
 // cost more than the statement itself there; this binds in place and reads columns without
 // QVariant. Values are still bound, never pasted. Errors raise SomratError with the engine's text.
 //
-// On a server connection the statement is prepared once on the server and run with its values sent
-// as text; an insert returns its new key through "RETURNING", and a query's rows come in one piece.
+// On a server connection the first run sends the statement with its values (as text) in one round
+// trip; a statement that runs again is prepared on the server then, and later runs send only the
+// values. An insert returns its new key through "RETURNING", and a query's rows come in one piece.
+// An error in the statement itself shows at its first run there.
 //
 // The statement must be destroyed before its connection closes and before the transaction it ran
 // in is rolled back.
@@ -57,7 +59,9 @@ private:
     void pgClear();
 
     pg_conn *fPg = nullptr;
-    QByteArray fPgName;
+    QByteArray fPgText;
+    QByteArray fPgName; // once prepared on the server
+    bool fPgRan = false;
     std::vector<QByteArray> fPgValues;
     std::vector<bool> fPgNull;
     pg_result *fPgResult = nullptr;

@@ -763,6 +763,7 @@ void insertListRow(BulkInserts &ins, TTheList &org, int year, KeyJournal &journa
 void saveListToDB(TTheList &org, const QString &infoMsg, Progress &progress)
 {
     const int year = yearValue(org.year);
+    QStringList bigWrites;
     writeAll([&](KeyJournal &journal) {
         const QVariant stored = dbScalar(kFindListSql, {text(org.num), year, org.period});
         QSqlQuery find = dbPrepare(kFindSubdivSql);
@@ -794,7 +795,10 @@ void saveListToDB(TTheList &org, const QString &infoMsg, Progress &progress)
             insertSubdivision(ins, s, org.list_id, journal, progress);
         }
         ins.flush();
+        if (ins.server)
+            bigWrites = ins.server->bigWrites();
     });
+    ServerRows::refreshStatistics(mainDb(), bigWrites);
 }
 
 struct ListWriter::Impl {
@@ -856,6 +860,8 @@ void ListWriter::commit()
     d->find = QSqlQuery();
     d->tr.commit();
     d->done = true;
+    if (d->ins.server)
+        ServerRows::refreshStatistics(mainDb(), d->ins.server->bigWrites());
 }
 
 QList<int> subdivisionIds(int list_id)

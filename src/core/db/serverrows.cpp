@@ -7,6 +7,7 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -14,6 +15,8 @@ namespace {
 constexpr qsizetype kFlushBytes = 8 * 1024 * 1024;
 // COPY data goes to the client library in pieces of this size.
 constexpr qsizetype kPiece = 256 * 1024;
+// A batch of at least this many rows is a big write (bigWrites).
+constexpr qint64 kBigWrite = 10000;
 
 QString serverMessage(pg_conn *pg, const PGresult *res)
 {
@@ -83,6 +86,8 @@ struct ServerRows::Table {
     std::vector<qint64> keys;        // reserved, in ascending order
     size_t nextKey = 0;
     QByteArray rows;                 // queued, in COPY's text form
+    qint64 queued = 0;               // rows in `rows`
+    qint64 sent = 0;
 };
 
 ServerRows::ServerRows(const QSqlDatabase &db) : fPg(pgHandle(db))
@@ -222,6 +227,7 @@ qint64 ServerRows::add(int kind, const QVariantList &values)
             appendValue(t.rows, values[i]);
     }
     t.rows += '\n';
+    ++t.queued;
     fBytes += t.rows.size() - before;
     if (fBytes > kFlushBytes)
         flush();
@@ -245,6 +251,7 @@ void ServerRows::copy(Table &t)
 {
     QByteArray rows;
     rows.swap(t.rows);
+    const qint64 count = std::exchange(t.queued, 0);
     // Table and column names come from our schema, never from data.
     const QString sql = QStringLiteral("COPY ") + t.name + QStringLiteral(" (") + t.key + QStringLiteral(", ") +
                         t.columns.join(QStringLiteral(", ")) + QStringLiteral(") FROM STDIN");
@@ -271,4 +278,26 @@ void ServerRows::copy(Table &t)
         throw SomratError(sendError);
     if (!ok || !error.isEmpty())
         throw SomratError(error.isEmpty() ? QString::fromUtf8(PQerrorMessage(fPg)).trimmed() : error);
+    t.sent += count;
+    fRowsSent += count;
+}
+
+QStringList ServerRows::bigWrites() const
+{
+    QStringList r;
+    if (fRowsSent < kBigWrite)
+        return r;
+    for (const auto &t : fTables)
+        if (t->sent > 0)
+            r << t->name;
+    return r;
+}
+
+void ServerRows::refreshStatistics(const QSqlDatabase &db, const QStringList &tables)
+{
+    pg_conn *pg = pgHandle(db);
+    if (!pg || tables.isEmpty() || PQtransactionStatus(pg) != PQTRANS_IDLE)
+        return;
+    // Table names come from our schema, never from data.
+    PQclear(PQexec(pg, (QStringLiteral("ANALYZE ") + tables.join(QStringLiteral(", "))).toUtf8().constData()));
 }

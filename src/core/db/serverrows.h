@@ -48,6 +48,17 @@ public:
     bool pending() const;
     void flush();
 
+    // The tables this batch sent rows to, when it sent many: the server's statistics of them are
+    // then worth refreshing (refreshStatistics) once the rows are committed.
+    QStringList bigWrites() const;
+    // Has the server take new statistics of the tables, so that its plans for the next reads fit
+    // the rows just written: without them a fresh table is read whole for a single subdivision.
+    // The server refreshes them by itself, but only a while later. Runs only outside a transaction
+    // (inside one it would hold other writers' refreshes until the end); a refusal (the tables
+    // belong to another user: the server only warns, and the connection keeps its notices to
+    // itself) changes nothing and is no error.
+    static void refreshStatistics(const QSqlDatabase &db, const QStringList &tables);
+
 private:
     struct Table;
     struct Kind {
@@ -61,4 +72,5 @@ private:
     std::vector<std::unique_ptr<Table>> fTables;
     std::vector<Kind> fKinds;
     qsizetype fBytes = 0;
+    qint64 fRowsSent = 0;
 };
