@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QStringBuilder>
 
+#include <algorithm>
 #include <utility>
 
 namespace checks {
@@ -97,13 +98,28 @@ void ErrorList::removeAt(int index)
 
 void ErrorList::addLightLine(const QString &line)
 {
-    const std::u16string_view text(reinterpret_cast<const char16_t *>(line.utf16()), size_t(line.size()));
-    if (fLineSet.contains(text))
-        return;
+    // Kept at most half full, so that a search ends soon at a free slot.
+    if (fLineSlots.size() < 2 * (size_t(fLines.size()) + 1)) {
+        fLineSlots.assign(std::max<size_t>(1024, fLineSlots.size() * 2), 0);
+        const size_t mask = fLineSlots.size() - 1;
+        for (size_t i = 0; i < fLineHashes.size(); ++i) {
+            size_t at = fLineHashes[i] & mask;
+            while (fLineSlots[at] != 0)
+                at = (at + 1) & mask;
+            fLineSlots[at] = quint32(i + 1);
+        }
+    }
+    const size_t hash = qHash(line);
+    const size_t mask = fLineSlots.size() - 1;
+    size_t at = hash & mask;
+    for (; fLineSlots[at] != 0; at = (at + 1) & mask) {
+        const size_t i = fLineSlots[at] - 1;
+        if (fLineHashes[i] == hash && fLines.at(qsizetype(i)) == line)
+            return;
+    }
+    fLineSlots[at] = quint32(fLines.size() + 1);
     fLines.append(line);
-    // The view is of the stored copy, which shares the characters of line.
-    const QString &stored = fLines.constLast();
-    fLineSet.insert(std::u16string_view(reinterpret_cast<const char16_t *>(stored.utf16()), size_t(stored.size())));
+    fLineHashes.push_back(hash);
 }
 
 int ErrorList::addError(const QString &infoMess, const QString &baseMess, int errType, Target table, int row,
@@ -242,7 +258,8 @@ void ErrorList::setLightMode(bool on)
 
 QStringList ErrorList::takeLightLines()
 {
-    fLineSet.clear();
+    std::fill(fLineSlots.begin(), fLineSlots.end(), 0);
+    fLineHashes.clear();
     return std::exchange(fLines, {});
 }
 

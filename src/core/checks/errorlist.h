@@ -7,8 +7,6 @@
 #include <QStringList>
 
 #include <functional>
-#include <string_view>
-#include <unordered_set>
 #include <vector>
 
 // The error list of the subdivision editor, without any widget: the checks add and remove
@@ -159,8 +157,10 @@ private:
     QHash<QPair<int, int>, int> fRowEntries;        // (target, rowId) → number of entries
     bool fLight = false;
     QStringList fLines;
-    // The texts of fLines (their characters stay where they are while the list grows).
-    std::unordered_set<std::u16string_view> fLineSet;
+    // The texts of fLines found by their hash: an open table of positions in fLines (plus one; 0 is
+    // a free slot) and the hash of each line, so that a line costs no allocation of its own.
+    std::vector<quint32> fLineSlots;
+    std::vector<size_t> fLineHashes;
 };
 
 } // namespace checks

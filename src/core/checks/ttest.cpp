@@ -409,7 +409,7 @@ QHash<QString, int> TTest::snilsCounts() const
     QHash<QString, int> counts;
     for (int r = 1; r <= fNames->lastDataRow(); ++r)
         if (fNames->rowTypeOf(r) == 1) {
-            const QString s = fNames->cell(r, NlCol::Snils);
+            const QString &s = fNames->cell(r, NlCol::Snils);
             if (!s.isEmpty())
                 ++counts[s];
         }

@@ -91,7 +91,10 @@ ListCheckResult XMLTest(int listId, Progress &progress, bool checkBeforeSave, co
         progress.setText(QStringLiteral("(") + QString::number(i + 1) + QLatin1Char('/') +
                          QString::number(subdivs.size()) + QStringLiteral(") "));
 
-        // Only this subdivision is in memory: the editor's tables are refilled for each.
+        // Only this subdivision is in memory: the editor's tables are refilled for each. The
+        // texts of the progress nobody sees start afresh, or they would grow with every subdivision.
+        silent.setText(QString());
+        editorProgress.setText(QString());
         TTheList org;
         loadOrgFromDB(listId, s.subdiv_id, org, silent, true);
         if (card)

@@ -1,5 +1,8 @@
 #include "editor/grid.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 const QString kEmpty;
 }
@@ -146,6 +149,8 @@ void TGrid::reset(int rows)
 {
     if (!fLoading)
         emit aboutToReset();
+    if (fReuse && !fRows.empty())
+        std::move(fRows.begin() + 1, fRows.end(), std::back_inserter(fSpare));
     fRows.clear();
     Row header;
     header.marks.assign(size_t(fColumns), 0);
@@ -172,6 +177,40 @@ void TGrid::appendRow(QStringList cells, std::unique_ptr<TDBData> record)
     fRows.insert(fRows.begin() + at, std::move(r));
     if (!fLoading)
         emit rowsInserted(at, at);
+}
+
+TGrid::LoadRow TGrid::appendLoadRow()
+{
+    Row r;
+    if (fSpare.empty()) {
+        r = makeRow();
+    } else {
+        r = std::move(fSpare.back());
+        fSpare.pop_back();
+        QString *cells = r.cells.data();
+        for (int c = 0; c < fColumns; ++c)
+            cells[c] = QString();
+        std::fill(r.marks.begin(), r.marks.end(), qint8(0));
+        if (r.data)
+            *r.data = TDBData();
+        else
+            r.data = std::make_unique<TDBData>();
+    }
+    const int at = trailingRow();
+    if (!fLoading)
+        emit rowsAboutToBeInserted(at, at);
+    fRows.insert(fRows.begin() + at, std::move(r));
+    if (!fLoading)
+        emit rowsInserted(at, at);
+    Row &row = fRows[size_t(at)];
+    return {row.cells.data(), *row.data};
+}
+
+void TGrid::setRowReuse(bool on)
+{
+    fReuse = on;
+    if (!on)
+        fSpare.clear();
 }
 
 void TGrid::beginLoad()

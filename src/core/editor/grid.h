@@ -72,6 +72,18 @@ public:
     // used while loading.
     // Call inside beginLoad() / endLoad() for whole tables.
     void appendRow(QStringList cells, std::unique_ptr<TDBData> record);
+    // The same without a list of cells made for it: adds a data row above the trailing row, with
+    // empty cells, no marks and a fresh record, for the loader to fill through `cells` (columnCount()
+    // of them, valid until the rows change).
+    struct LoadRow {
+        QString *cells;
+        TDBData &data;
+    };
+    LoadRow appendLoadRow();
+    // On: a reset keeps the rows it drops, and appendLoadRow fills them again instead of making new
+    // ones (for a table refilled over and over, as the whole-list check does with one subdivision
+    // after another). Off (the default): a reset frees them.
+    void setRowReuse(bool on);
 
     // Whole-table changes without one notice per cell: the views are reset once at endLoad().
     void beginLoad();
@@ -101,5 +113,7 @@ private:
     int fColumns;
     QStringList fHeaders;
     std::vector<Row> fRows;
+    std::vector<Row> fSpare; // rows kept for reuse
+    bool fReuse = false;
     int fLoading = 0;
 };

@@ -238,9 +238,9 @@ void TSubdivisionEditor::open()
 
 namespace {
 
-QStringList positionCells(const TListPosition &p)
+// The cells of a loaded row, written straight into the grid's row (its other cells stay empty).
+void fillPositionCells(QString *c, const TListPosition &p)
 {
-    QStringList c(PosCol::Count);
     c[PosCol::Proff] = p.proff;
     c[PosCol::Okpdtr] = p.okpdtr;
     c[PosCol::Staff] = p.total;
@@ -259,10 +259,9 @@ QStringList positionCells(const TListPosition &p)
     c[PosCol::AttDate] = p.attDate;
     c[PosCol::SpecDate] = p.specDate;
     c[PosCol::ChangeType] = p.posType;
-    return c;
 }
 
-void fillEmployeeCells(QStringList &c, const TEmployee &e)
+void fillEmployeeCells(QString *c, const TEmployee &e, const QString &address)
 {
     c[NlCol::Snils] = e.num;
     c[NlCol::Fam] = e.fam;
@@ -270,10 +269,10 @@ void fillEmployeeCells(QStringList &c, const TEmployee &e)
     c[NlCol::Ot] = e.ot;
     c[NlCol::PensionDate] = e.pensionDate;
     c[NlCol::BirthDate] = e.birthDate;
-    c[NlCol::Address] = QString(e.address).replace(QLatin1Char('"'), QLatin1Char('\''));
+    c[NlCol::Address] = address;
 }
 
-void fillPeriodCells(QStringList &c, const TWorkPeriod &w)
+void fillPeriodCells(QString *c, const TWorkPeriod &w)
 {
     c[NlCol::BegDate] = w.period.fBeg;
     c[NlCol::EndDate] = w.period.fEnd;
@@ -345,18 +344,20 @@ void TSubdivisionEditor::loadSubOnFormFromDB(const TTheList &list)
             if (ids[k] != -1)
                 fStoredBasis[ids[k]] = names[k];
     };
+    // The whole-list check refills both tables for every subdivision: their rows are reused.
+    fPos.setRowReuse(lightMode);
+    fNl.setRowReuse(lightMode);
     fPos.beginLoad();
     fPos.reset();
     int n = 0;
     for (const TListPosition &p : s->pos) {
-        auto d = std::make_unique<TDBData>();
-        d->id = p.position_id;
-        d->privbasis_id = p.basisID;
+        const TGrid::LoadRow row = fPos.appendLoadRow();
+        row.data.id = p.position_id;
+        row.data.privbasis_id = p.basisID;
         remember(p.basisID, p.basis);
-        d->setSelectedUT(p.utClass);
-        QStringList c = positionCells(p);
-        c[PosCol::Num] = QString::number(++n);
-        fPos.appendRow(std::move(c), std::move(d));
+        row.data.setSelectedUT(p.utClass);
+        fillPositionCells(row.cells, p);
+        row.cells[PosCol::Num] = QString::number(++n);
         fProgress.step();
     }
     fPos.endLoad();
@@ -365,22 +366,20 @@ void TSubdivisionEditor::loadSubOnFormFromDB(const TTheList &list)
     fNl.reset();
     n = 0;
     for (const TEmployee &e : s->empl) {
-        QStringList c(NlCol::Count);
-        fillEmployeeCells(c, e);
+        const QString address = QString(e.address).replace(QLatin1Char('"'), QLatin1Char('\''));
         const size_t periods = e.workPeriod.size();
         for (size_t i = 0; i < qMax<size_t>(1, periods); ++i) {
-            QStringList rc = c;
-            auto d = std::make_unique<TDBData>();
-            d->id = e.empl_id;
-            d->rowType = i == 0 ? 1 : 2;
+            const TGrid::LoadRow row = fNl.appendLoadRow();
+            fillEmployeeCells(row.cells, e, address);
+            row.data.id = e.empl_id;
+            row.data.rowType = i == 0 ? 1 : 2;
             if (i < periods) {
-                fillPeriodCells(rc, e.workPeriod[i]);
-                d->period_id = e.workPeriod[i].period_id;
-                d->privbasis_id = e.workPeriod[i].basisID;
+                fillPeriodCells(row.cells, e.workPeriod[i]);
+                row.data.period_id = e.workPeriod[i].period_id;
+                row.data.privbasis_id = e.workPeriod[i].basisID;
                 remember(e.workPeriod[i].basisID, e.workPeriod[i].basis);
             }
-            rc[NlCol::Num] = QString::number(++n);
-            fNl.appendRow(std::move(rc), std::move(d));
+            row.cells[NlCol::Num] = QString::number(++n);
             if (i == 0)
                 fNl.setMark(fNl.trailingRow() - 1, NlCol::Snils, e.fired == 1 ? 1 : 0);
         }
