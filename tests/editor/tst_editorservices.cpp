@@ -145,6 +145,7 @@ private slots:
     void cellText();
     void cellTextRunsFollowUps();
     void activityTypes();
+    void refilledRowsStartEmpty();
 };
 
 void TestEditorServices::menuState_data()
@@ -534,4 +535,49 @@ void TestEditorServices::activityTypes()
 }
 
 QTEST_GUILESS_MAIN(TestEditorServices)
+void TestEditorServices::refilledRowsStartEmpty()
+{
+    // The whole-list check refills one editor's rows subdivision after subdivision: nothing of the
+    // subdivision before (cells, marks, keys, row identities) may stay in the rows of the next.
+    TTheList org = twoSubdivisions();
+    org.subdiv[1].empl.push_back(employee(QString(), QStringLiteral("Без периодов"), 25, {}));
+    org.subdiv[1].pos.front().utClass.clear();
+    ScriptedUi ui;
+    SilentProgress progress;
+    RecordingChecks checks, freshChecks;
+    TSubdivisionEditor reused(ui, progress, testClassifiers()), fresh(ui, progress, testClassifiers());
+    reused.setChecks(&checks);
+    fresh.setChecks(&freshChecks);
+    reused.lightMode = true;
+    reused.org = org;
+    reused.currSubdiv_id = 7;
+    reused.loadSubOnFormFromDB(reused.org);
+    QSet<int> before;
+    for (GridKind kind : {GridKind::Positions, GridKind::NameList})
+        for (int r = 1; r < reused.grid(kind).rowCount(); ++r)
+            before.insert(reused.grid(kind).data(r)->rowId);
+    reused.currSubdiv_id = 8;
+    reused.loadSubOnFormFromDB(reused.org);
+    fresh.org = org;
+    fresh.currSubdiv_id = 8;
+    fresh.loadSubOnFormFromDB(fresh.org);
+    for (GridKind kind : {GridKind::Positions, GridKind::NameList}) {
+        const TGrid &a = reused.grid(kind), &b = fresh.grid(kind);
+        QCOMPARE(a.rowCount(), b.rowCount());
+        for (int r = 1; r < a.rowCount(); ++r) {
+            QCOMPARE(a.rowCells(r), b.rowCells(r));
+            for (int c = 0; c < a.columnCount(); ++c)
+                QCOMPARE(a.mark(r, c), b.mark(r, c));
+            const TDBData &x = *a.data(r), &y = *b.data(r);
+            QCOMPARE(x.id, y.id);
+            QCOMPARE(x.period_id, y.period_id);
+            QCOMPARE(x.rowType, y.rowType);
+            QCOMPARE(x.privbasis_id, y.privbasis_id);
+            QCOMPARE(x.SelectedUT, y.SelectedUT);
+            QCOMPARE(x.fired, y.fired);
+            QVERIFY(!before.contains(x.rowId));
+        }
+    }
+}
+
 #include "tst_editorservices.moc"

@@ -171,8 +171,13 @@ void TTest::testDopTariff(Target t, int row)
 void TTest::testBasisForActual(Target t, int row, int column, int num, const QString &currBasis)
 {
     const CheckTable &g = table(t);
-    const QString msg =
-        QStringLiteral(" (Неверно заполнено поле \"Код основания льготы ") + QString::number(num) + QStringLiteral("\")");
+    auto message = [](int slot) {
+        return QStringLiteral(" (Неверно заполнено поле \"Код основания льготы ") + QString::number(slot) +
+               QStringLiteral("\")");
+    };
+    // Built once for the three slots: every row asks for it.
+    static const QString kMessages[3] = {message(1), message(2), message(3)};
+    const QString msg = num >= 1 && num <= 3 ? kMessages[num - 1] : message(num);
     const int id = g.rowIdOf(row);
     if (currBasis.isEmpty()) {
         fErrors.removeError(msg, t, id);
