@@ -7,7 +7,10 @@ namespace checks {
 std::optional<QDate> parseCheckDate(const QString &text)
 {
     auto d = DateText::parse(text);
-    if (!d || d->year() < 1850 || d->year() > 2100)
+    if (!d)
+        return std::nullopt;
+    const int year = d->year();
+    if (year < 1850 || year > 2100)
         return std::nullopt;
     return d;
 }

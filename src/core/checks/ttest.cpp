@@ -273,12 +273,12 @@ void TTest::testDates(Target t, int row, int column, bool isLightMode)
                   &orderMsg = n.order;
     const int id = g.rowIdOf(row);
 
-    QList<int> masked{column, column + 1};
-    if (pos)
-        masked << PosCol::AttDate << PosCol::SpecDate;
-    for (int c : masked)
+    const int masked[] = {column, column + 1, PosCol::AttDate, PosCol::SpecDate};
+    for (int i = 0; i < (pos ? 4 : 2); ++i) {
+        const int c = masked[i];
         if (!g.cell(row, c).isEmpty() && blankDate(g.cell(row, c)))
             g.setCell(row, c, QString());
+    }
 
     // A row without any data (an inserted blank row) is no error: it is not stored.
     if (!hasDataInRow(t, row)) {

@@ -5,6 +5,8 @@
 #include "editor/subdivisioneditor.h"
 #include "model/periods.h"
 
+#include <QVarLengthArray>
+
 namespace {
 
 const QStringList kFactStags{QStringLiteral("ФАКТИЧЕСКИ-ОТРАБОТАННОЕ-ВРЕМЯ"), QStringLiteral("ВОДОЛАЗ"),
@@ -231,8 +233,8 @@ TSubdivisionEditor::CellStyle TSubdivisionEditor::nameListCellStyle(int row, int
 StaffScheduleResult TSubdivisionEditor::staffScheduleCheck(int row) const
 {
     StaffScheduleResult res;
-    const QString P = fNl.cell(row, NlCol::PostStaff);
-    QList<int> E;
+    const QString &P = fNl.cell(row, NlCol::PostStaff);
+    QVarLengthArray<int, 16> E;
     for (int i = 0; i < postList.size(); ++i)
         if (postList.Name[i] == P)
             E << i;
@@ -263,7 +265,7 @@ StaffScheduleResult TSubdivisionEditor::staffScheduleCheck(int row) const
                                           "штатного расписания (") +
                                basis + QLatin1Char(')'));
     }
-    const QString cls = fNl.cell(row, NlCol::UtClass);
+    const QString &cls = fNl.cell(row, NlCol::UtClass);
     bool classOk = false;
     for (int e : E) {
         if (cls.trimmed().isEmpty() ? postList.ClassUT[e].trimmed().isEmpty() : postList.ClassUT[e].contains(cls))
@@ -286,13 +288,14 @@ StaffScheduleResult TSubdivisionEditor::staffScheduleCheck(int row) const
         }
         return fail(NlCol::UtClass, QStringLiteral("Указан недопустимый класс условий труда."));
     }
-    const QString code = fNl.cell(row, NlCol::List12);
+    const QString &code = fNl.cell(row, NlCol::List12);
     bool codeOk = false;
-    QStringList codes;
-    for (int e : E) {
+    for (int e : E)
         codeOk = codeOk || postList.list12[e] == code;
-        codes << postList.list12[e];
-    }
+    QStringList codes;
+    if (!codeOk)
+        for (int e : E)
+            codes << postList.list12[e];
     if (!codeOk)
         return fail(NlCol::List12, QStringLiteral("Код по спискам 1,2 не соответствует указанному для данной "
                                                   "профессии в позициях штатного расписания (") +
