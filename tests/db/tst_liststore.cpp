@@ -141,6 +141,7 @@ private slots:
     void saveSubdivRefusesDuplicate();
     void employeeOrder_data();
     void employeeOrder();
+    void periodOrder();
     void progressAndCounts();
 
 private:
@@ -684,6 +685,30 @@ void TestListStore::employeeOrder()
     QCOMPARE(got, expected);
     if (setting != QLatin1String("num"))
         QCOMPARE(loaded.subdiv[0].empl[3].nam, QStringLiteral("Антон"));
+}
+
+// Work periods load by their start date, a start that is no date first, ties in the order they
+// were written: the same on both engines (the server puts a missing value last unless told).
+void TestListStore::periodOrder()
+{
+    TTheList org = fixtureList();
+    org.subdiv.resize(1);
+    org.subdiv[0].empl.resize(1);
+    auto &periods = org.subdiv[0].empl[0].workPeriod;
+    periods.clear();
+    for (const char *begin : {"01.03.2024", "", "15.01.2024", "  .  .    ", "31.02.2024", "01.03.2024"}) {
+        TWorkPeriod w;
+        w.period = TPeriod(QString::fromUtf8(begin), QString());
+        w.post = QString::number(periods.size());
+        periods.push_back(w);
+    }
+    SilentProgress progress;
+    saveListToDB(org, QStringLiteral("Импорт"), progress);
+    QStringList got;
+    const TTheList loaded = loadList(org.list_id);
+    for (const auto &w : loaded.subdiv[0].empl[0].workPeriod)
+        got << w.post;
+    QCOMPARE(got, QStringList({"1", "3", "4", "2", "0", "5"}));
 }
 
 void TestListStore::progressAndCounts()

@@ -1092,12 +1092,13 @@ void loadOrgFromDB(int list_id, int subDiv_id, TTheList &org, Progress &progress
     if (employeeAt.isEmpty())
         return;
     {
+        // A start that is no date comes first; the server puts a missing value last unless told.
         BulkStatement q(mainDb(), QStringLiteral("SELECT w.period_id, w.empl_id, w.begDate, w.endDate, w.post, "
                                                  "w.post_staff, w.list1_2, w.dopTariff, w.utClass, w.stagCalcBasis, "
                                                  "w.factMH, w.factDM, w.rate, w.hours, w.comment, w.terr_cond "
                                                  "FROM WorkPeriod w JOIN Employee e ON e.empl_id=w.empl_id "
                                                  "JOIN Subdivision s ON s.subdiv_id=e.subdiv_id") +
-                                      scope + QStringLiteral(" ORDER BY DateValue(w.begDate), w.period_id"));
+                                      scope + QStringLiteral(" ORDER BY DateValue(w.begDate) NULLS FIRST, w.period_id"));
         bindScope(q);
         while (q.next()) {
             TEmployee *e = employeeAt.value(int(q.integerAt(1)));

@@ -82,11 +82,11 @@ struct ServerRows::Table {
     QString name;
     QString key;
     QStringList columns;
-    QByteArray sequence;             // the identity sequence of the key, once asked for
-    std::vector<qint64> keys;        // reserved, in ascending order
+    QByteArray sequence;      // the identity sequence of the key, once asked for
+    std::vector<qint64> keys; // reserved, in ascending order
     size_t nextKey = 0;
-    QByteArray rows;                 // queued, in COPY's text form
-    qint64 queued = 0;               // rows in `rows`
+    QByteArray rows;   // queued, in COPY's text form
+    qint64 queued = 0; // rows in `rows`
     qint64 sent = 0;
 };
 
@@ -148,8 +148,8 @@ void ServerRows::reserve(const std::vector<std::pair<int, qint64>> &counts)
             // Unquoted names fold to lower case on the server; the column name is taken as it stands.
             const QByteArray table = t.name.toUtf8(), column = t.key.toLower().toUtf8();
             const char *params[] = {table.constData(), column.constData()};
-            Result res(PQexecParams(fPg, "SELECT pg_get_serial_sequence($1, $2)", 2, nullptr, params, nullptr,
-                                    nullptr, 0));
+            Result res(
+                PQexecParams(fPg, "SELECT pg_get_serial_sequence($1, $2)", 2, nullptr, params, nullptr, nullptr, 0));
             if (res.status() != PGRES_TUPLES_OK || PQntuples(res.r) != 1 || PQgetisnull(res.r, 0, 0))
                 throw SomratError(res.status() == PGRES_TUPLES_OK
                                       ? QStringLiteral("У таблицы %1 нет последовательности ключей").arg(t.name)
@@ -171,8 +171,8 @@ void ServerRows::reserve(const std::vector<std::pair<int, qint64>> &counts)
     std::vector<const char *> params;
     for (const QByteArray &v : values)
         params.push_back(v.constData());
-    Result res(PQexecParams(fPg, sql.toUtf8().constData(), int(params.size()), nullptr, params.data(), nullptr,
-                            nullptr, 0));
+    Result res(
+        PQexecParams(fPg, sql.toUtf8().constData(), int(params.size()), nullptr, params.data(), nullptr, nullptr, 0));
     if (res.status() != PGRES_TUPLES_OK)
         throw SomratError(serverMessage(fPg, res.r));
     // Keys of a table left over from before come first: they are smaller.

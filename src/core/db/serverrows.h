@@ -64,7 +64,7 @@ private:
     struct Kind {
         Table *table;
         std::vector<int> columnOf; // the table column of each value
-        std::vector<int> valueAt; // the value of each table column, -1 for none
+        std::vector<int> valueAt;  // the value of each table column, -1 for none
     };
     void copy(Table &t);
 

@@ -43,7 +43,7 @@ QList<StoredPeriod> periodsOfEmployee(int emplId)
     QList<StoredPeriod> rows;
     QSqlQuery q = dbExec(QStringLiteral("SELECT period_id, begDate, endDate, post_staff, post, list1_2, rate, hours, "
                                         "dopTariff, utClass FROM WorkPeriod WHERE empl_id=? "
-                                        "ORDER BY DateValue(begDate), period_id"),
+                                        "ORDER BY DateValue(begDate) NULLS FIRST, period_id"),
                          {emplId});
     while (dbNext(q)) {
         StoredPeriod p;
