@@ -127,6 +127,7 @@ private slots:
     void resavingStoredListWritesNothing();
     void onlyMissingSubdivisionIsAdded();
     void keysFollowWritingOrder();
+    void controlCharactersRoundTrip();
     void failureLeavesDatabaseAndKeys_data();
     void failureLeavesDatabaseAndKeys();
     void failedPeriodPutsKeyBack();
@@ -292,6 +293,26 @@ void TestListStore::keysFollowWritingOrder()
                       .arg(q.value(3).toString());
     }
     QCOMPARE(stored, bases);
+}
+
+// Texts with the characters a bulk transfer to the server must escape come back as they were; a
+// text that reads \N is no NULL.
+void TestListStore::controlCharactersRoundTrip()
+{
+    TTheList org = fixtureList();
+    org.subdiv.resize(1);
+    TSubdivision &s = org.subdiv[0];
+    s.discript = QStringLiteral("строка 1\nстрока 2\r\nстрока 3");
+    s.actTypes = {QStringLiteral("\\N")};
+    s.pos[0].discr = QStringLiteral("\tотступ\\t и \\");
+    s.empl[0].address = QStringLiteral("\\N");
+    s.empl[0].workPeriod[0].comment = QStringLiteral("a\tb\\nc\\");
+    s.empl[0].workPeriod[0].basis = {QStringLiteral("27-1"), QStringLiteral("\\"), QString()};
+    SilentProgress progress;
+    saveListToDB(org, QStringLiteral("Импорт"), progress);
+    const TTheList loaded = loadList(org.list_id);
+    QCOMPARE(withoutBasisKeys(loaded), withoutBasisKeys(org));
+    QCOMPARE(dbScalar(QStringLiteral("SELECT count(*) FROM Employee WHERE address IS NULL")).toInt(), 0);
 }
 
 void TestListStore::failureLeavesDatabaseAndKeys_data()
