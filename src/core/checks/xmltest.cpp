@@ -95,6 +95,9 @@ ListCheckResult XMLTest(int listId, Progress &progress, bool checkBeforeSave, co
         // texts of the progress nobody sees start afresh, or they would grow with every subdivision.
         silent.setText(QString());
         editorProgress.setText(QString());
+        // The subdivision before is let go first, so that this one's texts take the memory it held.
+        editor.lightMode = true;
+        editor.releaseLoaded();
         TTheList org;
         loadOrgFromDB(listId, s.subdiv_id, org, silent, true);
         if (card)

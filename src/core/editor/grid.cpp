@@ -1,7 +1,6 @@
 #include "editor/grid.h"
 
 #include <algorithm>
-#include <iterator>
 
 namespace {
 const QString kEmpty;
@@ -149,8 +148,15 @@ void TGrid::reset(int rows)
 {
     if (!fLoading)
         emit aboutToReset();
-    if (fReuse && !fRows.empty())
-        std::move(fRows.begin() + 1, fRows.end(), std::back_inserter(fSpare));
+    if (fReuse && !fRows.empty()) {
+        // The texts go now, the rows stay: their cells are empty when appendLoadRow takes them.
+        for (auto it = fRows.begin() + 1; it != fRows.end(); ++it) {
+            QString *cells = it->cells.data();
+            for (int c = 0; c < fColumns; ++c)
+                cells[c] = QString();
+            fSpare.push_back(std::move(*it));
+        }
+    }
     fRows.clear();
     Row header;
     header.marks.assign(size_t(fColumns), 0);
@@ -187,9 +193,6 @@ TGrid::LoadRow TGrid::appendLoadRow()
     } else {
         r = std::move(fSpare.back());
         fSpare.pop_back();
-        QString *cells = r.cells.data();
-        for (int c = 0; c < fColumns; ++c)
-            cells[c] = QString();
         std::fill(r.marks.begin(), r.marks.end(), qint8(0));
         if (r.data)
             *r.data = TDBData();

@@ -295,6 +295,16 @@ void fillPeriodCells(QString *c, const TWorkPeriod &w)
 
 } // namespace
 
+void TSubdivisionEditor::releaseLoaded()
+{
+    org = TTheList();
+    fStoredBasis.clear();
+    fPos.setRowReuse(lightMode);
+    fNl.setRowReuse(lightMode);
+    fPos.reset();
+    fNl.reset();
+}
+
 void TSubdivisionEditor::loadSubOnFormFromDB(const TTheList &list)
 {
     if (currSubdiv_id == -1)

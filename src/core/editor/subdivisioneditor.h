@@ -96,6 +96,9 @@ public:
     // and runs the full check. Nothing happens for -1; a subdivision missing from the record
     // leaves the editor as it was.
     void loadSubOnFormFromDB(const TTheList &list);
+    // Lets go of the loaded list and the texts of both tables (their rows are kept for the next
+    // load when lightMode is on): the whole-list check frees one subdivision before it reads the next.
+    void releaseLoaded();
     // The result of the window: a save happened during this opening.
     bool needUpdate = false;
 
