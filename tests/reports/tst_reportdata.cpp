@@ -104,6 +104,7 @@ private slots:
     void listReportKeepsDataAndOrder();
     void badNumberNamesRecordAndField();
     void nameListReport();
+    void missingKeysPrintFirstOnEveryEngine();
     void statistics();
     void resultTables();
 
@@ -372,6 +373,37 @@ void TestReportData::nameListReport()
     QCOMPARE(d.text(QStringLiteral("beginDate")), QStringLiteral("01.01.2024"));
     QCOMPARE(d.text(QStringLiteral("id")), r.fDataReport1.at(0).text(QStringLiteral("id")));
     QCOMPARE(r.variableText(QStringLiteral("orgName")), QStringLiteral("ОАО \"Завод им. Д'Артаньяна\""));
+}
+
+// A key that is missing (a start date that is no date) sorts before every other value, on the file
+// and on a server alike, so one list prints in one order wherever it is kept.
+void TestReportData::missingKeysPrintFirstOnEveryEngine()
+{
+    TSubdivision s = subdivision(QStringLiteral("1"), QStringLiteral("Цех"),
+                                 {position(QStringLiteral("Сталевар"), QStringLiteral("01.02.2024"), "1"),
+                                  position(QStringLiteral("Сталевар"), QString(), "1")},
+                                 1);
+    TWorkPeriod dated = s.empl.front().workPeriod.front();
+    s.empl.front().workPeriod.front().period = TPeriod(QString(), QStringLiteral("31.12.2024"));
+    s.empl.front().workPeriod.push_back(dated);
+    const int id = store(listWith({s}));
+    TTheList org = listWith({});
+    org.list_id = id;
+    SilentProgress progress;
+    for (const QString &order : {QStringLiteral("name"), QStringLiteral("number"), QStringLiteral("sectionName")}) {
+        TReportManager r;
+        r.prepareListReport(org, order, progress);
+        QCOMPARE(r.fDataReport2.count(), 2);
+        QCOMPARE(r.fDataReport2.at(0).text(QStringLiteral("dateIn")), QString());
+        QCOMPARE(r.fDataReport2.at(1).text(QStringLiteral("dateIn")), QStringLiteral("01.02.2024"));
+        for (const QString &emplOrder : {QStringLiteral("FIO"), QStringLiteral("SNILS"), QStringLiteral("post")}) {
+            TReportManager n;
+            n.prepareNameListReport(org, order, emplOrder, progress);
+            QCOMPARE(n.fDataReport2.count(), 2);
+            QCOMPARE(n.fDataReport2.at(0).text(QStringLiteral("beginDate")), QString());
+            QCOMPARE(n.fDataReport2.at(1).text(QStringLiteral("beginDate")), QStringLiteral("01.01.2024"));
+        }
+    }
 }
 
 void TestReportData::statistics()

@@ -492,8 +492,9 @@ void savePeriod(const TEmployee &empl, TWorkPeriod &period)
 
 namespace {
 // The order of the subdivisions of a loaded list: by name, then section (Russian order).
-const QString kSubdivisionOrder = QStringLiteral(" ORDER BY s.name, UCASE(s.sectionName) COLLATE ") +
-                                  QLatin1String(kRussianCollation) + QStringLiteral(", s.subdiv_id");
+// Missing values first, as the file sorts them (a server would put them last).
+const QString kSubdivisionOrder = QStringLiteral(" ORDER BY s.name NULLS FIRST, UCASE(s.sectionName) COLLATE ") +
+                                  QLatin1String(kRussianCollation) + QStringLiteral(" NULLS FIRST, s.subdiv_id");
 
 QStringList periodColumns()
 {
@@ -1018,7 +1019,7 @@ void loadOrgFromDB(int list_id, int subDiv_id, TTheList &org, Progress &progress
                                        "p.okpdtr, p.list1_2, p.dopTariff, p.utClass, p.docs, p.staff, p.fact, "
                                        "p.terr_cond FROM ListPos p JOIN Subdivision s ON s.subdiv_id=p.subdiv_id") +
                             scope + QStringLiteral(" ORDER BY UCASE(p.profession)") + noCase +
-                            QStringLiteral(", p.position_id"));
+                            QStringLiteral(" NULLS FIRST, p.position_id"));
         bindScope(q);
         while (q.next()) {
             progress.step();
@@ -1060,8 +1061,8 @@ void loadOrgFromDB(int list_id, int subDiv_id, TTheList &org, Progress &progress
 
     // Employees, their work periods and the periods' basis codes.
     const QString emplOrder = Settings::getParamOrderListName() == QLatin1String("num")
-                                  ? QStringLiteral("e.num")
-                                  : QStringLiteral("e.fam, e.nam, e.ot");
+                                  ? QStringLiteral("e.num NULLS FIRST")
+                                  : QStringLiteral("e.fam NULLS FIRST, e.nam NULLS FIRST, e.ot NULLS FIRST");
     {
         BulkStatement q(mainDb(),
                         QStringLiteral("SELECT e.empl_id, e.subdiv_id, e.num, e.fam, e.nam, e.ot, e.pensionDate, "
@@ -1145,8 +1146,8 @@ QList<int> subdivKeysInLoadOrder(int list_id)
 {
     QList<int> keys;
     QSqlQuery q = dbExec(QStringLiteral("SELECT s.subdiv_id FROM Subdivision s WHERE s.list_id=? "
-                                        "ORDER BY s.name, UCASE(s.sectionName) COLLATE ") +
-                             QLatin1String(kRussianCollation) + QStringLiteral(", s.subdiv_id"),
+                                        "ORDER BY s.name NULLS FIRST, UCASE(s.sectionName) COLLATE ") +
+                             QLatin1String(kRussianCollation) + QStringLiteral(" NULLS FIRST, s.subdiv_id"),
                          {list_id});
     while (q.next())
         keys << q.value(0).toInt();

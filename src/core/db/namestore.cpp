@@ -9,7 +9,7 @@ QList<Subdiv> subdivisions(int listId)
 {
     QList<Subdiv> r;
     QSqlQuery q = dbExec(QStringLiteral("SELECT subdiv_id, num, name, sectionName FROM Subdivision WHERE list_id = ? "
-                                        "ORDER BY name, UCASE(sectionName), subdiv_id"),
+                                        "ORDER BY name NULLS FIRST, UCASE(sectionName) NULLS FIRST, subdiv_id"),
                          {listId});
     while (q.next())
         r.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()});

@@ -27,16 +27,26 @@ QStringList splitCodes(const QString &joined)
     return joined.split(kCodeSep);
 }
 
+// A missing value (no section, a start that is no date) sorts before every other one, on a server as
+// in the file, so one list prints in one order wherever it is kept.
+QString nullsFirst(const QString &terms)
+{
+    QStringList parts = terms.split(QLatin1Char(','));
+    for (QString &p : parts)
+        p = p.trimmed() + QStringLiteral(" NULLS FIRST");
+    return QLatin1Char(' ') + parts.join(QLatin1Char(','));
+}
+
 QString listSubOrder(const QString &subSortOrder)
 {
     if (subSortOrder == QLatin1String("number"))
-        return QStringLiteral(" val(Sub.num),UCASE(Sub.sectionName),UCASE(ListPos.profession),"
-                              "DateValue(ListPos.begDate)");
+        return nullsFirst(QStringLiteral("val(Sub.num),UCASE(Sub.sectionName),UCASE(ListPos.profession),"
+                                         "DateValue(ListPos.begDate)"));
     if (subSortOrder == QLatin1String("sectionName"))
-        return QStringLiteral(" UCASE(Sub.sectionName),Sub.name,Sub.num,UCASE(ListPos.profession),"
-                              "DateValue(ListPos.begDate)");
-    return QStringLiteral(" Sub.name,UCASE(Sub.sectionName),Sub.num,UCASE(ListPos.profession),"
-                          "DateValue(ListPos.begDate)");
+        return nullsFirst(QStringLiteral("UCASE(Sub.sectionName),Sub.name,Sub.num,UCASE(ListPos.profession),"
+                                         "DateValue(ListPos.begDate)"));
+    return nullsFirst(QStringLiteral("Sub.name,UCASE(Sub.sectionName),Sub.num,UCASE(ListPos.profession),"
+                                     "DateValue(ListPos.begDate)"));
 }
 
 QString nameListOrder(const QString &subSortOrder, const QString &emplSortOrder)
@@ -56,7 +66,7 @@ QString nameListOrder(const QString &subSortOrder, const QString &emplSortOrder)
     else
         s += QStringLiteral("UCASE(WP.post_staff), empl.fam, empl.nam, empl.ot, DateValue(WP.begDate),empl.address");
     // Rows equal in every key keep the order they were stored in, so two prints of a list agree.
-    return s + QStringLiteral(",sub.subdiv_id,empl.empl_id,WP.period_id");
+    return nullsFirst(s) + QStringLiteral(",sub.subdiv_id,empl.empl_id,WP.period_id");
 }
 
 // A date that does not convert (and an empty end date) counts as open: the latest.
@@ -224,8 +234,9 @@ QList<StatRow> listStatistics(int listId)
                                         "INNER JOIN ") +
                              positionsInForce() +
                              QStringLiteral(" as l ON ss.subdiv_id = l.subdiv_id where list_id=? group by "
-                                            "ss.subdiv_id,ss.name, ss.sectionname, l.profession order by ss.name, "
-                                            "ss.sectionname, l.profession, ss.subdiv_id"),
+                                            "ss.subdiv_id,ss.name, ss.sectionname, l.profession order by ss.name "
+                                            "NULLS FIRST, ss.sectionname NULLS FIRST, l.profession NULLS FIRST, "
+                                            "ss.subdiv_id"),
                          {listId});
     QList<StatRow> r;
     while (dbNext(q))

@@ -88,7 +88,8 @@ QList<FoundEmployee> findEmployees(int listId, const FindCriteria &criteria, con
                        "      GROUP BY wp.empl_id, wp.post_staff, wp.list1_2) AS g\n"
                        "  JOIN Employee e ON e.empl_id = g.empl_id\n"
                        "  JOIN Subdivision s ON s.subdiv_id = e.subdiv_id\n"
-                       "ORDER BY s.name, s.sectionName, e.fam, e.nam, e.ot, e.empl_id, g.post, g.list12");
+                       "ORDER BY s.name NULLS FIRST, s.sectionName NULLS FIRST, e.fam NULLS FIRST, e.nam NULLS FIRST, "
+                       "e.ot NULLS FIRST, e.empl_id, g.post NULLS FIRST, g.list12 NULLS FIRST");
     QSqlQuery q = dbExec(db, sql, values);
     QList<FoundEmployee> rows;
     TextPool pool;
@@ -121,7 +122,8 @@ QList<PensionEmployee> toPension(int listId, const QDate &from, const QDate &to,
         db, QStringLiteral("SELECT s.name, s.sectionName, e.num, e.fam, e.nam, e.ot, e.pensionDate, e.subdiv_id, e.empl_id\n"
                        "FROM Subdivision s JOIN Employee e ON e.subdiv_id = s.subdiv_id\n"
                        "WHERE s.list_id = ? AND DateValue(e.pensionDate) BETWEEN ? AND ?\n"
-                       "ORDER BY s.name, s.sectionName, e.fam, e.nam, e.ot, e.empl_id"),
+                       "ORDER BY s.name NULLS FIRST, s.sectionName NULLS FIRST, e.fam NULLS FIRST, e.nam NULLS FIRST, "
+                       "e.ot NULLS FIRST, e.empl_id"),
         {listId, dayNumber(from), dayNumber(to)});
     TextPool pool;
     while (dbNext(q)) {
