@@ -56,6 +56,7 @@ private slots:
     void editsAndDeletesKeepTheList();
     void choicesCheckedWithCheckingOff();
     void wholeListCheck();
+    void equalNamesCheckedInStoredOrder();
     void automaticCount();
     void automaticCountIsSaved();
 
@@ -256,6 +257,36 @@ void TestEditorChecks::wholeListCheck()
     stored.listTypes = shown.listTypes;
     QVERIFY(loadCard(listId, stored));
     QCOMPARE(stored.year, QStringLiteral("2023"));
+}
+
+// Subdivisions of one name are checked in the order they were stored, on every engine: a server's
+// sort leaves rows of equal keys in no particular order.
+void TestEditorChecks::equalNamesCheckedInStoredOrder()
+{
+    QFile f(QStringLiteral(SOMRAT_FIXTURES "/check-list.json"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    TTheList org = ListJson::fromText(f.readAll());
+    org.period = org.period == 3 ? 6 : 3;
+    const TSubdivision faulty = org.subdiv[1];
+    org.subdiv.clear();
+    for (int i = 1; i <= 12; ++i) {
+        org.subdiv.push_back(faulty);
+        org.subdiv.back().num = QString::number(i);
+        org.subdiv.back().name = QStringLiteral("Цех %1").arg(i % 3);
+    }
+    SilentProgress progress;
+    saveListToDB(org, QStringLiteral("Сохранение"), progress);
+    const ListCheckResult r = XMLTest(org.list_id, progress, true);
+    QVERIFY(r.cardOk());
+    QStringList heads;
+    for (const QString &line : r.lines)
+        if (line.startsWith(QStringLiteral("Подразделение")))
+            heads << line.section(QLatin1Char(' '), 0, 2);
+    QStringList expected;
+    for (int i : {3, 6, 9, 12, 1, 4, 7, 10, 2, 5, 8, 11})
+        expected << QStringLiteral("Подразделение № %1").arg(i);
+    QCOMPARE(heads, expected);
+    deleteList(org.list_id);
 }
 
 void TestEditorChecks::automaticCount()

@@ -32,7 +32,7 @@ QList<CheckSubdivRow> subdivisionsForCheck(int listId)
          QStringLiteral("27-9"), QStringLiteral("27-12")}));
 
     QSqlQuery q = dbExec(QStringLiteral("SELECT subdiv_id, name, num, sectionName FROM Subdivision WHERE list_id = ? "
-                                        "ORDER BY name"),
+                                        "ORDER BY name NULLS FIRST, subdiv_id"),
                          {listId});
     QList<CheckSubdivRow> rows;
     while (q.next()) {

@@ -17,15 +17,16 @@ QString subdivisionsQueryText(SubdivOrder order)
                        "FROM Subdivision AS s WHERE s.list_id = ?) AS s2\n");
     QString orderBy;
     switch (order) {
-    case SubdivOrder::Default: orderBy = QStringLiteral("ORDER BY name, ss"); break;
+    case SubdivOrder::Default: orderBy = QStringLiteral("ORDER BY name NULLS FIRST, ss"); break;
     // A function result carries no collation: the collation is named again after UCASE.
     case SubdivOrder::Number: orderBy = QStringLiteral("ORDER BY val(num), num, UCASE(ss) COLLATE RU_NOCASE"); break;
-    case SubdivOrder::Name: orderBy = QStringLiteral("ORDER BY name, UCASE(ss) COLLATE RU_NOCASE"); break;
+    case SubdivOrder::Name: orderBy = QStringLiteral("ORDER BY name NULLS FIRST, UCASE(ss) COLLATE RU_NOCASE"); break;
     case SubdivOrder::Section: orderBy = QStringLiteral("ORDER BY UCASE(ss) COLLATE RU_NOCASE"); break;
     case SubdivOrder::PosCount: orderBy = QStringLiteral("ORDER BY posCount"); break;
     case SubdivOrder::EmplCount: orderBy = QStringLiteral("ORDER BY emplCount"); break;
     }
-    return base + orderBy;
+    // Equal keys keep the order the subdivisions were stored in, on every engine.
+    return base + orderBy + QStringLiteral(", subdiv_id");
 }
 
 QList<SubdivRow> subdivisions(int listId, SubdivOrder order)
@@ -42,9 +43,9 @@ QList<ListRow> lists(ListOrder order)
 {
     QString orderBy;
     switch (order) {
-    case ListOrder::ByName: orderBy = QStringLiteral("ORDER BY name, lstYear"); break;
-    case ListOrder::ByYear: orderBy = QStringLiteral("ORDER BY lstYear, name"); break;
-    case ListOrder::ByRegnum: orderBy = QStringLiteral("ORDER BY regNum, lstYear"); break;
+    case ListOrder::ByName: orderBy = QStringLiteral("ORDER BY name NULLS FIRST, lstYear, list_id"); break;
+    case ListOrder::ByYear: orderBy = QStringLiteral("ORDER BY lstYear, name NULLS FIRST, list_id"); break;
+    case ListOrder::ByRegnum: orderBy = QStringLiteral("ORDER BY regNum NULLS FIRST, lstYear, list_id"); break;
     }
     QSqlQuery q = dbExec(
         QStringLiteral("SELECT list_id, lstYear, "
