@@ -16,26 +16,30 @@ QString textAt(const QSqlQuery &q, int i)
 }
 } // namespace
 
-void writeSubdivision(TSubdivision &subdiv, const std::function<void()> &write)
+namespace {
+// The key is read again after the write: a row the write stored first has one only then.
+void writeClaimed(const int &key, int &version, int (*claim)(int, int), int (*stored)(int),
+                  const std::function<void()> &write)
 {
     DbWriteTransaction tr;
-    if (subdiv.subdiv_id != -1)
-        RowVersion::claimSubdivision(subdiv.subdiv_id, subdiv.version);
+    if (key != -1)
+        claim(key, version);
     write();
-    const int now = subdiv.subdiv_id != -1 ? RowVersion::subdivisionVersion(subdiv.subdiv_id) : subdiv.version;
+    const int now = key != -1 ? stored(key) : version;
     tr.commit();
-    subdiv.version = now;
+    version = now;
+}
+} // namespace
+
+void writeSubdivision(TSubdivision &subdiv, const std::function<void()> &write)
+{
+    writeClaimed(subdiv.subdiv_id, subdiv.version, RowVersion::claimSubdivision, RowVersion::subdivisionVersion,
+                 write);
 }
 
 void writeList(TTheList &org, const std::function<void()> &write)
 {
-    DbWriteTransaction tr;
-    if (org.list_id != -1)
-        RowVersion::claimList(org.list_id, org.version);
-    write();
-    const int now = org.list_id != -1 ? RowVersion::listVersion(org.list_id) : org.version;
-    tr.commit();
-    org.version = now;
+    writeClaimed(org.list_id, org.version, RowVersion::claimList, RowVersion::listVersion, write);
 }
 
 QList<StoredPeriod> periodsOfEmployee(int emplId)

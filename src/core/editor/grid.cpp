@@ -177,12 +177,18 @@ void TGrid::appendRow(QStringList cells, std::unique_ptr<TDBData> record)
     r.cells = std::move(cells);
     r.data = record ? std::move(record) : std::make_unique<TDBData>();
     r.marks.assign(size_t(fColumns), 0);
+    insertBeforeTrailing(std::move(r));
+}
+
+int TGrid::insertBeforeTrailing(Row &&r)
+{
     const int at = trailingRow();
     if (!fLoading)
         emit rowsAboutToBeInserted(at, at);
     fRows.insert(fRows.begin() + at, std::move(r));
     if (!fLoading)
         emit rowsInserted(at, at);
+    return at;
 }
 
 TGrid::LoadRow TGrid::appendLoadRow()
@@ -199,13 +205,7 @@ TGrid::LoadRow TGrid::appendLoadRow()
         else
             r.data = std::make_unique<TDBData>();
     }
-    const int at = trailingRow();
-    if (!fLoading)
-        emit rowsAboutToBeInserted(at, at);
-    fRows.insert(fRows.begin() + at, std::move(r));
-    if (!fLoading)
-        emit rowsInserted(at, at);
-    Row &row = fRows[size_t(at)];
+    Row &row = fRows[size_t(insertBeforeTrailing(std::move(r)))];
     return {row.cells.data(), *row.data};
 }
 

@@ -108,6 +108,8 @@ private:
         std::vector<qint8> marks;
     };
     Row makeRow() const;
+    // Inserts before the trailing empty row; returns where.
+    int insertBeforeTrailing(Row &&r);
 
     GridKind fKind;
     int fColumns;
