@@ -20,7 +20,25 @@ CodeList::CodeList(QStringList entries) : fEntries(std::move(entries))
 bool CodeList::contains(const QString &code) const
 {
     // A code written in capitals (as nearly all are) is found without making a copy of it.
-    return fUpper.contains(view(code)) || fUpper.contains(view(code.toUpper()));
+    if (fUpper.contains(view(code)))
+        return true;
+    // Codes are Latin, Cyrillic, digits and signs: letter by letter these take their capitals
+    // exactly as the whole text does, so they are put in capitals on the stack. Any other
+    // character may change the length of the text in capitals and goes the general way.
+    constexpr qsizetype kShort = 64;
+    if (code.size() <= kShort) {
+        char16_t upper[kShort];
+        const QChar *c = code.constData();
+        bool simple = true;
+        for (qsizetype i = 0; i < code.size() && simple; ++i) {
+            const char16_t u = c[i].unicode();
+            simple = u < 0x80 || (u >= 0x400 && u < 0x500);
+            upper[i] = u < 0x80 ? char16_t(u >= 'a' && u <= 'z' ? u - 32 : u) : char16_t(QChar::toUpper(u));
+        }
+        if (simple)
+            return fUpper.contains(std::u16string_view(upper, size_t(code.size())));
+    }
+    return fUpper.contains(view(code.toUpper()));
 }
 
 namespace {

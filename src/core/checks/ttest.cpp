@@ -16,7 +16,7 @@ namespace checks {
 namespace {
 QString quoted(const QString &s)
 {
-    return QLatin1Char('"') + s + QLatin1Char('"');
+    return QLatin1Char('"') % s % QLatin1Char('"');
 }
 
 bool blankDate(const QString &text)
@@ -245,8 +245,8 @@ bool TTest::testDateFormat(Target t, int row, int column, const QString &name)
     }
     if (!parseCheckDate(text)) {
         fErrors.setRowError(false, msg, column, row, t, id,
-                            ErrorList::tableTitle(t) + QStringLiteral(", строка ") + QString::number(row) +
-                                QStringLiteral(", значение ") + quoted(text) + QStringLiteral(": "));
+                            ErrorList::tableTitle(t) % QStringLiteral(", строка ") % QString::number(row) %
+                                QStringLiteral(", значение \"") % text % QStringLiteral("\": "));
         return false;
     }
     fErrors.removeError(msg, t, id);
@@ -298,7 +298,7 @@ void TTest::testDates(Target t, int row, int column, bool isLightMode)
     // fewer checks and the list must describe what is still checked.
     if (!isLightMode && begOk && endOk && *parseCheckDate(beg) > *parseCheckDate(end))
         fErrors.setRowError(false, orderMsg, column, row, t, id,
-                            ErrorList::rowPrefix(t, row) + end + QStringLiteral(" ранее ") + beg + QStringLiteral(". "));
+                            ErrorList::rowPrefix(t, row) % end % QStringLiteral(" ранее ") % beg % QStringLiteral(". "));
     else
         fErrors.removeError(orderMsg, t, id);
 }
@@ -400,8 +400,8 @@ void TTest::testSNILS(int row, int column)
         fErrors.removeError(msg, Target::NameList, id);
     else
         fErrors.setRowError(false, msg, column, row, Target::NameList, id,
-                            ErrorList::rowPrefix(Target::NameList, row) + QStringLiteral("Значение ") + quoted(text) +
-                                QLatin1Char(' '));
+                            ErrorList::rowPrefix(Target::NameList, row) % QStringLiteral("Значение \"") % text %
+                                QStringLiteral("\" "));
 }
 
 QHash<QString, int> TTest::snilsCounts() const
@@ -435,8 +435,8 @@ void TTest::testSNILSUniqueness(int row, int column, const QHash<QString, int> *
         fErrors.removeError(msg, Target::NameList, g.rowIdOf(row));
     else
         fErrors.setRowError(false, msg, column, row, Target::NameList, g.rowIdOf(row),
-                            ErrorList::rowPrefix(Target::NameList, row) +
-                                QStringLiteral("Работник со страховым номером ") + quoted(text) + QLatin1Char(' '));
+                            ErrorList::rowPrefix(Target::NameList, row) %
+                                QStringLiteral("Работник со страховым номером \"") % text % QStringLiteral("\" "));
 }
 
 void TTest::testOnCorrectValue(Target t, int row, int column, const QString &name, const CodeList &list)
@@ -449,8 +449,8 @@ void TTest::testOnCorrectValue(Target t, int row, int column, const QString &nam
             fErrors.removeError(msg, t, g.rowIdOf(row));
         else
             fErrors.setRowError(false, msg, column, row, t, g.rowIdOf(row),
-                                ErrorList::rowPrefix(t, row) + QStringLiteral("Значения ") + quoted(cell) +
-                                    QLatin1Char(' '));
+                                ErrorList::rowPrefix(t, row) % QStringLiteral("Значения \"") % cell %
+                                    QStringLiteral("\" "));
         return;
     }
     QString value = cell;

@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 // The staff schedule against the name list: the actual number of each position (which the
@@ -26,6 +27,13 @@ QString workerKey(const CheckTable &g, int w)
            SortedTriple(g.cell(w, NlCol::Basis1), g.cell(w, NlCol::Basis2), g.cell(w, NlCol::Basis3)) +
            g.cell(w, NlCol::List12) + g.cell(w, NlCol::UtClass) + g.cell(w, NlCol::TerrCond);
 }
+
+// The texts of a name-list row in the columns of its position key.
+struct KeyColumns {
+    std::array<QString, 7> cells;
+    friend bool operator==(const KeyColumns &, const KeyColumns &) = default;
+    friend size_t qHash(const KeyColumns &c, size_t seed = 0) { return qHashRange(c.cells.begin(), c.cells.end(), seed); }
+};
 
 // Tenths as the shortest text: 20 → "2", 34 → "3.4".
 QString tenthsText(qint64 tenths)
@@ -58,24 +66,38 @@ void TTest::buildFactIndex()
         x.rowsByK[k].append(r);
         x.rowsByKC[k + p.cell(r, PosCol::UtClass)].append(r);
     }
-    // The periods of one employee mostly repeat the columns of the key: it is made again only
-    // when one of them differs from the row before.
+    // A name list repeats a few combinations of the key's columns over thousands of rows: the key
+    // is made once per combination, and the rows of each key are gathered in the order of the
+    // list before they are filed under it.
     static constexpr int kKeyColumns[] = {NlCol::PostStaff, NlCol::Basis1,  NlCol::Basis2,  NlCol::Basis3,
                                           NlCol::List12,    NlCol::UtClass, NlCol::TerrCond};
-    int keyRow = -1;
-    QList<int> *keyRows = nullptr;
+    QHash<KeyColumns, int> groupOf;  // combination → its key's group
+    QHash<QString, int> groupByKey;
+    std::vector<QString> keys;
+    std::vector<QList<int>> groups;
     for (int w = 1; w <= n.lastDataRow(); ++w) {
         if (!hasDataInRow(Target::NameList, w))
             continue;
         ++x.employeeRows;
-        const bool same = keyRow != -1 && std::all_of(std::begin(kKeyColumns), std::end(kKeyColumns), [&](int c) {
-            return n.cell(w, c) == n.cell(keyRow, c);
-        });
-        if (!same)
-            keyRows = &x.workers[workerKey(n, w)];
-        keyRow = w;
-        keyRows->append(w);
+        KeyColumns c;
+        for (size_t i = 0; i < c.cells.size(); ++i)
+            c.cells[i] = n.cell(w, kKeyColumns[i]);
+        auto it = groupOf.constFind(c);
+        if (it == groupOf.constEnd()) {
+            const QString key = workerKey(n, w);
+            auto g = groupByKey.constFind(key);
+            if (g == groupByKey.constEnd()) {
+                g = groupByKey.insert(key, int(groups.size()));
+                keys.push_back(key);
+                groups.emplace_back();
+            }
+            it = groupOf.insert(std::move(c), g.value());
+        }
+        groups[size_t(it.value())].append(w);
     }
+    x.workers.reserve(qsizetype(groups.size()));
+    for (size_t i = 0; i < groups.size(); ++i)
+        x.workers.insert(keys[i], std::move(groups[i]));
     x.valid = true;
 }
 

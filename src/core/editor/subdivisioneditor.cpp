@@ -845,6 +845,7 @@ void TSubdivisionEditor::updateRowDopTariff(GridKind kind, int column, const QSt
 QStringList TSubdivisionEditor::getPostList()
 {
     postList.clear();
+    fStaffMemo.clear();
     needFullPostName = false;
     for (int r = 1; r < fPos.trailingRow(); ++r) {
         const QString name = fPos.cell(r, PosCol::Proff);

@@ -7,6 +7,7 @@
 #include "editor/postlist.h"
 #include "model/records.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -334,6 +335,19 @@ private:
     std::unordered_map<int, QString> fStoredBasis;
     bool fShowFact = false;
     bool fPostListStale = true;
+    // The staff-schedule comparison of a work period depends only on the post list and on these
+    // columns of the row; a name list repeats a few combinations over thousands of rows, so each
+    // is compared once per post list (it is emptied whenever the post list is built again).
+    struct StaffKey {
+        QString post, basis1, basis2, basis3, utClass, list12, terrCond;
+        friend bool operator==(const StaffKey &, const StaffKey &) = default;
+        friend size_t qHash(const StaffKey &k, size_t seed = 0)
+        {
+            return qHashMulti(seed, k.post, k.basis1, k.basis2, k.basis3, k.utClass, k.list12, k.terrCond);
+        }
+    };
+    mutable QHash<StaffKey, StaffScheduleResult> fStaffMemo;
+    StaffScheduleResult compareWithStaffSchedule(const StaffKey &k) const;
     bool fModified = false;
     int fVersion = 0;
 };

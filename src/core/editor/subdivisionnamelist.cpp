@@ -232,13 +232,28 @@ TSubdivisionEditor::CellStyle TSubdivisionEditor::nameListCellStyle(int row, int
 
 StaffScheduleResult TSubdivisionEditor::staffScheduleCheck(int row) const
 {
+    const StaffKey key{fNl.cell(row, NlCol::PostStaff), fNl.cell(row, NlCol::Basis1), fNl.cell(row, NlCol::Basis2),
+                       fNl.cell(row, NlCol::Basis3),    fNl.cell(row, NlCol::UtClass), fNl.cell(row, NlCol::List12),
+                       fNl.cell(row, NlCol::TerrCond)};
+    auto it = fStaffMemo.constFind(key);
+    if (it == fStaffMemo.constEnd())
+        it = fStaffMemo.insert(key, compareWithStaffSchedule(key));
+    if (it->ok || it->column != NlCol::PostStaff)
+        return *it;
+    // Only the message of a missing profession names the row.
+    StaffScheduleResult res = *it;
+    res.prefix = QStringLiteral("Поименный список, строка ") + QString::number(row) + QStringLiteral(": ") + res.prefix;
+    return res;
+}
+
+StaffScheduleResult TSubdivisionEditor::compareWithStaffSchedule(const StaffKey &k) const
+{
     StaffScheduleResult res;
-    const QString &P = fNl.cell(row, NlCol::PostStaff);
+    const QString &P = k.post;
     QVarLengthArray<int, 16> E;
     for (int i = 0; i < postList.size(); ++i)
         if (postList.Name[i] == P)
             E << i;
-    auto where = [row] { return QStringLiteral("Поименный список, строка ") + QString::number(row) + QStringLiteral(": "); };
     auto fail = [&](int column, const QString &text, bool warning = false) {
         res.ok = false;
         res.warning = warning;
@@ -248,10 +263,11 @@ StaffScheduleResult TSubdivisionEditor::staffScheduleCheck(int row) const
     };
     if (E.isEmpty())
         return fail(NlCol::PostStaff,
-                    where() + QStringLiteral("Профессия \"") + P + QStringLiteral("\" отсутствует в штатном расписании"));
+                    QStringLiteral("Профессия \"") + P + QStringLiteral("\" отсутствует в штатном расписании"));
     QStringList basisLists; // of the entries in E, built when the row has a basis
+    const QString *bases[] = {&k.basis1, &k.basis2, &k.basis3};
     for (int c = NlCol::Basis1; c <= NlCol::Basis3; ++c) {
-        const QString &basis = fNl.cell(row, c);
+        const QString &basis = *bases[c - NlCol::Basis1];
         if (basis.isEmpty())
             continue;
         if (basisLists.isEmpty())
@@ -265,7 +281,7 @@ StaffScheduleResult TSubdivisionEditor::staffScheduleCheck(int row) const
                                           "штатного расписания (") +
                                basis + QLatin1Char(')'));
     }
-    const QString &cls = fNl.cell(row, NlCol::UtClass);
+    const QString &cls = k.utClass;
     bool classOk = false;
     for (int e : E) {
         if (cls.trimmed().isEmpty() ? postList.ClassUT[e].trimmed().isEmpty() : postList.ClassUT[e].contains(cls))
@@ -288,7 +304,7 @@ StaffScheduleResult TSubdivisionEditor::staffScheduleCheck(int row) const
         }
         return fail(NlCol::UtClass, QStringLiteral("Указан недопустимый класс условий труда."));
     }
-    const QString &code = fNl.cell(row, NlCol::List12);
+    const QString &code = k.list12;
     bool codeOk = false;
     for (int e : E)
         codeOk = codeOk || postList.list12[e] == code;
@@ -300,8 +316,7 @@ StaffScheduleResult TSubdivisionEditor::staffScheduleCheck(int row) const
         return fail(NlCol::List12, QStringLiteral("Код по спискам 1,2 не соответствует указанному для данной "
                                                   "профессии в позициях штатного расписания (") +
                                        codes.join(QStringLiteral(", ")) + QLatin1Char(')'));
-    if (!postList.hasTheSamePost(P, fNl.cell(row, NlCol::Basis1), fNl.cell(row, NlCol::Basis2),
-                                 fNl.cell(row, NlCol::Basis3), code, fNl.cell(row, NlCol::TerrCond)))
+    if (!postList.hasTheSamePost(P, k.basis1, k.basis2, k.basis3, code, k.terrCond))
         return fail(NlCol::List12,
                     QStringLiteral("Позиция полностью соответствующая периоду работы не найдена в штатном расписании"));
     return res;
