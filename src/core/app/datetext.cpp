@@ -35,6 +35,12 @@ QString normalize(const QString &text)
 
 std::optional<QDate> parse(const QString &text)
 {
+    int year = 0;
+    return parse(text, year);
+}
+
+std::optional<QDate> parse(const QString &text, int &year)
+{
     // D.M.YYYY or DD.MM.YYYY with blanks around: read by hand, as this runs for every date cell of
     // every check.
     qsizetype i = 0, n = text.size();
@@ -65,6 +71,7 @@ std::optional<QDate> parse(const QString &text)
     const QDate date(y, m, d);
     if (!date.isValid())
         return std::nullopt;
+    year = y;
     return date;
 }
 

@@ -19,6 +19,8 @@ QString normalize(const QString &text);
 
 // Parses DD.MM.YYYY (a one-digit day or month is accepted); nothing for an empty text or no date.
 std::optional<QDate> parse(const QString &text);
+// The same, giving the year read as well (as the date's year() would, without working it out).
+std::optional<QDate> parse(const QString &text, int &year);
 
 bool isValid(const QString &text);
 

@@ -6,10 +6,10 @@ namespace checks {
 
 std::optional<QDate> parseCheckDate(const QString &text)
 {
-    auto d = DateText::parse(text);
+    int year = 0;
+    auto d = DateText::parse(text, year);
     if (!d)
         return std::nullopt;
-    const int year = d->year();
     if (year < 1850 || year > 2100)
         return std::nullopt;
     return d;

@@ -68,16 +68,29 @@ void TTestChecks::sync(bool dataMayHaveChanged)
     // fact check is built again when it is next needed.
     if (dataMayHaveChanged && !fTest.writingFact())
         fTest.invalidateFactIndex();
+    const TSubdivisionEditor &ed = *fEditor;
+    if (fYearText.isNull() || fYearText != ed.org.year) {
+        fYearText = ed.org.year.isNull() ? QStringLiteral("") : ed.org.year;
+        fYear = ed.org.year.trimmed().toInt();
+    }
+    fErrors.setLightMode(ed.lightMode);
+    // Every check of every row comes here: the context is passed on only when it changed.
+    const CheckContext &now = fTest.context();
+    if (now.year == fYear && now.checkBeforeSave == ed.checkBeforeSave && now.isOriginal == ed.isOriginal &&
+        now.isAutoFact == ed.isAutoFact && now.org == &ed.org && now.currSubdivId == ed.currSubdiv_id &&
+        now.boundPeriod.fBeg == ed.boundPeriod.fBeg && now.boundPeriod.fEnd == ed.boundPeriod.fEnd &&
+        now.boundPeriod.fBeg.isNull() == ed.boundPeriod.fBeg.isNull() &&
+        now.boundPeriod.fEnd.isNull() == ed.boundPeriod.fEnd.isNull())
+        return;
     CheckContext ctx;
-    ctx.boundPeriod = fEditor->boundPeriod;
-    ctx.year = fEditor->org.year.trimmed().toInt();
-    ctx.checkBeforeSave = fEditor->checkBeforeSave;
-    ctx.isOriginal = fEditor->isOriginal;
-    ctx.isAutoFact = fEditor->isAutoFact;
-    ctx.org = &fEditor->org;
-    ctx.currSubdivId = fEditor->currSubdiv_id;
+    ctx.boundPeriod = ed.boundPeriod;
+    ctx.year = fYear;
+    ctx.checkBeforeSave = ed.checkBeforeSave;
+    ctx.isOriginal = ed.isOriginal;
+    ctx.isAutoFact = ed.isAutoFact;
+    ctx.org = &ed.org;
+    ctx.currSubdivId = ed.currSubdiv_id;
     fTest.setContext(ctx);
-    fErrors.setLightMode(fEditor->lightMode);
 }
 
 void TTestChecks::clear()

@@ -60,7 +60,9 @@ private:
     ErrorList fErrors;
     TTest fTest{fErrors};
     std::unique_ptr<GridTable> fPos, fNames;
-
+    // The list's year text and its number, read again only when the text changes.
+    QString fYearText;
+    int fYear = 0;
 };
 
 } // namespace checks

@@ -23,7 +23,7 @@ QString ErrorList::rowPrefix(Target table, int row)
         texts.resize(size_t(row) + 1);
     QString &text = texts[size_t(row)];
     if (text.isNull())
-        text = tableTitle(table) + QStringLiteral(", строка ") + QString::number(row) + QStringLiteral(": ");
+        text = tableTitle(table) % QStringLiteral(", строка ") % QString::number(row) % QStringLiteral(": ");
     return text;
 }
 
@@ -96,6 +96,20 @@ void ErrorList::removeAt(int index)
     endRemoveRows();
 }
 
+namespace {
+// Lines of one message differ near their start (the row number) or near their end (the value):
+// hashing both ends tells them apart as well as hashing the whole, which for thousands of long
+// lines is the larger part of collecting them. Equal lines still have equal hashes.
+size_t lineHash(const QString &line)
+{
+    constexpr qsizetype kEnd = 40;
+    const QStringView v(line);
+    if (v.size() <= 2 * kEnd)
+        return qHash(v);
+    return qHashMulti(0, v.size(), v.first(kEnd), v.last(kEnd));
+}
+} // namespace
+
 void ErrorList::addLightLine(const QString &line)
 {
     // Kept at most half full, so that a search ends soon at a free slot.
@@ -109,7 +123,7 @@ void ErrorList::addLightLine(const QString &line)
             fLineSlots[at] = quint32(i + 1);
         }
     }
-    const size_t hash = qHash(line);
+    const size_t hash = lineHash(line);
     const size_t mask = fLineSlots.size() - 1;
     size_t at = hash & mask;
     for (; fLineSlots[at] != 0; at = (at + 1) & mask) {
