@@ -3,6 +3,7 @@
 #include "../db/dbtesthome.h"
 #include "db/database.h"
 #include "db/liststore.h"
+#include "db/subdivstore.h"
 #include "editortesting.h"
 
 #include <QSqlRecord>
@@ -137,6 +138,7 @@ private slots:
     void failureLeavesNothingAndKeepsKeys();
     void deletesAreNotReplayed();
     void deletedEmployeeTakesHisPeriods();
+    void periodKeepsOrChangesItsEmployee();
     void openingChangesNothingStored_data();
     void openingChangesNothingStored();
 };
@@ -398,6 +400,47 @@ void TestEditorSave::deletedEmployeeTakesHisPeriods()
                                   "IN (SELECT period_id FROM WorkPeriod)")),
              0);
     QCOMPARE(f.reload().empl.size(), size_t(2));
+}
+
+// A stored period is updated without its employee column while it stays with its employee, and
+// with it when the request gives it another one: either way one update of the row, and the
+// period ends up with the employee of the request.
+void TestEditorSave::periodKeepsOrChangesItsEmployee()
+{
+    Fixture f;
+    f.fill();
+    QVERIFY(f.ed.save());
+    writes();
+    const int ivanov = count(QStringLiteral("SELECT empl_id FROM Employee WHERE fam='Иванов'"));
+    const int sidorov = count(QStringLiteral("SELECT empl_id FROM Employee WHERE fam='Сидоров'"));
+    const int period = count(QStringLiteral("SELECT period_id FROM WorkPeriod WHERE empl_id=?"), {ivanov});
+    auto save = [&](int employee, const QString &comment) {
+        SubdivStore::SaveRequest req;
+        req.subdiv.subdiv_id = f.ed.currSubdiv_id;
+        req.subdiv.list_id = f.list.list_id;
+        req.subdiv.version =
+            count(QStringLiteral("SELECT version FROM Subdivision WHERE subdiv_id=?"), {f.ed.currSubdiv_id});
+        req.subdiv.num = QStringLiteral("5");
+        req.subdiv.name = QStringLiteral("Литейный цех");
+        req.subdiv.sectionName = QStringLiteral("Цех 'А'");
+        SubdivStore::PeriodRow w;
+        w.period_id = period;
+        w.empl_id = employee;
+        w.begDate = QStringLiteral("01.01.2023");
+        w.post_staff = QStringLiteral("Литейщик");
+        w.comment = comment;
+        req.periods.push_back(w);
+        SubdivStore::saveSubdivision(req);
+    };
+    save(ivanov, QStringLiteral("остался"));
+    QCOMPARE(writes(), QStringList{"UPDATE WorkPeriod"});
+    QCOMPARE(count(QStringLiteral("SELECT empl_id FROM WorkPeriod WHERE period_id=? AND comment='остался'"), {period}),
+             ivanov);
+    save(sidorov, QStringLiteral("перешел"));
+    QCOMPARE(writes(), QStringList{"UPDATE WorkPeriod"});
+    QCOMPARE(count(QStringLiteral("SELECT empl_id FROM WorkPeriod WHERE period_id=? AND comment='перешел'"), {period}),
+             sidorov);
+    QCOMPARE(count(QStringLiteral("SELECT count(*) FROM WorkPeriod WHERE empl_id=?"), {sidorov}), 2);
 }
 
 namespace {

@@ -284,6 +284,7 @@ qint64 BulkStatement::run()
         qint64 key = 0;
         if (fPgReturnsKey && PQntuples(fPgResult) > 0)
             key = QByteArray(PQgetvalue(fPgResult, 0, 0)).toLongLong();
+        fChanges = QByteArray(PQcmdTuples(fPgResult)).toLongLong();
         pgClear();
         return key;
     }
@@ -294,6 +295,7 @@ qint64 BulkStatement::run()
         throw SomratError(message);
     }
     reset();
+    fChanges = sqlite3_changes64(fDb);
     return sqlite3_last_insert_rowid(fDb);
 }
 

@@ -41,6 +41,8 @@ public:
 
     // Runs an insert or update with the values bound so far; returns the key of the last insert.
     qint64 run();
+    // The number of rows the last run() inserted, changed or deleted.
+    qint64 changes() const { return fChanges; }
 
     // Runs a query with the values bound so far: each call gives the next row, false at the end
     // (the statement is then ready to be bound and run again).
@@ -71,6 +73,7 @@ private:
     sqlite3 *fDb = nullptr;
     sqlite3_stmt *fStmt = nullptr;
     int fArg = 0;
+    qint64 fChanges = 0;
     std::vector<QString> fKeep; // the texts bound without copying live until the statement runs
     // The UTF-8 form of each placeholder's text (the form the database stores), one buffer per
     // placeholder kept from row to row, so that binding a text allocates nothing.

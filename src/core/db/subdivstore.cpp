@@ -260,10 +260,17 @@ SaveResult saveSubdivision(const SaveRequest &r)
                                                 "list1_2, dopTariff, utClass, stagCalcBasis, factMH, factDM, rate, "
                                                 "hours, comment, terr_cond, add_stag) "
                                                 "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,NULL)"));
-        BulkStatement updPer(db, QStringLiteral("UPDATE WorkPeriod SET empl_id=?, begDate=?, endDate=?, post=?, "
+        // A stored period mostly stays with its employee: its update leaves the employee column,
+        // and with it that column's index, alone. Only a period whose employee is another than the
+        // stored one is written again with the employee.
+        BulkStatement updPer(db, QStringLiteral("UPDATE WorkPeriod SET begDate=?, endDate=?, post=?, "
                                                 "post_staff=?, list1_2=?, dopTariff=?, utClass=?, stagCalcBasis=?, "
                                                 "factMH=?, factDM=?, rate=?, hours=?, comment=?, terr_cond=?, "
-                                                "add_stag=NULL WHERE period_id=?"));
+                                                "add_stag=NULL WHERE period_id=? AND empl_id=?"));
+        BulkStatement movePer(db, QStringLiteral("UPDATE WorkPeriod SET empl_id=?, begDate=?, endDate=?, post=?, "
+                                                 "post_staff=?, list1_2=?, dopTariff=?, utClass=?, stagCalcBasis=?, "
+                                                 "factMH=?, factDM=?, rate=?, hours=?, comment=?, terr_cond=?, "
+                                                 "add_stag=NULL WHERE period_id=?"));
         BasisWriter perBases(db, "period_id");
         std::vector<int> periodEmployee(r.periods.size());
         for (size_t i = 0; i < r.periods.size(); ++i) {
@@ -276,25 +283,28 @@ SaveResult saveSubdivision(const SaveRequest &r)
         writeRows(
             r.periods, [](const PeriodRow &w) { return w.period_id; },
             [&](const PeriodRow &w) {
-                BulkStatement &st = w.period_id == -1 ? insPer : updPer;
-                st.integer(periodEmployee[size_t(&w - r.periods.data())])
-                    .text(w.begDate)
-                    .text(w.endDate)
-                    .text(w.post)
-                    .text(w.post_staff)
-                    .text(w.list1_2)
-                    .text(w.dopTariff)
-                    .text(w.utClass)
-                    .text(w.stagCalcBasis)
-                    .value(w.factMH)
-                    .value(w.factDM)
-                    .value(w.rate)
-                    .value(w.hours)
-                    .text(w.comment)
-                    .text(w.terrCond);
+                const qint64 employee = periodEmployee[size_t(&w - r.periods.data())];
+                auto bindValues = [&w](BulkStatement &st) -> BulkStatement & {
+                    return st.text(w.begDate)
+                        .text(w.endDate)
+                        .text(w.post)
+                        .text(w.post_staff)
+                        .text(w.list1_2)
+                        .text(w.dopTariff)
+                        .text(w.utClass)
+                        .text(w.stagCalcBasis)
+                        .value(w.factMH)
+                        .value(w.factDM)
+                        .value(w.rate)
+                        .value(w.hours)
+                        .text(w.comment)
+                        .text(w.terrCond);
+                };
                 if (w.period_id == -1)
-                    return st.run();
-                st.integer(w.period_id).run();
+                    return bindValues(insPer.integer(employee)).run();
+                bindValues(updPer).integer(w.period_id).integer(employee).run();
+                if (updPer.changes() == 0)
+                    bindValues(movePer.integer(employee)).integer(w.period_id).run();
                 return qint64(w.period_id);
             },
             [&](size_t i, qint64 id) { out.periods[i][0] = int(id); });
