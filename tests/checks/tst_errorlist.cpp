@@ -151,6 +151,13 @@ void TestErrorList::lightMode()
     l.addFieldError(QString(), "[Предупреждение] w", 3);
     QCOMPARE(l.lightLines().size(), 1); // a new subdivision collects the line again
     QVERIFY(!l.lightHasErrors());
+
+    // Long lines that differ only in their middle are two lines; a repeated one is kept once.
+    l.takeLightLines();
+    const QString head = QString(60, QLatin1Char('x')), tail = QString(60, QLatin1Char('y'));
+    for (const char *middle : {"1", "2", "1", "22", "2"})
+        l.addFieldError(QString(), head + QString::fromLatin1(middle) + tail, kNoField, KindSubdivision);
+    QCOMPARE(l.lightLines(), QStringList({"- " + head + "1" + tail, "- " + head + "2" + tail, "- " + head + "22" + tail}));
 }
 
 void TestErrorList::codeLists()
@@ -166,6 +173,20 @@ void TestErrorList::codeLists()
     QVERIFY(c.forcedDoRate.contains(QStringLiteral("27-ПДРК")));
     QCOMPARE(c.forcedNoField.entries().count(QStringLiteral("27-СП")), 2); // duplicates kept
     QCOMPARE(c.forcedNoRate.entries().size(), 15 + 8 + 2 + 1);
+
+    // Letter case is ignored the way the whole text in capitals ignores it, whatever the letters.
+    const QString longCode = QStringLiteral("Код-") + QString(70, QChar(u'ж'));
+    const CodeList l({"1010100а", "STRASSE", longCode});
+    const struct {
+        const char *text;
+        bool found;
+    } cases[] = {{"1010100а", true},  {"1010100А", true},   {"1010100a", false}, {"1010100", false},
+                 {"straße", true},    {"Strasse", true},    {"STRAßE", true},    {"strase", false},
+                 {"", false},         {"1010100аа", false}};
+    for (const auto &k : cases)
+        QVERIFY2(l.contains(QString::fromUtf8(k.text)) == k.found, k.text);
+    QVERIFY(l.contains(longCode.toUpper()));
+    QVERIFY(!l.contains(longCode + QChar(u'ж')));
 }
 
 QTEST_GUILESS_MAIN(TestErrorList)

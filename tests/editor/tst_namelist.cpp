@@ -215,6 +215,20 @@ void TestNameList::consistency()
     f.ed.isOriginal = false;
     f.ed.checkRowAgainstStaffSchedule(1);
     QCOMPARE(f.checks.calls.size(), 1);
+
+    // Another row with the same values has the same result; a missing profession names its row.
+    for (int c = 1; c < nl.columnCount(); ++c)
+        nl.setCell(2, c, nl.cell(1, c));
+    nl.insertRow(3);
+    const StaffScheduleResult r2 = f.ed.staffScheduleCheck(2);
+    QCOMPARE(r2.ok, r.ok);
+    QCOMPARE(r2.prefix, QString(prefix).replace(QStringLiteral("строка 1:"), QStringLiteral("строка 2:")));
+    QCOMPARE(r2.column, column);
+    // A position added for the row's values makes the row consistent: no earlier result outlives
+    // the positions it was found with.
+    f.position(post, bases, code, cls);
+    f.ed.ensurePostList();
+    QVERIFY(f.ed.staffScheduleCheck(1).ok);
 }
 
 void TestNameList::rowStructure()
