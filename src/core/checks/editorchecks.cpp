@@ -69,18 +69,17 @@ void TTestChecks::sync(bool dataMayHaveChanged)
     if (dataMayHaveChanged && !fTest.writingFact())
         fTest.invalidateFactIndex();
     const TSubdivisionEditor &ed = *fEditor;
-    if (fYearText.isNull() || fYearText != ed.org.year) {
-        fYearText = ed.org.year.isNull() ? QStringLiteral("") : ed.org.year;
+    if (!fYearRead || fYearText != ed.org.year) {
+        fYearText = ed.org.year;
         fYear = ed.org.year.trimmed().toInt();
+        fYearRead = true;
     }
     fErrors.setLightMode(ed.lightMode);
     // Every check of every row comes here: the context is passed on only when it changed.
     const CheckContext &now = fTest.context();
     if (now.year == fYear && now.checkBeforeSave == ed.checkBeforeSave && now.isOriginal == ed.isOriginal &&
         now.isAutoFact == ed.isAutoFact && now.org == &ed.org && now.currSubdivId == ed.currSubdiv_id &&
-        now.boundPeriod.fBeg == ed.boundPeriod.fBeg && now.boundPeriod.fEnd == ed.boundPeriod.fEnd &&
-        now.boundPeriod.fBeg.isNull() == ed.boundPeriod.fBeg.isNull() &&
-        now.boundPeriod.fEnd.isNull() == ed.boundPeriod.fEnd.isNull())
+        now.boundPeriod.fBeg == ed.boundPeriod.fBeg && now.boundPeriod.fEnd == ed.boundPeriod.fEnd)
         return;
     CheckContext ctx;
     ctx.boundPeriod = ed.boundPeriod;

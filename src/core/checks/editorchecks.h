@@ -61,6 +61,7 @@ private:
     TTest fTest{fErrors};
     std::unique_ptr<GridTable> fPos, fNames;
     // The list's year text and its number, read again only when the text changes.
+    bool fYearRead = false;
     QString fYearText;
     int fYear = 0;
 };

@@ -71,9 +71,8 @@ void TTest::buildFactIndex()
     // list before they are filed under it.
     static constexpr int kKeyColumns[] = {NlCol::PostStaff, NlCol::Basis1,  NlCol::Basis2,  NlCol::Basis3,
                                           NlCol::List12,    NlCol::UtClass, NlCol::TerrCond};
-    QHash<KeyColumns, int> groupOf;  // combination → its key's group
+    QHash<KeyColumns, int> groupOf; // combination → its key's group
     QHash<QString, int> groupByKey;
-    std::vector<QString> keys;
     std::vector<QList<int>> groups;
     for (int w = 1; w <= n.lastDataRow(); ++w) {
         if (!hasDataInRow(Target::NameList, w))
@@ -88,16 +87,15 @@ void TTest::buildFactIndex()
             auto g = groupByKey.constFind(key);
             if (g == groupByKey.constEnd()) {
                 g = groupByKey.insert(key, int(groups.size()));
-                keys.push_back(key);
                 groups.emplace_back();
             }
             it = groupOf.insert(std::move(c), g.value());
         }
         groups[size_t(it.value())].append(w);
     }
-    x.workers.reserve(qsizetype(groups.size()));
-    for (size_t i = 0; i < groups.size(); ++i)
-        x.workers.insert(keys[i], std::move(groups[i]));
+    x.workers.reserve(groupByKey.size());
+    for (auto g = groupByKey.cbegin(); g != groupByKey.cend(); ++g)
+        x.workers.insert(g.key(), std::move(groups[size_t(g.value())]));
     x.valid = true;
 }
 

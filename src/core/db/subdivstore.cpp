@@ -263,14 +263,13 @@ SaveResult saveSubdivision(const SaveRequest &r)
         // A stored period mostly stays with its employee: its update leaves the employee column,
         // and with it that column's index, alone. Only a period whose employee is another than the
         // stored one is written again with the employee.
-        BulkStatement updPer(db, QStringLiteral("UPDATE WorkPeriod SET begDate=?, endDate=?, post=?, "
-                                                "post_staff=?, list1_2=?, dopTariff=?, utClass=?, stagCalcBasis=?, "
-                                                "factMH=?, factDM=?, rate=?, hours=?, comment=?, terr_cond=?, "
-                                                "add_stag=NULL WHERE period_id=? AND empl_id=?"));
-        BulkStatement movePer(db, QStringLiteral("UPDATE WorkPeriod SET empl_id=?, begDate=?, endDate=?, post=?, "
-                                                 "post_staff=?, list1_2=?, dopTariff=?, utClass=?, stagCalcBasis=?, "
-                                                 "factMH=?, factDM=?, rate=?, hours=?, comment=?, terr_cond=?, "
-                                                 "add_stag=NULL WHERE period_id=?"));
+        const QString periodValues = QStringLiteral("begDate=?, endDate=?, post=?, post_staff=?, list1_2=?, "
+                                                    "dopTariff=?, utClass=?, stagCalcBasis=?, factMH=?, factDM=?, "
+                                                    "rate=?, hours=?, comment=?, terr_cond=?, add_stag=NULL");
+        BulkStatement updPer(db, QStringLiteral("UPDATE WorkPeriod SET ") + periodValues +
+                                     QStringLiteral(" WHERE period_id=? AND empl_id=?"));
+        BulkStatement movePer(db, QStringLiteral("UPDATE WorkPeriod SET empl_id=?, ") + periodValues +
+                                      QStringLiteral(" WHERE period_id=?"));
         BasisWriter perBases(db, "period_id");
         std::vector<int> periodEmployee(r.periods.size());
         for (size_t i = 0; i < r.periods.size(); ++i) {
