@@ -1053,7 +1053,7 @@ void TMainForm::miMasterClick()
     choices.activities = activityTypes;
     try {
         const EditorClassifiers &c = EditorClassifiers::shared();
-        choices.position = {c.bases, c.list12, c.list1only, c.list2only, c.changeTypes, c.tariffMark()};
+        choices.position = {c.bases, c.list12, c.list1only, c.list2only, c.changeTypes, c.tariffMark(), c.utClasses};
     } catch (const SomratError &e) {
         fUi.error(e.message());
         return;

@@ -6,6 +6,8 @@
 #include "manual.h"
 #include "carddialogs.h"
 #include "periodform.h"
+#include "protocolform.h"
+#include "listxml/exportprotocol.h"
 #include "wizardwidgets.h"
 
 #include <QApplication>
@@ -26,6 +28,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTreeView>
@@ -115,8 +119,8 @@ QLabel *row(QGridLayout *g, int r, const QString &text, QWidget *field, int span
 {
     auto *l = new QLabel(text, field->parentWidget());
     l->setBuddy(field);
-    g->addWidget(l, r, 0, Qt::AlignLeft | (qobject_cast<QPlainTextEdit *>(field) ? Qt::AlignTop : Qt::AlignVCenter));
-    g->addWidget(field, r, 1, 1, span);
+    g->addWidget(l, r, 0, Qt::AlignLeft | Qt::AlignTop);
+    g->addWidget(withHint(field), r, 1, 1, span);
     return l;
 }
 
@@ -153,6 +157,15 @@ QLabel *TMasterFrame::addTitle(const QString &title, const QString &text)
         fLayout->addWidget(l);
     }
     return t;
+}
+
+void TMasterFrame::markField(const Problems &problems, QLabel *label, const char *field)
+{
+    const auto it = problems.constFind(QLatin1String(field));
+    if (it == problems.cend())
+        markLabel(label, true);
+    else
+        markLabel(label, false, it->reason, !it->missing);
 }
 
 void TMasterFrame::changed()
@@ -231,8 +244,22 @@ public:
             hp->addWidget(rbPeriod[i]);
             periods.addButton(rbPeriod[i], i);
         }
+        chbProgrTotal = new QCheckBox(QStringLiteral("Нарастающим итогом"), gPeriod);
+        chbProgrTotal->setObjectName(QStringLiteral("chbProgrTotal"));
+        chbProgrTotal->setToolTip(QStringLiteral("Данные будут внесены за период с начала года.\nУточняйте в своем "
+                                                 "территориальном управлении ГВН о необходимости\nпредоставления "
+                                                 "сведений нарастающим итогом"));
+        hp->addSpacing(20);
+        hp->addWidget(chbProgrTotal);
         hp->addStretch();
         fLayout->addWidget(gPeriod);
+        // What the choices above mean: the dates the list covers.
+        lPeriod = new QLabel(this);
+        lPeriod->setObjectName(QStringLiteral("lPeriod"));
+        QFont bold = lPeriod->font();
+        bold.setBold(true);
+        lPeriod->setFont(bold);
+        fLayout->addWidget(lPeriod);
         fLayout->addStretch();
 
         for (QRadioButton *rb : {rbFirst, rbChanges, rbToday, rbOther})
@@ -240,6 +267,7 @@ public:
         connect(&years, &QButtonGroup::idToggled, this, [this] { store(); });
         connect(&periods, &QButtonGroup::idToggled, this, [this] { store(); });
         connect(fDate, &QLineEdit::textChanged, this, [this] { store(); });
+        connect(chbProgrTotal, &QCheckBox::toggled, this, [this] { store(); });
         finishControls();
     }
     void load() override
@@ -254,15 +282,20 @@ public:
             rbYear[l.yearIndex]->setChecked(true);
         if (l.periodIndex >= 0 && l.periodIndex < 4)
             rbPeriod[l.periodIndex]->setChecked(true);
+        chbProgrTotal->setChecked(l.progressive);
+        lPeriod->setText(fModel.listPeriodCaption(*fPage));
         fLoading = false;
     }
-    void mark(const QSet<QString> &invalid) override
+    void mark(const Problems &problems) override
     {
+        const bool bad = problems.contains(QStringLiteral("date"));
         QPalette pal = rbOther->palette();
-        pal.setColor(QPalette::WindowText, invalid.contains(QStringLiteral("date"))
-                                               ? QColor(Qt::red)
-                                               : QApplication::palette(rbOther).color(QPalette::WindowText));
+        pal.setColor(QPalette::WindowText,
+                     bad ? QColor(Qt::red) : QApplication::palette(rbOther).color(QPalette::WindowText));
         rbOther->setPalette(pal);
+        const QString why = bad ? problems.value(QStringLiteral("date")).reason : QString();
+        rbOther->setToolTip(why);
+        fDate->setToolTip(why);
     }
     QWidget *firstField() const override { return fPage->list.firstTime ? rbFirst : rbChanges; }
 
@@ -278,9 +311,13 @@ private:
         fDate->setEnabled(l.otherDate);
         l.yearIndex = years.checkedId();
         l.periodIndex = periods.checkedId();
+        l.progressive = chbProgrTotal->isChecked();
+        lPeriod->setText(fModel.listPeriodCaption(*fPage));
         changed();
     }
     QRadioButton *rbFirst, *rbChanges, *rbToday, *rbOther, *rbYear[3], *rbPeriod[4];
+    QCheckBox *chbProgrTotal;
+    QLabel *lPeriod;
     QLineEdit *fDate;
     QButtonGroup years, periods;
 };
@@ -326,14 +363,15 @@ public:
         }
         fLoading = false;
     }
-    void mark(const QSet<QString> &bad) override
+    void mark(const Problems &p) override
     {
-        markLabel(lRegNum, !bad.contains(QStringLiteral("regNum")));
-        markLabel(lName, !bad.contains(QStringLiteral("name")));
-        markLabel(lOrgType, !bad.contains(QStringLiteral("orgType")));
-        markLabel(lFio[0], !bad.contains(QStringLiteral("dir")));
-        markLabel(lFio[1], !bad.contains(QStringLiteral("bossOK")));
-        markLabel(lPhone[1], !bad.contains(QStringLiteral("bossOKPhone")));
+        markField(p, lRegNum, "regNum");
+        markField(p, lName, "name");
+        markField(p, lOrgType, "orgType");
+        markField(p, lFio[0], "dir");
+        markField(p, lPhone[0], "dirPhone");
+        markField(p, lFio[1], "bossOK");
+        markField(p, lPhone[1], "bossOKPhone");
     }
     QWidget *firstField() const override { return fRegNum; }
 
@@ -347,11 +385,12 @@ private:
         fPhone[i] = lineEdit(box, "fPhone");
         fPhone[i]->setMaximumWidth(180);
         lFio[i] = row(g, 0, QStringLiteral("ФИО"), fFio[i], 3);
-        g->addWidget(new QLabel(QStringLiteral("Должность"), box), 1, 0);
-        g->addWidget(fPost[i], 1, 1);
+        g->addWidget(new QLabel(QStringLiteral("Должность"), box), 1, 0, Qt::AlignTop);
+        g->addWidget(fPost[i], 1, 1, Qt::AlignTop);
         lPhone[i] = new QLabel(QStringLiteral("Телефон"), box);
-        g->addWidget(lPhone[i], 1, 2);
-        g->addWidget(fPhone[i], 1, 3);
+        lPhone[i]->setBuddy(fPhone[i]);
+        g->addWidget(lPhone[i], 1, 2, Qt::AlignTop);
+        g->addWidget(withHint(fPhone[i]), 1, 3, Qt::AlignTop);
         g->setColumnStretch(1, 1);
         fLayout->addWidget(box);
         for (QLineEdit *e : {fFio[i], fPost[i], fPhone[i]})
@@ -458,6 +497,14 @@ public:
         lSectName = row(gs, 0, QStringLiteral("Наименование"), fSectName);
         row(gs, 1, QStringLiteral("Характеристика"), fSectDiscr);
         fLayout->addWidget(gSect);
+        bDel = new QPushButton(QStringLiteral("Удалить это подразделение"), this);
+        bDel->setObjectName(QStringLiteral("bDelSubdiv"));
+        bDel->setToolTip(QStringLiteral("Удалить подразделение, добавленное по ошибке, и перейти к печати Перечня"));
+        fLayout->addWidget(bDel, 0, Qt::AlignLeft);
+        connect(bDel, &QPushButton::clicked, this, [this] {
+            if (fModel.delSubdiv())
+                fMaster->showCurrent();
+        });
         fLayout->addStretch();
         // The captions line up across the three groups.
         const int w = QFontMetrics(font()).horizontalAdvance(QStringLiteral("Характеристика")) + 12;
@@ -489,12 +536,13 @@ public:
         gSect->setVisible(s.sect);
         fLoading = false;
     }
-    void mark(const QSet<QString> &bad) override
+    void mark(const Problems &p) override
     {
-        markLabel(lNum, !bad.contains(QStringLiteral("num")));
-        markLabel(lName, !bad.contains(QStringLiteral("name")));
-        markLabel(lManufName, !bad.contains(QStringLiteral("manufName")));
-        markLabel(lSectName, !bad.contains(QStringLiteral("sectName")));
+        markField(p, lNum, "num");
+        markField(p, lName, "name");
+        markField(p, lManufName, "manufName");
+        markField(p, lSectName, "sectName");
+        bDel->setVisible(fModel.delSubdivEnabled());
     }
     QWidget *firstField() const override { return fNum; }
 
@@ -522,6 +570,7 @@ private:
     QCheckBox *chManuf, *chSect;
     QGroupBox *gManuf, *gSect;
     QLabel *lNum, *lName, *lManufName, *lSectName;
+    QPushButton *bDel;
 };
 
 class TextFrame : public TMasterFrame {
@@ -540,64 +589,46 @@ public:
     {
         addTitle(kStage4, QStringLiteral("Подразделение (цех) ") + p->parent->subdivRec.getName());
         auto *box = new QGroupBox(QStringLiteral("Позиции штатного расписания"), this);
-        auto *cols = new QHBoxLayout(box);
-        auto *g = new QGridLayout;
+        auto *g = new QGridLayout(box);
         fProff = lineEdit(box, "fProff");
         fOkpdtr = lineEdit(box, "fOkpdtr");
         fDiscr = lineEdit(box, "fDiscr");
         fTotal = lineEdit(box, "fTotal");
-        fTotal->setMaximumWidth(90);
+        fTotal->setMaximumWidth(110);
         fFact = lineEdit(box, "fFact");
-        fFact->setMaximumWidth(90);
+        fFact->setMaximumWidth(110);
         fBeg = lineEdit(box, "fBegDate", kDateMask);
         fBeg->setMaximumWidth(110);
         fEnd = lineEdit(box, "fEndDate", kDateMask);
         fEnd->setMaximumWidth(110);
         cbStatus = choiceBox(box, "cbChangeType", false);
         cbStatus->addItems(fModel.choices().position.changeTypes);
-        lProff = row(g, 0, QStringLiteral("Профессия"), fProff);
-        row(g, 1, QStringLiteral("Наименование по ОКПДТР"), fOkpdtr);
-        row(g, 2, QStringLiteral("Характер работы"), fDiscr);
+        // Names take the whole width; counts and dates stand in pairs, each caption whole.
+        lProff = row(g, 0, QStringLiteral("Профессия"), fProff, 3);
+        row(g, 1, QStringLiteral("Наименование по ОКПДТР"), fOkpdtr, 3);
+        row(g, 2, QStringLiteral("Характер работы"), fDiscr, 3);
         lTotal = row(g, 3, QStringLiteral("Численность по штатному расписанию"), fTotal);
-        lFact = row(g, 4, QStringLiteral("Фактическая численность"), fFact);
-        lBeg = row(g, 5, QStringLiteral("Дата ввода в штатное расписание"), fBeg);
-        lEnd = row(g, 6, QStringLiteral("Дата вывода из штатного расписания"), fEnd);
-        lStatus = row(g, 7, QStringLiteral("Тип изменения позиции перечня"), cbStatus);
-        g->setRowStretch(8, 1);
+        lFact = pairedRow(g, 3, QStringLiteral("Фактическая численность"), fFact);
+        lBeg = row(g, 4, QStringLiteral("Дата ввода в штатное расписание"), fBeg);
+        lEnd = pairedRow(g, 4, QStringLiteral("Дата вывода из штатного расписания"), fEnd);
+        lStatus = row(g, 5, QStringLiteral("Тип изменения позиции перечня"), cbStatus, 3);
         g->setColumnStretch(1, 1);
-        cols->addLayout(g, 3);
+        g->setColumnStretch(3, 1);
+        fLayout->addWidget(box);
 
-        auto *right = new QVBoxLayout;
-        auto *gBasis = new QGroupBox(QStringLiteral("Основания льготы"), box);
-        auto *gb = new QGridLayout(gBasis);
-        lBasis = new QLabel(QStringLiteral("Укажите хотя бы одно основание льготы"), gBasis);
-        gb->addWidget(lBasis, 0, 0, 1, 3);
-        for (int i = 0; i < 3; ++i) {
-            cbBasis[i] = choiceBox(gBasis, i == 0 ? "cbBasis1" : i == 1 ? "cbBasis2" : "cbBasis3", true, true);
-            cbBasis[i]->addItems(fModel.choices().position.bases);
-            cbBasis[i]->setCurrentIndex(-1);
-            gb->addWidget(cbBasis[i], 1, i);
-        }
-        lList12 = new QLabel(QStringLiteral("Позиция по спискам № 1,2"), gBasis);
-        cbList12 = choiceBox(gBasis, "cbList12", true);
-        lList12->setBuddy(cbList12);
-        gb->addWidget(lList12, 2, 0);
-        gb->addWidget(cbList12, 2, 1, 1, 2);
-        chDopTariff = new QCheckBox(QStringLiteral("Дополнительный тариф"), gBasis);
-        chDopTariff->setObjectName(QStringLiteral("chDopTariff"));
-        gb->addWidget(chDopTariff, 3, 0, 1, 3);
-        right->addWidget(gBasis);
-        auto *gDocs = new QGroupBox(QStringLiteral("Подтверждающие документы"), box);
+        auto *lower = new QHBoxLayout;
+        lower->addWidget(basisBox(), 3);
+        auto *gDocs = new QGroupBox(QStringLiteral("Подтверждающие документы"), this);
         auto *gd = new QVBoxLayout(gDocs);
         fDocs = memo(gDocs, "fDocs", 4);
-        gd->addWidget(fDocs);
         lDocs = new QLabel(QStringLiteral("Перечислите документы, подтверждающие льготный характер работы"), gDocs);
         lDocs->setWordWrap(true);
+        lDocs->setBuddy(fDocs);
         gd->addWidget(lDocs);
-        right->addWidget(gDocs);
-        right->addStretch();
-        cols->addLayout(right, 2);
-        fLayout->addWidget(box);
+        gd->addWidget(fDocs);
+        gd->addStretch();
+        lower->addWidget(gDocs, 2);
+        fLayout->addLayout(lower);
 
         auto *buttons = new QHBoxLayout;
         bAdd = new QPushButton(QStringLiteral("Добавить еще профессию"), this);
@@ -609,35 +640,7 @@ public:
         buttons->addStretch();
         fLayout->addLayout(buttons);
         fLayout->addStretch();
-
-        new NumberKeys(fTotal, false);
-        new NumberKeys(fFact, true);
-        for (QLineEdit *e : {fProff, fOkpdtr, fDiscr, fTotal, fFact, fBeg, fEnd})
-            connect(e, &QLineEdit::textChanged, this, [this] { store(); });
-        connect(cbStatus, &QComboBox::currentIndexChanged, this, [this] { store(); });
-        for (int i = 0; i < 3; ++i)
-            connect(cbBasis[i], &QComboBox::currentTextChanged, this, [this, i](const QString &t) {
-                if (fLoading)
-                    return;
-                fModel.setPositionBasis(*fPage, i, t);
-                reload();
-            });
-        connect(cbList12, &QComboBox::currentTextChanged, this, [this](const QString &t) {
-            if (fLoading)
-                return;
-            fModel.setPositionList12(*fPage, t);
-            reload();
-        });
-        connect(chDopTariff, &QCheckBox::toggled, this, [this] { store(); });
-        connect(fDocs, &QPlainTextEdit::textChanged, this, [this] { store(); });
-        connect(bAdd, &QPushButton::clicked, this, [this] {
-            if (fModel.addProffesion())
-                fMaster->showCurrent();
-        });
-        connect(bDel, &QPushButton::clicked, this, [this] {
-            if (fModel.delProffesion())
-                fMaster->showCurrent();
-        });
+        connectFields();
         finishControls();
     }
     void load() override
@@ -654,7 +657,7 @@ public:
         setBoxText(cbStatus, f.chStatus);
         const bool corrective = fModel.changeTypeVisible();
         lStatus->setVisible(corrective);
-        cbStatus->setVisible(corrective);
+        cbStatus->parentWidget()->setVisible(corrective);
         for (int i = 0; i < 3; ++i)
             if (cbBasis[i]->currentText() != f.basis[size_t(i)])
                 setBoxText(cbBasis[i], f.basis[size_t(i)]);
@@ -663,24 +666,121 @@ public:
             setBoxText(cbList12, f.list12);
         chDopTariff->setChecked(f.dopTariff);
         chDopTariff->setEnabled(fModel.positionTariffEnabled(*fPage));
+        const bool withClass = fModel.positionClassEnabled(*fPage);
+        setBoxItems(cbClass, QStringList{QString()} + fModel.positionClasses(*fPage));
+        setBoxText(cbClass, f.utClass);
+        setLine(fSpecDate, f.specDate);
+        for (QWidget *w : {static_cast<QWidget *>(cbClass), static_cast<QWidget *>(fSpecDate),
+                           static_cast<QWidget *>(lClass), static_cast<QWidget *>(lSpecDate)})
+            w->setEnabled(withClass);
         setMemo(fDocs, f.docs);
         fLoading = false;
     }
-    void mark(const QSet<QString> &bad) override
+    void mark(const Problems &p) override
     {
-        markLabel(lProff, !bad.contains(QStringLiteral("proff")));
-        markLabel(lTotal, !bad.contains(QStringLiteral("total")));
-        markLabel(lFact, !bad.contains(QStringLiteral("fact")));
-        markLabel(lBeg, !bad.contains(QStringLiteral("begDate")));
-        markLabel(lEnd, !bad.contains(QStringLiteral("endDate")));
-        markLabel(lBasis, !bad.contains(QStringLiteral("basis")));
-        markLabel(lList12, !bad.contains(QStringLiteral("list12")));
-        markLabel(lDocs, !bad.contains(QStringLiteral("docs")));
+        markField(p, lProff, "proff");
+        markField(p, lTotal, "total");
+        markField(p, lFact, "fact");
+        markField(p, lBeg, "begDate");
+        markField(p, lEnd, "endDate");
+        markField(p, lBasis, "basis");
+        markField(p, lList12, "list12");
+        markField(p, lClass, "utClass");
+        markField(p, lSpecDate, "specDate");
+        markField(p, lDocs, "docs");
         bAdd->setEnabled(fModel.addEnabled());
     }
     QWidget *firstField() const override { return fProff; }
 
 private:
+    // A second caption and field on a row of the grid, in its third and fourth columns.
+    QLabel *pairedRow(QGridLayout *g, int r, const QString &text, QWidget *field)
+    {
+        auto *l = new QLabel(text, field->parentWidget());
+        l->setBuddy(field);
+        g->addWidget(l, r, 2, Qt::AlignLeft | Qt::AlignTop);
+        g->addWidget(withHint(field), r, 3);
+        return l;
+    }
+    QGroupBox *basisBox()
+    {
+        auto *gBasis = new QGroupBox(QStringLiteral("Основания льготы"), this);
+        auto *gb = new QGridLayout(gBasis);
+        lBasis = new QLabel(QStringLiteral("Укажите хотя бы одно основание льготы"), gBasis);
+        gb->addWidget(lBasis, 0, 0, 1, 4);
+        auto *bases = new QHBoxLayout;
+        for (int i = 0; i < 3; ++i) {
+            cbBasis[i] = choiceBox(gBasis, i == 0 ? "cbBasis1" : i == 1 ? "cbBasis2" : "cbBasis3", true, true);
+            cbBasis[i]->addItems(fModel.choices().position.bases);
+            cbBasis[i]->setCurrentIndex(-1);
+            bases->addWidget(cbBasis[i]);
+        }
+        lBasis->setBuddy(cbBasis[0]);
+        auto *basesRow = new QWidget(gBasis);
+        basesRow->setLayout(bases);
+        bases->setContentsMargins(0, 0, 0, 0);
+        gb->addWidget(withHint(basesRow), 1, 0, 1, 4);
+        cbBasis[0]->setProperty("somratHint", basesRow->property("somratHint"));
+        lList12 = new QLabel(QStringLiteral("Позиция по спискам № 1,2"), gBasis);
+        cbList12 = choiceBox(gBasis, "cbList12", true);
+        lList12->setBuddy(cbList12);
+        gb->addWidget(lList12, 2, 0, Qt::AlignTop);
+        gb->addWidget(withHint(cbList12), 2, 1, 1, 3);
+        chDopTariff = new QCheckBox(QStringLiteral("Дополнительный тариф"), gBasis);
+        chDopTariff->setObjectName(QStringLiteral("chDopTariff"));
+        gb->addWidget(chDopTariff, 3, 0, 1, 4);
+        cbClass = choiceBox(gBasis, "cbUtClass", false);
+        fSpecDate = lineEdit(gBasis, "fSpecDate", kDateMask);
+        fSpecDate->setMaximumWidth(110);
+        lClass = new QLabel(QStringLiteral("Класс условий труда"), gBasis);
+        lClass->setBuddy(cbClass);
+        lSpecDate = new QLabel(QStringLiteral("Дата спецоценки"), gBasis);
+        lSpecDate->setBuddy(fSpecDate);
+        gb->addWidget(lClass, 4, 0, Qt::AlignTop);
+        gb->addWidget(withHint(cbClass), 4, 1);
+        gb->addWidget(lSpecDate, 4, 2, Qt::AlignTop);
+        gb->addWidget(withHint(fSpecDate), 4, 3);
+        gb->setColumnStretch(1, 1);
+        gb->setColumnStretch(3, 1);
+        return gBasis;
+    }
+    void connectFields()
+    {
+        new NumberKeys(fTotal, false);
+        new NumberKeys(fFact, true);
+        for (QLineEdit *e : {fProff, fOkpdtr, fDiscr, fTotal, fFact, fBeg, fEnd, fSpecDate})
+            connect(e, &QLineEdit::textChanged, this, [this] { store(); });
+        for (QComboBox *cb : {cbStatus, cbClass})
+            connect(cb, &QComboBox::currentIndexChanged, this, [this] { store(); });
+        for (int i = 0; i < 3; ++i)
+            connect(cbBasis[i], &QComboBox::currentTextChanged, this, [this, i](const QString &t) {
+                if (fLoading)
+                    return;
+                fModel.setPositionBasis(*fPage, i, t);
+                reload();
+            });
+        connect(cbList12, &QComboBox::currentTextChanged, this, [this](const QString &t) {
+            if (fLoading)
+                return;
+            fModel.setPositionList12(*fPage, t);
+            reload();
+        });
+        connect(chDopTariff, &QCheckBox::toggled, this, [this](bool on) {
+            if (fLoading)
+                return;
+            fModel.setPositionTariff(*fPage, on);
+            reload();
+        });
+        connect(fDocs, &QPlainTextEdit::textChanged, this, [this] { store(); });
+        connect(bAdd, &QPushButton::clicked, this, [this] {
+            if (fModel.addProffesion())
+                fMaster->showCurrent();
+        });
+        connect(bDel, &QPushButton::clicked, this, [this] {
+            if (fModel.delProffesion())
+                fMaster->showCurrent();
+        });
+    }
     void reload()
     {
         load();
@@ -699,15 +799,16 @@ private:
         f.begDate = fBeg->text();
         f.endDate = fEnd->text();
         f.chStatus = cbStatus->currentText();
-        f.dopTariff = chDopTariff->isChecked();
+        f.utClass = cbClass->currentText();
+        f.specDate = fSpecDate->text();
         f.docs = fDocs->toPlainText();
         changed();
     }
-    QLineEdit *fProff, *fOkpdtr, *fDiscr, *fTotal, *fFact, *fBeg, *fEnd;
-    QComboBox *cbStatus, *cbBasis[3], *cbList12;
+    QLineEdit *fProff, *fOkpdtr, *fDiscr, *fTotal, *fFact, *fBeg, *fEnd, *fSpecDate;
+    QComboBox *cbStatus, *cbBasis[3], *cbList12, *cbClass;
     QCheckBox *chDopTariff;
     QPlainTextEdit *fDocs;
-    QLabel *lProff, *lTotal, *lFact, *lBeg, *lEnd, *lStatus, *lBasis, *lList12, *lDocs;
+    QLabel *lProff, *lTotal, *lFact, *lBeg, *lEnd, *lStatus, *lBasis, *lList12, *lClass, *lSpecDate, *lDocs;
     QPushButton *bAdd, *bDel;
 };
 
@@ -766,7 +867,7 @@ public:
         lFam = row(g, 1, QStringLiteral("Фамилия"), fFam, 2);
         lNam = row(g, 2, QStringLiteral("Имя"), fNam, 2);
         lOt = row(g, 3, QStringLiteral("Отчество"), fOt);
-        g->addWidget(chNoOt, 3, 2);
+        g->addWidget(chNoOt, 3, 2, Qt::AlignTop);
         lPension = row(g, 4, QStringLiteral("Дата выхода на пенсию"), fPension);
         g->setColumnStretch(1, 1);
         fLayout->addWidget(box);
@@ -857,13 +958,13 @@ public:
         lPeriodProf->setText(fPage->periods.isEmpty() ? QString() : fPage->periods.first().post_staff);
         fLoading = false;
     }
-    void mark(const QSet<QString> &bad) override
+    void mark(const Problems &p) override
     {
-        markLabel(lNum, !bad.contains(QStringLiteral("num")));
-        markLabel(lFam, !bad.contains(QStringLiteral("fam")));
-        markLabel(lNam, !bad.contains(QStringLiteral("nam")));
-        markLabel(lOt, !bad.contains(QStringLiteral("ot")));
-        markLabel(lPension, !bad.contains(QStringLiteral("pensionDate")));
+        markField(p, lNum, "num");
+        markField(p, lFam, "fam");
+        markField(p, lNam, "nam");
+        markField(p, lOt, "ot");
+        markField(p, lPension, "pensionDate");
         bPeriods->setEnabled(fModel.periodsEnabled());
         bAdd->setEnabled(fModel.addEnabled());
     }
@@ -927,9 +1028,10 @@ class SaveFrame : public TMasterFrame {
 public:
     SaveFrame(TOrgMaster *m, TMPage *p) : TMasterFrame(m, p)
     {
-        addTitle(QStringLiteral("Этап 5. Сохранение Перечня в файле xml формата"),
-                 QStringLiteral("Выберите папку и нажмите «Сохранить»: Перечень будет записан в файл xml, "
-                                "который представляется в территориальный орган."));
+        addTitle(QStringLiteral("Этап 6. Сохранение Перечня в файле xml формата"),
+                 QStringLiteral("Выберите папку и нажмите «Сохранить». Перед записью Перечень проверяется так же, "
+                                "как при сохранении из основного окна: если найдены ошибки, откроется их список, и "
+                                "файл не будет записан."));
         auto *h = new QHBoxLayout;
         h->addWidget(new QLabel(QStringLiteral("Диск (место)"), this));
         cbDrive = choiceBox(this, "cbDrive", false);
@@ -1002,6 +1104,9 @@ TOrgMaster::TOrgMaster(Ui &ui, const WizardChoices &choices, QWidget *parent, co
 {
     setObjectName(QStringLiteral("TOrgMaster"));
     setWindowTitle(QStringLiteral("Ввод данных с помощью мастера"));
+    // A window of many fields: the user may make it as large as the screen allows.
+    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
+    setSizeGripEnabled(true);
     auto *layout = new QVBoxLayout(this);
     lHeader = new QLabel(QStringLiteral("Мастер заполнения Перечня льготных профессий"), this);
     QFont hf = lHeader->font();
@@ -1016,7 +1121,7 @@ TOrgMaster::TOrgMaster(Ui &ui, const WizardChoices &choices, QWidget *parent, co
     tvStages = new QTreeWidget(this);
     tvStages->setObjectName(QStringLiteral("tvStages"));
     tvStages->setHeaderHidden(true);
-    tvStages->setFixedWidth(280);
+    tvStages->setFixedWidth(240);
     tvStages->setFocusPolicy(Qt::ClickFocus);
     left->addWidget(tvStages, 1);
     middle->addLayout(left);
@@ -1057,8 +1162,34 @@ TOrgMaster::TOrgMaster(Ui &ui, const WizardChoices &choices, QWidget *parent, co
             fModel.select(page);
         showCurrent();
     });
-    resize(1060, 660);
+    fModel.showProtocol = [this](const QStringList &lines) { showCheckProtocol(lines); };
+    fitToScreen();
     showCurrent();
+}
+
+void TOrgMaster::fitToScreen()
+{
+    // As large as the pages want, within the screen it opens on (a 1366x768 screen keeps room for
+    // the window's frame and a panel).
+    const QRect avail = screen() ? screen()->availableGeometry() : QRect(0, 0, 1366, 768);
+    const int w = std::min(1240, avail.width() - 40);
+    const int h = std::min(800, avail.height() - 60);
+    resize(std::max(w, 640), std::max(h, 480));
+}
+
+void TOrgMaster::showCheckProtocol(const QStringList &lines)
+{
+    if (!fProtocol)
+        fProtocol = new TNameLoadProcess(fUi, this);
+    TNameLoadProcess &w = *fProtocol;
+    const ExportVerdict verdict = ExportVerdict::of(lines);
+    w.setSaveButton(QStringLiteral("Сохранить список..."), QStringLiteral("Сохранить список ошибок в текстовый файл"));
+    w.clearLines();
+    w.addLines(lines);
+    w.setTitle(verdict.title(), verdict.hasErrors() ? QColor(Qt::red) : QColor(Qt::blue));
+    w.setWarningsButtonVisible(true);
+    w.setButtonsEnabled(true);
+    w.exec();
 }
 
 TOrgMaster::~TOrgMaster() = default;
@@ -1072,7 +1203,7 @@ TPeriodForm *TOrgMaster::periodForm()
 
 TMasterFrame *TOrgMaster::currentFrame() const
 {
-    return qobject_cast<TMasterFrame *>(pcPages->currentWidget());
+    return fFrames.value(fModel.current());
 }
 
 TMasterFrame *TOrgMaster::frameFor(TMPage *page)
@@ -1108,7 +1239,13 @@ TMasterFrame *TOrgMaster::frameFor(TMPage *page)
         break;
     }
     fFrames.insert(page, f);
-    pcPages->addWidget(f);
+    // A page taller than the window scrolls instead of squeezing its fields.
+    auto *scroll = new QScrollArea(pcPages);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(f);
+    fHolders.insert(f, scroll);
+    pcPages->addWidget(scroll);
     return f;
 }
 
@@ -1117,8 +1254,9 @@ void TOrgMaster::showCurrent()
     // Frames of pages that are gone (deleted positions and employees) go with them.
     for (auto it = fFrames.begin(); it != fFrames.end();) {
         if (fModel.indexOf(it.key()) < 0) {
-            it.value()->deleteLater();
-            pcPages->removeWidget(it.value());
+            QWidget *holder = fHolders.take(it.value());
+            pcPages->removeWidget(holder);
+            holder->deleteLater();
             it = fFrames.erase(it);
         } else {
             ++it;
@@ -1127,11 +1265,13 @@ void TOrgMaster::showCurrent()
     TMPage *page = fModel.current();
     TMasterFrame *f = frameFor(page);
     f->load();
-    pcPages->setCurrentWidget(f);
+    pcPages->setCurrentWidget(fHolders.value(f));
     rebuildTree();
     updateButtons();
     if (QWidget *first = f->firstField())
         first->setFocus(Qt::OtherFocusReason);
+    else if (fModel.closeVisible())
+        bClose->setFocus(Qt::OtherFocusReason);
 }
 
 void TOrgMaster::pageChanged()
@@ -1142,11 +1282,13 @@ void TOrgMaster::pageChanged()
 void TOrgMaster::updateButtons()
 {
     if (TMasterFrame *f = currentFrame())
-        f->mark(fModel.invalidFields(*f->page()));
+        f->mark(fModel.fieldProblems(*f->page()));
     bBack->setEnabled(fModel.backEnabled());
     bNext->setEnabled(fModel.nextEnabled());
     bClose->setVisible(fModel.closeVisible());
     bNext->setDefault(false);
+    // On the last page Enter closes the wizard.
+    bClose->setDefault(fModel.closeVisible());
 }
 
 void TOrgMaster::rebuildTree()
@@ -1204,7 +1346,10 @@ void TOrgMaster::bHelpClick()
 
 void TOrgMaster::done(int result)
 {
-    if (result != Accepted || !fModel.isOk)
-        fModel.cancel();
-    QDialog::done(result == Accepted && fModel.isOk ? Accepted : Rejected);
+    // A list whose organisation is stored stays in the database however the wizard ends; the main
+    // window then opens it.
+    bool keep = result == Accepted && fModel.isOk;
+    if (!keep)
+        keep = fModel.cancel();
+    QDialog::done(keep ? Accepted : Rejected);
 }

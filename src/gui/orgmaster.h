@@ -13,6 +13,7 @@ class QStackedWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TMasterFrame;
+class TNameLoadProcess;
 class TPeriodForm;
 
 // "Ввод данных с помощью мастера": a new list entered page by page. The stage tree on the left, the
@@ -59,13 +60,18 @@ public slots:
 private:
     void rebuildTree();
     void updateButtons();
+    void fitToScreen();
+    // The check before saving found something: its lines in the protocol window.
+    void showCheckProtocol(const QStringList &lines);
     TMasterFrame *frameFor(TMPage *page);
 
     Ui &fUi;
     TOrgMasterModel fModel;
     QHash<TMPage *, TMasterFrame *> fFrames;
+    QHash<TMasterFrame *, QWidget *> fHolders; // the scroll area each frame is shown in
     QHash<QTreeWidgetItem *, TMPage *> fItems;
     TPeriodForm *fPeriodForm = nullptr;
+    TNameLoadProcess *fProtocol = nullptr;
     bool fRebuilding = false;
 };
 
@@ -77,8 +83,9 @@ public:
     TMPage *page() const { return fPage; }
     // The page's fields into the controls.
     virtual void load() = 0;
-    // Red labels for what is invalid.
-    virtual void mark(const QSet<QString> &invalid) { Q_UNUSED(invalid); }
+    using Problems = QHash<QString, FieldProblem>;
+    // Red labels for what is invalid, with the reasons beside the fields.
+    virtual void mark(const Problems &problems) { Q_UNUSED(problems); }
     // Where the focus goes when the page is shown.
     virtual QWidget *firstField() const { return nullptr; }
 
@@ -87,6 +94,8 @@ protected:
     QLabel *addTitle(const QString &title, const QString &text = QString());
     // Controls of the page: Enter moves from one to the next, and from the last to "Дальше".
     void finishControls();
+    // The caption of a field red with its reason when the field is among the problems.
+    static void markField(const Problems &problems, QLabel *label, const char *field);
     // A change of a control: nothing while load() fills them.
     bool loading() const { return fLoading; }
     void changed();

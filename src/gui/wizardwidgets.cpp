@@ -13,10 +13,20 @@
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace WizardWidgets {
 
-void markLabel(QLabel *label, bool valid)
+namespace {
+const char *const kHintProperty = "somratHint";
+
+QLabel *hintOf(const QWidget *field)
+{
+    return field ? qobject_cast<QLabel *>(field->property(kHintProperty).value<QObject *>()) : nullptr;
+}
+} // namespace
+
+void markLabel(QLabel *label, bool valid, const QString &reason, bool showHint)
 {
     if (!label)
         return;
@@ -24,6 +34,38 @@ void markLabel(QLabel *label, bool valid)
     p.setColor(QPalette::WindowText,
                valid ? QApplication::palette(label).color(QPalette::WindowText) : QColor(Qt::red));
     label->setPalette(p);
+    const QString why = valid ? QString() : reason;
+    label->setToolTip(why);
+    QWidget *field = label->buddy();
+    if (field)
+        field->setToolTip(why);
+    if (QLabel *hint = hintOf(field)) {
+        hint->setText(why);
+        hint->setVisible(showHint && !why.isEmpty());
+    }
+}
+
+QWidget *withHint(QWidget *field)
+{
+    auto *box = new QWidget(field->parentWidget());
+    auto *v = new QVBoxLayout(box);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(1);
+    field->setParent(box);
+    v->addWidget(field);
+    auto *hint = new QLabel(box);
+    hint->setObjectName(field->objectName() + QStringLiteral("Hint"));
+    hint->setWordWrap(true);
+    QPalette p = hint->palette();
+    p.setColor(QPalette::WindowText, QColor(Qt::red));
+    hint->setPalette(p);
+    QFont f = hint->font();
+    f.setPointSizeF(f.pointSizeF() * 0.9);
+    hint->setFont(f);
+    hint->hide();
+    v->addWidget(hint);
+    field->setProperty(kHintProperty, QVariant::fromValue<QObject *>(hint));
+    return box;
 }
 
 void EnterMovesFocus::watch(QWidget *root)
@@ -42,17 +84,15 @@ bool EnterMovesFocus::eventFilter(QObject *watched, QEvent *event)
     if ((ke->key() != Qt::Key_Return && ke->key() != Qt::Key_Enter) || ke->modifiers() & Qt::ShiftModifier)
         return QObject::eventFilter(watched, event);
     auto *w = qobject_cast<QWidget *>(watched);
-    if (!w)
-        return false;
+    if (!w || qobject_cast<QPlainTextEdit *>(w))
+        return false; // a multi-line field takes Enter as a new line
     // An open drop-down takes its Enter first.
     if (auto *cb = qobject_cast<QComboBox *>(w); cb && cb->view() && cb->view()->isVisible())
         return false;
     if (w == lastField && afterLast) {
-        if (afterLast->isEnabled()) {
+        // The user reads the page once more before going on: "next" takes the focus, not the click.
+        if (afterLast->isEnabled())
             afterLast->setFocus(Qt::TabFocusReason);
-            if (auto *b = qobject_cast<QAbstractButton *>(afterLast))
-                b->click();
-        }
         return true;
     }
     QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);

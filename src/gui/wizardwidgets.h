@@ -10,11 +10,18 @@ class QWidget;
 // Small pieces shared by the wizard's windows.
 namespace WizardWidgets {
 
-// A caption whose colour tells whether its field is filled as required: red while it is not.
-void markLabel(QLabel *label, bool valid);
+// A caption whose colour tells whether its field is filled as required: red while it is not. The
+// reason is the tooltip of the caption and of its field; with showHint it is also written in the
+// hint line under the field (withHint), so the user sees at once why what he typed is refused.
+void markLabel(QLabel *label, bool valid, const QString &reason = QString(), bool showHint = true);
 
-// Enter in a field moves the focus to the next control, as Tab does; past the last field of a
-// page it goes to the page's "next" button when that is enabled.
+// The field with a red hint line under it, hidden while there is nothing to say; markLabel finds the
+// line through the caption's buddy. Returns the widget to put into the layout.
+QWidget *withHint(QWidget *field);
+
+// Enter in a single-line field moves the focus to the next control, as Tab does; past the last
+// field of a page it puts the focus on the page's "next" button when that is enabled, without
+// pressing it. In a multi-line field Enter starts a new line.
 class EnterMovesFocus : public QObject {
 public:
     explicit EnterMovesFocus(QObject *parent = nullptr) : QObject(parent) {}

@@ -11,6 +11,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QGroupBox>
+#include <QLabel>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -114,11 +116,27 @@ void TestOrgMaster::oneSubdivisionOnePositionOneEmployee()
     type(w, "eName", QStringLiteral("ООО Ромашка"));
     field<QComboBox>(w, "cbOrgType")->setCurrentIndex(2);
     type(w, "fBoss", QStringLiteral("Иванов И.И."));
-    auto *bossOK = field<QLineEdit>(w, "fBossOK");
+    QVERIFY(!w.bNext->isEnabled()); // the director's phone is asked for
+    w.currentFrame()->findChildren<QLineEdit *>(QStringLiteral("fPhone")).first()->setText(QStringLiteral("11-11"));
+    QWidget *bossOKBox = field<QLineEdit>(w, "fBossOK");
+    while (!qobject_cast<QGroupBox *>(bossOKBox))
+        bossOKBox = bossOKBox->parentWidget();
     type(w, "fBossOK", QStringLiteral("Петрова А.С."));
-    bossOK->parentWidget()->findChild<QLineEdit *>(QStringLiteral("fPhone"))->setText(QStringLiteral("22-22"));
+    bossOKBox->findChild<QLineEdit *>(QStringLiteral("fPhone"))->setText(QStringLiteral("22-22"));
     QVERIFY(!w.bNext->isEnabled()); // 11 digits of 12
+    // The red caption says why, under the field and as its tooltip.
+    auto *regHint = field<QLabel>(w, "fRegNumHint");
+    QVERIFY(regHint->isVisible());
+    QCOMPARE(regHint->text(), QStringLiteral("Регистрационный номер должен содержать 12 цифр"));
+    QCOMPARE(field<QLineEdit>(w, "fRegNum")->toolTip(), regHint->text());
     type(w, "fRegNum", QStringLiteral("000000065754"));
+    QVERIFY(!regHint->isVisible());
+    // Enter in the last field hands the focus to "Дальше" without pressing it.
+    QList<QLineEdit *> phones = w.currentFrame()->findChildren<QLineEdit *>(QStringLiteral("fPhone"));
+    phones.last()->setFocus();
+    QTest::keyClick(phones.last(), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), w.bNext);
+    QCOMPARE(w.model().current()->kind, PageKind::Org);
     next(w);
 
     auto *act = w.currentFrame()->findChild<TStage3_OrgAct *>();
@@ -143,6 +161,11 @@ void TestOrgMaster::oneSubdivisionOnePositionOneEmployee()
     auto *code = field<QComboBox>(w, "cbList12");
     QCOMPARE(code->count(), fx.choices.position.list1.size());
     code->setCurrentIndex(0);
+    // With the additional tariff the class and the special assessment date are asked for.
+    QVERIFY(field<QCheckBox>(w, "chDopTariff")->isChecked());
+    QVERIFY(!w.bNext->isEnabled());
+    field<QComboBox>(w, "cbUtClass")->setCurrentIndex(1);
+    type(w, "fSpecDate", QStringLiteral("15032024"));
     field<QPlainTextEdit>(w, "fDocs")->setPlainText(QStringLiteral("Штатное расписание"));
     next(w);
     QVERIFY(field<QCheckBox>(w, "chFillNameList")->isChecked());
@@ -169,7 +192,24 @@ void TestOrgMaster::oneSubdivisionOnePositionOneEmployee()
     QCOMPARE(w.model().current()->kind, PageKind::Print);
     next(w);
     ui.confirmations = {false};
+    // The list is checked before it is written; this one has nothing to report, so no protocol
+    // window may open (one that did is closed and fails the test).
+    QString protocolShown;
+    QTimer guard;
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget()); d && d != &w) {
+            protocolShown = QLatin1String(d->metaObject()->className());
+            for (QListWidget *l : d->findChildren<QListWidget *>())
+                for (int i = 0; i < l->count(); ++i)
+                    protocolShown += QLatin1Char('\n') + l->item(i)->text();
+            d->reject();
+        }
+    });
+    guard.start(200);
     QTest::mouseClick(field<QPushButton>(w, "bSave"), Qt::LeftButton);
+    guard.stop();
+    QVERIFY2(protocolShown.isEmpty(), qPrintable(protocolShown));
+    QVERIFY2(ui.texts(QStringLiteral("error")).isEmpty(), qPrintable(ui.texts(QStringLiteral("error")).join('\n')));
     QCOMPARE(QDir(out.path()).entryList(QDir::Files).size(), 1);
     next(w);
     QVERIFY(w.bClose->isVisible());
@@ -195,7 +235,11 @@ void TestOrgMaster::oneSubdivisionOnePositionOneEmployee()
     QVERIFY(s.empl[0].ot.isEmpty());
     QCOMPARE(s.empl[0].workPeriod.size(), size_t(1));
     QCOMPARE(s.empl[0].workPeriod[0].post_staff, QStringLiteral("Аппаратчик"));
-    QCOMPARE(s.empl[0].workPeriod[0].period.fBeg, QStringLiteral("01.01.2026"));
+    // The period took the list's reporting period (a year list: its fourth quarter) and the
+    // position's class with the tariff.
+    QCOMPARE(s.empl[0].workPeriod[0].period.fBeg, QStringLiteral("01.10.2026"));
+    QCOMPARE(s.empl[0].workPeriod[0].utClass, s.pos[0].utClass);
+    QCOMPARE(s.empl[0].workPeriod[0].dopTariff, QStringLiteral("ДТ"));
 }
 
 void TestOrgMaster::mainWindowOpensTheWizard()

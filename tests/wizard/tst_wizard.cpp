@@ -8,6 +8,7 @@
 #include "xml/xmldoc.h"
 
 #include <QJsonDocument>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 
 using namespace WizardSteps;
@@ -49,6 +50,32 @@ void toFirstSubdivision(TOrgMasterModel &m, const QStringList &activities)
     fillSubdiv(m, QStringLiteral("1"), QStringLiteral("Цех № 1"));
 }
 
+// One subdivision, a position with the additional tariff and one employee whose period keeps the
+// editor's dates: a list the whole-list check passes without a message. Ends on the save page.
+void walkToSavePage(TOrgMasterModel &m, ScriptedUi &ui)
+{
+    toFirstSubdivision(m, {QStringLiteral("ХИМИЯ")});
+    QVERIFY(m.next());
+    QVERIFY(m.next());
+    fillPosition(m, QStringLiteral("Аппаратчик"), QStringLiteral("27-1"), QStringLiteral("1010100а"));
+    m.current()->pos.fact = QStringLiteral("1"); // the one employee of the name list
+    QVERIFY(m.current()->pos.dopTariff);
+    QVERIFY(m.next());
+    QVERIFY(m.next());
+    fillEmployee(m, QStringLiteral("11223344595"), QStringLiteral("Сидоров"));
+    TPeriodEditor e(ui, m.choices().position, kToday);
+    QVERIFY(m.preparePeriodEditor(e).isEmpty());
+    e.show();
+    e.setProfession(QStringLiteral("Аппаратчик"));
+    e.setPost(QStringLiteral("Аппаратчик 4 разряда"));
+    QVERIFY(e.close());
+    m.refreshPeriods(*m.current());
+    ui.confirmations = {false}; // no further subdivision
+    QVERIFY(m.next());
+    QVERIFY(m.next());
+    QCOMPARE(m.current()->kind, PageKind::Save);
+}
+
 } // namespace
 
 class TestWizard : public QObject {
@@ -58,6 +85,14 @@ private slots:
     void cleanup();
 
     void wholeWalkStoresWhatWasTyped();
+    void reportingPeriodOfTheList_data();
+    void reportingPeriodOfTheList();
+    void saveChecksTheListFirst_data();
+    void saveChecksTheListFirst();
+    void subdivisionAddedByMistakeIsRemoved();
+    void leavingAnUnfinishedPageAsks_data();
+    void leavingAnUnfinishedPageAsks();
+    void emptiedActivitiesAreStored();
     void activityPages_data();
     void activityPages();
     void anotherSubdivisionQuestion_data();
@@ -88,6 +123,7 @@ private slots:
     void periodUnfinishedAsksBeforeDropping_data();
     void periodUnfinishedAsksBeforeDropping();
     void periodDeleteIsWholeOrNothing();
+    void periodEndBeforeStartRefused();
 
 private:
     std::unique_ptr<WizardFixture> fx;
@@ -108,10 +144,11 @@ void TestWizard::cleanup()
 void TestWizard::wholeWalkStoresWhatWasTyped()
 {
     TOrgMasterModel m(ui, fx->choices, kToday);
-    QCOMPARE(kinds(m), (QStringList{"1. Сомрат", "2. Предприятие", "3. Деятельность", "4. Подразделения",
+    QCOMPARE(kinds(m), (QStringList{"1. Перечень", "2. Предприятие", "3. Деятельность", "4. Подразделения",
                                     "5. Печать перечня", "6. Сохранение в xml", "Готово!"}));
     QCOMPARE(m.current()->list.years, (QList<int>{2025, 2026, 2027}));
     QCOMPARE(m.current()->list.yearIndex, 2);
+    m.current()->list.progressive = true; // the period below is the whole year
     toFirstSubdivision(m, {QStringLiteral("ХИМИЯ")});
     m.current()->subdiv.sect = true;
     m.current()->subdiv.sectName = QStringLiteral("Участок 'А'");
@@ -119,9 +156,11 @@ void TestWizard::wholeWalkStoresWhatWasTyped()
     QCOMPARE(m.current()->kind, PageKind::PosIntro); // one activity type: no activity page
     QVERIFY(m.next());
     fillPosition(m, QStringLiteral("Аппаратчик"), QStringLiteral("27-1"), QStringLiteral("1010100а"));
+    m.current()->pos.fact = QStringLiteral("0"); // nobody of the name list
     QVERIFY(m.addProffesion());
     // A list code chosen while the classifier name is empty fills it.
     fillPosition(m, QStringLiteral("Слесарь"), QStringLiteral("27-2"), QStringLiteral("23200000-19756"));
+    m.current()->pos.fact = QStringLiteral("1");
     QCOMPARE(m.current()->pos.okpdtr, SubdivStore::okpdtrNames(QStringLiteral("19756")).value(0));
     QVERIFY(!m.current()->pos.okpdtr.isEmpty());
     QVERIFY(m.next());
@@ -134,7 +173,7 @@ void TestWizard::wholeWalkStoresWhatWasTyped()
     QCOMPARE(m.current()->periods.size(), 1);
     ui.confirmations = {false}; // no further subdivision
     QVERIFY(m.next());
-    QCOMPARE(ui.texts(QStringLiteral("okcancel")).size(), 1);
+    QCOMPARE(ui.texts(QStringLiteral("yesno")).size(), 1);
     QCOMPARE(m.current()->kind, PageKind::Print);
     QVERIFY(m.next());
     QCOMPARE(m.current()->kind, PageKind::Save);
@@ -142,9 +181,11 @@ void TestWizard::wholeWalkStoresWhatWasTyped()
     QTemporaryDir out;
     bool view = true;
     ui.confirmations = {false};
+    QStringList shown;
+    m.showProtocol = [&](const QStringList &lines) { shown = lines; };
     const QString file = m.saveToFolder(out.path(), view);
     QVERIFY(!view);
-    QVERIFY(QFileInfo::exists(file));
+    QVERIFY2(QFileInfo::exists(file), qPrintable(shown.join('\n')));
     QVERIFY(ui.texts(QStringLiteral("infookcancel")).value(0).startsWith(QStringLiteral("Перечень был успешно "
                                                                                        "сохранен в файл \n\r")));
     Xml::Schema schema;
@@ -166,6 +207,192 @@ void TestWizard::wholeWalkStoresWhatWasTyped()
         QFAIL("the stored list differs from what was typed");
     }
     QVERIFY(ui.texts(QStringLiteral("error")).isEmpty());
+}
+
+void TestWizard::reportingPeriodOfTheList_data()
+{
+    QTest::addColumn<int>("periodIndex");
+    QTest::addColumn<bool>("progressive");
+    QTest::addColumn<QString>("beg");
+    QTest::addColumn<QString>("end");
+    QTest::newRow("год") << 3 << false << "01.10.2026" << "31.12.2026";
+    QTest::newRow("год нарастающим итогом") << 3 << true << "01.01.2026" << "31.12.2026";
+    QTest::newRow("1 квартал") << 0 << false << "01.01.2026" << "31.03.2026";
+    QTest::newRow("9 месяцев нарастающим итогом") << 2 << true << "01.01.2026" << "30.09.2026";
+}
+
+void TestWizard::reportingPeriodOfTheList()
+{
+    QFETCH(int, periodIndex);
+    QFETCH(bool, progressive);
+    QFETCH(QString, beg);
+    QFETCH(QString, end);
+    TOrgMasterModel m(ui, fx->choices, kToday);
+    fillList(m, true, 1, periodIndex);
+    m.current()->list.progressive = progressive;
+    // Page 1 says which dates its choices mean.
+    QCOMPARE(m.listPeriodCaption(*m.current()), QStringLiteral("Сведения за период с ") + beg + " по " + end);
+    QVERIFY(m.next());
+    QCOMPARE(rows(QStringLiteral("select isProgrTotal from List where list_id=?"), {m.org.list_id}),
+             progressive ? 1 : 0);
+    fillOrg(m);
+    QVERIFY(m.next());
+    chooseActivities(m, {QStringLiteral("ХИМИЯ")});
+    QVERIFY(m.next());
+    fillSubdiv(m, QStringLiteral("1"), QStringLiteral("Цех № 1"));
+    QVERIFY(m.next());
+    QVERIFY(m.next());
+    fillPosition(m, QStringLiteral("Аппаратчик"), QStringLiteral("27-1"), QStringLiteral("1010100а"));
+    QVERIFY(m.next());
+    QVERIFY(m.next());
+    fillEmployee(m, QStringLiteral("11223344595"), QStringLiteral("Сидоров"));
+    // A new period covers the list's reporting period.
+    TPeriodEditor e(ui, m.choices().position, kToday);
+    QVERIFY(m.preparePeriodEditor(e).isEmpty());
+    e.show();
+    QCOMPARE(e.fields().begDate, beg);
+    QCOMPARE(e.fields().endDate, end);
+}
+
+void TestWizard::saveChecksTheListFirst_data()
+{
+    QTest::addColumn<QString>("damage"); // a statement that spoils the stored list, or nothing
+    QTest::addColumn<QString>("protocol"); // what the protocol says, empty when it is not shown
+    QTest::newRow("clean") << "" << "";
+    QTest::newRow("wrong insurance number") << "update Employee set num='112-233-445 96'"
+                                            << "не является верным страховым номером";
+}
+
+void TestWizard::saveChecksTheListFirst()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, protocol);
+    TOrgMasterModel m(ui, fx->choices, kToday);
+    QStringList shown;
+    m.showProtocol = [&](const QStringList &lines) { shown = lines; };
+    walkToSavePage(m, ui);
+    if (!damage.isEmpty())
+        dbExec(damage);
+    QTemporaryDir out;
+    bool view = true;
+    ui.confirmations = {false};
+    const QString file = m.saveToFolder(out.path(), view);
+    QVERIFY(!view);
+    if (protocol.isEmpty()) {
+        // Nothing to say: no protocol, the file written and marked as checked.
+        QVERIFY2(shown.isEmpty(), qPrintable(shown.join('\n')));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString text = QStringDecoder("windows-1251").decode(f.readAll());
+        QVERIFY(text.contains(QStringLiteral("ПровереноПриВыгрузке=\"true\"")));
+        QCOMPARE(ui.texts(QStringLiteral("infookcancel")).size(), 1);
+    } else {
+        // Errors: the protocol shows them and nothing is written.
+        QVERIFY(file.isEmpty());
+        QVERIFY2(shown.join('\n').contains(protocol), qPrintable(shown.join('\n')));
+        QVERIFY(QDir(out.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        QVERIFY(ui.texts(QStringLiteral("infookcancel")).isEmpty());
+    }
+    QVERIFY(ui.texts(QStringLiteral("error")).isEmpty());
+}
+
+void TestWizard::subdivisionAddedByMistakeIsRemoved()
+{
+    TOrgMasterModel m(ui, fx->choices, kToday);
+    toFirstSubdivision(m, {QStringLiteral("ХИМИЯ")});
+    QVERIFY(!m.delSubdivEnabled()); // the only subdivision stays
+    QVERIFY(m.next());
+    QVERIFY(m.next());
+    fillPosition(m, QStringLiteral("Аппаратчик"), QStringLiteral("27-1"), QStringLiteral("1010100а"));
+    QVERIFY(m.next());
+    m.current()->fillNameList = false;
+    QVERIFY(m.next()); // "Да": subdivision 2
+    QCOMPARE(m.current()->text, QStringLiteral("4.2 Новое подразделение"));
+    QVERIFY(!m.nextEnabled());
+    // A page never stored goes at once, and the wizard goes on to printing.
+    QVERIFY(m.delSubdivEnabled());
+    QVERIFY(m.delSubdiv());
+    QVERIFY(ui.texts(QStringLiteral("okcancel")).isEmpty());
+    QCOMPARE(m.current()->kind, PageKind::Print);
+    QVERIFY(m.nextEnabled());
+    QCOMPARE(m.roots().size(), size_t(7));
+    // A stored one asks first, and goes from the database with everything in it.
+    QVERIFY(m.back());
+    QVERIFY(m.next()); // "Да" again
+    fillSubdiv(m, QStringLiteral("2"), QStringLiteral("Цех № 2"));
+    QVERIFY(m.next());
+    QVERIFY(m.next());
+    fillPosition(m, QStringLiteral("Слесарь"), QStringLiteral("27-2"), QStringLiteral("2010100а"));
+    QVERIFY(m.next());
+    QCOMPARE(rows(QStringLiteral("select count(*) from Subdivision")), 2);
+    TMPage *second = m.roots()[4];
+    QVERIFY(m.select(second));
+    ui.confirmations = {false};
+    QVERIFY(!m.delSubdiv());
+    QCOMPARE(rows(QStringLiteral("select count(*) from ListPos")), 2);
+    ui.confirmations = {true};
+    QVERIFY(m.delSubdiv());
+    QCOMPARE(m.current()->kind, PageKind::Print);
+    QCOMPARE(rows(QStringLiteral("select count(*) from Subdivision")), 1);
+    QCOMPARE(rows(QStringLiteral("select count(*) from ListPos")), 1);
+    QCOMPARE(rows(QStringLiteral("select count(*) from PrivilegeBasis")), 1);
+}
+
+void TestWizard::leavingAnUnfinishedPageAsks_data()
+{
+    QTest::addColumn<bool>("typed");
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("nothing typed: no question") << false << true;
+    QTest::newRow("typed, stay") << true << false;
+    QTest::newRow("typed, leave") << true << true;
+}
+
+void TestWizard::leavingAnUnfinishedPageAsks()
+{
+    QFETCH(bool, typed);
+    QFETCH(bool, answer);
+    TOrgMasterModel m(ui, fx->choices, kToday);
+    toFirstSubdivision(m, {QStringLiteral("ХИМИЯ")});
+    QVERIFY(m.next());
+    QVERIFY(m.next());
+    fillPosition(m, QStringLiteral("Аппаратчик"), QStringLiteral("27-1"), QStringLiteral("1010100а"));
+    TMPage *position = m.current();
+    QVERIFY(m.next());
+    QVERIFY(m.next());
+    fillEmployee(m, QStringLiteral("11223344595"), QStringLiteral("Сидоров"));
+    TMPage *employee = m.current();
+    // One more position, left unfinished for the employee's page in the tree.
+    QVERIFY(m.select(position));
+    QVERIFY(m.addProffesion());
+    TMPage *unfinished = m.current();
+    if (typed)
+        unfinished->pos.proff = QStringLiteral("Слесарь");
+    ui.confirmations = {answer};
+    QCOMPARE(m.select(employee), answer);
+    QCOMPARE(ui.texts(QStringLiteral("yesno")),
+             typed ? QStringList{QStringLiteral("Данные этой страницы не полны и не будут сохранены. Продолжить?")}
+                   : QStringList{});
+    QCOMPARE(m.current(), answer ? employee : unfinished);
+    if (!answer) {
+        ui.confirmations = {true};
+        QVERIFY(m.select(employee));
+    }
+    // The period editor offers the professions of stored positions only.
+    TPeriodEditor e(ui, m.choices().position, kToday);
+    QVERIFY(m.preparePeriodEditor(e).isEmpty());
+    QCOMPARE(e.professions(), QStringList{QStringLiteral("Аппаратчик")});
+}
+
+void TestWizard::emptiedActivitiesAreStored()
+{
+    TOrgMasterModel m(ui, fx->choices, kToday);
+    toFirstSubdivision(m, {QStringLiteral("ХИМИЯ"), QStringLiteral("МЕТАЛЛУРГИЯ")});
+    QCOMPARE(rows(QStringLiteral("select count(*) from Org_ActType")), 2);
+    QVERIFY(m.select(m.pageOf(PageKind::OrgAct)));
+    while (!m.current()->act.getlstSelected().isEmpty())
+        QVERIFY(m.current()->act.remove(0).isEmpty());
+    QVERIFY(m.back());
+    QCOMPARE(rows(QStringLiteral("select count(*) from Org_ActType")), 0);
 }
 
 void TestWizard::activityPages_data()
@@ -226,7 +453,7 @@ void TestWizard::anotherSubdivisionQuestion()
     m.current()->fillNameList = false;
     ui.confirmations = {answer};
     QVERIFY(m.next());
-    QCOMPARE(ui.texts(QStringLiteral("okcancel")),
+    QCOMPARE(ui.texts(QStringLiteral("yesno")),
              QStringList{QStringLiteral("Теперь Вы можете вводить данные о следующем подразделении.\n\rДобавить в "
                                         "перечень еще одно подразделение?")});
     if (!answer) {
@@ -259,7 +486,7 @@ void TestWizard::backThenForwardAsksNoSecondTime()
     QCOMPARE(m.current()->kind, PageKind::NameListQuestion);
     QVERIFY(m.next());
     QCOMPARE(m.current(), second);
-    QCOMPARE(ui.texts(QStringLiteral("okcancel")).size(), 1);
+    QCOMPARE(ui.texts(QStringLiteral("yesno")).size(), 1);
 }
 
 void TestWizard::changeTypeOnlyForCorrectiveList()
@@ -322,8 +549,10 @@ void TestWizard::cancelRemovesOnlyAnUnfinishedList()
         QVERIFY(m.next());
     }
     const int id = m.org.list_id;
-    m.cancel();
+    QCOMPARE(m.cancel(), listStays);
     QVERIFY(!m.isOk);
+    // A list that stays is said to stay: the main window opens it.
+    QCOMPARE(ui.texts(QStringLiteral("information")).size(), listStays ? 1 : 0);
     QCOMPARE(countLists(), listStays ? 1 : 0);
     QCOMPARE(m.org.list_id, listStays ? id : -1);
     QCOMPARE(rows(QStringLiteral("select count(*) from Official")), listStays ? 3 : 0);
@@ -361,6 +590,7 @@ void TestWizard::positionRules()
     for (int i = 0; i < 3; ++i)
         m.setPositionBasis(p, i, bases[i]);
     m.setPositionList12(p, code);
+    fillClassIfTariff(m, p);
     const PositionChoices &c = fx->choices.position;
     const QStringList expected = offered == 1 ? c.list1 : offered == 2 ? c.list2 : offered == 12 ? c.list12 : QStringList();
     QCOMPARE(m.positionListCodes(p), expected);
@@ -828,6 +1058,29 @@ void TestWizard::periodDeleteIsWholeOrNothing()
     QCOMPARE(ui.texts(QStringLiteral("error")).size(), 1);
     QCOMPARE(e.periods().size(), 1);
     QCOMPARE(rows(QStringLiteral("select count(*) from PrivilegeBasis where period_id is not null")), 2);
+}
+
+void TestWizard::periodEndBeforeStartRefused()
+{
+    PeriodEditorFixture f;
+    TPeriodEditor e(ui, fx->choices.position, kToday);
+    f.prepare(e);
+    e.setProfession(QStringLiteral("Аппаратчик"));
+    e.setBegDate(QStringLiteral("01.07.2026"));
+    e.setEndDate(QStringLiteral("30.06.2026"));
+    const auto v = e.isPeriodValid();
+    QVERIFY(!v.begDate && !v.endDate);
+    QCOMPARE(v.reasons.value(QStringLiteral("endDate")),
+             QStringLiteral("Дата окончания периода работы раньше даты начала"));
+    QVERIFY(!e.addPeriod());
+    ui.confirmations = {true}; // drop it
+    QVERIFY(e.close());
+    QCOMPARE(rows(QStringLiteral("select count(*) from WorkPeriod")), 0);
+    // One day is a period.
+    e.setProfession(QStringLiteral("Аппаратчик"));
+    e.setBegDate(QStringLiteral("30.06.2026"));
+    e.setEndDate(QStringLiteral("30.06.2026"));
+    QVERIFY(e.addEnabled());
 }
 
 QTEST_GUILESS_MAIN(TestWizard)

@@ -24,7 +24,7 @@ struct WizardFixture {
         choices.orgTypes = schema.values(QStringLiteral("КлассификаторТиповПредприятий")).value_or(QStringList());
         choices.activities = schema.values(QStringLiteral("КлассификаторВидовДеятельности")).value_or(QStringList());
         const EditorClassifiers &c = EditorClassifiers::shared();
-        choices.position = {c.bases, c.list12, c.list1only, c.list2only, c.changeTypes, c.tariffMark()};
+        choices.position = {c.bases, c.list12, c.list1only, c.list2only, c.changeTypes, c.tariffMark(), c.utClasses};
     }
 };
 
@@ -71,6 +71,15 @@ inline void fillSubdiv(TOrgMasterModel &m, const QString &num, const QString &na
     p.subdiv.sectName = section;
 }
 
+// A position with the additional tariff names its class and the date of the special assessment.
+inline void fillClassIfTariff(TOrgMasterModel &m, TMPage &p)
+{
+    if (!m.positionClassEnabled(p))
+        return;
+    p.pos.utClass = m.positionClasses(p).value(0);
+    p.pos.specDate = QStringLiteral("15.03.2024");
+}
+
 inline void fillPosition(TOrgMasterModel &m, const QString &proff, const QString &basis, const QString &code)
 {
     TMPage &p = *m.current();
@@ -82,6 +91,7 @@ inline void fillPosition(TOrgMasterModel &m, const QString &proff, const QString
     p.pos.endDate = QStringLiteral("  .  .    ");
     m.setPositionBasis(p, 0, basis);
     m.setPositionList12(p, code);
+    fillClassIfTariff(m, p);
 }
 
 inline void fillEmployee(TOrgMasterModel &m, const QString &num, const QString &fam)

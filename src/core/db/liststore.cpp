@@ -273,9 +273,10 @@ void addBasis(std::array<QString, 3> &names, std::array<int, 3> &ids, int id, co
 
 void saveListData(TTheList &org)
 {
-    const QStringList cols{QStringLiteral("crDate"), QStringLiteral("type"), QStringLiteral("accPK"),
-                           QStringLiteral("lstYear"), QStringLiteral("lstPeriod")};
-    const QVariantList values{dateText(org.date), text(org.listType), org.accPK, yearValue(org.year), org.period};
+    const QStringList cols{QStringLiteral("crDate"),  QStringLiteral("type"),      QStringLiteral("accPK"),
+                           QStringLiteral("lstYear"), QStringLiteral("lstPeriod"), QStringLiteral("isProgrTotal")};
+    const QVariantList values{dateText(org.date),    text(org.listType), org.accPK,
+                              yearValue(org.year), org.period,         org.isProgrTotal ? 1 : 0};
     if (org.list_id == -1) {
         org.list_id = insertRow(QStringLiteral("List"), cols, values);
         return;

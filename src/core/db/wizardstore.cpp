@@ -1,6 +1,7 @@
 #include "db/wizardstore.h"
 
 #include "app/datetext.h"
+#include "db/cardstore.h"
 #include "db/columntext.h"
 #include "db/database.h"
 #include "db/liststore.h"
@@ -35,6 +36,14 @@ void writeSubdivision(TSubdivision &subdiv, const std::function<void()> &write)
 {
     writeClaimed(subdiv.subdiv_id, subdiv.version, RowVersion::claimSubdivision, RowVersion::subdivisionVersion,
                  write);
+}
+
+void deleteSubdivision(const TSubdivision &subdiv)
+{
+    DbWriteTransaction tr;
+    RowVersion::claimSubdivision(subdiv.subdiv_id, subdiv.version);
+    deleteSubdivisions(QList<int>{subdiv.subdiv_id});
+    tr.commit();
 }
 
 void writeList(TTheList &org, const std::function<void()> &write)

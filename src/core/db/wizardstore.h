@@ -19,6 +19,8 @@ namespace WizardStore {
 // message and nothing of it is written. A subdivision not stored yet (key -1) claims nothing and
 // gets its version once the write has stored it.
 void writeSubdivision(TSubdivision &subdiv, const std::function<void()> &write);
+// The stored subdivision with everything in it, after claiming the version the wizard saw.
+void deleteSubdivision(const TSubdivision &subdiv);
 // The same for the list card (the list row, its officials and activity types).
 void writeList(TTheList &org, const std::function<void()> &write);
 

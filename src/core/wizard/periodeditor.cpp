@@ -80,21 +80,40 @@ TPeriodEditor::Validity TPeriodEditor::isPeriodValid() const
 {
     Validity v;
     const Fields &f = fFields;
-    v.prof = !f.prof.isEmpty() && professions().contains(f.prof);
-    v.begDate = DateText::isValid(f.begDate);
-    v.endDate = DateText::isValid(f.endDate);
-    v.basis = false;
+    auto fail = [&v](bool &flag, const char *field, const QString &reason) {
+        flag = false;
+        v.reasons.insert(QLatin1String(field), reason);
+    };
+    if (f.prof.isEmpty() || !professions().contains(f.prof))
+        fail(v.prof, "prof", QStringLiteral("Выберите профессию из списка позиций подразделения"));
+    const QString badDate = QStringLiteral("Укажите дату в виде ДД.ММ.ГГГГ");
+    const auto beg = DateText::parse(f.begDate), end = DateText::parse(f.endDate);
+    if (!beg)
+        fail(v.begDate, "begDate", badDate);
+    if (!end)
+        fail(v.endDate, "endDate", badDate);
+    // A period that ends before it begins is no period: the check would refuse the whole list.
+    if (beg && end && *end < *beg) {
+        const QString why = QStringLiteral("Дата окончания периода работы раньше даты начала");
+        fail(v.begDate, "begDate", why);
+        fail(v.endDate, "endDate", why);
+    }
+    bool basis = false;
     for (const QString &b : f.basis)
-        v.basis = v.basis || (!b.isEmpty() && fChoices.bases.contains(b));
-    v.list12 = !basesNeedListCode(f.basis) || (!f.list12.isEmpty() && fListItems.contains(f.list12));
+        basis = basis || (!b.isEmpty() && fChoices.bases.contains(b));
+    if (!basis)
+        fail(v.basis, "basis", QStringLiteral("Выберите хотя бы одно основание льготы из списка"));
+    if (basesNeedListCode(f.basis) && (f.list12.isEmpty() || !fListItems.contains(f.list12)))
+        fail(v.list12, "list12", QStringLiteral("Выберите позицию списка, подходящую к основаниям льготы"));
     // A filled rate must be a number not above 2; the hours a number (a lone point is none, and
     // would fail when stored).
     if (!f.rate.trimmed().isEmpty()) {
         const auto r = NumberText::parse(f.rate.trimmed());
-        v.rate = r && *r <= 2.0;
+        if (!r || *r > 2.0)
+            fail(v.rate, "rate", QStringLiteral("Доля ставки - число не больше 2"));
     }
-    if (!f.hours.trimmed().isEmpty())
-        v.hours = NumberText::parse(f.hours.trimmed()).has_value();
+    if (!f.hours.trimmed().isEmpty() && !NumberText::parse(f.hours.trimmed()))
+        fail(v.hours, "hours", QStringLiteral("Часы - число, например 120 или 37.5"));
     return v;
 }
 
@@ -129,10 +148,16 @@ void TPeriodEditor::setProfession(const QString &v)
 
 void TPeriodEditor::resetPeriodFields()
 {
-    const QString year = QString::number(fToday.year());
     fFields = Fields();
-    fFields.begDate = QStringLiteral("01.01.") + year;
-    fFields.endDate = QStringLiteral("31.12.") + year;
+    // A new period covers the list's reporting period: one outside it would not belong in the list.
+    if (DateText::isValid(reportingPeriod.fBeg) && DateText::isValid(reportingPeriod.fEnd)) {
+        fFields.begDate = reportingPeriod.fBeg;
+        fFields.endDate = reportingPeriod.fEnd;
+    } else {
+        const QString year = QString::number(fToday.year());
+        fFields.begDate = QStringLiteral("01.01.") + year;
+        fFields.endDate = QStringLiteral("31.12.") + year;
+    }
     refreshListItems();
     fLoadedFields = fFields;
     fLoaded = TWorkPeriod();
@@ -190,6 +215,18 @@ QString TPeriodEditor::dopTariffFor() const
     return fLoaded.dopTariff;
 }
 
+// The class of working conditions goes with the tariff: a period with the tariff takes the class of
+// its position (or keeps its own when the position names none); without the tariff it has none.
+QString TPeriodEditor::classFor(const QString &tariff) const
+{
+    if (tariff.isEmpty())
+        return {};
+    const int i = professions().indexOf(fFields.prof);
+    if (i >= 0 && !positions[size_t(i)].utClass.isEmpty())
+        return positions[size_t(i)].utClass;
+    return fLoaded.utClass;
+}
+
 bool TPeriodEditor::storeCurrentPeriod()
 {
     TWorkPeriod w = fLoaded;
@@ -203,6 +240,7 @@ bool TPeriodEditor::storeCurrentPeriod()
     w.hours = fFields.hours.trimmed();
     w.basis = fFields.basis;
     w.dopTariff = dopTariffFor();
+    w.utClass = classFor(w.dopTariff);
     try {
         if (subdiv)
             WizardStore::writeSubdivision(*subdiv, [&] { WizardStore::storePeriod(empl, w); });

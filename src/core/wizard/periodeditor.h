@@ -5,6 +5,7 @@
 #include "model/records.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -22,6 +23,7 @@ struct PositionChoices {
     QStringList list2;  // the codes that begin with "2"
     QStringList changeTypes;
     QString tariffMark = QStringLiteral("ДТ");
+    QStringList utClasses; // the working-conditions classes
 };
 
 // The list codes a row may take for its bases: all codes when they hold both "27-1" and "27-2", the
@@ -64,9 +66,11 @@ public:
     };
     const Fields &fields() const { return fFields; }
 
-    // What is invalid, for the red labels.
+    // What is invalid, for the red labels, and why, for the text beside them.
     struct Validity {
         bool prof = true, begDate = true, endDate = true, basis = true, list12 = true, rate = true, hours = true;
+        // "prof", "begDate", "endDate", "basis", "list12", "rate", "hours" -> the reason.
+        QHash<QString, QString> reasons;
         bool ok() const { return prof && begDate && endDate && basis && list12 && rate && hours; }
     };
     Validity isPeriodValid() const;
@@ -106,7 +110,8 @@ public:
     // user keeps the window open to finish it.
     bool close();
 
-    // Starts a new period: the current year, everything else empty.
+    // Starts a new period: the list's reporting period (the current year when none is set),
+    // everything else empty.
     void resetPeriodFields();
 
 private:
@@ -122,6 +127,7 @@ private:
     // the user keeps editing.
     bool leaveFields();
     QString dopTariffFor() const;
+    QString classFor(const QString &tariff) const;
 
     Ui &fUi;
     PositionChoices fChoices;

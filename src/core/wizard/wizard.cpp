@@ -2,9 +2,12 @@
 
 #include "app/datetext.h"
 #include "app/error.h"
+#include "app/helpers.h"
+#include "checks/xmltest.h"
 #include "db/cardstore.h"
 #include "db/liststore.h"
 #include "db/subdivstore.h"
+#include "listxml/exportprotocol.h"
 #include "listxml/listsaver.h"
 #include "model/basisrules.h"
 #include "model/periods.h"
@@ -42,11 +45,6 @@ QString snilsText(const QString &digits)
            QLatin1Char(' ') + digits.mid(9);
 }
 
-bool optionalDateValid(const QString &text)
-{
-    return DateText::isEmpty(text) || DateText::isValid(text);
-}
-
 void takeOfficial(std::unique_ptr<TOfficial> &o, const TOfficial &fields)
 {
     if (!o)
@@ -66,7 +64,7 @@ template <class T> void eraseValue(std::vector<T> &v, const T &value)
 TOrgMasterModel::TOrgMasterModel(Ui &ui, const WizardChoices &choices, const QDate &today)
     : fUi(ui), fChoices(choices), fToday(today)
 {
-    auto list = std::make_unique<TMPage>(PageKind::List, QStringLiteral("1. Сомрат"), 1);
+    auto list = std::make_unique<TMPage>(PageKind::List, QStringLiteral("1. Перечень"), 1);
     // The reporting year is offered around the year whose list is due: before June the lists of the
     // past year are still being made.
     const int y = today.year() - (today.month() < 6 ? 1 : 0);
@@ -156,102 +154,202 @@ TMPage *TOrgMasterModel::subdivOf(const TMPage *page) const
 
 TPeriod TOrgMasterModel::reportingPeriod() const
 {
-    return ListPeriodRange(org.year, org.period, false);
+    // The range the subdivision editor checks against: a year list covers the fourth quarter, or
+    // the whole year when it is kept as a running total.
+    return ReportingPeriodRange(org.year, org.period, org.isProgrTotal)
+        .value_or(ListPeriodRange(org.year, org.period, org.isProgrTotal));
+}
+
+QString TOrgMasterModel::listPeriodCaption(const TMPage &page) const
+{
+    const auto &l = page.list;
+    return ReportingPeriodCaption(QString::number(l.years.value(l.yearIndex)), PeriodCodeByIndex(l.periodIndex),
+                                  l.progressive);
 }
 
 // ---- validity ------------------------------------------------------------------------------------
 
-QSet<QString> TOrgMasterModel::invalidFields(const TMPage &page) const
+namespace {
+
+using Problems = QHash<QString, FieldProblem>;
+
+void need(Problems &p, bool ok, const char *field, const QString &reason)
 {
-    QSet<QString> bad;
+    if (!ok)
+        p.insert(QLatin1String(field), {reason, true});
+}
+
+void wrong(Problems &p, const char *field, const QString &reason)
+{
+    p.insert(QLatin1String(field), {reason, false});
+}
+
+const QString kBadDate = QStringLiteral("Неверная дата: укажите день, месяц и год в виде ДД.ММ.ГГГГ");
+
+// A date field: required ones must hold a date, optional ones may stay empty; a half-typed or
+// impossible date is never stored.
+void dateField(Problems &p, const QString &text, const char *field, bool required, const QString &missing)
+{
+    if (DateText::isEmpty(text)) {
+        need(p, !required, field, missing);
+        return;
+    }
+    if (!DateText::isValid(text))
+        wrong(p, field, kBadDate);
+}
+
+void orgProblems(Problems &p, const TMPage::OrgFields &o, const QStringList &orgTypes)
+{
+    const int regDigits = int(digitsOf(o.regNum).size());
+    if (regDigits == 0)
+        need(p, false, "regNum", QStringLiteral("Укажите регистрационный номер: 12 цифр"));
+    else if (regDigits != 12)
+        wrong(p, "regNum", QStringLiteral("Регистрационный номер должен содержать 12 цифр"));
+    need(p, filled(o.name), "name", QStringLiteral("Укажите наименование организации"));
+    need(p, !o.orgType.isEmpty() && orgTypes.contains(o.orgType), "orgType",
+         QStringLiteral("Выберите тип предприятия из списка"));
+    need(p, filled(o.dir.fio), "dir", QStringLiteral("Укажите ФИО руководителя"));
+    // The list card demands both phones before the list may be written to the file.
+    need(p, filled(o.dir.phone), "dirPhone", QStringLiteral("Укажите телефон руководителя"));
+    need(p, filled(o.bossOK.fio), "bossOK", QStringLiteral("Укажите ФИО начальника отдела кадров"));
+    need(p, filled(o.bossOK.phone), "bossOKPhone", QStringLiteral("Укажите телефон начальника отдела кадров"));
+}
+
+void subdivProblems(Problems &p, const TMPage::SubdivFields &s)
+{
+    need(p, filled(s.num), "num", QStringLiteral("Укажите номер подразделения"));
+    need(p, filled(s.name), "name", QStringLiteral("Укажите наименование подразделения"));
+    need(p, !s.manuf || filled(s.manufName), "manufName", QStringLiteral("Укажите наименование производства"));
+    need(p, !s.sect || filled(s.sectName), "sectName", QStringLiteral("Укажите наименование участка"));
+}
+
+bool allDigits(const QString &s)
+{
+    return !s.isEmpty() && std::all_of(s.begin(), s.end(), [](QChar c) { return c.isDigit() && c.unicode() < 128; });
+}
+
+void employeeProblems(Problems &p, const TMPage::EmployeeFields &e)
+{
+    const QString d = digitsOf(e.num);
+    if (d.isEmpty())
+        need(p, false, "num", QStringLiteral("Укажите страховой номер: 11 цифр"));
+    else if (d.size() != 11)
+        wrong(p, "num", QStringLiteral("Страховой номер должен содержать 11 цифр"));
+    else if (!IsValidSnils(d))
+        wrong(p, "num", QStringLiteral("Неверное контрольное число страхового номера"));
+    need(p, filled(e.fam), "fam", QStringLiteral("Укажите фамилию"));
+    need(p, filled(e.nam), "nam", QStringLiteral("Укажите имя"));
+    need(p, e.noOt || filled(e.ot), "ot", QStringLiteral("Укажите отчество или отметьте «нет отчества»"));
+    dateField(p, e.pensionDate, "pensionDate", false, QString());
+}
+
+} // namespace
+
+void TOrgMasterModel::positionProblems(QHash<QString, FieldProblem> &p, const TMPage &page) const
+{
+    const auto &f = page.pos;
+    need(p, filled(f.proff), "proff", QStringLiteral("Укажите профессию по штатному расписанию"));
+    // Counts must be numbers: anything else could not be stored.
+    const QString total = f.total.trimmed(), fact = f.fact.trimmed();
+    if (total.isEmpty())
+        need(p, false, "total", QStringLiteral("Укажите численность по штатному расписанию"));
+    else if (!NumberText::parse(total))
+        wrong(p, "total", QStringLiteral("Численность должна быть числом, например 2 или 2.5"));
+    if (fact.isEmpty())
+        need(p, false, "fact", QStringLiteral("Укажите фактическую численность"));
+    else if (!allDigits(fact))
+        wrong(p, "fact", QStringLiteral("Фактическая численность должна быть целым числом"));
+    need(p, filled(f.docs), "docs", QStringLiteral("Перечислите документы, подтверждающие льготный характер работы"));
+    dateField(p, f.begDate, "begDate", true, QStringLiteral("Укажите дату ввода в штатное расписание"));
+    // An end date is optional, but a half-typed one is no date and would be stored as text.
+    dateField(p, f.endDate, "endDate", false, QString());
+    const auto beg = DateText::parse(f.begDate), end = DateText::parse(f.endDate);
+    if (beg && end && *end < *beg)
+        wrong(p, "endDate", QStringLiteral("Дата вывода не может быть раньше даты ввода в штатное расписание"));
+    const QStringList &bases = fChoices.position.bases;
+    bool anyBasis = false;
+    for (const QString &b : f.basis) {
+        if (b.isEmpty())
+            continue;
+        if (!bases.contains(b)) {
+            wrong(p, "basis", QStringLiteral("Основания льготы «") + b + QStringLiteral("» нет в классификаторе"));
+            break;
+        }
+        anyBasis = true;
+    }
+    if (!p.contains(QStringLiteral("basis")))
+        need(p, anyBasis, "basis", QStringLiteral("Укажите хотя бы одно основание льготы"));
+    if (basesNeedListCode(f.basis)) {
+        if (f.list12.isEmpty())
+            need(p, false, "list12", QStringLiteral("С основанием 27-1 или 27-2 укажите позицию списка № 1 или 2"));
+        else if (!listCodesForBases(f.basis, fChoices.position).contains(f.list12))
+            wrong(p, "list12", QStringLiteral("Позиция «") + f.list12 +
+                                   QStringLiteral("» не относится к списку, которого требуют основания льготы"));
+    }
+    if (positionClassEnabled(page)) {
+        // With the additional tariff the file names the class and the date of the special assessment
+        // that set it; without them the check warns about every position and period.
+        if (f.utClass.isEmpty())
+            need(p, false, "utClass",
+                 QStringLiteral("С дополнительным тарифом укажите класс условий труда по специальной оценке"));
+        else if (!positionClasses(page).contains(f.utClass))
+            wrong(p, "utClass", QStringLiteral("Класса «") + f.utClass + QStringLiteral("» нет в списке"));
+        dateField(p, f.specDate, "specDate", true, QStringLiteral("Укажите дату специальной оценки условий труда"));
+    }
+}
+
+QHash<QString, FieldProblem> TOrgMasterModel::fieldProblems(const TMPage &page) const
+{
+    Problems p;
     switch (page.kind) {
     case PageKind::List:
-        if (page.list.otherDate && !DateText::isValid(page.list.date))
-            bad << QStringLiteral("date");
+        if (page.list.otherDate)
+            dateField(p, page.list.date, "date", true, QStringLiteral("Укажите дату Перечня в виде ДД.ММ.ГГГГ"));
         break;
-    case PageKind::Org: {
-        const auto &o = page.org;
-        if (digitsOf(o.regNum).size() != 12)
-            bad << QStringLiteral("regNum");
-        if (!filled(o.name))
-            bad << QStringLiteral("name");
-        if (o.orgType.isEmpty() || !fChoices.orgTypes.contains(o.orgType))
-            bad << QStringLiteral("orgType");
-        if (!filled(o.dir.fio))
-            bad << QStringLiteral("dir");
-        if (!filled(o.bossOK.fio))
-            bad << QStringLiteral("bossOK");
-        if (!filled(o.bossOK.phone))
-            bad << QStringLiteral("bossOKPhone");
-        break;
-    }
+    case PageKind::Org: orgProblems(p, page.org, fChoices.orgTypes); break;
     case PageKind::OrgAct:
     case PageKind::SubdivAct:
-        if (page.act.getlstSelected().isEmpty())
-            bad << QStringLiteral("acts");
+        need(p, !page.act.getlstSelected().isEmpty(), "acts", QStringLiteral("Выберите хотя бы один вид деятельности"));
         break;
-    case PageKind::Subdiv: {
-        const auto &s = page.subdiv;
-        if (!filled(s.num))
-            bad << QStringLiteral("num");
-        if (!filled(s.name))
-            bad << QStringLiteral("name");
-        if (s.manuf && !filled(s.manufName))
-            bad << QStringLiteral("manufName");
-        if (s.sect && !filled(s.sectName))
-            bad << QStringLiteral("sectName");
-        break;
-    }
-    case PageKind::Position: {
-        const auto &p = page.pos;
-        if (!filled(p.proff))
-            bad << QStringLiteral("proff");
-        // Counts must be numbers: anything else could not be stored.
-        if (!NumberText::parse(p.total.trimmed()))
-            bad << QStringLiteral("total");
-        const QString fact = p.fact.trimmed();
-        if (fact.isEmpty() ||
-            !std::all_of(fact.begin(), fact.end(), [](QChar c) { return c.isDigit() && c.unicode() < 128; }))
-            bad << QStringLiteral("fact");
-        if (!filled(p.docs))
-            bad << QStringLiteral("docs");
-        if (!DateText::isValid(p.begDate))
-            bad << QStringLiteral("begDate");
-        // An end date is optional, but a half-typed one is no date and would be stored as text.
-        if (!optionalDateValid(p.endDate))
-            bad << QStringLiteral("endDate");
-        bool basis = false;
-        for (const QString &b : p.basis)
-            basis = basis || (!b.isEmpty() && fChoices.position.bases.contains(b));
-        if (!basis)
-            bad << QStringLiteral("basis");
-        if (basesNeedListCode(p.basis) &&
-            (p.list12.isEmpty() || !listCodesForBases(p.basis, fChoices.position).contains(p.list12)))
-            bad << QStringLiteral("list12");
-        break;
-    }
-    case PageKind::Employee: {
-        const auto &e = page.empl;
-        const QString d = digitsOf(e.num);
-        if (d.size() != 11 || !IsValidSnils(d))
-            bad << QStringLiteral("num");
-        if (!filled(e.fam))
-            bad << QStringLiteral("fam");
-        if (!filled(e.nam))
-            bad << QStringLiteral("nam");
-        if (!e.noOt && !filled(e.ot))
-            bad << QStringLiteral("ot");
-        if (!optionalDateValid(e.pensionDate))
-            bad << QStringLiteral("pensionDate");
-        break;
-    }
+    case PageKind::Subdiv: subdivProblems(p, page.subdiv); break;
+    case PageKind::Position: positionProblems(p, page); break;
+    case PageKind::Employee: employeeProblems(p, page.empl); break;
     case PageKind::PosIntro:
     case PageKind::NameListQuestion:
     case PageKind::Print:
     case PageKind::Save:
     case PageKind::Ready: break;
     }
-    return bad;
+    return p;
+}
+
+QSet<QString> TOrgMasterModel::invalidFields(const TMPage &page) const
+{
+    const Problems p = fieldProblems(page);
+    return QSet<QString>(p.keyBegin(), p.keyEnd());
+}
+
+bool TOrgMasterModel::losesInput(const TMPage &page) const
+{
+    if (pageValid(page))
+        return false;
+    if (page.kind == PageKind::Position) {
+        const auto &f = page.pos;
+        bool typed = false;
+        for (const QString &t : {f.proff, f.okpdtr, f.discr, f.total, f.fact, f.docs, f.list12, f.utClass})
+            typed = typed || filled(t);
+        for (const QString &b : f.basis)
+            typed = typed || filled(b);
+        for (const QString &d : {f.begDate, f.endDate, f.specDate})
+            typed = typed || !DateText::isEmpty(d);
+        return typed;
+    }
+    if (page.kind == PageKind::Employee) {
+        const auto &e = page.empl;
+        return filled(digitsOf(e.num)) || filled(e.fam) || filled(e.nam) || filled(e.ot) ||
+               !DateText::isEmpty(e.pensionDate);
+    }
+    return false;
 }
 
 bool TOrgMasterModel::pageValid(const TMPage &page) const
@@ -323,10 +421,21 @@ bool TOrgMasterModel::select(TMPage *page)
     return switchPage(from, false);
 }
 
+bool TOrgMasterModel::mayLeave(const TMPage &page, bool forward)
+{
+    // Forward moves need a valid page; going back or through the tree from a page that cannot be
+    // stored would drop what was typed on it without a word.
+    if (forward || !losesInput(page))
+        return true;
+    return fUi.confirmYesNo(QStringLiteral("Данные этой страницы не полны и не будут сохранены. Продолжить?"));
+}
+
 bool TOrgMasterModel::switchPage(TMPage *from, bool forward)
 {
     const int target = currPageIndex;
     currPageIndex = indexOf(from);
+    if (!mayLeave(*from, forward))
+        return false;
     const QString err = onHide(*from, forward);
     if (!err.isEmpty()) {
         fUi.error(err);
@@ -377,8 +486,8 @@ bool TOrgMasterModel::askAnotherSubdivision(TMPage *from, TMPage *subdiv)
     const auto it = std::find(r.begin(), r.end(), subdiv);
     if (it != r.end() && it + 1 != r.end() && (*(it + 1))->kind == PageKind::Subdiv)
         return false; // the next subdivision exists already: go on to it
-    if (fUi.confirmOkCancel(QStringLiteral("Теперь Вы можете вводить данные о следующем подразделении.\n\rДобавить "
-                                           "в перечень еще одно подразделение?"))) {
+    if (fUi.confirmYesNo(QStringLiteral("Теперь Вы можете вводить данные о следующем подразделении.\n\rДобавить "
+                                        "в перечень еще одно подразделение?"))) {
         ++currSubdivIndex;
         TMPage *p = newSubdivPage(currSubdivIndex);
         p->enabled = true;
@@ -475,6 +584,45 @@ bool TOrgMasterModel::delEmpl()
     return true;
 }
 
+bool TOrgMasterModel::delSubdivEnabled() const
+{
+    if (current()->kind != PageKind::Subdiv)
+        return false;
+    return std::count_if(pageList.begin(), pageList.end(), [](const TMPage *p) { return p->kind == PageKind::Subdiv; }) >
+           1;
+}
+
+bool TOrgMasterModel::delSubdiv()
+{
+    if (!delSubdivEnabled())
+        return false;
+    TMPage *page = current();
+    const TSubdivision &s = page->subdivRec;
+    if (page->subdivCreated && s.subdiv_id != -1) {
+        if (!fUi.confirmOkCancel(QStringLiteral("Вы действительно хотите удалить подразделение ") + s.getName() +
+                                 QStringLiteral(" вместе с его профессиями и работниками?")))
+            return false;
+        try {
+            WizardStore::deleteSubdivision(s);
+        } catch (const SomratError &e) {
+            fUi.error(e.message());
+            return false;
+        }
+    }
+    std::vector<TMPage *> gone = children(page);
+    gone.push_back(page);
+    for (TMPage *p : gone) {
+        pageList.erase(pageList.begin() + indexOf(p));
+        fPages.erase(std::remove_if(fPages.begin(), fPages.end(), [p](const auto &o) { return o.get() == p; }),
+                     fPages.end());
+    }
+    // The subdivision was the one added by mistake after the last: the list goes on to printing.
+    currPageIndex = prevPageIndex = indexOf(pageOf(PageKind::Print));
+    current()->enabled = true;
+    onShow(*current());
+    return true;
+}
+
 void TOrgMasterModel::removePage(TMPage *page)
 {
     const int i = indexOf(page);
@@ -536,6 +684,7 @@ QString TOrgMasterModel::hideList(TMPage &page)
     org.listType = l.firstTime ? QStringLiteral("ИСХОДНЫЙ") : QStringLiteral("КОРРЕКТИРУЮЩИЙ");
     org.year = QString::number(l.years.value(l.yearIndex));
     org.period = PeriodCodeByIndex(l.periodIndex);
+    org.isProgrTotal = l.progressive;
     WizardStore::writeList(org, [&] { saveListData(org); });
     return {};
 }
@@ -565,8 +714,9 @@ QString TOrgMasterModel::hideOrg(TMPage &page, bool forward)
 
 QString TOrgMasterModel::hideOrgAct(TMPage &page)
 {
+    // An emptied list is stored too: the types taken out must not stay in the database.
     org.actTypes = page.act.getlstSelected();
-    if (!org.actTypes.isEmpty() && org.list_id != -1)
+    if (org.list_id != -1)
         WizardStore::writeList(org, [&] { saveOrgActivity(org); });
     return {};
 }
@@ -604,7 +754,7 @@ QString TOrgMasterModel::hideSubdivAct(TMPage &page)
 {
     TSubdivision &s = page.parent->subdivRec;
     s.actTypes = page.act.getlstSelected();
-    if (!s.actTypes.isEmpty() && s.subdiv_id != -1)
+    if (s.subdiv_id != -1)
         WizardStore::writeSubdivision(s, [&] { saveSubdivActivity(s); });
     return {};
 }
@@ -615,7 +765,12 @@ QString TOrgMasterModel::hidePosition(TMPage &page)
     if (filled(f.proff))
         page.text = f.proff;
     page.posCreated = true;
-    TListPosition &p = page.posRec;
+    TSubdivision &s = page.parent->subdivRec;
+    // The record keeps what was last stored: the period editor offers the professions of stored
+    // positions only, as they stand in the database.
+    if (!pageValid(page) || s.subdiv_id == -1)
+        return {};
+    TListPosition p = page.posRec;
     p.proff = f.proff;
     p.okpdtr = f.okpdtr;
     p.discr = f.discr;
@@ -627,10 +782,11 @@ QString TOrgMasterModel::hidePosition(TMPage &page)
     p.basis = f.basis;
     p.list12 = f.list12;
     p.dopTariff = f.dopTariff ? fChoices.position.tariffMark : QString();
+    p.utClass = f.dopTariff ? f.utClass : QString();
+    p.specDate = f.dopTariff ? DateText::normalize(f.specDate) : QString();
     p.docs = f.docs;
-    TSubdivision &s = page.parent->subdivRec;
-    if (pageValid(page) && s.subdiv_id != -1)
-        WizardStore::writeSubdivision(s, [&] { savePosition(s, p); });
+    WizardStore::writeSubdivision(s, [&] { savePosition(s, p); });
+    page.posRec = p;
     return {};
 }
 
@@ -697,7 +853,27 @@ bool TOrgMasterModel::positionTariffEnabled(const TMPage &page) const
 
 void TOrgMasterModel::updatePositionTariff(TMPage &page)
 {
-    page.pos.dopTariff = DopTariffLgots().NeedsAT(page.pos.basis, reportingPeriod(), page.pos.list12);
+    setPositionTariff(page, DopTariffLgots().NeedsAT(page.pos.basis, reportingPeriod(), page.pos.list12));
+}
+
+void TOrgMasterModel::setPositionTariff(TMPage &page, bool on)
+{
+    page.pos.dopTariff = on;
+    // Without the tariff a class would be an error of the check ("должен быть указан Доп. тариф").
+    if (!on) {
+        page.pos.utClass.clear();
+        page.pos.specDate.clear();
+    }
+}
+
+QStringList TOrgMasterModel::positionClasses(const TMPage &page) const
+{
+    const TDopTariffLgotGroup &rules = DopTariffLgots();
+    QStringList classes;
+    if (rules.NeedsAT(page.pos.basis, reportingPeriod(), page.pos.list12) &&
+        !rules.Exclusion(page.pos.basis, page.pos.list12))
+        classes = rules.GetUtClasses(page.pos.basis, reportingPeriod(), page.pos.list12);
+    return classes.isEmpty() ? fChoices.position.utClasses : classes;
 }
 
 void TOrgMasterModel::setNoPatronymic(TMPage &page, bool on)
@@ -733,7 +909,7 @@ QString TOrgMasterModel::preparePeriodEditor(TPeriodEditor &editor)
     editor.empl = page.emplRec;
     editor.positions.clear();
     for (const TMPage *p : page.parent->pPosArray)
-        if (p->posCreated && filled(p->posRec.proff))
+        if (p->posRec.position_id != -1 && filled(p->posRec.proff))
             editor.positions.push_back(p->posRec);
     editor.reportingPeriod = reportingPeriod();
     editor.subdiv = &page.parent->subdivRec;
@@ -751,16 +927,43 @@ void TOrgMasterModel::refreshPeriods(TMPage &page)
 
 // ---- the file and the end ------------------------------------------------------------------------
 
+bool TOrgMasterModel::checkBeforeSaving()
+{
+    checks::ListCheckResult r;
+    try {
+        SilentProgress progress;
+        r = checks::XMLTest(org.list_id, progress, true);
+    } catch (const SomratError &e) {
+        fUi.error(QStringLiteral("Проверить Перечень не удалось.\n") + e.message());
+        return false;
+    }
+    if (!r.cardOk()) {
+        fUi.error(r.card.message);
+        return false;
+    }
+    const ExportVerdict verdict = ExportVerdict::of(r.lines);
+    if (verdict.messages > 0 && showProtocol)
+        showProtocol(r.lines);
+    return verdict.canSave();
+}
+
 QString TOrgMasterModel::saveToFolder(const QString &folder, bool &wantsToView)
 {
     wantsToView = false;
     if (org.list_id == -1 || folder.isEmpty())
         return {};
+    if (!IsFolderWritable(folder)) {
+        fUi.error(QStringLiteral("Нет права записи и/или чтения для выбранной папки! Выберите другую!"));
+        return {};
+    }
+    // The same guarantee as the main window's export: a list with errors is not written.
+    if (!checkBeforeSaving())
+        return {};
     QString path;
     try {
         SilentProgress progress;
         TListSaver saver(progress);
-        path = QDir(folder).filePath(saver.save(folder, org.list_id, false));
+        path = QDir(folder).filePath(saver.save(folder, org.list_id, true));
     } catch (const SomratError &e) {
         fUi.error(QStringLiteral("Не удалось сохранить Перечень в файл: ") + e.message());
         return {};
@@ -771,17 +974,21 @@ QString TOrgMasterModel::saveToFolder(const QString &folder, bool &wantsToView)
     return path;
 }
 
-void TOrgMasterModel::cancel()
+bool TOrgMasterModel::cancel()
 {
     if (org.list_id == -1)
-        return;
+        return false;
     if (!org.dir || org.dir->off_id == -1) {
         try {
             deleteList(org.list_id);
         } catch (const SomratError &e) {
             fUi.error(e.message());
-            return;
+            return true;
         }
         org.list_id = -1;
+        return false;
     }
+    fUi.information(QStringLiteral("Введенные данные сохранены в базе данных: Перечень откроется в основном окне "
+                                   "программы, где его можно дополнить, проверить и сохранить в файл."));
+    return true;
 }

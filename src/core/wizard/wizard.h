@@ -7,11 +7,13 @@
 #include "wizard/periodeditor.h"
 
 #include <QDate>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -32,6 +34,13 @@ enum class PageKind {
     Print,            // 5. printing
     Save,             // 6. the list file
     Ready             // the closing page
+};
+
+// Why a field of a page cannot be stored. missing: nothing is typed in a required field (the red
+// caption says enough); otherwise what is typed is wrong and the reason is worth showing at once.
+struct FieldProblem {
+    QString reason;
+    bool missing = false;
 };
 
 struct WizardChoices {
@@ -57,6 +66,7 @@ public:
         QList<int> years;       // Y - 1, Y, Y + 1
         int yearIndex = 2;
         int periodIndex = 0; // "1 квартал", "полугодие", "9 месяцев", "год"
+        bool progressive = false; // "Нарастающим итогом": the period counts from the year's start
     } list;
 
     // 2. Organisation; the registration number as its twelve digits (or fewer while typed).
@@ -87,7 +97,7 @@ public:
 
     // Position page.
     struct PositionFields {
-        QString proff, okpdtr, discr, total, fact, begDate, endDate, chStatus, list12, docs;
+        QString proff, okpdtr, discr, total, fact, begDate, endDate, chStatus, list12, docs, utClass, specDate;
         std::array<QString, 3> basis;
         bool dopTariff = false;
     } pos;
@@ -141,11 +151,16 @@ public:
     bool periodsEnabled() const; // "Периоды работы..." on an employee page
 
     // Whether a page may be stored, and the names of its invalid fields (for the red labels):
-    // "date"; "regNum", "name", "orgType", "dir", "bossOK", "bossOKPhone"; "acts"; "num", "name",
+    // "date"; "regNum", "name", "orgType", "dir", "dirPhone", "bossOK", "bossOKPhone"; "acts"; "num", "name",
     // "manufName", "sectName"; "proff", "total", "fact", "docs", "begDate", "endDate", "basis",
-    // "list12"; "num", "fam", "nam", "ot", "pensionDate".
+    // "list12", "utClass", "specDate"; "num", "fam", "nam", "ot", "pensionDate".
     bool pageValid(const TMPage &page) const;
     QSet<QString> invalidFields(const TMPage &page) const;
+    // The same fields with the reason each is invalid, as the page shows it beside the field.
+    QHash<QString, FieldProblem> fieldProblems(const TMPage &page) const;
+    // Something is typed on a position or employee page that leaving it now would lose: the page
+    // is not valid (so it cannot be stored) and holds more than its empty fields.
+    bool losesInput(const TMPage &page) const;
 
     // Moving. Each returns whether the current page changed; a page that refuses to be left has
     // said why through Ui.
@@ -159,6 +174,11 @@ public:
     // "Удалить эту профессию" / "Удалить этого работника": asks for a stored record.
     bool delProffesion();
     bool delEmpl();
+    // "Удалить это подразделение": a subdivision added by mistake goes with all its pages (a stored
+    // one after a question), and the wizard goes on to the print stage. Only while another
+    // subdivision stays.
+    bool delSubdiv();
+    bool delSubdivEnabled() const;
 
     // Position page fields with their rules: a basis refills the list codes and sets the tariff box;
     // a list code sets the tariff box and fills an empty classifier name.
@@ -167,6 +187,12 @@ public:
     QStringList positionListCodes(const TMPage &page) const;
     // The tariff box may be changed by hand only for an exempt list code.
     bool positionTariffEnabled(const TMPage &page) const;
+    // The working-conditions classes the position may take: those the tariff rules name for its
+    // bases in the reporting period, else the whole classifier.
+    QStringList positionClasses(const TMPage &page) const;
+    // The class and the special assessment date are asked for only with the additional tariff.
+    bool positionClassEnabled(const TMPage &page) const { return page.pos.dopTariff; }
+    void setPositionTariff(TMPage &page, bool on);
     // The change-type field is shown for a corrective list.
     bool changeTypeVisible() const { return !pageList.empty() && !pageList[0]->list.firstTime; }
     // "нет отчества" empties the patronymic.
@@ -180,18 +206,25 @@ public:
     // The caption of the period editor: number, surname, first name and patronymic.
     QString employeeCaption(const TMPage &page) const;
 
-    // "Сохранить" of the save page: writes the list file into the folder and returns its name
-    // (empty after a failure, already said). wantsToView tells whether the user asked to see it.
+    // "Сохранить" of the save page: checks the whole list as the main window's export does, then
+    // writes the list file into the folder and returns its name. With errors the protocol is shown
+    // (showProtocol) and nothing is written; warnings are shown and the file is written. Empty after
+    // a refusal or a failure (already said). wantsToView tells whether the user asked to see it.
     QString saveToFolder(const QString &folder, bool &wantsToView);
+    // Shows the lines of the check before saving, in the protocol window; unset: nothing is shown.
+    std::function<void(const QStringList &lines)> showProtocol;
 
     // "Закрыть" on the last page.
     void finish() { isOk = true; }
     // "Отмена" or closing the window: the new list goes while its organisation stage was never
-    // stored, and org.list_id becomes -1.
-    void cancel();
+    // stored, and org.list_id becomes -1. A list whose organisation was stored stays: the user is
+    // told so, and the main window opens it. Returns whether the list stays.
+    bool cancel();
 
     // The reporting period of the list being entered.
     TPeriod reportingPeriod() const;
+    // "Сведения за период с … по …" for the year, period and box chosen on page 1.
+    QString listPeriodCaption(const TMPage &page) const;
 
     // Node text of a subdivision: "4." + n + " " + name.
     static QString subdivText(int n, const QString &name);
@@ -213,6 +246,11 @@ private:
     void removePage(TMPage *page);
     void updatePositionTariff(TMPage &page);
     bool askAnotherSubdivision(TMPage *from, TMPage *subdiv);
+    // Leaving an unfinished page backwards: asks whether its input may be lost.
+    bool mayLeave(const TMPage &page, bool forward);
+    void positionProblems(QHash<QString, FieldProblem> &problems, const TMPage &page) const;
+    // The whole-list check before the file is written; false when it found errors or failed.
+    bool checkBeforeSaving();
 
     QString hideList(TMPage &page);
     QString hideOrg(TMPage &page, bool forward);
