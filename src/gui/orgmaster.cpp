@@ -114,11 +114,23 @@ void setMemo(QPlainTextEdit *e, const QString &text)
         e->setPlainText(text);
 }
 
-// A caption and its field in a grid row; returns the caption.
-QLabel *row(QGridLayout *g, int r, const QString &text, QWidget *field, int span = 1)
+// A caption beside its field: as tall as the field's line and centred on it, so that it stays level
+// with the field when a hint line opens under the field.
+QLabel *fieldCaption(const QString &text, QWidget *field)
 {
     auto *l = new QLabel(text, field->parentWidget());
     l->setBuddy(field);
+    if (!qobject_cast<QPlainTextEdit *>(field)) {
+        l->setMinimumHeight(field->sizeHint().height());
+        l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    return l;
+}
+
+// A caption and its field in a grid row; returns the caption.
+QLabel *row(QGridLayout *g, int r, const QString &text, QWidget *field, int span = 1)
+{
+    QLabel *l = fieldCaption(text, field);
     g->addWidget(l, r, 0, Qt::AlignLeft | Qt::AlignTop);
     g->addWidget(withHint(field), r, 1, 1, span);
     return l;
@@ -385,10 +397,9 @@ private:
         fPhone[i] = lineEdit(box, "fPhone");
         fPhone[i]->setMaximumWidth(180);
         lFio[i] = row(g, 0, QStringLiteral("ФИО"), fFio[i], 3);
-        g->addWidget(new QLabel(QStringLiteral("Должность"), box), 1, 0, Qt::AlignTop);
+        g->addWidget(fieldCaption(QStringLiteral("Должность"), fPost[i]), 1, 0, Qt::AlignTop);
         g->addWidget(fPost[i], 1, 1, Qt::AlignTop);
-        lPhone[i] = new QLabel(QStringLiteral("Телефон"), box);
-        lPhone[i]->setBuddy(fPhone[i]);
+        lPhone[i] = fieldCaption(QStringLiteral("Телефон"), fPhone[i]);
         g->addWidget(lPhone[i], 1, 2, Qt::AlignTop);
         g->addWidget(withHint(fPhone[i]), 1, 3, Qt::AlignTop);
         g->setColumnStretch(1, 1);
@@ -696,8 +707,7 @@ private:
     // A second caption and field on a row of the grid, in its third and fourth columns.
     QLabel *pairedRow(QGridLayout *g, int r, const QString &text, QWidget *field)
     {
-        auto *l = new QLabel(text, field->parentWidget());
-        l->setBuddy(field);
+        QLabel *l = fieldCaption(text, field);
         g->addWidget(l, r, 2, Qt::AlignLeft | Qt::AlignTop);
         g->addWidget(withHint(field), r, 3);
         return l;
@@ -721,9 +731,8 @@ private:
         bases->setContentsMargins(0, 0, 0, 0);
         gb->addWidget(withHint(basesRow), 1, 0, 1, 4);
         cbBasis[0]->setProperty("somratHint", basesRow->property("somratHint"));
-        lList12 = new QLabel(QStringLiteral("Позиция по спискам № 1,2"), gBasis);
         cbList12 = choiceBox(gBasis, "cbList12", true);
-        lList12->setBuddy(cbList12);
+        lList12 = fieldCaption(QStringLiteral("Позиция по спискам № 1,2"), cbList12);
         gb->addWidget(lList12, 2, 0, Qt::AlignTop);
         gb->addWidget(withHint(cbList12), 2, 1, 1, 3);
         chDopTariff = new QCheckBox(QStringLiteral("Дополнительный тариф"), gBasis);
@@ -732,10 +741,8 @@ private:
         cbClass = choiceBox(gBasis, "cbUtClass", false);
         fSpecDate = lineEdit(gBasis, "fSpecDate", kDateMask);
         fSpecDate->setMaximumWidth(110);
-        lClass = new QLabel(QStringLiteral("Класс условий труда"), gBasis);
-        lClass->setBuddy(cbClass);
-        lSpecDate = new QLabel(QStringLiteral("Дата спецоценки"), gBasis);
-        lSpecDate->setBuddy(fSpecDate);
+        lClass = fieldCaption(QStringLiteral("Класс условий труда"), cbClass);
+        lSpecDate = fieldCaption(QStringLiteral("Дата спецоценки"), fSpecDate);
         gb->addWidget(lClass, 4, 0, Qt::AlignTop);
         gb->addWidget(withHint(cbClass), 4, 1);
         gb->addWidget(lSpecDate, 4, 2, Qt::AlignTop);
@@ -1121,7 +1128,7 @@ TOrgMaster::TOrgMaster(Ui &ui, const WizardChoices &choices, QWidget *parent, co
     tvStages = new QTreeWidget(this);
     tvStages->setObjectName(QStringLiteral("tvStages"));
     tvStages->setHeaderHidden(true);
-    tvStages->setFixedWidth(240);
+    tvStages->setFixedWidth(270);
     tvStages->setFocusPolicy(Qt::ClickFocus);
     left->addWidget(tvStages, 1);
     middle->addLayout(left);
@@ -1136,8 +1143,10 @@ TOrgMaster::TOrgMaster(Ui &ui, const WizardChoices &choices, QWidget *parent, co
     bClose = new QPushButton(QStringLiteral("Закрыть"), this);
     bCancel = new QPushButton(QStringLiteral("Отмена"), this);
     bCancel->setToolTip(QStringLiteral("Закрыть мастер и работать с основным окном программы"));
+    // A button with the focus is pressed by Enter as well as by Space: Enter in the last field puts
+    // the focus on "Дальше", and a second Enter goes on. Enter in a field never reaches them.
     for (QPushButton *b : {bHelp, bBack, bNext, bClose, bCancel})
-        b->setAutoDefault(false);
+        b->setAutoDefault(true);
     buttons->addWidget(bHelp);
     buttons->addStretch();
     buttons->addWidget(bBack);
@@ -1302,6 +1311,7 @@ void TOrgMaster::rebuildTree()
     auto add = [&](TMPage *p, QTreeWidgetItem *parentItem) {
         auto *item = parentItem ? new QTreeWidgetItem(parentItem) : new QTreeWidgetItem(tvStages);
         item->setText(0, p->text);
+        item->setToolTip(0, p->text); // a long subdivision or profession name is cut in the tree
         fItems.insert(item, p);
         if (!p->enabled) {
             // Pages not reached yet are grey and cannot be chosen.

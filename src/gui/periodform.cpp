@@ -99,8 +99,9 @@ TPeriodForm::TPeriodForm(Ui &ui, const PositionChoices &choices, QWidget *parent
     auto field = [&](QLabel *&label, const QString &text, QWidget *w) {
         label = new QLabel(text, this);
         label->setBuddy(w);
-        g->addWidget(label, row, 0);
-        g->addWidget(w, row, 1);
+        label->setMinimumHeight(w->sizeHint().height());
+        g->addWidget(label, row, 0, Qt::AlignTop);
+        g->addWidget(withHint(w), row, 1);
         ++row;
     };
     fBegDate = new QLineEdit(this);
@@ -141,8 +142,9 @@ TPeriodForm::TPeriodForm(Ui &ui, const PositionChoices &choices, QWidget *parent
     auto field2 = [&](QLabel *&label, const QString &text, QWidget *w) {
         label = new QLabel(text, this);
         label->setBuddy(w);
-        g2->addWidget(label, row, 0);
-        g2->addWidget(w, row, 1);
+        label->setMinimumHeight(w->sizeHint().height());
+        g2->addWidget(label, row, 0, Qt::AlignTop);
+        g2->addWidget(withHint(w), row, 1);
         ++row;
     };
     fRate = new QLineEdit(this);
@@ -274,13 +276,15 @@ void TPeriodForm::showModel()
 void TPeriodForm::setControlEnabled()
 {
     const TPeriodEditor::Validity v = fEditor.isPeriodValid();
-    markLabel(lProff, v.prof);
-    markLabel(lBegDate, v.begDate);
-    markLabel(lEndDate, v.endDate);
-    markLabel(lBasis, v.basis);
-    markLabel(lPos12, v.list12);
-    markLabel(lRate, v.rate);
-    markLabel(lHours, v.hours);
+    auto why = [&v](const char *field) { return v.reasons.value(QLatin1String(field)); };
+    // The choices say what they want by their red captions; typed values get the reason under them.
+    markLabel(lProff, v.prof, why("prof"), false);
+    markLabel(lBegDate, v.begDate, why("begDate"));
+    markLabel(lEndDate, v.endDate, why("endDate"));
+    markLabel(lBasis, v.basis, why("basis"), false);
+    markLabel(lPos12, v.list12, why("list12"), false);
+    markLabel(lRate, v.rate, why("rate"));
+    markLabel(lHours, v.hours, why("hours"));
     bAddPeriod->setEnabled(v.ok());
     bDelPeriod->setEnabled(fEditor.currPeriod_id != -1);
 }

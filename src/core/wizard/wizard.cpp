@@ -282,9 +282,11 @@ void TOrgMasterModel::positionProblems(QHash<QString, FieldProblem> &p, const TM
     if (basesNeedListCode(f.basis)) {
         if (f.list12.isEmpty())
             need(p, false, "list12", QStringLiteral("С основанием 27-1 или 27-2 укажите позицию списка № 1 или 2"));
+        else if (!fChoices.position.list12.contains(f.list12))
+            wrong(p, "list12", QStringLiteral("Позиции «") + f.list12 + QStringLiteral("» нет в списках № 1 и 2"));
         else if (!listCodesForBases(f.basis, fChoices.position).contains(f.list12))
             wrong(p, "list12", QStringLiteral("Позиция «") + f.list12 +
-                                   QStringLiteral("» не относится к списку, которого требуют основания льготы"));
+                                   QStringLiteral("» из другого списка, чем требуют основания льготы"));
     }
     if (positionClassEnabled(page)) {
         // With the additional tariff the file names the class and the date of the special assessment
