@@ -38,9 +38,9 @@ QStringList kinds(const TOrgMasterModel &m)
 }
 
 // Walks pages 1 to 3 and fills the first subdivision page.
-void toFirstSubdivision(TOrgMasterModel &m, const QStringList &activities)
+void toFirstSubdivision(TOrgMasterModel &m, const QStringList &activities, int periodIndex = 3)
 {
-    fillList(m);
+    fillList(m, true, 1, periodIndex);
     QVERIFY(m.next());
     fillOrg(m);
     QVERIFY(m.next());
@@ -52,9 +52,9 @@ void toFirstSubdivision(TOrgMasterModel &m, const QStringList &activities)
 
 // One subdivision, a position with the additional tariff and one employee whose period keeps the
 // editor's dates: a list the whole-list check passes without a message. Ends on the save page.
-void walkToSavePage(TOrgMasterModel &m, ScriptedUi &ui)
+void walkToSavePage(TOrgMasterModel &m, ScriptedUi &ui, int periodIndex)
 {
-    toFirstSubdivision(m, {QStringLiteral("ХИМИЯ")});
+    toFirstSubdivision(m, {QStringLiteral("ХИМИЯ")}, periodIndex);
     QVERIFY(m.next());
     QVERIFY(m.next());
     fillPosition(m, QStringLiteral("Аппаратчик"), QStringLiteral("27-1"), QStringLiteral("1010100а"));
@@ -256,21 +256,24 @@ void TestWizard::reportingPeriodOfTheList()
 
 void TestWizard::saveChecksTheListFirst_data()
 {
+    QTest::addColumn<int>("periodIndex");
     QTest::addColumn<QString>("damage"); // a statement that spoils the stored list, or nothing
     QTest::addColumn<QString>("protocol"); // what the protocol says, empty when it is not shown
-    QTest::newRow("clean") << "" << "";
-    QTest::newRow("wrong insurance number") << "update Employee set num='112-233-445 96'"
+    QTest::newRow("year list") << 3 << "" << "";
+    QTest::newRow("quarter list") << 0 << "" << "";
+    QTest::newRow("wrong insurance number") << 3 << "update Employee set num='112-233-445 96'"
                                             << "не является верным страховым номером";
 }
 
 void TestWizard::saveChecksTheListFirst()
 {
+    QFETCH(int, periodIndex);
     QFETCH(QString, damage);
     QFETCH(QString, protocol);
     TOrgMasterModel m(ui, fx->choices, kToday);
     QStringList shown;
     m.showProtocol = [&](const QStringList &lines) { shown = lines; };
-    walkToSavePage(m, ui);
+    walkToSavePage(m, ui, periodIndex);
     if (!damage.isEmpty())
         dbExec(damage);
     QTemporaryDir out;
@@ -285,6 +288,10 @@ void TestWizard::saveChecksTheListFirst()
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QString text = QStringDecoder("windows-1251").decode(f.readAll());
         QVERIFY(text.contains(QStringLiteral("ПровереноПриВыгрузке=\"true\"")));
+        Xml::Schema schema;
+        QVERIFY(schema.load(QStringLiteral(SOMRAT_DATA_DIR "/perech-vbzt.xsd")));
+        const auto errors = schema.validateFile(file);
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.value(0).text));
         QCOMPARE(ui.texts(QStringLiteral("infookcancel")).size(), 1);
     } else {
         // Errors: the protocol shows them and nothing is written.
