@@ -59,22 +59,27 @@ private:
 };
 
 // Sorted by begin, every period is compared with the earlier-starting periods through their latest
-// end only: an overlap of the same key (an error) comes before one of another key (a warning).
+// end only, once among those of its own key and once among the others. A pair found is reported on
+// its lower row (the later in the table) naming the upper one; a row of several pairs shows an
+// error (same key) before a warning.
 std::vector<Hit> findOverlaps(std::vector<Span> &spans, int first, int last)
 {
     std::vector<Hit> hits(size_t(last - first + 1));
+    auto record = [&](int a, int b, bool same) {
+        Hit &h = hits[size_t(std::max(a, b) - first)];
+        if (h.other < 0 || (same && !h.same))
+            h = {std::min(a, b), same};
+    };
     std::sort(spans.begin(), spans.end(),
               [](const Span &a, const Span &b) { return a.beg != b.beg ? a.beg < b.beg : a.row < b.row; });
     QHash<QString, const Span *> latestOfKey;
     LatestOfOtherKey latest;
     for (const Span &s : spans) {
-        Hit &h = hits[size_t(s.row - first)];
         const Span *same = latestOfKey.value(s.key);
-        if (same && s.beg <= same->end) {
-            h = {same->row, true};
-        } else if (const Span *other = latest.otherThan(s.key); other && s.beg <= other->end) {
-            h = {other->row, false};
-        }
+        if (same && s.beg <= same->end)
+            record(s.row, same->row, true);
+        if (const Span *other = latest.otherThan(s.key); other && s.beg <= other->end)
+            record(s.row, other->row, false);
         if (!same || s.end > same->end)
             latestOfKey.insert(s.key, &s);
         latest.add(s);
