@@ -144,12 +144,12 @@ void TestPeriodOverlap::pairs_data()
     QTest::newRow("touching") << QStringList{"01.01.2023", "31.01.2023"}
                               << QStringList{"01.02.2023", "31.03.2023", "Токарь"} << QString();
     // An open end lasts to the end of the reporting period.
-    QTest::newRow("second open-ended")
-        << QStringList{"01.01.2023", "31.03.2023"} << QStringList{"01.03.2023", "", "Токарь"}
-        << "Период работы 01.03.2023-31.03.2023 пересекается с периодом в строке 1";
-    QTest::newRow("first open-ended")
-        << QStringList{"01.01.2023", ""} << QStringList{"01.03.2023", "15.03.2023", "Токарь"}
-        << "Период работы 01.03.2023-15.03.2023 пересекается с периодом в строке 1";
+    QTest::newRow("second open-ended") << QStringList{"01.01.2023", "31.03.2023"}
+                                       << QStringList{"01.03.2023", "", "Токарь"}
+                                       << "Период работы 01.03.2023-31.03.2023 пересекается с периодом в строке 1";
+    QTest::newRow("first open-ended") << QStringList{"01.01.2023", ""}
+                                      << QStringList{"01.03.2023", "15.03.2023", "Токарь"}
+                                      << "Период работы 01.03.2023-15.03.2023 пересекается с периодом в строке 1";
     QTest::newRow("one inside the other")
         << QStringList{"01.01.2023", "31.03.2023"} << QStringList{"01.02.2023", "28.02.2023", "Токарь"}
         << "Период работы 01.02.2023-28.02.2023 пересекается с периодом в строке 1";
@@ -163,8 +163,7 @@ void TestPeriodOverlap::pairs()
     TTheList org = fixtureList();
     TEmployee &e = org.subdiv[0].empl[0];
     const TWorkPeriod proto = e.workPeriod[0];
-    e.workPeriod = {periodAs(proto, first[0], first[1], proto.post),
-                    periodAs(proto, second[0], second[1], second[2])};
+    e.workPeriod = {periodAs(proto, first[0], first[1], proto.post), periodAs(proto, second[0], second[1], second[2])};
     const StoredList stored(org);
     SilentProgress progress;
     const QStringList want = expected.isEmpty() ? QStringList() : QStringList{N2 + expected};
@@ -213,8 +212,9 @@ void TestPeriodOverlap::entriesFollowTheEdits()
         // Its begin typed, its end still open: another job as long as it has no profession.
         editor.setCell(GridKind::NameList, 2, NlCol::BegDate, QStringLiteral("01.02.2023"));
         const QString open = N2 + "Период работы 01.02.2023-31.03.2023 пересекается с периодом в строке 1";
-        QCOMPARE(ed.overlaps(), QStringList{N2 + "[Предупреждение] Период работы 01.02.2023-31.03.2023 пересекается "
-                                                 "с периодом в строке 1" +
+        QCOMPARE(ed.overlaps(), QStringList{N2 +
+                                            "[Предупреждение] Период работы 01.02.2023-31.03.2023 пересекается "
+                                            "с периодом в строке 1" +
                                             kOtherJob});
         // The profession, the basis and the list code of the first period make it the same job.
         editor.setCell(GridKind::NameList, 2, NlCol::PostStaff, QStringLiteral("Токарь"));
@@ -225,8 +225,9 @@ void TestPeriodOverlap::entriesFollowTheEdits()
         QVERIFY(ed.engine.errorList().errorCount() > 0);
         editor.setCell(GridKind::NameList, 2, NlCol::Basis1, QStringLiteral("27-2"));
         QCOMPARE(ed.overlaps(),
-                 QStringList{N2 + "[Предупреждение] Период работы 01.02.2023-31.03.2023 пересекается с периодом в "
-                                  "строке 1" +
+                 QStringList{N2 +
+                             "[Предупреждение] Период работы 01.02.2023-31.03.2023 пересекается с периодом в "
+                             "строке 1" +
                              kOtherJob});
         editor.setCell(GridKind::NameList, 2, NlCol::Basis1, QStringLiteral("27-1"));
         QCOMPARE(ed.overlaps(), QStringList{open});

@@ -62,8 +62,7 @@ void SnilsNameIndex::add(const QString &number, const QString &fam, const QStrin
     const QString line = QStringLiteral("- [Предупреждение] Страховой номер \"") % CanonicalSnils(number) %
                          QStringLiteral("\" указан в ") % fCaptions[found->subdiv] %
                          QStringLiteral(" для работника \"") % shownName(found->name) % QStringLiteral("\", а в ") %
-                         fCaptions[subdiv] % QStringLiteral(" для работника \"") % shownName(name) %
-                         QLatin1Char('"');
+                         fCaptions[subdiv] % QStringLiteral(" для работника \"") % shownName(name) % QLatin1Char('"');
     if (!fSeen.contains(line)) {
         fSeen.insert(line);
         fLines << line;

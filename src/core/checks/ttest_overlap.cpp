@@ -151,8 +151,8 @@ void TTest::testPeriodOverlaps(int row)
             QStringLiteral(" пересекается с периодом в строке ") % QString::number(h.other) %
             (h.same ? QString() : QStringLiteral(" (другие профессия, код по спискам или основания льготы)"));
         const QString prefix = ErrorList::rowPrefix(Target::NameList, r);
-        const int i = fErrors.addError(prefix, message, KindTableRow, Target::NameList, r, NlCol::BegDate, id,
-                                       kOverlapKey);
+        const int i =
+            fErrors.addError(prefix, message, KindTableRow, Target::NameList, r, NlCol::BegDate, id, kOverlapKey);
         fErrors.setCaption(i, prefix + message);
     }
 }
