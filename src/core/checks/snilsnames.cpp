@@ -9,17 +9,22 @@ namespace checks {
 namespace {
 constexpr QChar kSep(0x1f);
 
-// The eleven digits as a number; -1 for a text that is no insurance number.
+// The eleven digits as a number (whatever separators stand between them); -1 for a text that is
+// no insurance number. Read in place: it is asked for every employee of the list.
 qint64 numberValue(const QString &text)
 {
-    const QString canonical = CanonicalSnils(text);
-    if (!IsSnilsForm(canonical))
-        return -1;
     qint64 v = 0;
-    for (QChar c : canonical)
-        if (c.isDigit())
-            v = v * 10 + c.digitValue();
-    return v;
+    int digits = 0;
+    for (QChar c : text) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            if (++digits > 11)
+                return -1;
+            v = v * 10 + (c.unicode() - '0');
+        } else if (!c.isSpace() && !c.isPunct()) {
+            return -1;
+        }
+    }
+    return digits == 11 ? v : -1;
 }
 
 QString nameKey(const QString &joined)
