@@ -79,7 +79,7 @@ int runReadNames(const QStringList &argsIn)
     if (!args.isEmpty()) {
         const IsReadResult r = readIsFiles(args);
         printRows(r.rows);
-        printMessages(r.messages);
+        printMessages(r.skipped + r.messages);
         ok = ok && r.ok;
     }
     return ok ? CliOk : CliDataErrors;
@@ -204,6 +204,10 @@ int runImportNames(const QStringList &argsIn)
             return CliDataErrors;
         }
         const IsReadResult r = readIsFiles(files);
+        // The files passed over are part of the protocol of the batch.
+        for (const QString &line : r.skipped)
+            cout() << line << '\n';
+        cout().flush();
         printMessages(r.messages);
         // Rows of a file read only in part would make a name list that looks whole.
         if (!r.ok) {

@@ -227,6 +227,7 @@ void TNameListLoadForm::PrepareLoad(const QString &caption)
     setWindowTitle(caption);
     DelWasPressed = false;
     AddedEmplCount = 0;
+    fSkipped.clear();
     fSession.prepare(ListId);
     const QSignalBlocker block(cbSubs);
     cbSubs->clear();
@@ -242,13 +243,20 @@ bool TNameListLoadForm::LoadFromIS(const QStringList &fileNames)
 {
     PrepareLoad(QStringLiteral("Загрузка поименного списка из индивидуальных сведений"));
     const IsReadResult r = readIsFiles(fileNames);
-    fSession.found() = r.rows;
+    fSkipped = r.skipped;
+    if (!r.skipped.isEmpty())
+        fUi.information(r.skipped.join(QStringLiteral("\n\r")));
+    // Rows of a batch read only in part would make a name list that looks whole.
+    if (r.ok)
+        fSession.found() = r.rows;
     for (const QString &m : r.messages) {
         if (m == kNoPrivilegedPersons)
             fUi.information(m);
         else
             fUi.error(m);
     }
+    if (!r.ok && !r.rows.isEmpty())
+        fUi.error(QStringLiteral("Поименный список не загружен"));
     FinishFoundList();
     return !fSession.found().isEmpty();
 }
@@ -443,6 +451,7 @@ void TNameListLoadForm::bLoadClick()
         QStringList pending;
         QElapsedTimer shown;
         shown.start();
+        w.addLines(fSkipped);
         result = loadNameLists(fSession.subdivs(), y, [&](const QString &line) {
             pending.append(line);
             if (shown.elapsed() > 150) {

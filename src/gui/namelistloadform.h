@@ -83,6 +83,8 @@ private:
     Ui &fUi;
     TNameLoadProcess &fProtocol;
     NameImportSession fSession;
+    // The protocol lines of the files of the last reading that were passed over.
+    QStringList fSkipped;
     QList<FoundRow> fToLoadRows;
     FoundRowsModel *fFoundModel, *fToLoadModel;
     bool DelWasPressed = false;

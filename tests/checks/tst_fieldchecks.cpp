@@ -33,6 +33,8 @@ private slots:
     void rowVariants();
     void snilsDigits_data();
     void snilsDigits();
+    void snilsForm_data();
+    void snilsForm();
     void uniquenessFollowsRows();
     void blankRowIsNoError();
     void cardPeriods_data();
@@ -122,7 +124,9 @@ void TestFieldChecks::rowVariants_data()
     QTest::newRow("period: outside the first quarter")
         << false << 2 << Cells{{NlCol::BegDate, "01.12.2022"}}
         << QStringList{N2 + "Период работы 01.12.2022-31.03.2023 выходит за пределы отчетного периода "
-                            "(01.01.2023-31.03.2023), указанного для Перечня"};
+                            "(01.01.2023-31.03.2023), указанного для Перечня",
+                       // and now it takes in the employee's first period
+                       N2 + "Период работы 01.12.2022-31.03.2023 пересекается с периодом в строке 1"};
     QTest::newRow("period: end before begin")
         << false << 2 << Cells{{NlCol::BegDate, "01.03.2023"}, {NlCol::EndDate, "28.02.2023"}}
         << QStringList{N2 + "28.02.2023 ранее 01.03.2023. Окончание периода работы не может быть раньше чем начало "
@@ -177,6 +181,31 @@ void TestFieldChecks::snilsDigits()
     QFETCH(QString, number);
     QFETCH(bool, valid);
     QCOMPARE(IsValidSnils(number), valid);
+}
+
+void TestFieldChecks::snilsForm_data()
+{
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<bool>("valid");
+    // The check digits of all but the last are right: only the separators differ.
+    QTest::newRow("file form") << "123-456-789 64" << true;
+    QTest::newRow("hyphen before the check digits") << "123-456-789-64" << false;
+    QTest::newRow("no separators") << "12345678964" << false;
+    QTest::newRow("blanks") << "123 456 789 64" << false;
+    QTest::newRow("wrong check digits") << "123-456-789 65" << false;
+}
+
+void TestFieldChecks::snilsForm()
+{
+    QFETCH(QString, number);
+    QFETCH(bool, valid);
+    Fixture f;
+    f.names.setCell(3, NlCol::Snils, number);
+    f.runAll();
+    const QStringList expected =
+        valid ? QStringList()
+              : QStringList{N3 + "Значение \"" + number + "\" не является верным страховым номером"};
+    QCOMPARE(captions(f.errors), expected);
 }
 
 void TestFieldChecks::uniquenessFollowsRows()

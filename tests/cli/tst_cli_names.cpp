@@ -55,6 +55,7 @@ private slots:
     void readNamesReadsExchangeFiles();
     void importNamesLoadsEfs1Of2026();
     void importNamesWithoutPrivilegedRows();
+    void importNamesBatchPassesOverDocumentsWithoutPeriods();
 
 private:
     QTemporaryDir files;
@@ -318,6 +319,53 @@ void TestCliNames::importNamesWithoutPrivilegedRows()
     QCOMPARE(r.out, QString());
     QCOMPARE(r.err, QStringLiteral("Данная пачка индивидуальных сведений не содержит ни одного льготника!\n"));
     QCOMPARE(runCli(home.path(), {QStringLiteral("dump"), id}).out, dumpBefore);
+}
+
+// A folder of a year's fund files: a monthly staff report among them is named and passed over, the
+// person written with another separator joins the stored one, and a broken file loads nothing.
+void TestCliNames::importNamesBatchPassesOverDocumentsWithoutPeriods()
+{
+    QTemporaryDir home, dir;
+    CliRun r = runCli(home.path(), {QStringLiteral("load-json"), QStringLiteral(SOMRAT_FIXTURES "/list-store.json")});
+    QCOMPARE(r.code, 0);
+    const QString id = r.out.trimmed();
+    const QStringList before = nameList(runCli(home.path(), {QStringLiteral("dump"), id}).out, "2", "");
+    QFile f(stazh);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    // The stored "Д'Артаньян Шарль" has 112-233-445 95.
+    const QString otherSeparator =
+        writeFile(QDir(dir.path()), exchangeName("ПФР", "087001000123", "СЗВ-СТАЖ"),
+                  pd2017Exchange(f.readAll().replace("112-233-445 95", "112 233 445-95"), "ЭДПФР", "СЗВ-СТАЖ"));
+    const QString szvm = writeFile(QDir(dir.path()), exchangeName("ПФР", "087001000123", "СЗВ-М"),
+                                   QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ЭДПФР "
+                                                  "xmlns=\"http://пф.рф/СЗВ-М/2017-01-01\"><СЗВ-М/></ЭДПФР>\n")
+                                       .toUtf8());
+    const QString broken = writeFile(QDir(dir.path()), QStringLiteral("обрыв.xml"), QByteArray("<ЭДПФР><СЗВ-СТАЖ>"));
+
+    const QString dumpBefore = runCli(home.path(), {QStringLiteral("dump"), id}).out;
+    r = runCli(home.path(), {QStringLiteral("import-names"), id, QStringLiteral("2"), QStringLiteral("--year"),
+                             QStringLiteral("2023"), szvm, otherSeparator, broken});
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains(QDir::toNativeSeparators(broken)) && r.err.contains(QStringLiteral("не загружен")),
+             qPrintable(r.err));
+    QCOMPARE(runCli(home.path(), {QStringLiteral("dump"), id}).out, dumpBefore);
+
+    r = runCli(home.path(), {QStringLiteral("import-names"), id, QStringLiteral("2"), QStringLiteral("--year"),
+                             QStringLiteral("2023"), szvm, otherSeparator});
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.code, 0);
+    QVERIFY2(r.out.startsWith(QStringLiteral("Файл ") + QDir::toNativeSeparators(szvm) +
+                              QStringLiteral(" пропущен: документ СЗВ-М не содержит периодов работы отчетного "
+                                             "периода\n")),
+             qPrintable(r.out));
+    QVERIFY2(r.out.contains(QStringLiteral("Работник 112-233-445 95 Д'Артаньян, период работы 01.01.2023-28.02.2023 "
+                                           "загружен")),
+             qPrintable(r.out));
+    const QStringList after = nameList(runCli(home.path(), {QStringLiteral("dump"), id}).out, "2", "");
+    // No second person: the period went to the stored one.
+    QCOMPARE(after.size(), before.size());
+    QVERIFY(after.filter(QStringLiteral("112-233-445 95 Д'Артаньян: ")).value(0).contains(
+        QStringLiteral("01.01.2023-28.02.2023 27-1")));
 }
 
 QTEST_GUILESS_MAIN(TestCliNames)

@@ -270,6 +270,16 @@ void TestNameListLoad::refusalsAndListWithoutSubdivisions()
     QCOMPARE(ui.texts(QStringLiteral("information")), QStringList{kNoPrivilegedPersons});
     QVERIFY(!w.findChild<TNameListLoadForm *>()->isVisible());
 
+    // A monthly staff report holds no work periods: it is named as passed over, not refused.
+    ui = ScriptedUi();
+    const QString szvm = writeFile(dir.path(), exchangeName("ПФР", "087001000123", "СЗВ-М"),
+                                   QByteArray("<?xml version=\"1.0\"?>\n<ЭДПФР xmlns=\"http://пф.рф/СЗВ-М/"
+                                              "2017-01-01\"><СЗВ-М/></ЭДПФР>\n"));
+    QVERIFY(!openNameListImport(&w, {szvm}));
+    QCOMPARE(ui.texts(QStringLiteral("error")), QStringList());
+    QCOMPARE(ui.texts(QStringLiteral("information")),
+             (QStringList{skippedFileLine(szvm, QStringLiteral("СЗВ-М")), kNoPrivilegedPersons}));
+
     // A list without subdivisions: the question, and no file is asked for.
     ui = ScriptedUi();
     ui.confirmations = {false};

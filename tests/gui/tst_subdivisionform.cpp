@@ -93,6 +93,7 @@ private slots:
     void savedSubdivisionStaysChosen();
     void escapeKeepsTheWindowAndClosingReportsTheSave();
     void keyboardAsAUserTypes();
+    void overlapShownAsTheUserTypes();
 };
 
 void TestSubdivisionForm::editsThroughTheDelegates()
@@ -446,6 +447,57 @@ void TestSubdivisionForm::keyboardAsAUserTypes()
     QCOMPARE(form.openModal(), int(QDialog::Rejected));
     QVERIFY(hidden);
     QCOMPARE(ui.texts(QStringLiteral("yesnocancel")), QStringList());
+}
+
+// The second work period typed over the first one: the error list of the window shows the overlap
+// as soon as the date is committed, and takes it away when the date is put right.
+void TestSubdivisionForm::overlapShownAsTheUserTypes()
+{
+    TestHome home;
+    TListDBModule db;
+    TTheList org = storedList();
+    SilentProgress progress;
+    saveListToDB(org, QStringLiteral("Сохранение"), progress);
+
+    ScriptedUi ui;
+    TSubdivisionForm form(ui, nullptr);
+    TSubdivisionEditor &ed = form.editor();
+    ed.prepare(org, org.subdiv[0].subdiv_id);
+    ed.checkBeforeSave = true;
+    ed.open();
+    form.show();
+    QTest::qWait(100);
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.pcMain->setCurrentIndex(1);
+    QTableView *nl = form.tNameList;
+    QAbstractItemModel *errors = form.lErrors->model();
+    auto overlaps = [errors] {
+        QStringList r;
+        for (int i = 0; i < errors->rowCount(); ++i)
+            if (const QString c = errors->index(i, 0).data().toString(); c.contains(QStringLiteral("пересекается")))
+                r << c;
+        return r;
+    };
+    QCOMPARE(overlaps(), QStringList());
+
+    auto typeDate = [&](const QString &digits) {
+        nl->setFocus();
+        nl->setCurrentIndex(nl->model()->index(1, NlCol::BegDate));
+        QTest::keyClick(nl, Qt::Key_F2);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        typeKeys(digits);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    };
+    typeDate(QStringLiteral("01062024"));
+    QTRY_COMPARE(ed.nameList().cell(2, NlCol::BegDate), QStringLiteral("01.06.2024"));
+    QCOMPARE(overlaps(), QStringList{QStringLiteral("Поименный список, строка 2: Период работы 01.06.2024-31.12.2024 "
+                                                    "пересекается с периодом в строке 1")});
+    typeDate(QStringLiteral("01072024"));
+    QTRY_COMPARE(ed.nameList().cell(2, NlCol::BegDate), QStringLiteral("01.07.2024"));
+    QCOMPARE(overlaps(), QStringList());
+    ui.answers = {Ui::Answer::No};
+    form.close();
 }
 
 QTEST_MAIN(TestSubdivisionForm)

@@ -193,6 +193,7 @@ class TestListRoundTrip : public QObject {
 private slots:
     void roundTrip_data();
     void roundTrip();
+    void numberTakesTheFileForm();
 };
 
 void TestListRoundTrip::roundTrip_data()
@@ -249,6 +250,27 @@ void TestListRoundTrip::roundTrip()
     // The trip changes at most what afterTrip lists: for the stored fixture it does change something.
     if (source.endsWith(QLatin1String(".json")))
         QVERIFY(withoutKeys(original) != QJsonValue(imported));
+}
+
+// A list file of another program that writes the insurance number with other separators: the
+// number is stored in the file form, so that the name-list import finds the person by it.
+void TestListRoundTrip::numberTakesTheFileForm()
+{
+    QFile f(fixture("list-store.json"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    TTheList org = ListJson::fromText(f.readAll());
+    TEmployee &e = org.subdiv[0].empl[0];
+    const QString canonical = e.num;
+    QCOMPARE(canonical.size(), 14);
+    e.num = QString(canonical).replace(11, 1, QLatin1Char('-'));
+    org.subdiv[0].empl[1].num = QStringLiteral("12345");
+    QStringList numbers;
+    const auto errors = TListLoader::readLists(listToXml(org, true), QStringLiteral("перечень.xml"), [&](TTheList &l) {
+        for (const TEmployee &x : l.subdiv[0].empl)
+            numbers << x.num;
+    });
+    QVERIFY(errors.isEmpty());
+    QCOMPARE(numbers.mid(0, 2), (QStringList{canonical, QStringLiteral("12345")}));
 }
 
 QTEST_GUILESS_MAIN(TestListRoundTrip)

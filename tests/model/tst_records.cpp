@@ -1,6 +1,7 @@
 #include "app/error.h"
 #include "model/periods.h"
 #include "model/records.h"
+#include "model/snils.h"
 
 #include <QtTest>
 
@@ -20,6 +21,8 @@ private slots:
     void selectedUT();
     void snils_data();
     void snils();
+    void canonicalSnils_data();
+    void canonicalSnils();
     void periodParsing();
     void recordHelpers();
     void dbDataRows();
@@ -252,6 +255,31 @@ void TestRecords::snils()
     QFETCH(QString, num);
     QFETCH(bool, valid);
     QCOMPARE(IsValidSnils(num), valid);
+}
+
+void TestRecords::canonicalSnils_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("form"); // the stored text has the file's form
+    QTest::newRow("file form") << "112-233-445 95" << "112-233-445 95" << true;
+    QTest::newRow("hyphen before the check digits") << "112-233-445-95" << "112-233-445 95" << true;
+    QTest::newRow("digits only") << "11223344595" << "112-233-445 95" << true;
+    QTest::newRow("blanks") << "112 233 445 95" << "112-233-445 95" << true;
+    QTest::newRow("blanks around, dash, point") << " 112–233.445 95 " << "112-233-445 95" << true;
+    QTest::newRow("ten digits stay") << "112-233-445 9" << "112-233-445 9" << false;
+    QTest::newRow("twelve digits stay") << "112-233-445 950" << "112-233-445 950" << false;
+    QTest::newRow("a letter stays") << "112-233-44А 95" << "112-233-44А 95" << false;
+    QTest::newRow("empty stays") << "" << "" << false;
+}
+
+void TestRecords::canonicalSnils()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, stored);
+    QFETCH(bool, form);
+    QCOMPARE(CanonicalSnils(text), stored);
+    QCOMPARE(IsSnilsForm(CanonicalSnils(text)), form);
 }
 
 void TestRecords::periodParsing()

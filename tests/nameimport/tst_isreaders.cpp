@@ -1,8 +1,10 @@
 #include "nameimport/isfile.h"
+#include "nameimport/textfile.h"
 
 #include "isfixtures.h"
 
 #include <QTemporaryDir>
+#include <cstring>
 #include <QtTest>
 
 using namespace IsFixtures;
@@ -49,6 +51,9 @@ private slots:
     void kindFromNamespaceBeforeName();
     void unknownNamespaceFamilyNamed();
     void efs1MissingDatesStayEmpty();
+    void numbersStoredInFileForm_data();
+    void numbersStoredInFileForm();
+    void batchPassesOverDocumentsWithoutPeriods();
 
 private:
     QTemporaryDir dir;
@@ -573,6 +578,110 @@ void TestIsReaders::efs1MissingDatesStayEmpty()
     QCOMPARE(readIsFile(writeFile(sub, exchangeName("СФР", "0870010001", "ЕФС-1"), efs), rows), QStringList());
     QCOMPARE(brief(rows), "27-1||||||||||В3.1|\n27-2|01.03.2023||||||||||");
     QCOMPARE(rows[0][FoundCol::BirthDate], QString());
+}
+
+void TestIsReaders::numbersStoredInFileForm_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("written"); // the fixture's first number as this file writes it
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("2017") << "is-szv-stazh.xml" << pd2017Name(QStringLiteral("СЗВ-СТАЖ"))
+                          << QByteArray("112-233-445-95") << "112-233-445 95";
+    QTest::newRow("ЕФС-1") << "is-efs1.xml" << efs1Name() << QByteArray("40000000004") << "400-000-000 04";
+    QTest::newRow("legacy xml") << "is-legacy-szv61.xml" << "pd.xml" << QByteArray("123 456 789 01") << kSnils;
+    QTest::newRow("legacy text") << "is-legacy-in41.txt" << "pd.txt" << QByteArray("123-456-789-01") << kSnils;
+    QTest::newRow("name-list text file") << "names-text.txt" << "names.txt" << QByteArray("123.456.789 01") << kSnils;
+    // A number of ten digits is no number: it stays as written, for the check to show.
+    QTest::newRow("ten digits stay") << "is-legacy-in41.txt" << "pd.txt" << QByteArray("123-456-789-0") << "123-456-789-0";
+}
+
+// Whatever separators a file writes between the digits, the number is stored in the file form of
+// the list, so that the person is found again by it.
+void TestIsReaders::numbersStoredInFileForm()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, written);
+    QFETCH(QString, stored);
+    QFile f(QStringLiteral(SOMRAT_FIXTURES "/") + fixture);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QByteArray bytes = f.readAll();
+    for (const char *original : {"112-233-445 95", "400-000-000 04", "123-456-789 01"}) {
+        const qsizetype at = bytes.indexOf(original);
+        if (at >= 0) {
+            bytes.replace(at, qsizetype(std::strlen(original)), written);
+            break;
+        }
+    }
+    QDir sub(dir.path());
+    sub.mkpath(QStringLiteral("form"));
+    sub.cd(QStringLiteral("form"));
+    const QString path = writeFile(sub, fileName, bytes);
+    QList<FoundRow> rows;
+    if (fixture == QLatin1String("names-text.txt")) {
+        const TextFileRead t = readNameListText(path);
+        QCOMPARE(t.error, QString());
+        for (const TextFileRow &r : t.rows)
+            rows << r.found;
+    } else {
+        QCOMPARE(readIsFile(path, rows), QStringList());
+    }
+    QVERIFY(!rows.isEmpty());
+    QCOMPARE(rows[0][FoundCol::InsNum], stored);
+}
+
+// A year's folder of the fund's files: the documents without work periods are named and passed
+// over, the others read; a file that cannot be read still refuses the batch.
+void TestIsReaders::batchPassesOverDocumentsWithoutPeriods()
+{
+    QDir sub(dir.path());
+    sub.mkpath(QStringLiteral("batch"));
+    sub.cd(QStringLiteral("batch"));
+    const QString stazh = writeFile(sub, exchangeName("ПФР", "087001000123", "СЗВ-СТАЖ"),
+                                    pd2017Exchange(pd2017(richStazhBody()), "ЭДПФР", "СЗВ-СТАЖ"));
+    auto document = [](const char *root, const char *uri, const char *body) {
+        return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<%1 xmlns=\"%2\">%3</%1>\n")
+            .arg(QString::fromUtf8(root), QString::fromUtf8(uri), QString::fromUtf8(body))
+            .toUtf8();
+    };
+    const QString szvm = writeFile(sub, exchangeName("ПФР", "087001000123", "СЗВ-М"),
+                                   document("ЭДПФР", "http://пф.рф/СЗВ-М/2017-01-01",
+                                            "<СЗВ-М><ОтчетныйПериод><Месяц>3</Месяц></ОтчетныйПериод></СЗВ-М>"));
+    // The document decides, not the name: this one is named as a СЗВ-СТАЖ.
+    const QString odv = writeFile(sub, pd2017Name(QStringLiteral("СЗВ-СТАЖ")),
+                                  document("ЭДСФР", "http://пф.рф/ВС/ОДВ-1/2023-01-01", "<ОДВ-1><Тип>0</Тип></ОДВ-1>"));
+    const QString szvk = writeFile(sub, QStringLiteral("стаж до 2002.xml"),
+                                   document("ЭДПФР", "http://пф.рф/ВС/СЗВ-К/2018-03-15", "<СЗВ-К/>"));
+
+    IsReadResult r = readIsFiles({szvm, stazh, odv, szvk});
+    QVERIFY(r.ok);
+    QCOMPARE(r.messages, QStringList());
+    QCOMPARE(r.rows.size(), 2);
+    QCOMPARE(r.skipped, (QStringList{skippedFileLine(szvm, "СЗВ-М"), skippedFileLine(odv, "ОДВ-1"),
+                                     skippedFileLine(szvk, "СЗВ-К")}));
+    QVERIFY(r.skipped[0].startsWith(QStringLiteral("Файл ") + QDir::toNativeSeparators(szvm) +
+                                    QStringLiteral(" пропущен: документ СЗВ-М")));
+
+    // Only files without periods: nothing found, and the user is told so.
+    r = readIsFiles({szvm});
+    QVERIFY(r.ok);
+    QCOMPARE(r.messages, QStringList{kNoPrivilegedPersons});
+    QCOMPARE(r.skipped.size(), 1);
+
+    // A broken file, an unknown fund document and a file that is no fund document at all refuse the
+    // batch, each named.
+    const QString broken = writeFile(sub, exchangeName("ПФР", "087001000123", "СЗВ-СТАЖ").replace("_0000", "_9999"),
+                                     QByteArray("<?xml version=\"1.0\"?>\n<ЭДПФР xmlns=\"http://пф.рф/ВС/СЗВ-СТАЖ/"
+                                                "2020-08-10\"><СЗВ-СТАЖ>"));
+    const QString unknown = writeFile(sub, QStringLiteral("заявление.xml"),
+                                      document("ЭДПФР", "http://пф.рф/ЗАЯВЛЕНИЕ/2019-01-01", "<Заявление/>"));
+    const QString foreign = writeFile(sub, QStringLiteral("чужой.xml"), document("Накладная", "urn:x", "<Строка/>"));
+    for (const QString &bad : {broken, unknown, foreign}) {
+        r = readIsFiles({stazh, bad, szvm});
+        QVERIFY(!r.ok);
+        QVERIFY2(!r.messages.filter(QDir::toNativeSeparators(bad)).isEmpty(), qPrintable(r.messages.join('\n')));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestIsReaders)

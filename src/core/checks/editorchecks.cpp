@@ -118,6 +118,11 @@ void TTestChecks::rowsMoved(GridKind table)
     for (int i = 0; i < fErrors.size(); ++i)
         if (fErrors.at(i).target == t)
             fErrors.locate(i, [&](int rowId) { return rows.value(rowId, -1); });
+    // An overlap entry names the other row by its number, and the period it named may be gone.
+    if (table == GridKind::NameList && !fEditor->lightMode) {
+        sync();
+        fTest.testAllPeriodOverlaps();
+    }
 }
 
 void TTestChecks::goTo(int index)

@@ -4,6 +4,7 @@
 #include "checks/checkdates.h"
 #include "editor/columns.h"
 #include "model/periods.h"
+#include "model/snils.h"
 #include "xml/schemaenums.h"
 
 #include <QRegularExpression>
@@ -396,7 +397,9 @@ void TTest::testSNILS(int row, int column)
         return;
     }
     const QString &text = g.cell(row, column);
-    if (IsValidSnils(text))
+    // The check digits are read at fixed places; the separators between them must be the file's
+    // own ("ddd-ddd-ddd dd"), or a number that passes here would be written in another form.
+    if (IsSnilsForm(text) && IsValidSnils(text))
         fErrors.removeError(msg, Target::NameList, id);
     else
         fErrors.setRowError(false, msg, column, row, Target::NameList, id,
@@ -538,6 +541,8 @@ void TTest::doSetOfNameListTest(int row, int column)
     CheckTable &g = *fNames;
     if (!hasDataInRow(Target::NameList, row)) {
         fErrors.removeErrorsForAllString(Target::NameList, g.rowIdOf(row));
+        // A period emptied may have been the one another period overlapped.
+        periodOverlapsAfter(row);
         return;
     }
     testDates(Target::NameList, row, NlCol::BegDate, !fCtx.checkBeforeSave);
@@ -564,6 +569,7 @@ void TTest::doSetOfNameListTest(int row, int column)
     tNameListNoFieldTest(row);
     TestTerrCond(row);
     testClassChosen(row);
+    periodOverlapsAfter(row);
 }
 
 const QString TTest::kScheduleMessage =

@@ -12,6 +12,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // The validation engine of the subdivision editor. It reads the editor's two tables through
@@ -124,6 +125,16 @@ public:
     static const QString kScheduleMessage;
     static const QString kClassWarningKey;
 
+    // Work periods of one employee that share a day (bounds inclusive; an open end counts as the
+    // end of the reporting period): an error naming the other row when profession, list code and
+    // bases are the same, a warning otherwise. Every period of the employee of row is compared
+    // (sorted by begin, so linear in his periods), so that a period that no longer overlaps loses
+    // its entry whichever row changed. Kept under kOverlapKey.
+    void testPeriodOverlaps(int row);
+    // The same for every employee: after rows were inserted, deleted or moved.
+    void testAllPeriodOverlaps();
+    static const QString kOverlapKey;
+
     // --- positions and privilege bases
     std::array<QString, 3> basesOf(Target t, int row) const;
     bool isHeatingRow(int row) const;
@@ -185,6 +196,13 @@ private:
         QHash<QString, QList<int>> workers; // name-list rows by their position key
     };
     void buildFactIndex();
+    // The rows of the employee of row: his first row and the last of his period rows.
+    std::pair<int, int> employeeBlock(int row) const;
+    // The days of the work period of a row; nothing when its dates cannot be compared.
+    std::optional<std::pair<QDate, QDate>> overlapDates(int row) const;
+    // The overlap check after a work period's checks (checking on only); in the full check once
+    // per employee, at his last row.
+    void periodOverlapsAfter(int row);
     void writeFact(int row, const QString &count);
     int postChoices(const QString &profession) const;
 

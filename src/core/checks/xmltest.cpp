@@ -3,6 +3,7 @@
 #include "app/error.h"
 #include "app/session.h"
 #include "checks/editorchecks.h"
+#include "checks/snilsnames.h"
 #include "db/cardstore.h"
 #include "db/checkqueries.h"
 #include "db/liststore.h"
@@ -25,6 +26,17 @@ public:
         errors << text;
     }
 };
+
+// The employees of a subdivision (their first rows) for the comparison of numbers and names
+// across subdivisions.
+void addEmployees(SnilsNameIndex &numbers, const Queries::CheckSubdivRow &s, const TGrid &names)
+{
+    numbers.beginSubdivision(s.num, s.name, s.sectionName);
+    for (int r = 1; r < names.trailingRow(); ++r)
+        if (const TDBData *d = names.data(r); d && d->rowType == 1)
+            numbers.add(names.cell(r, NlCol::Snils), names.cell(r, NlCol::Fam), names.cell(r, NlCol::Nam),
+                        names.cell(r, NlCol::Ot));
+}
 
 TListCard storedCard(int listId)
 {
@@ -82,6 +94,7 @@ ListCheckResult XMLTest(int listId, Progress &progress, bool checkBeforeSave, co
     TTestChecks engine;
     TSubdivisionEditor editor(ui, editorProgress);
     editor.setChecks(&engine);
+    SnilsNameIndex numbers;
     bool heatingFound = false, navigationFound = false;
     int done = 0;
     for (int i = 0; i < subdivs.size(); ++i) {
@@ -108,6 +121,8 @@ ListCheckResult XMLTest(int listId, Progress &progress, bool checkBeforeSave, co
         engine.errorList().setLightMode(true);
         ui.errors.clear();
         editor.loadSubOnFormFromDB(editor.org);
+        if (checkBeforeSave)
+            addEmployees(numbers, s, editor.nameList());
         QStringList lines = engine.errorList().takeLightLines();
         for (const QString &e : std::as_const(ui.errors))
             lines << QStringLiteral("- ") + e;
@@ -125,6 +140,7 @@ ListCheckResult XMLTest(int listId, Progress &progress, bool checkBeforeSave, co
     }
     progress.hide();
 
+    result.lines += numbers.lines();
     if (orgHeating && !heatingFound)
         result.lines << QStringLiteral("- Для организации указан отопительный сезон, но соответствующей позиции "
                                        "штатного расписания не найдено.");

@@ -2,6 +2,7 @@
 
 #include "db/database.h"
 #include "db/sqlfunctions.h"
+#include "model/snils.h"
 
 namespace NameStore {
 
@@ -70,6 +71,11 @@ QHash<QString, Writer::StoredEmployee> Writer::employeesByNumber(int subdivId)
                            fEmployees->textAt(4)});
     }
     return r;
+}
+
+QString Writer::numberKey(const QString &num)
+{
+    return CanonicalSnils(num).toLower();
 }
 
 qint64 Writer::insertEmployee(int subdivId, const NewEmployee &e)

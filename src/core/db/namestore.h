@@ -62,7 +62,8 @@ public:
     // The employees of a subdivision by insurance number, letter case ignored; of several with one
     // number the first stored one.
     QHash<QString, StoredEmployee> employeesByNumber(int subdivId);
-    static QString numberKey(const QString &num) { return num.toLower(); }
+    // An insurance number stored with other separators is the same number.
+    static QString numberKey(const QString &num);
     qint64 insertEmployee(int subdivId, const NewEmployee &e);
 
     // Whether the employee has a period with these dates, list code and profession (letter case

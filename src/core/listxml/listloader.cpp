@@ -4,6 +4,7 @@
 #include "app/programfolder.h"
 #include "db/database.h"
 #include "db/liststore.h"
+#include "model/snils.h"
 #include "xml/xmldoc.h"
 
 #include <QDir>
@@ -378,7 +379,7 @@ private:
             fEmpl = nullptr;
             if (parent == Tag::NameList && fSub && fNameLists == 1) {
                 fEmpl = &fSub->empl.emplace_back();
-                fEmpl->num = a.text("СтраховойНомер");
+                fEmpl->num = CanonicalSnils(a.text("СтраховойНомер"));
                 fEmpl->fam = a.text("Фамилия").trimmed();
                 fEmpl->nam = a.text("Имя").trimmed();
                 fEmpl->ot = a.text("Отчество").trimmed();

@@ -1,6 +1,7 @@
 #include "nameimport/efs1reader.h"
 
 #include "app/error.h"
+#include "model/snils.h"
 #include "nameimport/newpddata.h"
 #include "nameimport/nsxml.h"
 #include "xml/xmldoc.h"
@@ -90,7 +91,7 @@ void LoadFromEfs1(const QString &fileName, QList<FoundRow> &rows)
         for (const xmlNode *c : Xml::childElements(person))
             if (personFields.contains(Xml::localName(c)))
                 NsXml::requireKnownNamespaces(c, knownUris);
-        const QString personSnils = NsXml::text(person, snils);
+        const QString personSnils = CanonicalSnils(NsXml::text(person, snils));
         const QString personSurname = NsXml::text(person, surname);
         const QString personName = NsXml::text(person, name);
         const QString personPatronymic = NsXml::text(person, patronymic);

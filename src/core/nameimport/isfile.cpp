@@ -58,6 +58,26 @@ IsReader readerByName(const QString &path)
     return IsReader::TextPd;
 }
 
+QString documentWithoutPeriods(const QString &path)
+{
+    static const QStringList documents{QStringLiteral("СЗВ-М"),  QStringLiteral("ОДВ-1"),  QStringLiteral("ОДВ-2"),
+                                       QStringLiteral("СЗВ-К"),  QStringLiteral("СЗВ-ТД"), QStringLiteral("СТД-Р"),
+                                       QStringLiteral("СЗВ-ДСО"), QStringLiteral("ДСВ-3")};
+    const auto root = Xml::readRootStart(path);
+    if (!root || !isExchangeRoot(root->name))
+        return QString();
+    for (const QString &segment : NsXml::uriPath(root->defaultNamespace))
+        if (documents.contains(segment))
+            return segment;
+    return QString();
+}
+
+QString skippedFileLine(const QString &path, const QString &document)
+{
+    return QStringLiteral("Файл ") + QDir::toNativeSeparators(path) + QStringLiteral(" пропущен: документ ") +
+           document + QStringLiteral(" не содержит периодов работы отчетного периода");
+}
+
 IsReader chooseReader(const QString &path)
 {
     if (const auto byContent = readerByContent(path))
@@ -65,10 +85,15 @@ IsReader chooseReader(const QString &path)
     return readerByName(path);
 }
 
-QStringList readIsFile(const QString &fileName, QList<FoundRow> &rows)
+QStringList readIsFile(const QString &fileName, QList<FoundRow> &rows, QStringList *skipped)
 {
     QStringList messages;
     const QString shown = QDir::toNativeSeparators(fileName);
+    if (const QString document = documentWithoutPeriods(fileName); !document.isEmpty()) {
+        if (skipped)
+            *skipped << skippedFileLine(fileName, document);
+        return messages;
+    }
     try {
         switch (chooseReader(fileName)) {
         case IsReader::Efs1: LoadFromEfs1(fileName, rows); break;
@@ -93,7 +118,7 @@ IsReadResult readIsFiles(const QStringList &fileNames)
 {
     IsReadResult r;
     for (const QString &f : fileNames) {
-        const QStringList m = readIsFile(f, r.rows);
+        const QStringList m = readIsFile(f, r.rows, &r.skipped);
         if (!m.isEmpty())
             r.ok = false;
         // Among several files a refusal must say which file it is about.

@@ -33,6 +33,15 @@ std::optional<IsReader> readerByContent(const QString &path);
 // of 10 or 12 digits and the document name between underscores.
 IsReader readerByName(const QString &path);
 
+// The fund's documents that hold no work periods of a reporting period (the monthly staff report
+// СЗВ-М, a separate ОДВ-1, the service before 2002 СЗВ-К, the labour records СЗВ-ТД and the like),
+// told by the root (one of the fund's exchange roots) and the document its default namespace
+// names, whatever the file's name or date: the document's name, empty for any other file. A batch
+// of a year's files passes them over instead of refusing the whole batch.
+QString documentWithoutPeriods(const QString &path);
+// The protocol line of a file passed over.
+QString skippedFileLine(const QString &path, const QString &document);
+
 inline const QString kNoPrivilegedPersons =
     QStringLiteral("Данная пачка индивидуальных сведений не содержит ни одного льготника!");
 
@@ -40,14 +49,18 @@ inline const QString kNoPrivilegedPersons =
 // messages for the user, in order: the reader's refusals, and a file that could not be read or
 // holds a value that does not convert, named with its file. The rows appended before a failure
 // stay. (The message that no privileged person was found is the caller's, after all files.)
-QStringList readIsFile(const QString &fileName, QList<FoundRow> &rows);
+// A fund document without work periods is not read: its protocol line goes to skipped (when
+// given), and it is no refusal.
+QStringList readIsFile(const QString &fileName, QList<FoundRow> &rows, QStringList *skipped = nullptr);
 
 // Like readIsFile for several files: every file is read whatever happens to the others; when no
 // row was found at all the last message is kNoPrivilegedPersons. ok is false when some file
-// could not be read.
+// could not be read: the batch must then load nothing. The files passed over are in skipped, one
+// protocol line each.
 struct IsReadResult {
     QList<FoundRow> rows;
     QStringList messages;
+    QStringList skipped;
     bool ok = true;
 };
 IsReadResult readIsFiles(const QStringList &fileNames);

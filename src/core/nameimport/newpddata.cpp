@@ -2,6 +2,7 @@
 
 #include "app/error.h"
 #include "checks/codelists.h"
+#include "model/snils.h"
 #include "nameimport/nsxml.h"
 #include "xml/xmldoc.h"
 
@@ -95,7 +96,7 @@ public:
                 if (personFields.contains(Xml::localName(c)))
                     NsXml::requireKnownNamespaces(c, n.known);
             TNewPdData base;
-            base.InsNum = NsXml::text(person, snils);
+            base.InsNum = CanonicalSnils(NsXml::text(person, snils));
             base.Surname = NsXml::text(person, surname);
             base.Name = NsXml::text(person, name);
             base.Patronymic = NsXml::text(person, patronymic);

@@ -39,9 +39,7 @@ bool matches(const xmlNode *node, const Name &name)
     return false;
 }
 
-namespace {
-// The segments of a URI's path, without the scheme and host.
-QStringList pathSegments(const QString &uri)
+QStringList uriPath(const QString &uri)
 {
     const qsizetype scheme = uri.indexOf(QStringLiteral("://"));
     const qsizetype pathStart = scheme < 0 ? 0 : uri.indexOf(QLatin1Char('/'), scheme + 3);
@@ -49,12 +47,11 @@ QStringList pathSegments(const QString &uri)
         return {};
     return uri.mid(pathStart).split(QLatin1Char('/'), Qt::SkipEmptyParts);
 }
-} // namespace
 
 Family familyOf(const QString &uri)
 {
     static const QRegularExpression date(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
-    QStringList segments = pathSegments(uri);
+    QStringList segments = uriPath(uri);
     if (segments.size() < 2 || !date.match(segments.last()).hasMatch())
         return Family::Unknown;
     segments.removeLast();
@@ -76,7 +73,7 @@ QString documentOf(const QString &uri)
 {
     static const QStringList documents{QStringLiteral("ЕФС-1"), QStringLiteral("СЗВ-СТАЖ"), QStringLiteral("СЗВ-КОРР"),
                                        QStringLiteral("СЗВ-ИСХ")};
-    for (const QString &segment : pathSegments(uri))
+    for (const QString &segment : uriPath(uri))
         if (documents.contains(segment))
             return segment;
     return QString();

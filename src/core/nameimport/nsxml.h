@@ -60,6 +60,9 @@ enum class Family {
 };
 Family familyOf(const QString &uri);
 
+// The segments of a URI's path, without the scheme and host.
+QStringList uriPath(const QString &uri);
+
 // The document a namespace belongs to, by the name of the document in its path: "ЕФС-1",
 // "СЗВ-СТАЖ", "СЗВ-КОРР", "СЗВ-ИСХ"; empty when the path names none of them.
 QString documentOf(const QString &uri);

@@ -1,6 +1,7 @@
 #include "nameimport/oldpdreader.h"
 
 #include "app/error.h"
+#include "model/snils.h"
 #include "nameimport/efs1reader.h"
 #include "nameimport/newpddata.h"
 #include "nameimport/nsxml.h"
@@ -108,7 +109,7 @@ struct Person {
 
 Person readPerson(const LegacyDoc &d, const xmlNode *p)
 {
-    return {d.text(p, "СтраховойНомер"), d.text(p, "ФИО/Фамилия"), d.text(p, "ФИО/Имя"), d.text(p, "ФИО/Отчество")};
+    return {CanonicalSnils(d.text(p, "СтраховойНомер")), d.text(p, "ФИО/Фамилия"), d.text(p, "ФИО/Имя"), d.text(p, "ФИО/Отчество")};
 }
 
 FoundRow personRow(const Person &p)
@@ -402,7 +403,7 @@ QStringList LoadFromTextPD(const QString &fileName, QList<FoundRow> &rows)
                         .arg(shown)};
         const QStringList f = quotedFields(line);
         if (f.value(0) == QStringLiteral("ИН41")) {
-            person = {f.value(1), f.value(2), f.value(3), f.value(4)};
+            person = {CanonicalSnils(f.value(1)), f.value(2), f.value(3), f.value(4)};
             havePerson = true;
             continue;
         }

@@ -2,6 +2,7 @@
 
 #include "app/datetext.h"
 #include "app/textcodec.h"
+#include "model/snils.h"
 #include "xml/xmldoc.h"
 
 #include <QDir>
@@ -105,7 +106,7 @@ TextFileRow parseLine(QStringView line, int number)
     FoundRow &o = r.found;
     o = emptyFoundRow();
     namespace C = FoundCol;
-    o[C::InsNum] = f[0];
+    o[C::InsNum] = CanonicalSnils(f[0]);
     o[C::Surname] = f[1];
     o[C::Name] = f[2];
     o[C::Patronymic] = f[3];
