@@ -68,14 +68,14 @@ bool TMainForm::loadNameListFromIS(const QStringList &files)
         if (!hasSubdivisionForNames(fUi, tbAddSubdiv))
             return false;
         QStringList chosen = files;
-        if (chosen.isEmpty()) {
-            const QString file =
-                fUi.chooseOpenFile(QStringLiteral("Выбор файла индивидуальных сведений для загрузки поименного списка"),
-                                   QString(), QString());
-            if (file.isEmpty())
-                return false;
-            chosen << file;
-        }
+        // A year's fund files are chosen together: files without work periods are passed over and
+        // named, the others load as one batch.
+        if (chosen.isEmpty())
+            chosen = fUi.chooseOpenFiles(
+                QStringLiteral("Выбор файла индивидуальных сведений для загрузки поименного списка"), QString(),
+                QString());
+        if (chosen.isEmpty())
+            return false;
         TNameListLoadForm *form = nameListLoadForm();
         if (!form->LoadFromIS(chosen))
             return false;

@@ -64,8 +64,8 @@ public:
 
 // The program's own file dialog rather than the desktop's: it speaks Russian through Qt's translation
 // and the columns above whatever language the desktop has. Empty when the user cancels.
-QString runFileDialog(QWidget *parent, const QString &caption, const QString &start, const QString &filter,
-                      QFileDialog::FileMode mode, QFileDialog::AcceptMode accept)
+QStringList runFileDialog(QWidget *parent, const QString &caption, const QString &start, const QString &filter,
+                          QFileDialog::FileMode mode, QFileDialog::AcceptMode accept)
 {
     QFileDialog dlg(parent, caption, QString(), filter);
     dlg.setOption(QFileDialog::DontUseNativeDialog);
@@ -106,7 +106,7 @@ QString runFileDialog(QWidget *parent, const QString &caption, const QString &st
         return {};
     const QString chosen = dlg.selectedFiles().constFirst();
     lastFolder = mode == QFileDialog::Directory ? chosen : QFileInfo(chosen).absolutePath();
-    return chosen;
+    return dlg.selectedFiles();
 }
 
 // A message box whose standard buttons read in Russian whatever translations are installed.
@@ -184,17 +184,22 @@ bool QtUi::askReopen(const QString &text)
 
 QString QtUi::chooseOpenFile(const QString &caption, const QString &filter, const QString &dir)
 {
-    return runFileDialog(fParent, caption, dir, filter, QFileDialog::ExistingFile, QFileDialog::AcceptOpen);
+    return runFileDialog(fParent, caption, dir, filter, QFileDialog::ExistingFile, QFileDialog::AcceptOpen).value(0);
+}
+
+QStringList QtUi::chooseOpenFiles(const QString &caption, const QString &filter, const QString &dir)
+{
+    return runFileDialog(fParent, caption, dir, filter, QFileDialog::ExistingFiles, QFileDialog::AcceptOpen);
 }
 
 QString QtUi::chooseFolder(const QString &caption, const QString &dir)
 {
-    return runFileDialog(fParent, caption, dir, QString(), QFileDialog::Directory, QFileDialog::AcceptOpen);
+    return runFileDialog(fParent, caption, dir, QString(), QFileDialog::Directory, QFileDialog::AcceptOpen).value(0);
 }
 
 QString QtUi::chooseSaveFile(const QString &caption, const QString &filter, const QString &fileName)
 {
-    return runFileDialog(fParent, caption, fileName, filter, QFileDialog::AnyFile, QFileDialog::AcceptSave);
+    return runFileDialog(fParent, caption, fileName, filter, QFileDialog::AnyFile, QFileDialog::AcceptSave).value(0);
 }
 
 TProcessForm::TProcessForm(QWidget *owner)

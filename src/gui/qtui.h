@@ -22,6 +22,7 @@ public:
     Answer askYesNoCancel(const QString &text) override;
     bool askReopen(const QString &text) override;
     QString chooseOpenFile(const QString &caption, const QString &filter, const QString &dir) override;
+    QStringList chooseOpenFiles(const QString &caption, const QString &filter, const QString &dir) override;
     QString chooseFolder(const QString &caption, const QString &dir) override;
     QString chooseSaveFile(const QString &caption, const QString &filter, const QString &fileName) override;
 

@@ -202,6 +202,28 @@ void TestQtUi::fileDialogStartsInDocumentsThenWhereTheLastFileWasChosen()
     whenShown(false);
     QCOMPARE(ui.chooseFolder(QStringLiteral("Выбор папки"), GetMyDocumentsPath()), QString());
     QCOMPARE(openedIn, documents);
+
+    // A year's fund files are chosen together.
+    for (const char *name : {"СЗВ-СТАЖ.xml", "СЗВ-М.xml"}) {
+        QFile f(QDir(other.path()).filePath(QString::fromUtf8(name)));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    auto *poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll] {
+        auto *dlg = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dlg || !dlg->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        if (auto *name = dlg->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            name->setText(QStringLiteral("\"СЗВ-СТАЖ.xml\" \"СЗВ-М.xml\""));
+        QMetaObject::invokeMethod(dlg, "accept", Qt::QueuedConnection);
+    });
+    poll->start(20);
+    QStringList both = ui.chooseOpenFiles(QStringLiteral("Выбор файлов"), QString(), other.path());
+    both.sort();
+    QCOMPARE(both, (QStringList{QDir(other.path()).absoluteFilePath(QStringLiteral("СЗВ-М.xml")),
+                                QDir(other.path()).absoluteFilePath(QStringLiteral("СЗВ-СТАЖ.xml"))}));
 }
 
 QTEST_MAIN(TestQtUi)

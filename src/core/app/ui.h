@@ -25,6 +25,12 @@ public:
     virtual bool askReopen(const QString &text) { return confirmOkCancel(text); }
     // An empty result means the user cancelled.
     virtual QString chooseOpenFile(const QString &caption, const QString &filter, const QString &dir) = 0;
+    // Several files at once (a year's fund files); by default one file.
+    virtual QStringList chooseOpenFiles(const QString &caption, const QString &filter, const QString &dir)
+    {
+        const QString file = chooseOpenFile(caption, filter, dir);
+        return file.isEmpty() ? QStringList() : QStringList{file};
+    }
     virtual QString chooseFolder(const QString &caption, const QString &dir) = 0;
     virtual QString chooseSaveFile(const QString &caption, const QString &filter, const QString &fileName) = 0;
 };
