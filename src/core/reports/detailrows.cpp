@@ -125,7 +125,10 @@ bool DetailRows::measureColumn(QTextDocument &probe, QTextTable *t, int row, int
         col.align = Qt::AlignLeft;
     col.valign = cf.verticalAlignment();
     col.option = QTextOption(col.align);
-    col.option.setWrapMode(probe.defaultTextOption().wrapMode());
+    // A cell the template keeps on one line ("white-space: nowrap": codes, numbers, dates) never
+    // breaks.
+    col.option.setWrapMode(b.blockFormat().nonBreakableLines() ? QTextOption::NoWrap
+                                                               : probe.defaultTextOption().wrapMode());
     col.option.setUseDesignMetrics(true);
     col.option.setTextDirection(Qt::LeftToRight);
     padLeft = padding(cell, t->format(), QTextFormat::TableCellLeftPadding);

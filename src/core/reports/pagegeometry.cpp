@@ -1,6 +1,7 @@
 #include "reports/pagegeometry.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QTextCursor>
@@ -26,6 +27,13 @@ void insertSpacer(QTextDocument &doc, double height)
     f.setPadding(0);
     f.setBorder(0);
     cursor.insertFrame(f);
+}
+
+QFont footerFont()
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(9); // 7 points in layout units
+    return font;
 }
 
 std::unique_ptr<QTextDocument> measuredDocument(const QString &html)
@@ -124,17 +132,43 @@ void PageGeometry::drawDocumentPage(QPainter &p, QTextDocument &doc, int pageInD
     p.restore();
 }
 
-void PageGeometry::drawFooter(QPainter &p, int page) const
+QRectF PageGeometry::footerLine() const
 {
-    const QSizeF ps = pageSize();
+    const double y = pageSize().height() - kFooterFromBottom * kMmToUnits;
+    return QRectF(left(), y - 12, contentWidth(), 14);
+}
+
+double PageGeometry::drawFooter(QPainter &p, int page, int pageCount) const
+{
+    const QRectF line = footerLine();
     p.save();
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(9); // 7 points in layout units
-    p.setFont(font);
+    p.setFont(footerFont());
     p.setPen(Qt::black);
-    const double y = ps.height() - kFooterFromBottom * kMmToUnits;
-    const QRectF line(left(), y - 12, contentWidth(), 14);
     p.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, footer);
-    p.drawText(line, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Страница ") + QString::number(page + 1));
+    // The page number in a column of its own at the right, as wide as four-digit numbers need, so
+    // that the count can follow it where it is drawn later.
+    const QFontMetricsF metrics(footerFont(), &layoutDevice());
+    const double x = line.right() - metrics.horizontalAdvance(QStringLiteral("Страница 8888 из 8888"));
+    const QString number = QStringLiteral("Страница ") + QString::number(page + 1) + QStringLiteral(" из ");
+    p.drawText(QRectF(x, line.top(), line.right() - x, line.height()), Qt::AlignLeft | Qt::AlignVCenter, number);
+    const double countX = x + metrics.horizontalAdvance(number);
+    p.restore();
+    if (pageCount > 0) {
+        p.save();
+        p.translate(countX, 0);
+        drawPageCount(p, pageCount);
+        p.restore();
+    }
+    return countX;
+}
+
+void PageGeometry::drawPageCount(QPainter &p, int pageCount) const
+{
+    const QRectF line = footerLine();
+    p.save();
+    p.setFont(footerFont());
+    p.setPen(Qt::black);
+    p.drawText(QRectF(0, line.top(), line.width(), line.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               QString::number(pageCount));
     p.restore();
 }

@@ -7,6 +7,7 @@
 // device of that resolution: the preview, the printer and the PDF get the same line and page breaks.
 
 #include <QPageLayout>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 
@@ -45,10 +46,16 @@ public:
 
     // The text at the left of the foot line.
     void setFooter(const QString &text) { footer = text; }
-    // The foot line of a page (0-based): the footer text and the page number.
-    void drawFooter(QPainter &p, int page) const;
+    // The foot line of a page (0-based) of pageCount pages: the footer text at the left,
+    // "Страница N из M" at the right. With pageCount 0 (not known yet) the line ends with "из " and
+    // the x where the count goes is returned, for drawPageCount() to draw it there later.
+    double drawFooter(QPainter &p, int page, int pageCount) const;
+    // The page count of a foot line whose count goes at x 0.
+    void drawPageCount(QPainter &p, int pageCount) const;
 
 private:
+    QRectF footerLine() const;
+
     QPageLayout::Orientation orient;
     QString footer;
 };

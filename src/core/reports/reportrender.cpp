@@ -19,6 +19,7 @@
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextDocumentWriter>
+#include <QTransform>
 
 #include <functional>
 #include <limits>
@@ -29,13 +30,14 @@ namespace {
 constexpr int kDefaultChunkRows = 800;
 
 // Pages streamed onto a device as they are laid out, each with its foot line; newPage() moves the
-// device to a new sheet.
+// device to a new sheet. The page count of the foot lines is pageCount; a PDF streamed before the
+// count is known (0) gets it as a form filled at the end.
 class DeviceSink : public PageSink {
 public:
     DeviceSink(QPaintDevice &device, std::function<void()> newPage, const PageGeometry &page, int fromPage, int toPage,
-               bool pdf)
+               bool pdf, int pageCount)
         : device(device), newPage(std::move(newPage)), page(page), first(fromPage > 0 ? fromPage - 1 : 0),
-          last(toPage > 0 ? toPage - 1 : std::numeric_limits<int>::max()), onPdf(pdf)
+          last(toPage > 0 ? toPage - 1 : std::numeric_limits<int>::max()), onPdf(pdf), pageCount(pageCount)
     {}
 
     QPainter *painterFor(int pageNo) override
@@ -49,22 +51,42 @@ public:
             newPage();
         }
         if (pageNo != current)
-            page.drawFooter(painter, pageNo);
+            drawFooter(pageNo);
         current = pageNo;
         return &painter;
     }
 
     bool pdf() const override { return onPdf; }
 
-    // Ends the output (an empty one when no page was wanted).
-    void finish()
+    // Ends the output (an empty one when no page was wanted) of pages pages.
+    void finish(int pages)
     {
         if (!begun)
             begin();
+        if (countForm) {
+            TPdfWriter::beginForm(painter);
+            page.drawPageCount(painter, pages);
+            TPdfWriter::endForm(painter, countForm);
+        }
         painter.end();
     }
 
 private:
+    void drawFooter(int pageNo)
+    {
+        const double countX = page.drawFooter(painter, pageNo, pageCount);
+        if (pageCount > 0 || !onPdf)
+            return;
+        if (!countForm) {
+            countForm = TPdfWriter::reserveForm(painter);
+            countDrawnWith = painter.combinedTransform();
+        }
+        painter.save();
+        painter.translate(countX, 0);
+        TPdfWriter::placeForm(painter, countForm, countDrawnWith);
+        painter.restore();
+    }
+
     void begin()
     {
         if (!painter.begin(&device))
@@ -77,6 +99,9 @@ private:
     const PageGeometry &page;
     int first, last;
     bool onPdf;
+    int pageCount;
+    int countForm = 0; // the PDF form of the page count
+    QTransform countDrawnWith;
     QPainter painter;
     bool begun = false;
     int current = -1; // the sheet the painter is on
@@ -106,12 +131,26 @@ struct TReportRenderer::Impl {
     void printTo(QPaintDevice &device, const std::function<void()> &newPage, Progress *progress, int fromPage,
                  int toPage, bool pdf)
     {
+        // A printer gets the page count before the pages; a PDF gets it at its end, unless it is known.
+        if (!pdf && !paginated)
+            paginate(progress);
         if (progress)
             progress->setMaximum(tpl.report().fDataReport1.count());
-        DeviceSink sink(device, newPage, page, fromPage, toPage, pdf);
+        DeviceSink sink(device, newPage, page, fromPage, toPage, pdf, paginated ? totalPages : 0);
         totalPages = paginator().layOut(progress, &sink);
         paginated = true;
-        sink.finish();
+        sink.finish(totalPages);
+    }
+
+    int paginate(Progress *progress)
+    {
+        if (!paginated) {
+            if (progress)
+                progress->setMaximum(tpl.report().fDataReport1.count());
+            totalPages = paginator().layOut(progress, nullptr);
+            paginated = true;
+        }
+        return totalPages;
     }
 
     ReportTemplate tpl;
@@ -152,13 +191,7 @@ QString TReportRenderer::supportedExtensions()
 
 int TReportRenderer::paginate(Progress *progress)
 {
-    if (!d->paginated) {
-        if (progress)
-            progress->setMaximum(d->tpl.report().fDataReport1.count());
-        d->totalPages = d->paginator().layOut(progress, nullptr);
-        d->paginated = true;
-    }
-    return d->totalPages;
+    return d->paginate(progress);
 }
 
 int TReportRenderer::pageCount() const
@@ -172,7 +205,7 @@ void TReportRenderer::drawPage(QPainter &painter, int page, double dpi)
     painter.save();
     painter.scale(dpi / kLayoutDpi, dpi / kLayoutDpi);
     d->paginator().drawPage(painter, page);
-    d->page.drawFooter(painter, page);
+    d->page.drawFooter(painter, page, d->totalPages);
     painter.restore();
 }
 

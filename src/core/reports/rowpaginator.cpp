@@ -52,38 +52,71 @@ void RowPaginator::placeMaster(int k)
     laid.emplace_back();
     if (!details.isEmpty())
         rows.layRow(report.fDataReport2.at(details.front()), report.fDataReport1.at(k), laid.back());
-    placeLead(k, laid.back().height);
-    placeRows(k);
+    const double closing = keptClosing(k);
+    // A table of one or two rows keeps the closing block under them from its start.
+    const double kept =
+        closing > 0 && details.size() <= 2 ? rowsHeight(k, 0) + rows.tableBorder() + closing : laid.back().height;
+    placeLead(k, laid.back().height, kept);
+    placeRows(k, closing);
     placeTrail(k);
 }
 
-// What stands before the table, and its header: together with the first row, unless that does not
-// fit on a page (a long title).
-void RowPaginator::placeLead(int k, double firstRowHeight)
+// What stands before the table, and its header: together with the first row (and what must stay
+// with it), unless that does not fit on a page (a long title).
+void RowPaginator::placeLead(int k, double firstRowHeight, double keptHeight)
 {
     const double leadHeight = leadOf(k).height;
     if (leadHeight + firstRowHeight <= page.pageEnd() - page.top()) {
-        placeAboveRows(Item::Lead, k, leadHeight, firstRowHeight);
+        placeAboveRows(Item::Lead, k, leadHeight, keptHeight);
     } else {
         placeSegment(2 * k, segmentHtml(2 * k), 0);
-        placeAboveRows(Item::Header, k, headerOf(k).height, firstRowHeight);
+        placeAboveRows(Item::Header, k, headerOf(k).height, keptHeight);
     }
 }
 
-// The lead or the header with the first row under it, on a new page if needed.
-void RowPaginator::placeAboveRows(Item::Kind kind, int k, double height, double firstRowHeight)
+// The lead or the header with what must stand under it, on a new page if needed.
+void RowPaginator::placeAboveRows(Item::Kind kind, int k, double height, double keptHeight)
 {
-    if (y + height + firstRowHeight > page.pageEnd() && y > page.top())
+    if (y + height + keptHeight > page.pageEnd() && y > page.top())
         startPage();
     putBlock(kind, k);
     y += height;
 }
 
-// The rows under the header, a new page (with the header again when the template repeats it)
-// whenever the next row does not fit.
-void RowPaginator::placeRows(int k)
+// The height of the closing block after the last master's table (the totals, the signatures, the
+// date) when it must stay with the table's last two rows: it fits on a page with them under the
+// table's header. 0 for any other master, or when the block is too long for that.
+double RowPaginator::keptClosing(int k)
+{
+    if (k + 1 != report.fDataReport1.count() || segmentHtml(2 * k + 1).isEmpty())
+        return 0;
+    const double closing = trailHeight(k);
+    const double tail = rowsHeight(k, std::max(0, int(detailsOf(k).size()) - 2));
+    const double room = page.pageEnd() - page.top() - headerOf(k).height - rows.tableBorder();
+    return tail + closing <= room ? closing : 0;
+}
+
+// The height of master k's rows from the row from to the last.
+double RowPaginator::rowsHeight(int k, int from)
 {
     const QList<int> &details = detailsOf(k);
+    const TSetVariables &master = report.fDataReport1.at(k);
+    double height = 0;
+    DetailRows::Row row;
+    for (int i = from; i < details.size(); ++i) {
+        rows.layRow(report.fDataReport2.at(details[i]), master, row);
+        height += row.height;
+    }
+    return height;
+}
+
+// The rows under the header, a new page (with the header again when the template repeats it)
+// whenever the next row does not fit.
+void RowPaginator::placeRows(int k, double closing)
+{
+    const QList<int> &details = detailsOf(k);
+    // The rows from here on stay on one page with the closing block.
+    const int keptFrom = closing > 0 ? std::max(0, int(details.size()) - 2) : int(details.size());
     const TSetVariables &master = report.fDataReport1.at(k);
     Item piece;
     piece.kind = Item::Rows;
@@ -98,7 +131,10 @@ void RowPaginator::placeRows(int k)
             rows.layRow(report.fDataReport2.at(details[i]), master, laid.back());
         }
         const double rowHeight = laid.back().height;
-        if (y + rowHeight > page.pageEnd() && i > piece.firstRow) {
+        bool full = y + rowHeight > page.pageEnd();
+        if (!full && i == keptFrom && i > piece.firstRow)
+            full = y + rowsHeight(k, i) + rows.tableBorder() + closing > page.pageEnd();
+        if (full && i > piece.firstRow) {
             piece.endRow = i;
             std::vector<DetailRows::Row> rest{std::move(laid.back())};
             laid.pop_back();
@@ -127,16 +163,21 @@ void RowPaginator::placeTrail(int k)
     const QString post = segmentHtml(2 * k + 1);
     if (post.isEmpty())
         return;
-    Block &t = trailOf(k);
-    // Down to the margin under its last paragraph, which the next table keeps its distance by.
-    const double height =
-        PageGeometry::contentBottom(*t.doc) - t.height + t.doc->lastBlock().blockFormat().bottomMargin();
+    const double height = trailHeight(k);
     if (y + height <= page.pageEnd()) {
         putBlock(Item::Trail, k);
         y += height;
     } else {
-        placeSegment(2 * k + 1, post, t.height);
+        placeSegment(2 * k + 1, post, trailOf(k).height);
     }
+}
+
+// What follows master k's table, down to the margin under its last paragraph, which the next
+// table keeps its distance by.
+double RowPaginator::trailHeight(int k)
+{
+    Block &t = trailOf(k);
+    return PageGeometry::contentBottom(*t.doc) - t.height + t.doc->lastBlock().blockFormat().bottomMargin();
 }
 
 // A segment on pages of its own, beginning where the last thing ended. lift: the height of the

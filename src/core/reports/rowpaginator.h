@@ -52,10 +52,13 @@ private:
 
     // Layout, in the order a master is placed.
     void placeMaster(int k);
-    void placeLead(int k, double firstRowHeight);
-    void placeAboveRows(Item::Kind kind, int k, double height, double firstRowHeight);
-    void placeRows(int k);
+    void placeLead(int k, double firstRowHeight, double keptHeight);
+    void placeAboveRows(Item::Kind kind, int k, double height, double keptHeight);
+    void placeRows(int k, double closing);
     void placeTrail(int k);
+    double trailHeight(int k);
+    double keptClosing(int k);
+    double rowsHeight(int k, int from);
     void placeSegment(int segment, const QString &html, double lift);
     std::unique_ptr<QTextDocument> liftedSegment(int segment, double clipTop, double &spacer);
     void startPage();
