@@ -96,7 +96,7 @@ int runToPension(const QStringList &args)
             return unknownList(*id);
         const QList<PensionEmployee> rows = SearchQueries::toPension(*id, *from, *to);
         for (const PensionEmployee &r : rows)
-            cout() << row({r.name, r.sName, r.num, r.fam, r.nam, r.ot, r.pens}) << '\n';
+            cout() << row(SearchTexts::pensionRow(r)) << '\n';
         cout().flush();
         return finish(rows.size());
     } catch (const SomratError &e) {
@@ -110,9 +110,11 @@ CliRegistrar regFind{{QStringLiteral("find"),
                       QStringLiteral("Поиск работника: подразделение, участок, страховой номер, фамилия, имя, отчество, "
                                      "профессия, основания льготы, код по спискам 1,2 (\"*\" — любые символы)"),
                       runFind, CliAccess::ReadOnly}};
-CliRegistrar regPension{{QStringLiteral("to-pension"), QStringLiteral("LIST_ID С ПО"),
-                         QStringLiteral("Работники, выходящие на пенсию в период с С по ПО (даты ДД.ММ.ГГГГ): "
-                                        "подразделение, участок, страховой номер, фамилия, имя, отчество, дата"),
-                         runToPension, CliAccess::ReadOnly}};
+CliRegistrar regPension{
+    {QStringLiteral("to-pension"), QStringLiteral("LIST_ID С ПО"),
+     QStringLiteral("Работники, выходящие на пенсию в период с С по ПО (даты ДД.ММ.ГГГГ): "
+                    "подразделение, участок, страховой номер, фамилия, имя, отчество, дата, дата рождения, "
+                    "возраст на дату выхода на пенсию (полных лет), профессии, основания льготы"),
+     runToPension, CliAccess::ReadOnly}};
 
 } // namespace

@@ -1,12 +1,14 @@
 #include "reportpreview.h"
 
 #include "app/error.h"
+#include "app/settings.h"
 #include "app/ui.h"
 #include "qtui.h"
 #include "toolicons.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImage>
@@ -18,11 +20,13 @@
 #include <QPrinter>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSpinBox>
 #include <QShowEvent>
+#include <QSpinBox>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace {
 
@@ -45,6 +49,9 @@ QIcon themed(const char *name)
 
 // The screen shows a sheet at its real size with this many dots per inch at 100%.
 constexpr double kScreenDpi = 96.0;
+
+// The zoom list: the two fits, then these factors, which "+" and "−" step through.
+constexpr double kZoomSteps[] = {0.25, 0.5, 0.75, 1.0, 1.25, 1.5, 2.0, 3.0, 4.0};
 
 } // namespace
 
@@ -87,9 +94,11 @@ TReportPreviewForm::TReportPreviewForm(const TReportManager &report, Ui &ui, QWi
 
     aFirst = tb->addAction(themed("go-first"), QString(), this, [this] { showPage(0); });
     aFirst->setToolTip(QStringLiteral("Первая страница (Home)"));
+    aFirst->setShortcut(Qt::Key_Home);
     aPrev = tb->addAction(themed("go-previous"), QString(), this,
                           [this] { showPage(fPage - 1); });
     aPrev->setToolTip(QStringLiteral("Предыдущая страница (Page Up)"));
+    aPrev->setShortcut(Qt::Key_PageUp);
     tb->addWidget(new QLabel(QStringLiteral(" Страница "), tb));
     sePage = new QSpinBox(tb);
     sePage->setRange(1, std::max(1, fRenderer->pageCount()));
@@ -100,24 +109,28 @@ TReportPreviewForm::TReportPreviewForm(const TReportManager &report, Ui &ui, QWi
     connect(sePage, &QSpinBox::valueChanged, this, [this](int v) { showPage(v - 1); });
     aNext = tb->addAction(themed("go-next"), QString(), this, [this] { showPage(fPage + 1); });
     aNext->setToolTip(QStringLiteral("Следующая страница (Page Down)"));
+    aNext->setShortcut(Qt::Key_PageDown);
     aLast = tb->addAction(themed("go-last"), QString(), this,
                           [this] { showPage(pageCount() - 1); });
     aLast->setToolTip(QStringLiteral("Последняя страница (End)"));
+    aLast->setShortcut(Qt::Key_End);
+    // The keys move through the pages wherever the focus is (the page box and the page itself
+    // would take them otherwise); the buttons stay pressable when a key has nothing to do.
+    for (QAction *a : {aFirst, aPrev, aNext, aLast})
+        a->setShortcutContext(Qt::WindowShortcut);
     tb->addSeparator();
 
-    aZoomOut = tb->addAction(QStringLiteral("−"), this,
-                             [this] { setZoom(std::max(0.25, effectiveZoom() / 1.25)); });
+    aZoomOut = tb->addAction(QStringLiteral("−"), this, [this] { zoomStep(false); });
     aZoomOut->setToolTip(QStringLiteral("Уменьшить"));
     cbZoom = new QComboBox(tb);
     cbZoom->addItem(QStringLiteral("По ширине"), 0.0);
     cbZoom->addItem(QStringLiteral("Страница целиком"), -1.0);
-    for (int z : {50, 75, 100, 125, 150, 200})
-        cbZoom->addItem(QStringLiteral("%1%").arg(z), z / 100.0);
+    for (double z : kZoomSteps)
+        cbZoom->addItem(QStringLiteral("%1%").arg(qRound(z * 100)), z);
     cbZoom->setCurrentIndex(1);
     tb->addWidget(cbZoom);
     connect(cbZoom, &QComboBox::activated, this, [this](int i) { setZoom(cbZoom->itemData(i).toDouble()); });
-    aZoomIn = tb->addAction(QStringLiteral("+"), this,
-                            [this] { setZoom(std::min(4.0, effectiveZoom() * 1.25)); });
+    aZoomIn = tb->addAction(QStringLiteral("+"), this, [this] { zoomStep(true); });
     aZoomIn->setToolTip(QStringLiteral("Увеличить"));
     tb->addSeparator();
     tb->addAction(QStringLiteral("Закрыть"), this, &QDialog::reject);
@@ -153,14 +166,31 @@ void TReportPreviewForm::showPage(int page)
 
 void TReportPreviewForm::setZoom(double zoom)
 {
-    fZoom = zoom;
-    int index = cbZoom->findData(zoom);
-    if (index < 0) {
-        cbZoom->addItem(QString::number(qRound(zoom * 100)) + QLatin1Char('%'), zoom);
-        index = cbZoom->count() - 1;
+    // Only the entries of the list: another factor becomes the nearest of them.
+    if (zoom > 0) {
+        double nearest = kZoomSteps[0];
+        for (double z : kZoomSteps)
+            if (std::abs(z - zoom) < std::abs(nearest - zoom))
+                nearest = z;
+        zoom = nearest;
     }
-    cbZoom->setCurrentIndex(index);
+    fZoom = zoom;
+    cbZoom->setCurrentIndex(std::max(0, cbZoom->findData(zoom)));
     render();
+}
+
+void TReportPreviewForm::zoomStep(bool in)
+{
+    const double now = effectiveZoom();
+    double next = now;
+    for (double z : kZoomSteps)
+        if (in ? z > now + 1e-6 : z < now - 1e-6) {
+            next = z;
+            if (in)
+                break;
+        }
+    if (next != now)
+        setZoom(next);
 }
 
 double TReportPreviewForm::effectiveZoom() const
@@ -203,28 +233,6 @@ void TReportPreviewForm::resizeEvent(QResizeEvent *event)
     // The scroll area takes its new size once the layout has run: fit the page after that.
     if (fZoom <= 0 && lPageImage)
         QTimer::singleShot(0, this, [this] { render(); });
-}
-
-void TReportPreviewForm::keyPressEvent(QKeyEvent *event)
-{
-    switch (event->key()) {
-    case Qt::Key_PageDown: showPage(fPage + 1); return;
-    case Qt::Key_PageUp: showPage(fPage - 1); return;
-    case Qt::Key_Home:
-        if (event->modifiers() & Qt::ControlModifier || !fScroll->hasFocus()) {
-            showPage(0);
-            return;
-        }
-        break;
-    case Qt::Key_End:
-        if (event->modifiers() & Qt::ControlModifier || !fScroll->hasFocus()) {
-            showPage(pageCount() - 1);
-            return;
-        }
-        break;
-    default: break;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void TReportPreviewForm::printReport()
@@ -291,10 +299,16 @@ void TReportPreviewForm::exportFile(const QString &extension)
     static const QHash<QString, QString> filters{{QStringLiteral("pdf"), QStringLiteral("Документ PDF (*.pdf)")},
                                                  {QStringLiteral("odt"), QStringLiteral("Документ ODT (*.odt)")},
                                                  {QStringLiteral("html"), QStringLiteral("Страница HTML (*.html)")}};
+    // The dialog starts in the folder a file of this kind was last saved to.
+    const QString folder = Settings::getExportFolder(extension);
+    const QString suggested = folder.isEmpty() || !QFileInfo(folder).isDir()
+                                  ? suggestedFileName(extension)
+                                  : QDir(folder).filePath(suggestedFileName(extension));
     QString file = fUi.chooseSaveFile(QStringLiteral("Сохранение отчета в файл ") + extension.toUpper(),
-                                      filters.value(extension), suggestedFileName(extension));
+                                      filters.value(extension), suggested);
     if (file.isEmpty())
         return;
+    Settings::setExportFolder(extension, QFileInfo(file).absolutePath());
     const QString suffix = QFileInfo(file).suffix().toLower();
     if (suffix != extension && !(extension == QLatin1String("html") && suffix == QLatin1String("htm")))
         file += QLatin1Char('.') + extension;

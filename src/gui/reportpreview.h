@@ -43,8 +43,11 @@ public:
     int pageCount() const;
     int currentPage() const { return fPage; } // 0-based
     void showPage(int page);
-    // Zoom as a factor of the real size; 0 fits the page width, -1 the whole page.
+    // Zoom as a factor of the real size (one of the list's, or the nearest of them); 0 fits the page
+    // width, -1 the whole page.
     void setZoom(double zoom);
+    // The next larger (in) or smaller factor of the list than the zoom shown.
+    void zoomStep(bool in);
 
     // Export to a file by its extension (.pdf, .odt, .html); true when written. Used by the buttons
     // after the file dialog.
@@ -67,7 +70,6 @@ public slots:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void render();

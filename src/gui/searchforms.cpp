@@ -6,8 +6,11 @@
 #include "app/ui.h"
 #include "db/database.h"
 #include "db/searchqueries.h"
+#include "model/resulttable.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
@@ -47,7 +50,58 @@ void TSearchResultModel::setRows(int count, std::function<QString(int, int)> cel
     beginResetModel();
     fCount = count;
     fCell = count > 0 ? std::move(cell) : nullptr;
+    applySort();
     endResetModel();
+}
+
+void TSearchResultModel::sort(int column, Qt::SortOrder order)
+{
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    QList<int> kept; // the result rows the persistent indexes stand on
+    for (const QModelIndex &i : before)
+        kept.append(resultRow(i.row()));
+    fSortColumn = column;
+    fSortOrder = order;
+    applySort();
+    QModelIndexList after;
+    for (int k = 0; k < before.size(); ++k)
+        after.append(kept[k] < 0 ? before[k] : index(tableRow(kept[k]), before[k].column()));
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void TSearchResultModel::applySort()
+{
+    fOrder.clear();
+    if (fSortColumn < 0 || fSortColumn >= fHeaders.size() || !fCell)
+        return;
+    const int column = fSortColumn;
+    fOrder = ResultTable::sortedRows(
+        fCount, [this, column](int r) { return fCell(r, column); }, fSortOrder == Qt::AscendingOrder);
+}
+
+int TSearchResultModel::resultRow(int tableRow) const
+{
+    if (tableRow < 0 || tableRow >= fCount)
+        return -1;
+    return fOrder.isEmpty() ? tableRow : fOrder[tableRow];
+}
+
+int TSearchResultModel::tableRow(int resultRow) const
+{
+    if (resultRow < 0 || resultRow >= fCount)
+        return -1;
+    return fOrder.isEmpty() ? resultRow : int(fOrder.indexOf(resultRow));
+}
+
+QStringList TSearchResultModel::rowTexts(int tableRow) const
+{
+    QStringList out;
+    const int r = resultRow(tableRow);
+    for (int c = 0; c < fHeaders.size(); ++c)
+        out.append(r >= 0 ? fCell(r, c) : QString());
+    return out;
 }
 
 int TSearchResultModel::rowCount(const QModelIndex &parent) const
@@ -66,7 +120,7 @@ QVariant TSearchResultModel::data(const QModelIndex &index, int role) const
         return {};
     if (!index.isValid() || index.row() >= fCount || !fCell)
         return {};
-    return fCell(index.row(), index.column());
+    return fCell(resultRow(index.row()), index.column());
 }
 
 QVariant TSearchResultModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -105,7 +159,12 @@ TSearchFormBase::TSearchFormBase(Ui &ui, const QString &title, const QStringList
     tResult->setObjectName(QStringLiteral("tResult"));
     tResult->setModel(fModel);
     tResult->setSelectionBehavior(QAbstractItemView::SelectRows);
-    tResult->setSelectionMode(QAbstractItemView::SingleSelection);
+    tResult->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // A click on a column's header sorts by it, another click the other way round; the rows come
+    // as found until then.
+    tResult->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    tResult->setSortingEnabled(true);
+    tResult->horizontalHeader()->setSortIndicatorClearable(false);
     tResult->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tResult->setWordWrap(false);
     tResult->verticalHeader()->hide();
@@ -135,6 +194,12 @@ TSearchFormBase::TSearchFormBase(Ui &ui, const QString &title, const QStringList
     buttons->addWidget(bToSubdiv);
     buttons->addWidget(bClose);
     layout->addLayout(buttons);
+
+    auto *copy = new QAction(tResult);
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetShortcut);
+    tResult->addAction(copy);
+    connect(copy, &QAction::triggered, this, &TSearchFormBase::copySelection);
 
     connect(bToSubdiv, &QPushButton::clicked, this, &TSearchFormBase::openCurrent);
     connect(tResult, &QTableView::doubleClicked, this, &TSearchFormBase::openCurrent);
@@ -228,8 +293,15 @@ void TSearchFormBase::setCriteria(QLayout *criteria)
 
 void TSearchFormBase::showEvent(QShowEvent *event)
 {
-    clearRows();
-    resetResult();
+    const bool reopen = fReopen && fResultListId == list_id && list_id >= 0;
+    fReopen = false;
+    if (reopen) {
+        fChooseAgain = true;
+        repeatSearch();
+    } else {
+        clearRows();
+        resetResult();
+    }
     bPrint->setEnabled(bool(printReport));
     bPrint->setToolTip(printReport ? QStringLiteral("Напечатать результаты поиска")
                                    : QStringLiteral("Напечатать результаты поиска\n") + kNotYet);
@@ -245,6 +317,7 @@ void TSearchFormBase::resetResult()
 
 void TSearchFormBase::showResult(int count, std::function<QString(int, int)> cell)
 {
+    fResultListId = list_id;
     fModel->setRows(count, std::move(cell));
     if (count > 0) {
         lResult->setStyleSheet(QString());
@@ -252,11 +325,14 @@ void TSearchFormBase::showResult(int count, std::function<QString(int, int)> cel
         fitColumns();
         tResult->selectRow(0);
         tResult->scrollToTop();
+        if (fChooseAgain)
+            chooseLastOpened();
     } else {
         lResult->setStyleSheet(QStringLiteral("color: red;"));
         lResult->setText(SearchTexts::notFoundText());
     }
     bToSubdiv->setEnabled(count > 0);
+    fChooseAgain = false;
 }
 
 void TSearchFormBase::fitColumns()
@@ -305,9 +381,7 @@ void TSearchFormBase::searchFailed(const QString &message)
 int TSearchFormBase::currentResultRow() const
 {
     const QModelIndex i = tResult->currentIndex();
-    if (!i.isValid() || i.row() >= fModel->resultRows())
-        return -1;
-    return i.row();
+    return i.isValid() ? fModel->resultRow(i.row()) : -1;
 }
 
 void TSearchFormBase::openCurrent()
@@ -315,7 +389,41 @@ void TSearchFormBase::openCurrent()
     const int row = currentResultRow();
     if (row < 0 || !takeSelection(row))
         return;
+    fReopen = true;
     accept();
+}
+
+void TSearchFormBase::chooseLastOpened()
+{
+    const int row = fModel->tableRow(lastOpenedRow());
+    if (row < 0)
+        return;
+    tResult->selectRow(row);
+    tResult->scrollTo(fModel->index(row, 0));
+}
+
+// The selected rows with the header as tab-separated lines: they paste into a spreadsheet.
+void TSearchFormBase::copySelection() const
+{
+    QList<int> rows;
+    for (const QModelIndex &i : tResult->selectionModel()->selectedRows())
+        if (i.row() < fModel->resultRows())
+            rows.append(i.row());
+    if (rows.isEmpty())
+        return;
+    std::sort(rows.begin(), rows.end());
+    QList<QStringList> texts;
+    for (int r : rows)
+        texts.append(fModel->rowTexts(r));
+    QGuiApplication::clipboard()->setText(ResultTable::tabSeparated(fModel->headers(), texts));
+}
+
+QList<int> TSearchFormBase::tableOrder() const
+{
+    QList<int> order;
+    for (int r = 0; r < fModel->resultRows(); ++r)
+        order.append(fModel->resultRow(r));
+    return order;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -327,10 +435,7 @@ const QStringList kFindHeaders{QStringLiteral("Подразделение"), QSt
                                QStringLiteral("Имя"),            QStringLiteral("Отчество"),
                                QStringLiteral("Профессия"),      QStringLiteral("Основание"),
                                QStringLiteral("Список 1,2")};
-const QStringList kPensHeaders{QStringLiteral("Подразделение"), QStringLiteral("Участок"),
-                               QStringLiteral("Стр. номер"),     QStringLiteral("Фамилия"),
-                               QStringLiteral("Имя"),            QStringLiteral("Отчество"),
-                               QStringLiteral("Дата выхода на пенсию")};
+const QStringList kPensHeaders = SearchTexts::pensionHeaders();
 
 QString findCell(const FoundEmployee &r, int column)
 {
@@ -358,6 +463,10 @@ QString pensCell(const PensionEmployee &r, int column)
     case 4: return r.nam;
     case 5: return r.ot;
     case 6: return r.pens;
+    case 7: return r.birth;
+    case 8: return r.age;
+    case 9: return r.posts;
+    case 10: return r.bases;
     default: return {};
     }
 }
@@ -497,7 +606,16 @@ void TFindEmplForm::showEvent(QShowEvent *event)
 
 void TFindEmplForm::bFindClick()
 {
-    const FindCriteria c = criteria();
+    search(criteria());
+}
+
+void TFindEmplForm::repeatSearch()
+{
+    search(fLastCriteria);
+}
+
+void TFindEmplForm::search(const FindCriteria &c)
+{
     // No stored list: nothing to find.
     if (list_id < 0) {
         fRows.clear();
@@ -527,6 +645,14 @@ void TFindEmplForm::bClearClick()
     fSNILS->setFocus();
 }
 
+int TFindEmplForm::lastOpenedRow() const
+{
+    for (int r = 0; r < fRows.size(); ++r)
+        if (fRows[r].e_id == selectedEmpl && fRows[r].p_id == selectedPeriod)
+            return r;
+    return -1;
+}
+
 bool TFindEmplForm::takeSelection(int row)
 {
     if (row < 0 || row >= fRows.size())
@@ -541,8 +667,10 @@ QList<QStringList> TFindEmplForm::resultTable() const
 {
     QList<QStringList> t;
     t.reserve(fRows.size());
-    for (const FoundEmployee &r : fRows)
+    for (int i : tableOrder()) {
+        const FoundEmployee &r = fRows[i];
         t.append({r.name, r.sName, r.num, r.fam, r.nam, r.ot, r.post, r.bases, r.list12});
+    }
     return t;
 }
 
@@ -590,8 +718,16 @@ TToPensForm::TToPensForm(Ui &ui, QWidget *parent)
 
 void TToPensForm::bFindClick()
 {
-    const QDate from = fFormDate->date();
-    const QDate to = fToDate->date();
+    search(fFormDate->date(), fToDate->date());
+}
+
+void TToPensForm::repeatSearch()
+{
+    search(fLastFrom, fLastTo);
+}
+
+void TToPensForm::search(const QDate &from, const QDate &to)
+{
     if (list_id < 0) {
         fRows.clear();
         showResult(0, nullptr);
@@ -615,6 +751,14 @@ void TToPensForm::showEvent(QShowEvent *event)
     fFormDate->setFocus();
 }
 
+int TToPensForm::lastOpenedRow() const
+{
+    for (int r = 0; r < fRows.size(); ++r)
+        if (fRows[r].e_id == selectedEmpl)
+            return r;
+    return -1;
+}
+
 bool TToPensForm::takeSelection(int row)
 {
     if (row < 0 || row >= fRows.size())
@@ -628,7 +772,7 @@ QList<QStringList> TToPensForm::resultTable() const
 {
     QList<QStringList> t;
     t.reserve(fRows.size());
-    for (const PensionEmployee &r : fRows)
-        t.append({r.name, r.sName, r.num, r.fam, r.nam, r.ot, r.pens});
+    for (int i : tableOrder())
+        t.append(SearchTexts::pensionRow(fRows[i]));
     return t;
 }

@@ -26,18 +26,33 @@ class TSearchResultModel : public QAbstractTableModel {
 public:
     TSearchResultModel(const QStringList &headers, QObject *parent = nullptr);
 
+    // The rows in the order of the column sorted by (as they came while none is).
     void setRows(int count, std::function<QString(int row, int column)> cell);
     int resultRows() const { return fCount; }
+    // The row of the result (as set) that a row of the table shows; -1 for none.
+    int resultRow(int tableRow) const;
+    // The table row that shows a row of the result; -1 for none.
+    int tableRow(int resultRow) const;
+    QStringList headers() const { return fHeaders; }
+    // A row of the table as texts, in the column order.
+    QStringList rowTexts(int tableRow) const;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // A column of -1 shows the rows as they came.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
 private:
+    void applySort();
+
     QStringList fHeaders;
     int fCount = 0;
     std::function<QString(int, int)> fCell;
+    int fSortColumn = -1;
+    Qt::SortOrder fSortOrder = Qt::AscendingOrder;
+    QList<int> fOrder; // result rows by table row; empty: as they came
 };
 
 // What both windows share: the state the main window sets, the result label and table, and the
@@ -88,9 +103,18 @@ protected:
     virtual bool takeSelection(int row) = 0;
     // Forgets the rows of the last search.
     virtual void clearRows() = 0;
-    // Every showing starts with an empty result; the criteria keep their values.
+    // Every showing starts with an empty result, except after a row was opened: then the last
+    // search runs again (the subdivision may have changed) and its row is chosen again. The criteria
+    // keep their values.
     void showEvent(QShowEvent *event) override;
     void done(int result) override;
+    // Runs the last search again (after its row was opened).
+    virtual void repeatSearch() = 0;
+    // The rows of the result in the order the table shows them.
+    QList<int> tableOrder() const;
+    // The row of the result that was opened last (the same employee and, in the search, the same
+    // work period); -1 when the repeated search no longer has it.
+    virtual int lastOpenedRow() const = 0;
 
     Ui &fUi;
     TSearchResultModel *fModel;
@@ -99,8 +123,13 @@ private:
     void openCurrent();
     void fitColumns();
     void setSearching(bool on);
+    void copySelection() const;
+    void chooseLastOpened();
     int fGeneration = 0;
+    bool fChooseAgain = false; // the repeated search chooses the row opened last
     bool fSearching = false;
+    bool fReopen = false;   // the window closed to open a row of its result
+    int fResultListId = -1; // the list the result belongs to
     QList<QThread *> fThreads;
     class QVBoxLayout *fCriteriaPlace;
 };
@@ -139,8 +168,11 @@ protected:
     bool takeSelection(int row) override;
     void clearRows() override { fRows.clear(); }
     void showEvent(QShowEvent *event) override;
+    void repeatSearch() override;
+    int lastOpenedRow() const override;
 
 private:
+    void search(const FindCriteria &c);
     QList<FoundEmployee> fRows;
     FindCriteria fLastCriteria;
 };
@@ -165,8 +197,11 @@ protected:
     bool takeSelection(int row) override;
     void clearRows() override { fRows.clear(); }
     void showEvent(QShowEvent *event) override;
+    void repeatSearch() override;
+    int lastOpenedRow() const override;
 
 private:
+    void search(const QDate &from, const QDate &to);
     QList<PensionEmployee> fRows;
     QDate fLastFrom, fLastTo;
 };

@@ -25,11 +25,11 @@ struct Fixture {
                         {listId, name, section});
     }
     qint64 employee(qint64 s, const QVariant &num, const QString &fam, const QVariant &nam, const QVariant &ot,
-                    const QVariant &pension = QVariant())
+                    const QVariant &pension = QVariant(), const QVariant &birth = QVariant())
     {
-        const qint64 id = dbInsert(
-            QStringLiteral("INSERT INTO Employee (subdiv_id, num, fam, nam, ot, pensionDate) VALUES (?, ?, ?, ?, ?, ?)"),
-            {s, num, fam, nam, ot, pension});
+        const qint64 id = dbInsert(QStringLiteral("INSERT INTO Employee (subdiv_id, num, fam, nam, ot, pensionDate, "
+                                                  "birthDate) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                                   {s, num, fam, nam, ot, pension, birth});
         empl[fam] = id;
         return id;
     }
@@ -55,14 +55,14 @@ struct Fixture {
 
         // Two periods of one profession and code, then a second profession.
         qint64 e = employee(foundry, QStringLiteral("027-040-111 11"), QStringLiteral("Иванов"), QStringLiteral("Пётр"),
-                            QStringLiteral("Ильич"), QStringLiteral("01.01.2025"));
+                            QStringLiteral("Ильич"), QStringLiteral("01.01.2025"), QStringLiteral("15.03.1964"));
         work(e, QStringLiteral("Иванов/1"), QStringLiteral("Литейщик"), QStringLiteral("1010100а"),
              {QStringLiteral("27-1"), QStringLiteral("27-ГР")});
         work(e, QStringLiteral("Иванов/2"), QStringLiteral("Литейщик"), QStringLiteral("1010100а"), {QStringLiteral("27-2")});
         work(e, QStringLiteral("Иванов/3"), QStringLiteral("Вальцовщик"), QStringLiteral("1010200б"), {QStringLiteral("27-2")});
         // No patronymic, no list code stored at all.
         e = employee(foundry, QStringLiteral("027-041-222 22"), QStringLiteral("Д'Арк"), QStringLiteral("Жанна"),
-                     QVariant(), QStringLiteral("31.12.2025"));
+                     QVariant(), QStringLiteral("31.12.2025"), QStringLiteral("31.12.1970"));
         work(e, QStringLiteral("Д'Арк/1"), QStringLiteral("Литейщик"), QVariant(), {QStringLiteral("27-1")});
         // Wildcard characters stored as text.
         e = employee(forge, QStringLiteral("127-040-333 33"), QStringLiteral("Сто_100%"), QStringLiteral("Анна"),
@@ -73,7 +73,7 @@ struct Fixture {
         work(e, QStringLiteral("Стоянов/1"), QStringLiteral("Кузнец"), QStringLiteral("1010300в"), {QStringLiteral("27-1")});
         // Never found: no work period; a work period without a basis.
         employee(forge, QStringLiteral("027-040-555 55"), QStringLiteral("Безпериодов"), QStringLiteral("Ян"),
-                 QStringLiteral("Янович"), QStringLiteral("15.06.2025"));
+                 QStringLiteral("Янович"), QStringLiteral("15.06.2025"), QStringLiteral("  .  .    "));
         e = employee(forge, QStringLiteral("027-040-666 66"), QStringLiteral("Безоснований"), QStringLiteral("Ян"),
                      QStringLiteral("Янович"), QStringLiteral("  .  .    "));
         work(e, QStringLiteral("Безоснований/1"), QStringLiteral("Кузнец"), QStringLiteral("1010300в"), {});
@@ -109,6 +109,9 @@ private slots:
     void unknownList();
     void toPension_data();
     void toPension();
+    void toPensionColumns();
+    void ageOnPensionDate_data();
+    void ageOnPensionDate();
     void conditionTexts_data();
     void conditionTexts();
 
@@ -263,6 +266,43 @@ void TestSearch::toPension()
     for (const auto &r : SearchQueries::toPension(int(fFix->list), from, to))
         got << r.fam + QLatin1Char(' ') + r.pens;
     QCOMPARE(got, expected);
+}
+
+void TestSearch::toPensionColumns()
+{
+    // One row per person, however many periods: the birth date, the age on the pension date, the
+    // professions and the bases of all periods, each once, in the order of the periods.
+    QStringList got;
+    for (const auto &r : SearchQueries::toPension(int(fFix->list), QDate(2025, 1, 1), QDate(2025, 12, 31)))
+        got << SearchTexts::pensionRow(r).mid(3).join(QLatin1Char('|'));
+    QCOMPARE(got, (QStringList{
+                      "Безпериодов|Ян|Янович|15.06.2025||||",
+                      "Стоянов|Олег|Олегович|2.1.2025|||Кузнец|27-1",
+                      "Д'Арк|Жанна||31.12.2025|31.12.1970|55|Литейщик|27-1",
+                      "Иванов|Пётр|Ильич|01.01.2025|15.03.1964|60|Литейщик; Вальцовщик|27-1 27-ГР 27-2",
+                  }));
+    QCOMPARE(SearchTexts::pensionHeaders().size(), 11);
+}
+
+void TestSearch::ageOnPensionDate_data()
+{
+    QTest::addColumn<QString>("birth");
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<int>("age"); // -1: none
+    QTest::newRow("day before the birthday") << "15.03.1964" << QDate(2025, 3, 14) << 60;
+    QTest::newRow("on the birthday") << "15.03.1964" << QDate(2025, 3, 15) << 61;
+    QTest::newRow("29 February, other year") << "29.02.1964" << QDate(2025, 2, 28) << 61;
+    QTest::newRow("29 February, the day before") << "29.02.1964" << QDate(2025, 2, 27) << 60;
+    QTest::newRow("empty mask") << "  .  .    " << QDate(2025, 1, 1) << -1;
+    QTest::newRow("born after the day") << "01.01.2030" << QDate(2025, 1, 1) << -1;
+}
+
+void TestSearch::ageOnPensionDate()
+{
+    QFETCH(QString, birth);
+    QFETCH(QDate, day);
+    QFETCH(int, age);
+    QCOMPARE(ageOn(birth, day).value_or(-1), age);
 }
 
 void TestSearch::conditionTexts_data()

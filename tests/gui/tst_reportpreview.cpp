@@ -2,6 +2,7 @@
 // closed; the preview exports and prints to PDF; a missing template is reported.
 
 #include "app/session.h"
+#include "app/settings.h"
 #include "app/ui.h"
 #include "db/database.h"
 #include "db/listjson.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QPrinter>
 #include <QProcess>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -123,6 +125,30 @@ void TestReportPreview::exportAndPrint()
         QCOMPARE(f.currentPage(), 0);
         f.setZoom(1.5);
         QVERIFY(f.lPageImage->pixmap().width() > 1500); // A4 landscape at 150%
+        // The zoom list keeps its entries whatever the steps.
+        const int entries = f.cbZoom->count();
+        for (QAction *a : {f.aZoomIn, f.aZoomIn, f.aZoomIn, f.aZoomOut, f.aZoomOut})
+            a->trigger();
+        QCOMPARE(f.cbZoom->count(), entries);
+        QCOMPARE(f.cbZoom->currentText(), QStringLiteral("200%"));
+
+        // The page keys move through the pages wherever the focus is.
+        f.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        auto *scroll = f.findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        for (QWidget *focus : {static_cast<QWidget *>(scroll), static_cast<QWidget *>(f.sePage)}) {
+            focus->setFocus();
+            QTest::keyClick(focus, Qt::Key_PageDown);
+            QCOMPARE(f.currentPage(), 1);
+            QTest::keyClick(focus, Qt::Key_PageUp);
+            QCOMPARE(f.currentPage(), 0);
+        }
+        QTest::keyClick(scroll, Qt::Key_End);
+        QCOMPARE(f.currentPage(), pages - 1);
+        QTest::keyClick(scroll, Qt::Key_Home);
+        QCOMPARE(f.currentPage(), 0);
+        f.hide();
         f.aPdf->trigger(); // the file name given without an extension gets one
         f.aOdt->trigger();
 
@@ -133,8 +159,12 @@ void TestReportPreview::exportAndPrint()
         QVERIFY(f.printOn(printer));
     };
     w.miPrintNameList->trigger();
-    QVERIFY(pages >= 1);
+    QVERIFY(pages >= 2);
     QCOMPARE(ui.texts(QStringLiteral("save")).size(), 2);
+    // The next export of each kind starts in the folder used for it.
+    QCOMPARE(Settings::getExportFolder(QStringLiteral("pdf")), QFileInfo(out.path()).absoluteFilePath());
+    QCOMPARE(Settings::getExportFolder(QStringLiteral("odt")), QFileInfo(out.path()).absoluteFilePath());
+    QCOMPARE(Settings::getExportFolder(QStringLiteral("html")), QString());
     QVERIFY(QFileInfo::exists(out.filePath(QStringLiteral("поименный.odt"))));
     for (const char *f : {"поименный.pdf", "printed.pdf"}) {
         const QString text = pdfText(out.filePath(QString::fromUtf8(f)));

@@ -12,11 +12,15 @@
 #include "subdivisionform.h"
 #include "testhome.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyleHints>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -195,11 +199,14 @@ void TestSearchForms::searchOpensTheEditorOnTheFoundPeriod()
              editorRow = currentNameListRow(w.subdivisionForm);
              w.subdivisionForm->close();
          }},
-        // Shown again: an empty result under the header, the criteria kept; the clear button empties them.
+        // Shown again after the editor: the criteria and the results kept (the search runs again), the
+        // opened row chosen; the clear button empties them.
         {[&] { return w.findEmplForm->isVisible(); },
          [&] {
              TFindEmplForm *f = w.findEmplForm;
-             QVERIFY(f->lResult->text().isEmpty());
+             QTRY_VERIFY(!f->searching());
+             QCOMPARE(f->lResult->text(), QStringLiteral("Найдено 2 записи"));
+             QCOMPARE(f->tResult->currentIndex().row(), 1);
              QCOMPARE(f->fFam->text(), QStringLiteral("петр*"));
              f->bClear->click();
              QVERIFY(f->fFam->text().isEmpty());
@@ -240,9 +247,34 @@ void TestSearchForms::retirementListOpensTheEditorOnTheEmployee()
              f->bFind->click();
              QTRY_VERIFY(!f->searching());
              found = f->lResult->text();
-             QCOMPARE(f->tResult->model()->index(1, 3).data().toString(), QStringLiteral("Петров"));
-             QCOMPARE(f->tResult->model()->index(1, 6).data().toString(), QStringLiteral("31.12.2030"));
-             f->tResult->selectRow(1);
+             QAbstractItemModel *m = f->tResult->model();
+             QCOMPARE(m->index(1, 3).data().toString(), QStringLiteral("Петров"));
+             QCOMPARE(m->index(1, 6).data().toString(), QStringLiteral("31.12.2030"));
+             // One row per person: the professions of both periods.
+             QCOMPARE(m->index(1, 9).data().toString(), QStringLiteral("Литейщик; Формовщик"));
+             // A click on the date's header sorts by it, another one the other way round.
+             QHeaderView *h = f->tResult->horizontalHeader();
+             // Clicks far enough apart not to make a double click.
+             const auto clickHeader = [h](int c) {
+                 QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                                   QPoint(h->sectionViewportPosition(c) + h->sectionSize(c) / 2, h->height() / 2),
+                                   QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+             };
+             clickHeader(6);
+             QCOMPARE(m->index(0, 3).data().toString(), QStringLiteral("Кузнецов"));
+             clickHeader(6);
+             QCOMPARE(m->index(0, 3).data().toString(), QStringLiteral("Петров"));
+             // Ctrl+C copies the selected rows under the header as tab-separated lines.
+             f->tResult->setFocus();
+             f->tResult->selectAll();
+             QTest::keyClick(f->tResult, Qt::Key_C, Qt::ControlModifier);
+             const QStringList lines =
+                 QGuiApplication::clipboard()->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+             QCOMPARE(lines.size(), 3);
+             QCOMPARE(lines[0].split(QLatin1Char('\t')), SearchTexts::pensionHeaders());
+             QVERIFY2(lines[1].startsWith(QStringLiteral("Литейный цех\t\t444-444-444 44\tПетров\t")),
+                      qPrintable(lines[1]));
+             f->tResult->selectRow(0);
              f->bToSubdiv->click();
          }},
         {[&] { return w.subdivisionForm && w.subdivisionForm->isVisible(); },

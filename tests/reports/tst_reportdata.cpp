@@ -8,6 +8,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QJsonDocument>
+#include <QSet>
 #include <QtTest>
 
 namespace {
@@ -106,6 +107,8 @@ private slots:
     void nameListReport();
     void missingKeysPrintFirstOnEveryEngine();
     void statistics();
+    void statisticsOfSameNames();
+    void emptyValues();
     void resultTables();
 
 private:
@@ -427,7 +430,8 @@ void TestReportData::statistics()
     SilentProgress progress;
     stat.prepareStatReport(org, progress);
     QCOMPARE(stat.fDataReport1.count(), 1);
-    QCOMPARE(stat.fDataReport1.at(0).text(QStringLiteral("subDivision")), QStringLiteral("Доменный цех / Участок 1"));
+    QCOMPARE(stat.fDataReport1.at(0).text(QStringLiteral("subDivision")),
+             QStringLiteral("(1) Доменный цех / Участок 1"));
     QCOMPARE(stat.fDataReport2.count(), 1);
     QCOMPARE(stat.fDataReport2.at(0).text(QStringLiteral("sSum")), QStringLiteral("3"));
     QCOMPARE(stat.variableText(QStringLiteral("postTotal")), QStringLiteral("3"));
@@ -442,6 +446,95 @@ void TestReportData::statistics()
     QCOMPARE(names.basisCounts[0].pbName, QStringLiteral("27-1"));
     QCOMPARE(names.basisCounts[0].pbCount, 2);
     QCOMPARE(names.basisCounts[1].pbCount, 1);
+}
+
+namespace {
+// Every detail record has its master, and the details add up to the total.
+void checkAddsUp(const TReportManager &r, double total)
+{
+    double sum = 0;
+    QSet<QString> masters;
+    for (int i = 0; i < r.fDataReport1.count(); ++i)
+        masters.insert(r.fDataReport1.at(i).text(QStringLiteral("id")));
+    for (int i = 0; i < r.fDataReport2.count(); ++i) {
+        const TSetVariables &d = r.fDataReport2.at(i);
+        QVERIFY2(masters.contains(d.text(QStringLiteral("id"))), qPrintable(d.text(QStringLiteral("profession"))));
+        sum += d.value(QStringLiteral("sSum")).toDouble();
+    }
+    QCOMPARE(sum, total);
+}
+} // namespace
+
+void TestReportData::statisticsOfSameNames()
+{
+    // Two subdivisions of one name and section, with professions that sort between each other's, and
+    // one of another name: three groups, labelled with their numbers, whose rows add up to the totals.
+    TSubdivision a = subdivision(QStringLiteral("4"), QStringLiteral("Цех В"),
+                                 {position(QStringLiteral("Горновой"), QStringLiteral("01.01.2024"), "1"),
+                                  position(QStringLiteral("Электрик"), QStringLiteral("01.01.2024"), "1")},
+                                 2);
+    TSubdivision b = subdivision(QStringLiteral("7"), QStringLiteral("Цех В"),
+                                 {position(QStringLiteral("Вальцовщик"), QStringLiteral("01.01.2024"), "1"),
+                                  position(QStringLiteral("Машинист"), QStringLiteral("01.01.2024"), "1")},
+                                 3);
+    a.sectName = b.sectName = QStringLiteral("Участок 1");
+    TSubdivision c = subdivision(QStringLiteral("2"), QStringLiteral("Цех А"),
+                                 {position(QStringLiteral("Горновой"), QStringLiteral("01.01.2024"), "1")}, 1);
+    TTheList org = listWith({});
+    org.list_id = store(listWith({a, b, c}));
+
+    TReportManager stat;
+    SilentProgress progress;
+    stat.prepareStatReport(org, progress);
+    QStringList labels;
+    for (int i = 0; i < stat.fDataReport1.count(); ++i)
+        labels << stat.fDataReport1.at(i).text(QStringLiteral("subDivision"));
+    QCOMPARE(labels, (QStringList{QStringLiteral("(2) Цех А"), QStringLiteral("(4) Цех В / Участок 1"),
+                                  QStringLiteral("(7) Цех В / Участок 1")}));
+    QCOMPARE(stat.variableText(QStringLiteral("postTotal")), QStringLiteral("25"));
+    checkAddsUp(stat, 25);
+
+    TReportManager names;
+    names.prepareStatNameListReport(org, progress);
+    QCOMPARE(names.fDataReport1.count(), 3);
+    QCOMPARE(names.fDataReport1.at(2).text(QStringLiteral("subDivision")), QStringLiteral("(7) Цех В / Участок 1"));
+    QCOMPARE(names.variableText(QStringLiteral("total")), QStringLiteral("6"));
+    checkAddsUp(names, 6);
+
+    // The name list: the second subdivision's rows under a master of their own.
+    TReportManager list;
+    list.prepareNameListReport(org, QStringLiteral("name"), QStringLiteral("FIO"), progress);
+    QCOMPARE(list.fDataReport1.count(), 3);
+    QCOMPARE(list.fDataReport2.count(), 6);
+    for (int i = 0; i < list.fDataReport1.count(); ++i)
+        QVERIFY(!list.fDataReport2.recordsWithId(list.fDataReport1.at(i).text(QStringLiteral("id"))).isEmpty());
+}
+
+void TestReportData::emptyValues()
+{
+    // A list without positions or work periods totals 0, and a date stored as the empty mask prints
+    // as nothing.
+    TSubdivision s = subdivision(QStringLiteral("1"), QStringLiteral("Доменный цех"), {}, 1);
+    s.empl[0].birthDate = QStringLiteral("  .  .    ");
+    s.empl[0].pensionDate = QStringLiteral("  .  .    ");
+    TTheList org = listWith({});
+    org.list_id = store(listWith({s}));
+    SilentProgress progress;
+    TReportManager stat;
+    stat.prepareStatReport(org, progress);
+    QCOMPARE(stat.variableText(QStringLiteral("postTotal")), QStringLiteral("0"));
+    TReportManager list;
+    list.prepareNameListReport(org, QStringLiteral("name"), QStringLiteral("FIO"), progress);
+    QCOMPARE(list.fDataReport2.count(), 1);
+    QCOMPARE(list.fDataReport2.at(0).text(QStringLiteral("bDate")), QString());
+    QCOMPARE(list.fDataReport2.at(0).text(QStringLiteral("pDate")), QString());
+
+    TTheList empty = listWith({subdivision(QStringLiteral("2"), QStringLiteral("Пустой цех"), {}, 0)});
+    empty.year = QStringLiteral("2023"); // another list, not this one stored again
+    empty.list_id = store(empty);
+    TReportManager names;
+    names.prepareStatNameListReport(empty, progress);
+    QCOMPARE(names.variableText(QStringLiteral("total")), QStringLiteral("0"));
 }
 
 void TestReportData::resultTables()

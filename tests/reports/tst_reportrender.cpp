@@ -1,15 +1,21 @@
 #include "app/error.h"
 #include "reports/odtassembler.h"
+#include "reports/pagegeometry.h"
 #include "reports/reportrender.h"
 #include "testhome.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextLayout>
+#include <QTextTable>
 #include <QXmlStreamReader>
 #include <QtTest>
 
@@ -47,6 +53,18 @@ void fill(TReportManager &r, const QString &templateName)
                                                {"profession", who},
                                                {"amount", qint64(3)},
                                                {"sSum", qint64(3)},
+                                               {"position", "23200000-19756"},
+                                               {"list12", "23200000-19756"},
+                                               {"nameByOKPDRT", "19756"},
+                                               {"dateIn", "01.01.2024"},
+                                               {"dateOut", "31.12.2024"},
+                                               {"dateAtt", "15.03.2019"},
+                                               {"dateSpec", "15.03.2019"},
+                                               {"beginDate", "01.01.2024"},
+                                               {"endDate", "31.12.2024"},
+                                               {"bDate", "12.03.1975"},
+                                               {"pDate", "12.03.2030"},
+                                               {"age", "55"},
                                                {"pensDate", "01.02.2025"}}));
     }
     r.fDataReport3.AddSetVariables(record({{"sn", "112-233-445 95"}, {"fio", QStringLiteral("Двойников Иван")},
@@ -85,6 +103,12 @@ private slots:
     void manyPagesContinue();
     void groupAcrossPages_data();
     void groupAcrossPages();
+    void approvalCornerAndPageCount_data();
+    void approvalCornerAndPageCount();
+    void wholeWords_data();
+    void wholeWords();
+    void closingBlockStaysWithRows_data();
+    void closingBlockStaysWithRows();
 
 private:
     std::unique_ptr<TestHome> home;
@@ -101,8 +125,9 @@ void TestReportRender::templates_data()
     QTest::addColumn<bool>("landscape");
     for (const char *n : {"list", "nameList"})
         QTest::newRow(n) << QString::fromUtf8(n) << true;
-    for (const char *n : {"include", "nameListReport", "findEmpl", "toPens"})
+    for (const char *n : {"include", "nameListReport", "findEmpl"})
         QTest::newRow(n) << QString::fromUtf8(n) << false;
+    QTest::newRow("toPens") << QStringLiteral("toPens") << true;
 }
 
 void TestReportRender::templates()
@@ -356,6 +381,141 @@ void TestReportRender::groupAcrossPages()
                 inked += img.pixel(x, y) != qRgb(255, 255, 255);
         QVERIFY2(inked > 1000, qPrintable(QString::number(page)));
     }
+}
+
+void TestReportRender::approvalCornerAndPageCount_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("list") << QStringLiteral("list");
+    QTest::newRow("nameList") << QStringLiteral("nameList");
+}
+
+void TestReportRender::approvalCornerAndPageCount()
+{
+    // The list and the name list are approved by the head: the corner on the first page names the
+    // post, the organisation and the director; every page says its number of how many.
+    QFETCH(QString, name);
+    TReportManager r;
+    fill(r, name);
+    for (int e = 0; e < 80; ++e)
+        r.fDataReport2.AddSetVariables(record({{"id", "1"}, {"fio", QStringLiteral("Работник %1").arg(e)}}));
+    TReportRenderer render(r);
+    QTemporaryDir out;
+    const QString pdf = out.filePath(name + QStringLiteral(".pdf"));
+    render.write(pdf);
+    const int pages = render.pageCount();
+    QVERIFY(pages >= 2);
+    const QString first = pdfText(pdf, 1);
+    for (const char *text : {"УТВЕРЖДАЮ", "directorPost-значение", "directorFIO-значение", "М.П.", "20__ г."})
+        QVERIFY2(first.contains(QString::fromUtf8(text)),
+                 qPrintable(QString::fromUtf8(text) + QLatin1Char('\n') + first));
+    QVERIFY2(first.contains(QStringLiteral("Страница 1 из %1").arg(pages)), qPrintable(first));
+    QVERIFY(!pdfText(pdf, 2).contains(QStringLiteral("УТВЕРЖДАЮ")));
+    const QString last = pdfText(pdf, pages);
+    QVERIFY2(last.contains(QStringLiteral("Страница %1 из %1").arg(pages)), qPrintable(last));
+
+    // Printed after the preview counted the pages: the same foot line.
+    QImage img(600, 420, QImage::Format_RGB32);
+    QPainter p(&img);
+    render.drawPage(p, 0, 50);
+}
+
+void TestReportRender::wholeWords_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char *n : {"list", "nameList", "include", "nameListReport", "findEmpl", "toPens"})
+        QTest::newRow(n) << QString::fromUtf8(n);
+}
+
+void TestReportRender::wholeWords()
+{
+    // Every cell of the filled template as the pages lay it out: in the headers (bold) a line ends
+    // between words or at a soft hyphen, never inside a word; codes, insurance numbers and dates
+    // stay on one line wherever they stand.
+    QFETCH(QString, name);
+    TReportManager r;
+    fill(r, name);
+    TReportRenderer render(r);
+    const PageGeometry page(render.pageLayout().orientation());
+    QTextDocument doc;
+    doc.documentLayout()->setPaintDevice(&PageGeometry::layoutDevice());
+    doc.setUseDesignMetrics(true);
+    doc.setHtml(render.html());
+    doc.setTextWidth(page.contentWidth());
+    static const QRegularExpression code(
+        QStringLiteral("^(\\d{2}\\.\\d{2}\\.\\d{4}|\\d{3}-\\d{3}-\\d{3} \\d{2}|\\d[0-9A-Za-zА-Яа-я]*-\\d+)$"));
+    int cells = 0;
+    QStringList cut;
+    for (QTextFrame *f : doc.rootFrame()->childFrames()) {
+        auto *t = qobject_cast<QTextTable *>(f);
+        if (!t)
+            continue;
+        for (int row = 0; row < t->rows(); ++row)
+            for (int col = 0; col < t->columns(); ++col) {
+                const QTextTableCell cell = t->cellAt(row, col);
+                if (cell.row() != row || cell.column() != col)
+                    continue;
+                ++cells;
+                for (QTextBlock b = cell.firstCursorPosition().block();
+                     b.isValid() && b.position() <= cell.lastCursorPosition().position(); b = b.next()) {
+                    const QString text = b.text();
+                    QTextLayout *layout = b.layout();
+                    if (code.match(text.trimmed()).hasMatch() && layout->lineCount() != 1)
+                        cut << QStringLiteral("code broken: ") + text;
+                    const bool header =
+                        b.begin() != b.end() && b.begin().fragment().charFormat().fontWeight() >= QFont::Bold;
+                    for (int l = 0; header && l + 1 < layout->lineCount(); ++l) {
+                        const QTextLine line = layout->lineAt(l);
+                        const qsizetype end = line.textStart() + line.textLength();
+                        const QChar before = text.at(end - 1), after = text.at(end);
+                        const bool between = before.isSpace() || after.isSpace() || before == QChar(0xAD) ||
+                                             before == QLatin1Char('-') || before == QLatin1Char('/');
+                        if (!between)
+                            cut << text.left(end) + QStringLiteral(" | ") + text.mid(end);
+                    }
+                }
+            }
+    }
+    QVERIFY(cells > 10);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("\n"))));
+}
+
+void TestReportRender::closingBlockStaysWithRows_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("list") << QStringLiteral("list");
+    QTest::newRow("nameList") << QStringLiteral("nameList");
+}
+
+void TestReportRender::closingBlockStaysWithRows()
+{
+    // However many rows the table has, the last page holds the closing block (the signatures and
+    // the date) with at least two rows of the table above it.
+    QFETCH(QString, name);
+    QTemporaryDir out;
+    int last = 0;
+    for (int n = 20; n <= 70; ++n) {
+        TReportManager r;
+        fill(r, name);
+        for (int e = 0; e < n; ++e)
+            r.fDataReport2.AddSetVariables(record({{"id", "2"},
+                                                   {"fio", QStringLiteral("Работник %1").arg(e)},
+                                                   {"postName", QStringLiteral("Работник %1").arg(e)}}));
+        TReportRenderer render(r);
+        const int pages = render.paginate();
+        if (pages == last)
+            continue;
+        // The page count grew: the rows just filled a page, where the signatures fell alone before.
+        last = pages;
+        const QString pdf = out.filePath(QStringLiteral("%1.pdf").arg(n));
+        render.write(pdf);
+        const QString text = pdfText(pdf, pages);
+        QVERIFY2(text.contains(QStringLiteral("fioOK-значение")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Работник %1").arg(n - 1)) &&
+                     text.contains(QStringLiteral("Работник %1").arg(n - 2)),
+                 qPrintable(QStringLiteral("%1 rows:\n").arg(n) + text));
+    }
+    QVERIFY(last >= 3);
 }
 
 QTEST_MAIN(TestReportRender)

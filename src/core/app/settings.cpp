@@ -78,6 +78,29 @@ UserSettings load()
     return s;
 }
 
+namespace {
+QString exportFolderKey(const QString &extension)
+{
+    QString e = extension.toLower();
+    if (e == QLatin1String("htm"))
+        e = QStringLiteral("html");
+    if (!e.isEmpty())
+        e[0] = e[0].toUpper();
+    return QStringLiteral("exportFolder") + e;
+}
+} // namespace
+
+QString getExportFolder(const QString &extension)
+{
+    return programIni().value(QStringLiteral("print"), exportFolderKey(extension));
+}
+
+bool setExportFolder(const QString &extension, const QString &folder)
+{
+    IniFile ini = programIni();
+    return ini.setValue(QStringLiteral("print"), exportFolderKey(extension), folder);
+}
+
 bool save(const UserSettings &s)
 {
     IniFile ini = programIni();

@@ -17,6 +17,11 @@ QString getReportFormat();       // [print] format: "rtf", "odt", "pdf" or "html
 // ever come back (the value ends up in a statement), anything else gives "fam,nam,ot".
 QString getParamOrderListName();
 
+// [print] exportFolderPdf, exportFolderOdt, exportFolderHtml: the folder a report was last saved to
+// as a file of that extension ("pdf", "odt", "html"); empty when none was.
+QString getExportFolder(const QString &extension);
+bool setExportFolder(const QString &extension, const QString &folder);
+
 // Every setting the settings window edits, as one value.
 struct UserSettings {
     bool checkBeforeSave = true;

@@ -229,19 +229,21 @@ void nameList(int listId, const QString &subSortOrder, const QString &emplSortOr
 
 QList<StatRow> listStatistics(int listId)
 {
+    // Grouped and ordered by the subdivision itself, so that two subdivisions of one name and
+    // section stay two groups, each with its own rows.
     QSqlQuery q = dbExec(QStringLiteral("SELECT ss.subdiv_id, ss.name as subDivName, ss.sectionname as sectionName, "
-                                        "l.profession as professionName, sum(l.staff) as sSum FROM Subdivision as ss "
-                                        "INNER JOIN ") +
+                                        "l.profession as professionName, sum(l.staff) as sSum, ss.num as snum FROM "
+                                        "Subdivision as ss INNER JOIN ") +
                              positionsInForce() +
                              QStringLiteral(" as l ON ss.subdiv_id = l.subdiv_id where list_id=? group by "
-                                            "ss.subdiv_id,ss.name, ss.sectionname, l.profession order by ss.name "
-                                            "NULLS FIRST, ss.sectionname NULLS FIRST, l.profession NULLS FIRST, "
-                                            "ss.subdiv_id"),
+                                            "ss.subdiv_id,ss.name, ss.sectionname, ss.num, l.profession order by "
+                                            "ss.name NULLS FIRST, ss.sectionname NULLS FIRST, ss.subdiv_id, "
+                                            "l.profession NULLS FIRST"),
                          {listId});
     QList<StatRow> r;
     while (dbNext(q))
         r.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
-                  q.value(4).toString()});
+                  q.value(4).toString(), q.value(5).toString()});
     return r;
 }
 
@@ -249,18 +251,18 @@ QList<StatRow> nameListStatistics(int listId)
 {
     QSqlQuery q = dbExec(
         QStringLiteral(
-            "select subdiv_id, name, professionName, sectionName, count(empl_id) as eCount from (SELECT s.subdiv_id AS "
-            "subdiv_id, s.name AS name, coalesce(wp.post_staff,'') AS professionName, coalesce(s.sectionName,'') as "
-            "sectionName, e.empl_id FROM (subdivision s INNER JOIN employee e on e.subdiv_id=s.subdiv_id) INNER JOIN "
-            "workperiod wp ON wp.empl_id=e.empl_id WHERE s.list_id=? AND %1 = (SELECT MAX(%2) FROM workperiod WHERE "
-            "empl_id=wp.empl_id AND post_staff=wp.post_staff)) as nl GROUP BY sectionName,subdiv_id,name,professionName "
-            "order by name, sectionName, subdiv_id, professionName")
+            "select subdiv_id, name, professionName, sectionName, count(empl_id) as eCount, num from (SELECT "
+            "s.subdiv_id AS subdiv_id, s.name AS name, s.num AS num, coalesce(wp.post_staff,'') AS professionName, "
+            "coalesce(s.sectionName,'') as sectionName, e.empl_id FROM (subdivision s INNER JOIN employee e on "
+            "e.subdiv_id=s.subdiv_id) INNER JOIN workperiod wp ON wp.empl_id=e.empl_id WHERE s.list_id=? AND %1 = "
+            "(SELECT MAX(%2) FROM workperiod WHERE empl_id=wp.empl_id AND post_staff=wp.post_staff)) as nl GROUP BY "
+            "sectionName,subdiv_id,name,num,professionName order by name, sectionName, subdiv_id, professionName")
             .arg(endDay(QStringLiteral("wp.endDate")), endDay(QStringLiteral("endDate"))),
         {listId});
     QList<StatRow> r;
     while (dbNext(q))
         r.append({q.value(0).toInt(), q.value(1).toString(), q.value(3).toString(), q.value(2).toString(),
-                  q.value(4).toString()});
+                  q.value(4).toString(), q.value(5).toString()});
     return r;
 }
 
@@ -277,7 +279,7 @@ QString postTotal(int listId)
                                     QStringLiteral(" as l ON ss.subdiv_id = l.subdiv_id where list_id=? group by "
                                                    "ss.name, l.profession) as q"),
                                 {listId});
-    return v.isNull() ? QString() : v.toString();
+    return v.isNull() ? QStringLiteral("0") : v.toString();
 }
 
 QList<QPair<QString, qint64>> basisEmployeeCounts(int listId)

@@ -56,12 +56,12 @@ void nameList(int listId, const QString &subSortOrder, const QString &emplSortOr
 // statistics). Ordered by subdivision name, section and profession.
 struct StatRow {
     int subdiv_id = -1;
-    QString subDivName, sectionName, professionName, sum;
+    QString subDivName, sectionName, professionName, sum, snum;
 };
 QList<StatRow> listStatistics(int listId);
 QList<StatRow> nameListStatistics(int listId);
 QString subdivisionCount(int listId);
-// The sum of the list statistics' staff numbers; empty when the list has no positions.
+// The sum of the list statistics' staff numbers; "0" when the list has no positions.
 QString postTotal(int listId);
 // Employees per privilege basis, by basis name.
 QList<QPair<QString, qint64>> basisEmployeeCounts(int listId);

@@ -4,6 +4,7 @@
 #include "app/error.h"
 #include "db/database.h"
 
+#include <QHash>
 #include <QSet>
 #include <QSqlQuery>
 #include <QVariantList>
@@ -41,6 +42,38 @@ private:
 qint64 dayNumber(const QDate &d)
 {
     return DateText::zeroDate().daysTo(d);
+}
+
+// The professions and privilege bases of the employees found by toPension(), each once in the
+// order of their work periods: one statement for all of them.
+void addPostsAndBases(const QVariantList &values, const QHash<int, qsizetype> &rowOf, QList<PensionEmployee> &rows,
+                      const QSqlDatabase &db)
+{
+    if (rows.isEmpty())
+        return;
+    QSqlQuery q = dbExec(db,
+                         QStringLiteral("SELECT wp.empl_id, wp.post_staff, pb.name\n"
+                                        "FROM Subdivision s JOIN Employee e ON e.subdiv_id = s.subdiv_id\n"
+                                        "  JOIN WorkPeriod wp ON wp.empl_id = e.empl_id\n"
+                                        "  LEFT JOIN PrivilegeBasis pb ON pb.period_id = wp.period_id\n"
+                                        "WHERE s.list_id = ? AND DateValue(e.pensionDate) BETWEEN ? AND ?\n"
+                                        "ORDER BY wp.empl_id, wp.period_id, pb.privBasis_id"),
+                         values);
+    QHash<int, QStringList> posts, bases;
+    while (dbNext(q)) {
+        const int empl = q.value(0).toInt();
+        const QString post = q.value(1).toString().trimmed(), basis = q.value(2).toString().trimmed();
+        QStringList &p = posts[empl], &b = bases[empl];
+        if (!post.isEmpty() && !p.contains(post))
+            p.append(post);
+        if (!basis.isEmpty() && !b.contains(basis))
+            b.append(basis);
+    }
+    for (auto it = rowOf.cbegin(); it != rowOf.cend(); ++it) {
+        PensionEmployee &r = rows[it.value()];
+        r.posts = posts.value(it.key()).join(QStringLiteral("; "));
+        r.bases = bases.value(it.key()).join(QLatin1Char(' '));
+    }
 }
 
 } // namespace
@@ -118,14 +151,19 @@ QList<PensionEmployee> toPension(int listId, const QDate &from, const QDate &to,
     QList<PensionEmployee> rows;
     if (!from.isValid() || !to.isValid() || from > to)
         return rows;
-    QSqlQuery q = dbExec(
-        db, QStringLiteral("SELECT s.name, s.sectionName, e.num, e.fam, e.nam, e.ot, e.pensionDate, e.subdiv_id, e.empl_id\n"
-                       "FROM Subdivision s JOIN Employee e ON e.subdiv_id = s.subdiv_id\n"
-                       "WHERE s.list_id = ? AND DateValue(e.pensionDate) BETWEEN ? AND ?\n"
-                       "ORDER BY s.name NULLS FIRST, s.sectionName NULLS FIRST, e.fam NULLS FIRST, e.nam NULLS FIRST, "
-                       "e.ot NULLS FIRST, e.empl_id"),
-        {listId, dayNumber(from), dayNumber(to)});
+    const QVariantList values{listId, dayNumber(from), dayNumber(to)};
+    QSqlQuery q =
+        dbExec(db,
+               QStringLiteral(
+                   "SELECT s.name, s.sectionName, e.num, e.fam, e.nam, e.ot, e.pensionDate, e.subdiv_id, e.empl_id,\n"
+                   " e.birthDate\n"
+                   "FROM Subdivision s JOIN Employee e ON e.subdiv_id = s.subdiv_id\n"
+                   "WHERE s.list_id = ? AND DateValue(e.pensionDate) BETWEEN ? AND ?\n"
+                   "ORDER BY s.name NULLS FIRST, s.sectionName NULLS FIRST, e.fam NULLS FIRST, e.nam NULLS FIRST, "
+                   "e.ot NULLS FIRST, e.empl_id"),
+               values);
     TextPool pool;
+    QHash<int, qsizetype> rowOf; // by employee
     while (dbNext(q)) {
         PensionEmployee r;
         r.name = pool(q.value(0));
@@ -137,8 +175,13 @@ QList<PensionEmployee> toPension(int listId, const QDate &from, const QDate &to,
         r.pens = pool(q.value(6));
         r.s_id = q.value(7).toInt();
         r.e_id = q.value(8).toInt();
+        r.birth = DateText::normalize(q.value(9).toString());
+        if (const auto age = ageOn(r.birth, DateText::parse(r.pens).value_or(QDate())))
+            r.age = QString::number(*age);
+        rowOf.insert(r.e_id, rows.size());
         rows.append(std::move(r));
     }
+    addPostsAndBases(values, rowOf, rows, db);
     return rows;
 }
 

@@ -17,6 +17,19 @@ bool FindCriteria::isEmpty() const
            t.list12.isEmpty();
 }
 
+std::optional<int> ageOn(const QString &birth, const QDate &day)
+{
+    const auto b = DateText::parse(birth);
+    if (!b || !day.isValid() || *b > day)
+        return std::nullopt;
+    // A birthday on 29 February comes on 28 February in other years.
+    int years = day.year() - b->year();
+    const int birthday = b->month() == 2 && b->day() == 29 && !QDate::isLeapYear(day.year()) ? 28 : b->day();
+    if (QDate(day.year(), b->month(), birthday) > day)
+        --years;
+    return years;
+}
+
 namespace SearchTexts {
 
 QString foundText(qint64 count)
@@ -49,6 +62,26 @@ QString findCondition(const FindCriteria &criteria)
 QString pensionCondition(const QDate &from, const QDate &to)
 {
     return QStringLiteral("в период с ") + DateText::format(from) + QStringLiteral(" по ") + DateText::format(to);
+}
+
+QStringList pensionHeaders()
+{
+    return {QStringLiteral("Подразделение"),
+            QStringLiteral("Участок"),
+            QStringLiteral("Стр. номер"),
+            QStringLiteral("Фамилия"),
+            QStringLiteral("Имя"),
+            QStringLiteral("Отчество"),
+            QStringLiteral("Дата выхода на пенсию"),
+            QStringLiteral("Дата рождения"),
+            QStringLiteral("Возраст, полных лет"),
+            QStringLiteral("Профессии"),
+            QStringLiteral("Основания льготы")};
+}
+
+QStringList pensionRow(const PensionEmployee &r)
+{
+    return {r.name, r.sName, r.num, r.fam, r.nam, r.ot, r.pens, r.birth, r.age, r.posts, r.bases};
 }
 
 } // namespace SearchTexts

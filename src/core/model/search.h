@@ -3,6 +3,9 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 // The employee search and the retirement list: what the user asks for, what is found, and the
 // condition line of their printouts.
@@ -40,7 +43,7 @@ struct FoundEmployee {
     int p_id = -1; // one work period of the group: the first stored
 };
 
-// One row of the retirement list.
+// One row of the retirement list: one employee.
 struct PensionEmployee {
     QString name;
     QString sName;
@@ -48,10 +51,17 @@ struct PensionEmployee {
     QString fam;
     QString nam;
     QString ot;
-    QString pens; // the pension date as stored
+    QString pens;  // the pension date as stored
+    QString birth; // the birth date as stored (empty for none)
+    QString age;   // whole years on the pension date; empty without a birth date
+    QString posts; // the professions of the work periods, each once, joined with "; "
+    QString bases; // the privilege bases of the work periods, each once, joined with blanks
     int s_id = -1;
     int e_id = -1;
 };
+
+// Whole years from birth to a day; nothing when the birth date is no date or after the day.
+std::optional<int> ageOn(const QString &birth, const QDate &day);
 
 namespace SearchTexts {
 // "Найдено N записей" with the noun that fits the number.
@@ -62,4 +72,9 @@ QString notFoundText();
 QString findCondition(const FindCriteria &criteria);
 // The condition line of the retirement printout: "в период с DD.MM.YYYY по DD.MM.YYYY".
 QString pensionCondition(const QDate &from, const QDate &to);
+// The column captions of the retirement list: the seven of the window, then the birth date, the age
+// on the pension date, the professions and the privilege bases.
+QStringList pensionHeaders();
+// A row of the retirement list as texts, in the order of pensionHeaders().
+QStringList pensionRow(const PensionEmployee &r);
 } // namespace SearchTexts

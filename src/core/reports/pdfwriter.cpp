@@ -432,7 +432,15 @@ public:
         lineWidth = -1;
     }
 
-    int endForm()
+    // A form's number given before the form is drawn.
+    int reserveForm()
+    {
+        const int id = newObject();
+        images.emplace_back("Fm" + QByteArray::number(id), id);
+        return id;
+    }
+
+    int endForm(int reserved = 0)
     {
         endClipGroup();
         const QByteArray content = page;
@@ -442,12 +450,13 @@ public:
         lineWidth = saved.lineWidth;
         clipOpen = saved.clipOpen;
         clipDirty = true;
-        const int id = newObject();
+        const int id = reserved ? reserved : newObject();
         writeStream(id,
                     "<< /Type /XObject /Subtype /Form /BBox [0 0 " + number(size.width()) + ' ' +
                         number(size.height()) + "] /Resources 3 0 R /Filter /FlateDecode",
                     zlibCompress(content, 1));
-        images.emplace_back("Fm" + QByteArray::number(id), id);
+        if (!reserved)
+            images.emplace_back("Fm" + QByteArray::number(id), id);
         return id;
     }
 
@@ -1005,6 +1014,19 @@ int TPdfWriter::endForm(QPainter &painter)
 {
     auto *e = dynamic_cast<TPdfEngine *>(painter.paintEngine());
     return e ? e->endForm() : 0;
+}
+
+int TPdfWriter::reserveForm(QPainter &painter)
+{
+    TPdfEngine *e = flushedEngine(painter);
+    return e ? e->reserveForm() : 0;
+}
+
+void TPdfWriter::endForm(QPainter &painter, int reservedForm)
+{
+    auto *e = dynamic_cast<TPdfEngine *>(painter.paintEngine());
+    if (e && reservedForm)
+        e->endForm(reservedForm);
 }
 
 bool TPdfWriter::placeForm(QPainter &painter, int form, const QTransform &drawnWith)

@@ -51,6 +51,12 @@ public:
     static bool beginForm(QPainter &painter);
     static int endForm(QPainter &painter);
     static bool placeForm(QPainter &painter, int form, const QTransform &drawnWith);
+    // A form placed before it is drawn (a text known only at the end, such as the page count):
+    // reserveForm() gives its number for placeForm() (0: the painter does not paint on a
+    // TPdfWriter); endForm(painter, form) after beginForm() makes the drawing that form. It must be
+    // drawn before the painter ends.
+    static int reserveForm(QPainter &painter);
+    static void endForm(QPainter &painter, int reservedForm);
 
 protected:
     int metric(PaintDeviceMetric metric) const override;

@@ -351,10 +351,10 @@ void TReportManager::prepareListReport(const TTheList &org, const QString &subSo
             d.AddVariable(QStringLiteral("nameByOKPDRT"), r.okpdtr);
             d.AddVariable(QStringLiteral("docs"), r.docs);
             d.AddVariable(QStringLiteral("workNature"), r.status);
-            d.AddVariable(QStringLiteral("dateIn"), r.d1);
-            d.AddVariable(QStringLiteral("dateOut"), r.d2);
-            d.AddVariable(QStringLiteral("dateAtt"), r.d3);
-            d.AddVariable(QStringLiteral("dateSpec"), r.d4);
+            d.AddVariable(QStringLiteral("dateIn"), DateText::normalize(r.d1));
+            d.AddVariable(QStringLiteral("dateOut"), DateText::normalize(r.d2));
+            d.AddVariable(QStringLiteral("dateAtt"), DateText::normalize(r.d3));
+            d.AddVariable(QStringLiteral("dateSpec"), DateText::normalize(r.d4));
             fDataReport2.AddSetVariables(std::move(d));
             progress.step();
         });
@@ -424,19 +424,18 @@ void TReportManager::prepareNameListReport(const TTheList &org, const QString &s
     addCommonVariables(org);
     progress.setPosition(5);
     int nn = 0;
-    QString lastLabel;
-    bool first = true;
+    int lastSubdiv = -1;
     const QString kId = QStringLiteral("id");
     ReportQueries::nameList(listId, subSortOrder, emplSortOrder, [&](const ReportQueries::NameListRow &r) {
-        const QString label = subdivisionLabel(r.snum, r.subName, r.sectionName);
         const QString id = QString::number(r.subdiv_id);
-        if (first || label != lastLabel) {
+        // A master for every subdivision (one shown twice is refused, its rows stay under the
+        // first): a second subdivision with the same label keeps its rows.
+        if (nn == 0 || r.subdiv_id != lastSubdiv) {
             TSetVariables m;
             m.AddVariable(kId, id);
-            m.AddVariable(QStringLiteral("subDivision"), label);
+            m.AddVariable(QStringLiteral("subDivision"), subdivisionLabel(r.snum, r.subName, r.sectionName));
             fDataReport1.AddSetVariables(std::move(m));
-            lastLabel = label;
-            first = false;
+            lastSubdiv = r.subdiv_id;
         }
         ++nn;
         TSetVariables d;
@@ -454,36 +453,39 @@ void TReportManager::prepareNameListReport(const TTheList &org, const QString &s
         d.AddVariable(QStringLiteral("beginDate"), r.beg);
         d.AddVariable(QStringLiteral("endDate"), r.endDate);
         d.AddVariable(QStringLiteral("rate"), rateText(r.rate, r.h));
-        d.AddVariable(QStringLiteral("pDate"), r.ePDate);
-        d.AddVariable(QStringLiteral("bDate"), r.eBDate);
+        d.AddVariable(QStringLiteral("pDate"), DateText::normalize(r.ePDate));
+        d.AddVariable(QStringLiteral("bDate"), DateText::normalize(r.eBDate));
         d.AddVariable(QStringLiteral("note"), r.comm);
         fDataReport2.AddSetVariables(std::move(d));
         progress.step();
     });
     AddVar(QStringLiteral("postOK"), postOrDefault(org.bossOK, QStringLiteral("Начальник отдела кадров")));
     AddVar(QStringLiteral("fioOK"), fioOf(org.bossOK));
+    // The approval corner of the first page.
+    AddVar(QStringLiteral("directorPost"),
+           postOrDefault(org.dir, QStringLiteral("Руководитель организации (учреждения)")));
+    AddVar(QStringLiteral("directorFIO"), fioOf(org.dir));
 }
 
 namespace {
 void addStatRows(const QList<ReportQueries::StatRow> &rows, TMasVariables &masters, TMasVariables &details,
                  Progress &progress)
 {
-    QString lastLabel;
-    bool first = true;
+    // A group for every subdivision, even when another one shows the same name and section: each
+    // detail record has its master, and the rows add up to the totals.
+    int lastSubdiv = -1;
+    QString label;
     int i = 0;
     for (const auto &r : rows) {
         ++i;
-        QString label = r.subDivName;
-        if (!r.sectionName.isEmpty())
-            label += QStringLiteral(" / ") + r.sectionName;
         const QString id = QString::number(r.subdiv_id);
-        if (first || label != lastLabel) {
+        if (i == 1 || r.subdiv_id != lastSubdiv) {
+            label = subdivisionLabel(r.snum, r.subDivName, r.sectionName);
             TSetVariables m;
             m.AddVariable(QStringLiteral("id"), id);
             m.AddVariable(QStringLiteral("subDivision"), label);
             masters.AddSetVariables(std::move(m));
-            lastLabel = label;
-            first = false;
+            lastSubdiv = r.subdiv_id;
         }
         TSetVariables d;
         d.AddVariable(QStringLiteral("id"), id);
@@ -566,6 +568,10 @@ void TReportManager::addResultTable(const QString &orgName, const QString &orgNu
             d.AddVariable(QStringLiteral("list12"), cell(8));
         } else {
             d.AddVariable(QStringLiteral("pensDate"), cell(6));
+            d.AddVariable(QStringLiteral("bDate"), cell(7));
+            d.AddVariable(QStringLiteral("age"), cell(8));
+            d.AddVariable(QStringLiteral("professions"), cell(9));
+            d.AddVariable(QStringLiteral("base"), cell(10));
         }
         fDataReport2.AddSetVariables(std::move(d));
         progress.step();
