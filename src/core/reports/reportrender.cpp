@@ -1,6 +1,7 @@
 #include "reports/reportrender.h"
 
 #include "app/error.h"
+#include "app/outputfile.h"
 #include "app/programfolder.h"
 #include "reports/odtassembler.h"
 #include "reports/pdfwriter.h"
@@ -15,7 +16,6 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -1461,16 +1461,16 @@ void TReportRenderer::print(QPagedPaintDevice &device, Progress *progress, int f
 }
 
 namespace {
-void commitFile(QSaveFile &f)
+void commitFile(OutputFile &f)
 {
     if (!f.commit())
         throw SomratError(QStringLiteral("не удалось записать файл ") + QDir::toNativeSeparators(f.fileName()) +
                           QStringLiteral(" (") + f.errorString() + QLatin1Char(')'));
 }
 
-void openFile(QSaveFile &f)
+void openFile(OutputFile &f)
 {
-    if (!f.open(QIODevice::WriteOnly))
+    if (!f.open())
         throw SomratError(QStringLiteral("не удалось создать файл ") + QDir::toNativeSeparators(f.fileName()) +
                           QStringLiteral(" (") + f.errorString() + QLatin1Char(')'));
 }
@@ -1479,11 +1479,11 @@ void openFile(QSaveFile &f)
 void TReportRenderer::writePdf(const QString &file, Progress *progress)
 {
     // The PDF is written by a writer of our own, a page at a time: fast for thousands of pages.
-    QSaveFile f(file);
+    OutputFile f(file);
     openFile(f);
     {
         const QSizeF points = pageLayout().fullRect(QPageLayout::Point).size();
-        TPdfWriter pdf(f, points, d->report.variableText(QStringLiteral("orgName")), QStringLiteral("Сомрат"));
+        TPdfWriter pdf(f.device(), points, d->report.variableText(QStringLiteral("orgName")), QStringLiteral("Сомрат"));
         d->printTo(pdf, [&] { pdf.newPage(); }, progress, 0, 0);
         pdf.finish();
     }
@@ -1492,7 +1492,7 @@ void TReportRenderer::writePdf(const QString &file, Progress *progress)
 
 void TReportRenderer::writeHtml(const QString &file, Progress *progress)
 {
-    QSaveFile f(file);
+    OutputFile f(file);
     openFile(f);
     if (progress)
         progress->setMaximum(d->report.fDataReport1.count());
@@ -1503,7 +1503,7 @@ void TReportRenderer::writeHtml(const QString &file, Progress *progress)
         const qsizetype from = i == 0 ? 0 : b.bodyStart;
         const qsizetype to = i + 1 == d->chunks.size() ? html.size() : b.bodyEnd;
         const QByteArray bytes = QStringView(html).mid(from, to - from).toUtf8();
-        if (f.write(bytes) != bytes.size())
+        if (f.device().write(bytes) != bytes.size())
             break; // commit() reports the error
         if (progress)
             progress->setPosition(c.endMaster);
@@ -1534,9 +1534,9 @@ void TReportRenderer::writeOdt(const QString &file, Progress *progress)
         if (progress)
             progress->setPosition(c.endMaster);
     }
-    QSaveFile f(file);
+    OutputFile f(file);
     openFile(f);
-    odt.finish(f);
+    odt.finish(f.device());
     commitFile(f);
 }
 
