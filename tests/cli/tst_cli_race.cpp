@@ -1,8 +1,9 @@
 // Two programs storing one new list at the same moment: exactly one stores it, the other finds it
 // stored, for each command that stores a new list. On a PostgreSQL server (pg_tst_cli_race) the
-// test holds the list table until both programs wait for it, so that both look for the list at the
-// same moment in every round; on the file they start together.
-#include "dbtesthome.h"
+// test holds a table the programs read just before they look the list up until both wait for it,
+// so that both look at the same moment in every round; on the file they start together.
+#include "clirun.h"
+#include "db/dbtesthome.h"
 
 #include "db/database.h"
 
@@ -23,15 +24,16 @@ struct Finished {
     QString err;
 };
 
-// Holds the list table on the server until the programs stand in line for it; nothing on the file.
+// Holds a table on the server until the programs stand in line for it; nothing on the file. The
+// table is one the programs read just before they look the list up.
 class Gate {
 public:
-    Gate() : fServer(isServerDb())
+    explicit Gate(const QString &table) : fServer(isServerDb())
     {
         if (!fServer)
             return;
         execDdl(QStringLiteral("BEGIN"));
-        execDdl(QStringLiteral("LOCK TABLE List IN ACCESS EXCLUSIVE MODE"));
+        execDdl(QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE").arg(table));
     }
     ~Gate() { open(); }
     Gate(const Gate &) = delete;
@@ -68,16 +70,16 @@ private:
 };
 
 // Starts the same command twice at once and collects both runs once the gate is open.
-std::array<Finished, 2> race(const QString &home, const QStringList &args)
+std::array<Finished, 2> race(const QString &home, const QStringList &args, const QString &gateTable)
 {
-    Gate gate;
+    Gate gate(gateTable);
     std::array<std::unique_ptr<QProcess>, 2> runs;
     for (auto &p : runs) {
         p = std::make_unique<QProcess>();
         p->start(QStringLiteral(SOMRAT_BIN_DIR "/somrat-cli"), QStringList{QStringLiteral("--home"), home} + args);
     }
     if (!gate.waitForWaiting(2))
-        qWarning("the two programs did not both wait for the list table");
+        qWarning("the two programs did not both wait for the table");
     gate.open();
     std::array<Finished, 2> r;
     for (size_t i = 0; i < runs.size(); ++i) {
@@ -143,7 +145,7 @@ void TestCliRace::loadJsonStoresOnce()
         const QString regNum = QStringLiteral("087-001-0009%1").arg(round, 2, 10, QLatin1Char('0'));
         const QString file = withRegNum(home, "list-store.json", "087-001-000123", regNum);
         QVERIFY(!file.isEmpty());
-        const auto r = race(home.dir.path(), {QStringLiteral("load-json"), file});
+        const auto r = race(home.dir.path(), {QStringLiteral("load-json"), file}, QStringLiteral("List"));
         QVERIFY2(r[0].code == 0 && r[1].code == 0, qPrintable(describe(r)));
         QVERIFY2(r[0].out.last() == r[1].out.last() && r[0].out.last().toInt() > 0, qPrintable(describe(r)));
         // One found the list stored: it says so on a line of its own before the key.
@@ -165,7 +167,7 @@ void TestCliRace::importListStoresOnce()
         const QString regNum = QStringLiteral("034-012-0009%1").arg(round, 2, 10, QLatin1Char('0'));
         const QString file = withRegNum(home, "list-full-1251.xml", "034-012-000123", regNum);
         QVERIFY(!file.isEmpty());
-        const auto r = race(home.dir.path(), {QStringLiteral("import-list"), file});
+        const auto r = race(home.dir.path(), {QStringLiteral("import-list"), file}, QStringLiteral("List"));
         const int stored = r[0].code == 0 ? 0 : 1;
         const Finished &refused = r[1 - stored];
         QVERIFY2(r[stored].code == 0 && r[stored].out.size() == 1 && r[stored].out.first().toInt() > 0,
@@ -186,7 +188,10 @@ void TestCliRace::rolloverStoresOnce()
     QCOMPARE(load.code, 0);
     const QString key = load.out.trimmed();
     for (const int period : {3, 6, 9, 12}) {
-        const auto r = race(home.dir.path(), {QStringLiteral("rollover"), key, QStringLiteral("2025"), QString::number(period)});
+        // The source list's card is read before the gate, its subdivisions behind it.
+        const auto r = race(home.dir.path(),
+                            {QStringLiteral("rollover"), key, QStringLiteral("2025"), QString::number(period)},
+                            QStringLiteral("Subdivision"));
         const int stored = r[0].code == 0 ? 0 : 1;
         const Finished &refused = r[1 - stored];
         QVERIFY2(r[stored].code == 0 && r[stored].out.size() == 1 && r[stored].out.first().toInt() > key.toInt(),

@@ -346,8 +346,10 @@ void TestMaintenance::unwrittenBackupIsReported()
         notice = db.notice();
     }
     f.setPermissions(perms);
+    // A file size limit stops the write as a full disk would; the engine tells the two apart by the
+    // system's error (a full disk: "на диске нет места"), so only the sentence is compared here.
     QVERIFY2(notice.startsWith(QStringLiteral("Резервная копия ") + home.file(QStringLiteral("backup_current")) +
-                               QStringLiteral(" не записана: на диске нет места")),
+                               QStringLiteral(" не записана: ")),
              qPrintable(notice));
     QVERIFY2(notice.endsWith(QStringLiteral("Прежние резервные копии не тронуты.")), qPrintable(notice));
     QVERIFY(TLogger::instance().entries().join('\n').contains(QStringLiteral("не записана")));

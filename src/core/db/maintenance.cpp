@@ -19,6 +19,7 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <span>
 
@@ -29,12 +30,23 @@ namespace {
 const QVariant kServerSetupLock = QVariant(qint64(0x536F6D726174));
 
 // What keeps a backup from being written, for the user: a Russian sentence, then the engine's words.
-QString backupFailure(int rc, const char *engineText)
+// systemError is the system's error number behind the engine's failure (0 when none).
+QString backupFailure(int rc, const char *engineText, int systemError = 0)
 {
     QString why;
+    if (systemError == ENOSPC)
+        rc = SQLITE_FULL;
+#ifdef EDQUOT
+    if (systemError == EDQUOT) // the user's share of the disk is used up
+        rc = SQLITE_FULL;
+#endif
     switch (rc & 0xFF) {
     case SQLITE_FULL:
         why = QStringLiteral("на диске нет места");
+        break;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        why = QStringLiteral("база данных занята другой программой");
         break;
     case SQLITE_READONLY:
     case SQLITE_CANTOPEN:
@@ -55,29 +67,17 @@ void removePartFiles(const QString &part)
     QFile::remove(part + QStringLiteral("-journal"));
 }
 
-// Copies the database as its last commit left it, aside and then renamed, so an existing copy is
-// replaced whole or left as it was. The engine does the reading: it rolls back a write that a dead
-// process left half done and waits for a running one, where a plain file copy would take the
-// half-written pages. With keepPrevious the copy it replaces becomes "<to>.1". Empty when the copy
-// is in place, else why it is not (nothing of it is left behind then).
-QString backupDatabase(const QString &from, const QString &to, bool keepPrevious = false)
+// Copies the database open as src into the new file part. Empty when done, else why not.
+QString copyInto(sqlite3 *src, const QString &part)
 {
-    if (!QFileInfo(from).isFile())
-        return QStringLiteral("файла базы данных нет");
-    const QString part = to + QStringLiteral(".part");
-    removePartFiles(part);
-    sqlite3 *src = nullptr;
     sqlite3 *dst = nullptr;
     QString error;
-    // Read-write when the file allows it: only then can an interrupted write be rolled back.
-    int rc = sqlite3_open_v2(QFile::encodeName(from).constData(), &src, SQLITE_OPEN_READWRITE, nullptr);
+    int rc = sqlite3_open_v2(QFile::encodeName(part).constData(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                             nullptr);
     if (rc != SQLITE_OK) {
-        error = backupFailure(rc, src ? sqlite3_errmsg(src) : nullptr);
-    } else if ((rc = sqlite3_open_v2(QFile::encodeName(part).constData(), &dst,
-                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)) != SQLITE_OK) {
         error = backupFailure(rc, dst ? sqlite3_errmsg(dst) : nullptr);
     } else if (sqlite3_backup *b = sqlite3_backup_init(dst, "main", src, "main")) {
-        // Up to two seconds for another process to finish its write.
+        // The guard holds off writers; a reader that is just taking its lock is waited for briefly.
         for (int attempt = 0; attempt < 20; ++attempt) {
             rc = sqlite3_backup_step(b, -1);
             if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
@@ -88,20 +88,68 @@ QString backupDatabase(const QString &from, const QString &to, bool keepPrevious
         if (rc == SQLITE_DONE && finished != SQLITE_OK)
             rc = finished;
         if (rc != SQLITE_DONE)
-            error = backupFailure(rc, sqlite3_errstr(rc));
+            error = backupFailure(rc, sqlite3_errstr(rc), sqlite3_system_errno(dst));
     } else {
         error = backupFailure(sqlite3_errcode(dst), sqlite3_errmsg(dst));
     }
     sqlite3_close(dst);
-    sqlite3_close(src);
-    if (error.isEmpty() && keepPrevious && QFileInfo::exists(to)) {
+    return error;
+}
+
+// Puts the written copy in place of `to`; with keepPrevious the copy it replaces becomes "<to>.1".
+QString putInPlace(const QString &part, const QString &to, bool keepPrevious)
+{
+    if (keepPrevious && QFileInfo::exists(to)) {
         const QByteArray previous = QFile::encodeName(to + QStringLiteral(".1"));
         if (std::rename(QFile::encodeName(to).constData(), previous.constData()) != 0)
-            error = QStringLiteral("прежнюю копию не удалось переименовать");
+            return QStringLiteral("прежнюю копию не удалось переименовать");
     }
-    if (error.isEmpty() && std::rename(QFile::encodeName(part).constData(), QFile::encodeName(to).constData()) != 0)
-        error = QStringLiteral("копию не удалось переименовать");
-    removePartFiles(part);
+    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(to).constData()) != 0)
+        return QStringLiteral("копию не удалось переименовать");
+    return {};
+}
+
+// Copies the database as its last commit left it, aside and then renamed, so an existing copy is
+// replaced whole or left as it was. The engine does the reading: it rolls back a write that a dead
+// process left half done and waits for a running one, where a plain file copy would take the
+// half-written pages. With keepPrevious the copy it replaces becomes "<to>.1". Empty when the copy
+// is in place, else why it is not (nothing of it is left behind then).
+QString backupDatabase(const QString &from, const QString &to, bool keepPrevious = false)
+{
+    if (!QFileInfo(from).isFile())
+        return QStringLiteral("файла базы данных нет");
+    const QByteArray path = QFile::encodeName(from);
+    // One program at a time writes a copy: two starting together would write into the same
+    // temporary file, and one could put the other's half-written copy in place. A connection of its
+    // own holds the write lock of the database meanwhile (the copying one may not: the engine does
+    // not copy from a connection in a write transaction), so the second waits until the first is
+    // done. A file nobody may write has no such lock, and no program writes it meanwhile.
+    sqlite3 *guard = nullptr;
+    sqlite3 *src = nullptr;
+    QString error;
+    // Read-write when the file allows it: only then can an interrupted write be rolled back.
+    int rc = sqlite3_open_v2(path.constData(), &guard, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK) {
+        // Up to two seconds for another program to finish its write.
+        sqlite3_busy_timeout(guard, 2000);
+        rc = sqlite3_exec(guard, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        if ((rc & 0xFF) == SQLITE_READONLY)
+            rc = SQLITE_OK;
+    }
+    if (rc != SQLITE_OK) {
+        error = backupFailure(rc, guard ? sqlite3_errmsg(guard) : nullptr);
+    } else if ((rc = sqlite3_open_v2(path.constData(), &src, SQLITE_OPEN_READWRITE, nullptr)) != SQLITE_OK) {
+        error = backupFailure(rc, src ? sqlite3_errmsg(src) : nullptr);
+    } else {
+        const QString part = to + QStringLiteral(".part");
+        removePartFiles(part);
+        error = copyInto(src, part);
+        if (error.isEmpty())
+            error = putInPlace(part, to, keepPrevious);
+        removePartFiles(part);
+    }
+    sqlite3_close(src);
+    sqlite3_close(guard); // ends its transaction
     return error;
 }
 
