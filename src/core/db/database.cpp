@@ -156,8 +156,8 @@ QString troubleSentence(const QString &code, const QString &text)
     if ((number && sqlite == SQLITE_CORRUPT) || has("malformed"))
         return QStringLiteral("файл базы данных поврежден; восстановите его из резервной копии");
     if ((number && sqlite == SQLITE_READONLY) || has("readonly database") || code == QLatin1String("25006"))
-        return QStringLiteral("база данных открыта только для чтения, записать в нее нельзя (проверьте права на "
-                              "файл базы данных и его папку)");
+        return QStringLiteral("база данных открыта только для чтения, записать в нее нельзя: проверьте права на "
+                              "файл базы данных и его папку");
     if ((number && sqlite == SQLITE_FULL) || has("disk is full") || code == QLatin1String("53100") ||
         has("No space left on device"))
         return QStringLiteral("на диске нет места, записать в базу данных нельзя; освободите место на диске");
