@@ -193,7 +193,7 @@ int runImportNames(const QStringList &argsIn)
         try {
             return importText(*id, *text, year, rest, section);
         } catch (const SomratError &e) {
-            cerr() << e.message() << Qt::endl;
+            cerr() << asSentence(e.message()) << Qt::endl;
             return CliFailure;
         }
     }
@@ -231,7 +231,7 @@ int runImportNames(const QStringList &argsIn)
         cout().flush();
         return load.ok ? CliOk : CliDataErrors;
     } catch (const SomratError &e) {
-        cerr() << e.message() << Qt::endl;
+        cerr() << asSentence(e.message()) << Qt::endl;
         return CliFailure;
     }
 }
