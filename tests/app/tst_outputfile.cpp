@@ -72,8 +72,8 @@ void TestOutputFile::replacesWhatStandsThere()
     QCOMPARE(bytesOf(target), QByteArray("new content"));
     QCOMPARE(entries(folder.path()), QStringList{QStringLiteral("отчет.pdf")});
     // What a link named is left alone; a link to nothing made nothing outside the folder.
-    QCOMPARE(entries(elsewhere.path()), before == QLatin1String("link") ? QStringList{QStringLiteral("victim")}
-                                                                         : QStringList());
+    QCOMPARE(entries(elsewhere.path()),
+             before == QLatin1String("link") ? QStringList{QStringLiteral("victim")} : QStringList());
     if (before == QLatin1String("link"))
         QCOMPARE(bytesOf(victim), QByteArray("keep me"));
     // A file written again keeps its permissions.

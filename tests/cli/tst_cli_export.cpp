@@ -182,8 +182,8 @@ void TestCliExport::linkAtOutputName()
     QFETCH(bool, dangling);
     QTemporaryDir home, out, outside;
     QString key;
-    QCOMPARE(runCliStatus(home.path(), {QStringLiteral("load-json"), QStringLiteral(SOMRAT_FIXTURES "/list-store.json")},
-                          &key),
+    QCOMPARE(runCliStatus(home.path(),
+                          {QStringLiteral("load-json"), QStringLiteral(SOMRAT_FIXTURES "/list-store.json")}, &key),
              0);
     key = key.trimmed();
     const bool isExport = command == QLatin1String("export");
@@ -197,9 +197,9 @@ void TestCliExport::linkAtOutputName()
     const QString link = QDir(out.path()).filePath(name);
     QVERIFY(QFile::link(target, link));
 
-    const QStringList args = isExport ? QStringList{QStringLiteral("export"), key, out.path(), QStringLiteral("--no-check")}
-                                      : QStringList{QStringLiteral("report"), QStringLiteral("list"), key,
-                                                    QStringLiteral("-o"), link};
+    const QStringList args =
+        isExport ? QStringList{QStringLiteral("export"), key, out.path(), QStringLiteral("--no-check")}
+                 : QStringList{QStringLiteral("report"), QStringLiteral("list"), key, QStringLiteral("-o"), link};
     const CliRun r = runCli(home.path(), args);
     QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
     const QFileInfo written(link);

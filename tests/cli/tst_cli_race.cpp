@@ -47,9 +47,10 @@ public:
         QElapsedTimer t;
         t.start();
         while (t.elapsed() < 30000) {
-            const int waiting = dbScalar(QStringLiteral("SELECT count(*) FROM pg_locks WHERE NOT granted AND database = "
-                                                        "(SELECT oid FROM pg_database WHERE datname = current_database())"))
-                                    .toInt();
+            const int waiting =
+                dbScalar(QStringLiteral("SELECT count(*) FROM pg_locks WHERE NOT granted AND database = "
+                                        "(SELECT oid FROM pg_database WHERE datname = current_database())"))
+                    .toInt();
             if (waiting >= count)
                 return true;
             QThread::msleep(20);
@@ -152,8 +153,9 @@ void TestCliRace::loadJsonStoresOnce()
         const Finished &second = r[0].out.size() == 2 ? r[0] : r[1];
         const Finished &first = r[0].out.size() == 2 ? r[1] : r[0];
         QVERIFY2(first.out.size() == 1 && second.out.size() == 2, qPrintable(describe(r)));
-        QCOMPARE(second.out.first(), QStringLiteral("Перечень за 2024 отчетный год уже есть в базе данных (организация ") +
-                                         regNum + QStringLiteral("): из файла ничего не добавлено"));
+        QCOMPARE(second.out.first(),
+                 QStringLiteral("Перечень за 2024 отчетный год уже есть в базе данных (организация ") + regNum +
+                     QStringLiteral("): из файла ничего не добавлено"));
         QCOMPARE(storedLists(regNum, 2024, 6), 1);
     }
 }
@@ -184,14 +186,15 @@ void TestCliRace::rolloverStoresOnce()
 {
     DbTestHome home;
     TListDBModule db;
-    const CliRun load = runCli(home.dir.path(), {QStringLiteral("load-json"), QStringLiteral(SOMRAT_FIXTURES "/list-store.json")});
+    const CliRun load =
+        runCli(home.dir.path(), {QStringLiteral("load-json"), QStringLiteral(SOMRAT_FIXTURES "/list-store.json")});
     QCOMPARE(load.code, 0);
     const QString key = load.out.trimmed();
     for (const int period : {3, 6, 9, 12}) {
         // The source list's card is read before the gate, its subdivisions behind it.
-        const auto r = race(home.dir.path(),
-                            {QStringLiteral("rollover"), key, QStringLiteral("2025"), QString::number(period)},
-                            QStringLiteral("Subdivision"));
+        const auto r =
+            race(home.dir.path(), {QStringLiteral("rollover"), key, QStringLiteral("2025"), QString::number(period)},
+                 QStringLiteral("Subdivision"));
         const int stored = r[0].code == 0 ? 0 : 1;
         const Finished &refused = r[1 - stored];
         QVERIFY2(r[stored].code == 0 && r[stored].out.size() == 1 && r[stored].out.first().toInt() > key.toInt(),

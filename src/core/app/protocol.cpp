@@ -3,7 +3,6 @@
 #include "app/outputfile.h"
 #include "app/textcodec.h"
 
-
 namespace {
 const QString kWarningMark = QStringLiteral("[Предупреждение]");
 }

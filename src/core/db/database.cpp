@@ -165,9 +165,9 @@ QString troubleSentence(const QString &code, const QString &text)
         return QStringLiteral("ошибка чтения или записи файла базы данных");
     // The connection broke: the server stopped, restarted or cannot be reached.
     if (code.startsWith(QLatin1String("08")) || code.startsWith(QLatin1String("57P")) ||
-        has("server closed the connection") || has("no connection to the server") ||
-        has("terminating connection") || has("connection to server") || has("could not connect") ||
-        has("could not send data") || has("could not receive data") || has("Connection refused"))
+        has("server closed the connection") || has("no connection to the server") || has("terminating connection") ||
+        has("connection to server") || has("could not connect") || has("could not send data") ||
+        has("could not receive data") || has("Connection refused"))
         return QStringLiteral("связь с сервером базы данных прервана: сервер остановлен или недоступен; "
                               "проверьте, что сервер запущен, и повторите действие");
     return {};

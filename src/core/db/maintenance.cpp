@@ -72,8 +72,8 @@ QString copyInto(sqlite3 *src, const QString &part)
 {
     sqlite3 *dst = nullptr;
     QString error;
-    int rc = sqlite3_open_v2(QFile::encodeName(part).constData(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                             nullptr);
+    int rc =
+        sqlite3_open_v2(QFile::encodeName(part).constData(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         error = backupFailure(rc, dst ? sqlite3_errmsg(dst) : nullptr);
     } else if (sqlite3_backup *b = sqlite3_backup_init(dst, "main", src, "main")) {
