@@ -35,7 +35,7 @@ int runCheck(const QStringList &args)
         }
         return printListCheck(*id) ? CliOk : CliDataErrors;
     } catch (const SomratError &e) {
-        cerr() << e.message() << Qt::endl;
+        cerr() << asSentence(e.message()) << Qt::endl;
         return CliFailure;
     }
 }

@@ -55,7 +55,7 @@ int runCopyNames(const QStringList &argsIn)
                << "), периодов работы: " << c.periods << Qt::endl;
         return CliOk;
     } catch (const SomratError &e) {
-        cerr() << e.message() << Qt::endl;
+        cerr() << asSentence(e.message()) << Qt::endl;
         cerr() << "Поименный список не загружен" << Qt::endl;
         return CliFailure;
     }

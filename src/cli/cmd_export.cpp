@@ -42,7 +42,7 @@ int runExport(const QStringList &arguments)
         const QString name = saver.save(dir, listId, !noCheck);
         cout() << QDir::toNativeSeparators(QDir(QFileInfo(dir).absoluteFilePath()).filePath(name)) << Qt::endl;
     } catch (const SomratError &e) {
-        cerr() << e.message() << Qt::endl;
+        cerr() << asSentence(e.message()) << Qt::endl;
         return CliFailure;
     }
     return CliOk;

@@ -28,7 +28,7 @@ int runFixCodes(const QStringList &args)
             fixBasisCodes(listId, year, SameLgotGroups(), [](const QString &line) { cout() << line << Qt::endl; });
         return r.ok ? CliOk : CliFailure;
     } catch (const SomratError &e) {
-        cerr() << e.message() << Qt::endl;
+        cerr() << asSentence(e.message()) << Qt::endl;
         return CliFailure;
     }
 }

@@ -22,13 +22,13 @@ int runImportOkpdtr(const QStringList &args)
         // Every line is read and checked before the classifier file is replaced.
         entries = Okpdtr::parseCsv(bytes, args.first());
     } catch (const SomratError &e) {
-        cerr() << e.message() << Qt::endl;
+        cerr() << asSentence(e.message()) << Qt::endl;
         return CliDataErrors;
     }
     try {
         Okpdtr::writeDatabase(classifFilePath(), entries);
     } catch (const SomratError &e) {
-        cerr() << e.message() << Qt::endl;
+        cerr() << asSentence(e.message()) << Qt::endl;
         return CliFailure;
     }
     cout() << "Классификатор профессий заменен: "

@@ -1,12 +1,24 @@
 #include "app/boundedfile.h"
 #include "app/error.h"
 #include "command.h"
+#include "db/listcopy.h"
 #include "db/listjson.h"
 #include "db/liststore.h"
 
 #include <QFile>
 
 namespace {
+// Said before the key when the file's list was in the database already: the key is then that of the
+// stored list, completed with the subdivisions it lacked.
+QString storedListNote(const TTheList &org, int added)
+{
+    const QString note =
+        existingListWarning(org.year) + QStringLiteral(" в базе данных (организация ") + org.num + QStringLiteral(")");
+    if (added == 0)
+        return note + QStringLiteral(": из файла ничего не добавлено");
+    return note + QStringLiteral(": добавлены подразделения, которых в нем не было: ") + QString::number(added);
+}
+
 int runLoadJson(const QStringList &args)
 {
     if (args.size() != 1)
@@ -30,15 +42,21 @@ int runLoadJson(const QStringList &args)
     if (!cliOpenDatabase())
         return CliFailure;
     TTheList &org = reader->header();
+    QString stored;
     try {
         SilentProgress progress;
         ListWriter writer(org, QStringLiteral("Загрузка перечня из файла ") + path, progress, reader->itemCount());
         reader->forEachSubdivision([&](TSubdivision &s) { writer.add(s); });
         writer.commit();
+        if (writer.listWasStored())
+            stored = storedListNote(org, writer.subdivisionsAdded());
     } catch (const SomratError &e) {
         cerr() << "Перечень не сохранен: " << e.message() << Qt::endl;
         return CliFailure;
     }
+    // The key stays the last line: scripts take it from there.
+    if (!stored.isEmpty())
+        cout() << stored << Qt::endl;
     cout() << org.list_id << Qt::endl;
     return CliOk;
 }

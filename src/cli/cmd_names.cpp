@@ -46,6 +46,11 @@ QString textFileError(const TextFileRead &r, const QString &fileName)
     return m;
 }
 
+QString emptyTextFileMessage(const QString &fileName)
+{
+    return QStringLiteral("В файле ") + fileName + QStringLiteral(" нет ни одной строки поименного списка");
+}
+
 int runReadNames(const QStringList &argsIn)
 {
     QStringList args = argsIn;
@@ -73,6 +78,10 @@ int runReadNames(const QStringList &argsIn)
         printRows(rows);
         if (!t.error.isEmpty()) {
             printMessages({textFileError(t, f)});
+            ok = false;
+        } else if (t.rows.isEmpty()) {
+            // Nothing printed and nothing said would look like a file read whole.
+            printMessages({emptyTextFileMessage(f)});
             ok = false;
         }
     }
@@ -108,8 +117,7 @@ int importText(int listId, const QString &file, const QString &year, const std::
         return CliDataErrors;
     }
     if (t.rows.isEmpty()) {
-        printMessages({QStringLiteral("В файле ") + file + QStringLiteral(" нет ни одной строки поименного списка"),
-                       QStringLiteral("Поименный список не загружен")});
+        printMessages({emptyTextFileMessage(file), QStringLiteral("Поименный список не загружен")});
         return CliDataErrors;
     }
     QList<TNameListOnSubdiv> subdivs = subdivisionsForImport(listId);
@@ -185,7 +193,7 @@ int runImportNames(const QStringList &argsIn)
         try {
             return importText(*id, *text, year, rest, section);
         } catch (const SomratError &e) {
-            cerr() << e.message() << Qt::endl;
+            cerr() << asSentence(e.message()) << Qt::endl;
             return CliFailure;
         }
     }
@@ -227,7 +235,7 @@ int runImportNames(const QStringList &argsIn)
         cout().flush();
         return load.ok ? CliOk : CliDataErrors;
     } catch (const SomratError &e) {
-        cerr() << e.message() << Qt::endl;
+        cerr() << asSentence(e.message()) << Qt::endl;
         return CliFailure;
     }
 }

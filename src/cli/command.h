@@ -37,6 +37,10 @@ const QList<CliCommand> &cliCommands();
 QTextStream &cout();
 QTextStream &cerr();
 
+// A message printed on a line of its own starts with a capital letter (the engine's trouble reads
+// "связь с сервером ..." where it follows another sentence).
+QString asSentence(QString text);
+
 // Prints the usage line of one command to stderr and returns CliFailure.
 int usageError(const QString &commandName);
 

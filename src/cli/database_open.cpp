@@ -44,7 +44,7 @@ bool cliOpenDatabase()
             cerr() << "Внимание: " << module()->notice() << Qt::endl;
         return true;
     } catch (const SomratError &e) {
-        cerr() << e.message() << Qt::endl;
+        cerr() << asSentence(e.message()) << Qt::endl;
         return false;
     }
 }

@@ -65,6 +65,13 @@ std::optional<int> parseListId(const QString &text)
     return id;
 }
 
+QString asSentence(QString text)
+{
+    if (!text.isEmpty())
+        text[0] = text[0].toUpper();
+    return text;
+}
+
 int noSuchList(int listId)
 {
     cerr() << "В базе данных нет перечня с ключом " << listId << Qt::endl;

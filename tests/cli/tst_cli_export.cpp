@@ -19,6 +19,8 @@ private slots:
     void exportChecked();
     void refusals_data();
     void refusals();
+    void linkAtOutputName_data();
+    void linkAtOutputName();
 };
 
 void TestCliExport::exportWithoutCheck()
@@ -160,6 +162,60 @@ void TestCliExport::refusals()
     QCOMPARE(runCliStatus(home.path(), args, nullptr, &stdErr), status);
     QVERIFY2(stdErr.startsWith(message), qPrintable(stdErr));
     QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+// A symbolic link standing at the name of the output file is replaced by the file, never written
+// through: the file it names keeps its content, a link to nothing creates nothing outside the folder.
+void TestCliExport::linkAtOutputName_data()
+{
+    QTest::addColumn<QString>("command"); // "export" or a report file name
+    QTest::addColumn<bool>("dangling");
+    QTest::newRow("export, link to a file") << "export" << false;
+    QTest::newRow("export, dangling link") << "export" << true;
+    QTest::newRow("report, link to a file") << "list.html" << false;
+    QTest::newRow("report, dangling link") << "list.pdf" << true;
+}
+
+void TestCliExport::linkAtOutputName()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, dangling);
+    QTemporaryDir home, out, outside;
+    QString key;
+    QCOMPARE(runCliStatus(home.path(),
+                          {QStringLiteral("load-json"), QStringLiteral(SOMRAT_FIXTURES "/list-store.json")}, &key),
+             0);
+    key = key.trimmed();
+    const bool isExport = command == QLatin1String("export");
+    const QString name = isExport ? QStringLiteral("PERECH-Y-2024-P-6-ORG-087-001-000123.XML") : command;
+    const QString target = outside.filePath(QStringLiteral("victim"));
+    if (!dangling) {
+        QFile victim(target);
+        QVERIFY(victim.open(QIODevice::WriteOnly));
+        victim.write("keep me");
+    }
+    const QString link = QDir(out.path()).filePath(name);
+    QVERIFY(QFile::link(target, link));
+
+    const QStringList args =
+        isExport ? QStringList{QStringLiteral("export"), key, out.path(), QStringLiteral("--no-check")}
+                 : QStringList{QStringLiteral("report"), QStringLiteral("list"), key, QStringLiteral("-o"), link};
+    const CliRun r = runCli(home.path(), args);
+    QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
+    const QFileInfo written(link);
+    QVERIFY(!written.isSymLink());
+    QVERIFY(written.isFile() && written.size() > 1000);
+    if (dangling) {
+        QVERIFY(!QFileInfo::exists(target));
+    } else {
+        QFile victim(target);
+        QVERIFY(victim.open(QIODevice::ReadOnly));
+        QCOMPARE(victim.readAll(), QByteArray("keep me"));
+    }
+    // The file alone is left in the folder, no temporary one beside it.
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{name});
+    QCOMPARE(QDir(outside.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+             dangling ? QStringList() : QStringList{QStringLiteral("victim")});
 }
 
 QTEST_GUILESS_MAIN(TestCliExport)

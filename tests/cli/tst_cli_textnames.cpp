@@ -68,6 +68,8 @@ class TestCliTextNames : public QObject {
     Q_OBJECT
 private slots:
     void readNamesText();
+    void readNamesOfNoRows_data();
+    void readNamesOfNoRows();
     void importNamesText();
     void copyNames();
 };
@@ -91,6 +93,25 @@ void TestCliTextNames::readNamesText()
                                              "руководстве пользователя, п. 6.2).\nФайл ") +
                               file + QStringLiteral(", строка 3: плохая строка")),
              qPrintable(r.err));
+}
+
+// A file without a single row is said to be one, not taken for a file read whole.
+void TestCliTextNames::readNamesOfNoRows_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("line ends only") << QByteArray("\r\n\r\n");
+}
+
+void TestCliTextNames::readNamesOfNoRows()
+{
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir home, dir;
+    const QString file = write(dir.path(), QStringLiteral("пусто.txt"), bytes);
+    const CliRun r = runCli(home.path(), {QStringLiteral("read-names"), QStringLiteral("--text"), file});
+    QCOMPARE(r.code, 1);
+    QCOMPARE(r.out, QString());
+    QCOMPARE(r.err, QStringLiteral("В файле ") + file + QStringLiteral(" нет ни одной строки поименного списка\n"));
 }
 
 void TestCliTextNames::importNamesText()

@@ -80,10 +80,13 @@ void TestDumpLoad::loadThenDump()
     const QString key = first.out.trimmed();
     QVERIFY2(key.toInt() > 0, qPrintable(first.out + first.err));
 
-    // The same file again: the stored list is found, nothing is added.
+    // The same file again: the stored list is found, nothing is added, and a line before its key
+    // says so.
     const Run second = cli(home.path(), {QStringLiteral("load-json"), kFixture});
     QCOMPARE(second.code, 0);
-    QCOMPARE(second.out.trimmed(), key);
+    QCOMPARE(second.out, QStringLiteral("Перечень за 2024 отчетный год уже есть в базе данных (организация "
+                                        "087-001-000123): из файла ничего не добавлено\n") +
+                             key + QLatin1Char('\n'));
     QCOMPARE(listCount(home.path()), 1);
 
     const Run dump = cli(home.path(), {QStringLiteral("dump"), key});

@@ -33,6 +33,9 @@ private slots:
     void unreachableServerFailsWithoutLocalFile();
     void databaseUrls_data();
     void databaseUrls();
+    void troubleOfTheEngineInRussian();
+    void troubleSentences_data();
+    void troubleSentences();
 };
 
 void TestDatabase::freshHomeCreatesEveryFile()
@@ -447,6 +450,12 @@ void TestDatabase::databaseUrls_data()
     QTest::newRow("password refused") << "postgresql://kadry:secret@db.local/perechen" << "";
     QTest::newRow("other scheme") << "mysql://db.local/perechen" << "";
     QTest::newRow("options refused") << "postgresql://db.local/perechen?sslmode=disable" << "";
+    QTest::newRow("password in the query") << "postgresql://kadry@db.local/perechen?sslmode=disable&password=secret"
+                                           << "";
+    QTest::newRow("password first in the query")
+        << "postgresql://kadry@db.local/perechen?PASSWORD=secret&sslmode=disable#x" << "";
+    QTest::newRow("both passwords, bad port") << "postgresql://kadry:secret@db.local:99999/perechen?password=secret"
+                                              << "";
     QTest::newRow("path too deep") << "postgresql://db.local/a/b" << "";
     QTest::newRow("no URL") << "perechen" << "";
 }
@@ -462,10 +471,75 @@ void TestDatabase::databaseUrls()
         QVERIFY2(error.startsWith(QStringLiteral("Неверный адрес базы данных")), qPrintable(error));
         // A password typed into the URL is not repeated in the message (it would end up in logs).
         QVERIFY2(!error.contains(QStringLiteral("secret")), qPrintable(error));
+        // The rest of the address is shown, so the user sees which one is meant.
+        if (url.contains(QStringLiteral("db.local")))
+            QVERIFY2(error.contains(QStringLiteral("db.local")), qPrintable(error));
     } else {
         QVERIFY2(t, qPrintable(error));
         QCOMPARE(t->url(), expected);
     }
+}
+
+// A write into a file opened read-only, a server connection that ends: the message starts with our
+// sentence, the engine's words follow in brackets.
+void TestDatabase::troubleOfTheEngineInRussian()
+{
+    DbTestHome home;
+    TListDBModule db;
+    QString message;
+    QString expected;
+    try {
+        if (isServerDb()) {
+            expected = QStringLiteral("связь с сервером базы данных прервана: сервер остановлен или недоступен");
+            const QVariant pid = dbScalar(QStringLiteral("SELECT pg_backend_pid()"));
+            {
+                // Another connection ends this one, as a server that stops does.
+                DbFileConnection other(db.target());
+                dbExec(other.db(), QStringLiteral("SELECT pg_terminate_backend(CAST(? AS integer), 10000)"), {pid});
+            }
+            dbExec(QStringLiteral("SELECT count(*) FROM List"));
+        } else {
+            expected = QStringLiteral("база данных открыта только для чтения, записать в нее нельзя");
+            DbFileConnection readOnly(databaseFilePath(), true);
+            dbExec(readOnly.db(), QStringLiteral("INSERT INTO Official (fio) VALUES (?)"), {QStringLiteral("Иванов")});
+        }
+        QFAIL("the statement must fail");
+    } catch (const SomratError &e) {
+        message = e.message();
+    }
+    QVERIFY2(message.startsWith(expected) && message.endsWith(QLatin1Char(')')), qPrintable(message));
+}
+
+// The troubles no test can cause on this machine, by the codes and words the engines give them.
+void TestDatabase::troubleSentences_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("words");
+    QTest::addColumn<QString>("start"); // of the message; empty: the engine's words alone
+    QTest::newRow("file: full disk") << "13" << "database or disk is full" << "на диске нет места";
+    QTest::newRow("server: full disk") << "53100" << "could not extend file \"base/1/2\": No space left on device"
+                                       << "на диске нет места";
+    QTest::newRow("server stopped") << "57P01" << "terminating connection due to administrator command"
+                                    << "связь с сервером базы данных прервана";
+    QTest::newRow("server gone, no code") << "" << "no connection to the server"
+                                          << "связь с сервером базы данных прервана";
+    QTest::newRow("server: read-only") << "25006" << "cannot execute INSERT in a read-only transaction"
+                                       << "база данных открыта только для чтения";
+    // A SQLSTATE that reads as a number is no SQLite error code.
+    QTest::newRow("server: other error") << "23505" << "duplicate key value violates unique constraint" << "";
+}
+
+void TestDatabase::troubleSentences()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, words);
+    QFETCH(QString, start);
+    const QString message = dbErrorText(QSqlError(QString(), words, QSqlError::StatementError, code));
+    if (start.isEmpty())
+        QCOMPARE(message, words);
+    else
+        QVERIFY2(message.startsWith(start) && message.endsWith(QStringLiteral(" (") + words + QLatin1Char(')')),
+                 qPrintable(message));
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)

@@ -8,7 +8,9 @@
 
 #include <QSqlRecord>
 
+#include <csignal>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -73,6 +75,7 @@ private slots:
     void badSourceKeepsBackups_data();
     void badSourceKeepsBackups();
     void previousBackupIsKept();
+    void unwrittenBackupIsReported();
     void heldFileIsNotCompacted_data();
     void heldFileIsNotCompacted();
     void readOnlyFileIsNotCompacted();
@@ -151,6 +154,58 @@ QByteArray fileBytes(const QString &path)
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
+
+// Activity types under list keys of four bytes each, far apart: 0x11111111, 0x22222222, ...
+void addWideKeys()
+{
+    for (qint64 k = 1; k <= 7; ++k)
+        dbExec(QStringLiteral("INSERT INTO Org_ActType (list_id, name) VALUES (?, ?)"),
+               {k * 0x11111111, QStringLiteral("Вид %1").arg(k)});
+}
+
+// Four bytes of one index record changed (key 0x33333333 becomes 0x2A2A2A2A): the index stays in
+// order and its pages whole, but it no longer matches its table. The quick check does not compare
+// the two; the integrity check does.
+bool changeIndexRecord(const QString &file, QByteArray &bytes)
+{
+    int root = 0;
+    {
+        DbFileConnection c(file, true);
+        root = count(c.db(), QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'Org_ActType_list_id'"));
+    }
+    const int field = (uchar(bytes.at(16)) << 8) | uchar(bytes.at(17));
+    const qsizetype pageSize = field == 1 ? 65536 : field;
+    const qsizetype page = qsizetype(root - 1) * pageSize;
+    const qsizetype at = bytes.indexOf(QByteArray("\x33\x33\x33\x33"), page);
+    if (root <= 0 || at < 0 || at + 4 > page + pageSize)
+        return false;
+    bytes.replace(at, 4, QByteArray("\x2a\x2a\x2a\x2a"));
+    return true;
+}
+
+// Lowers the size a file of this process may reach, as a full disk would stop its writes.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &fOld);
+        fOldSignal = signal(SIGXFSZ, SIG_IGN);
+        rlimit l = fOld;
+        l.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &l);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &fOld);
+        signal(SIGXFSZ, fOldSignal);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    rlimit fOld{};
+    sighandler_t fOldSignal = SIG_DFL;
+};
 } // namespace
 
 void TestMaintenance::badSourceKeepsBackups_data()
@@ -162,8 +217,10 @@ void TestMaintenance::badSourceKeepsBackups_data()
     QTest::newRow("zero bytes") << "empty" << true;
     QTest::newRow("not a database") << "garbage" << true;
     QTest::newRow("truncated") << "truncated" << true;
-    // A page that fails the quick check: the start stops before anything is written into the file.
+    // A page that fails the check: the start stops before anything is written into the file.
     QTest::newRow("damaged page") << "damaged" << true;
+    // An index record that no longer matches its table: only the integrity check sees it.
+    QTest::newRow("index record changed") << "index" << true;
 }
 
 void TestMaintenance::badSourceKeepsBackups()
@@ -178,6 +235,7 @@ void TestMaintenance::badSourceKeepsBackups()
         for (int i = 0; i < 400; ++i)
             dbExec(QStringLiteral("INSERT INTO Official (fio, post) VALUES (?, ?)"),
                    {QStringLiteral("Иванов %1").arg(i), QString(200, QLatin1Char('x'))});
+        addWideKeys();
         t.commit();
     }
     makeFreshDatabase(); // the good copy of the 400 officials
@@ -197,11 +255,19 @@ void TestMaintenance::badSourceKeepsBackups()
             bytes.fill('z');
         else if (damage == QLatin1String("truncated"))
             bytes.truncate(bytes.size() / 2);
+        else if (damage == QLatin1String("index"))
+            QVERIFY(changeIndexRecord(source, bytes));
         else // a table page in the middle of the file overwritten
             bytes.replace(bytes.size() / 2 / 4096 * 4096, 4096, QByteArray(4096, '\x5a'));
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(bytes);
         f.close();
+    }
+    if (damage == QLatin1String("index")) {
+        DbFileConnection c(source, true);
+        QSqlQuery q = dbExec(c.db(), QStringLiteral("PRAGMA quick_check"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("ok")); // the damage the quick check misses
     }
     TLogger::instance().clearForTests();
 
@@ -216,6 +282,9 @@ void TestMaintenance::badSourceKeepsBackups()
     if (refused || damage == QLatin1String("missing")) {
         QVERIFY2(message.contains(source) && message.contains(home.file(QStringLiteral("backup_current"))),
                  qPrintable(message));
+        // The message names the damage the check found.
+        if (damage == QLatin1String("index"))
+            QVERIFY2(message.contains(QStringLiteral("Org_ActType_list_id")), qPrintable(message));
     } else {
         const QString log = TLogger::instance().entries().join('\n');
         QVERIFY2(log.contains(QStringLiteral("Резервные копии не заменены")), qPrintable(log));
@@ -245,6 +314,49 @@ void TestMaintenance::previousBackupIsKept()
         QCOMPARE(officials("backup_current"), i);
         QCOMPARE(officials("backup_current.1"), i - 1);
     }
+}
+
+// A backup that cannot be written (the disk is full) is reported, leaves no file of its own behind
+// and keeps the copies there are.
+void TestMaintenance::unwrittenBackupIsReported()
+{
+    DbTestHome home;
+    {
+        TListDBModule db;
+        DbWriteTransaction t;
+        for (int i = 0; i < 400; ++i)
+            dbExec(QStringLiteral("INSERT INTO Official (fio, post) VALUES (?, ?)"),
+                   {QStringLiteral("Иванов %1").arg(i), QString(200, QLatin1Char('x'))});
+        t.commit();
+    }
+    makeFreshDatabase();
+    const QString source = home.file(QStringLiteral("source.db"));
+    const QByteArray current = fileBytes(home.file(QStringLiteral("backup_current")));
+    const QByteArray previous = fileBytes(home.file(QStringLiteral("backup_current.1")));
+    QVERIFY(!current.isEmpty());
+    // Marked read-only, the file is not compacted: only the backup writes.
+    QFile f(source);
+    const auto perms = f.permissions();
+    QVERIFY(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    QString notice;
+    {
+        // Not on a page boundary: the write that reaches it is cut short, as on a full disk.
+        const FileSizeLimit limit(rlim_t(current.size() / 2 + 777));
+        TListDBModule db;
+        notice = db.notice();
+    }
+    f.setPermissions(perms);
+    // A file size limit stops the write as a full disk would; the engine tells the two apart by the
+    // system's error (a full disk: "на диске нет места"), so only the sentence is compared here.
+    QVERIFY2(notice.startsWith(QStringLiteral("Резервная копия ") + home.file(QStringLiteral("backup_current")) +
+                               QStringLiteral(" не записана: ")),
+             qPrintable(notice));
+    QVERIFY2(notice.endsWith(QStringLiteral("Прежние резервные копии не тронуты.")), qPrintable(notice));
+    QVERIFY(TLogger::instance().entries().join('\n').contains(QStringLiteral("не записана")));
+    QCOMPARE(fileBytes(home.file(QStringLiteral("backup_current"))), current);
+    QCOMPARE(fileBytes(home.file(QStringLiteral("backup_current.1"))), previous);
+    const QStringList left = QDir(home.dir.path()).entryList({QStringLiteral("*.part*")}, QDir::Files | QDir::Hidden);
+    QCOMPARE(left, QStringList());
 }
 
 void TestMaintenance::heldFileIsNotCompacted_data()

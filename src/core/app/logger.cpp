@@ -1,8 +1,7 @@
 #include "app/logger.h"
 
+#include "app/outputfile.h"
 #include "app/textcodec.h"
-
-#include <QSaveFile>
 
 TLogger &TLogger::instance()
 {
@@ -22,9 +21,9 @@ bool TLogger::Save(const QString &filename) const
         text += e;
         text += QStringLiteral("\r\n");
     }
-    QSaveFile file(filename);
-    if (!file.open(QIODevice::WriteOnly))
+    OutputFile file(filename);
+    if (!file.open())
         return false;
-    file.write(encodeWindows1251(text));
+    file.device().write(encodeWindows1251(text));
     return file.commit();
 }

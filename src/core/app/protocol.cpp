@@ -1,8 +1,7 @@
 #include "app/protocol.h"
 
+#include "app/outputfile.h"
 #include "app/textcodec.h"
-
-#include <QSaveFile>
 
 namespace {
 const QString kWarningMark = QStringLiteral("[Предупреждение]");
@@ -76,9 +75,9 @@ bool ProtocolModel::save(const QString &fileName) const
     QString text;
     for (const QString &l : fLines)
         text += l + QStringLiteral("\r\n");
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly))
+    OutputFile f(fileName);
+    if (!f.open())
         return false;
-    f.write(encodeWindows1251(text));
+    f.device().write(encodeWindows1251(text));
     return f.commit();
 }

@@ -3,6 +3,7 @@
 #include "app/datetext.h"
 #include "app/error.h"
 #include "db/database.h"
+#include "db/liststore.h"
 #include "db/rowversion.h"
 #include "model/periods.h"
 
@@ -154,7 +155,8 @@ CardSaveResult saveCard(TListCard &card, const QDate &today)
         }
     }
     // The three values identify a list: neither a new card nor an edited one may take another
-    // list's values.
+    // list's values, not even one stored by another program at the same moment.
+    lockListIdentity(card.regNum, year);
     if (findList(card.regNum, year, period, card.list_id) >= 0)
         return {false, QStringLiteral("В базе данных уже есть Перечень для организации ") + card.regNum +
                            QStringLiteral(" за ") + card.year + QStringLiteral(" год!")};

@@ -125,14 +125,15 @@ QSqlDatabase openServerConnection(const QString &name, const DbTarget &target)
     // The password is the client library's business (~/.pgpass, PGPASSWORD); a server that does not
     // answer is given up after a while instead of holding the window.
     db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=somrat"));
+    // The sentence above says what failed; the server's own words follow it.
     QString error;
     if (!db.open()) {
-        error = dbErrorText(db.lastError());
+        error = engineErrorText(db.lastError());
     } else {
         QSqlQuery q(db);
         // Notices ("already exists, skipping") are no news for the user.
         if (!q.exec(QStringLiteral("SET client_min_messages TO warning")))
-            error = dbErrorText(q.lastError());
+            error = engineErrorText(q.lastError());
     }
     if (!error.isEmpty()) {
         db = QSqlDatabase();
@@ -142,7 +143,48 @@ QSqlDatabase openServerConnection(const QString &name, const DbTarget &target)
     return db;
 }
 
+namespace {
+// What the user makes of an engine's trouble with the file or the server, as a Russian sentence;
+// empty when the engine's words are all there is to say. code is SQLite's error number or the
+// server's SQLSTATE, text the engine's words.
+QString troubleSentence(const QString &code, const QString &text)
+{
+    const auto has = [&](const char *words) { return text.contains(QLatin1String(words), Qt::CaseInsensitive); };
+    // SQLite's numbers have at most four digits; a server's SQLSTATE always has five characters.
+    bool number = false;
+    const int sqlite = code.size() < 5 ? code.toInt(&number) & 0xFF : 0;
+    if ((number && sqlite == SQLITE_CORRUPT) || has("malformed"))
+        return QStringLiteral("файл базы данных поврежден; восстановите его из резервной копии");
+    if ((number && sqlite == SQLITE_READONLY) || has("readonly database") || code == QLatin1String("25006"))
+        return QStringLiteral("база данных открыта только для чтения, записать в нее нельзя: проверьте права на "
+                              "файл базы данных и его папку");
+    if ((number && sqlite == SQLITE_FULL) || has("disk is full") || code == QLatin1String("53100") ||
+        has("No space left on device"))
+        return QStringLiteral("на диске нет места, записать в базу данных нельзя; освободите место на диске");
+    if ((number && sqlite == SQLITE_IOERR) || has("disk I/O error"))
+        return QStringLiteral("ошибка чтения или записи файла базы данных");
+    // The connection broke: the server stopped, restarted or cannot be reached.
+    if (code.startsWith(QLatin1String("08")) || code.startsWith(QLatin1String("57P")) ||
+        has("server closed the connection") || has("no connection to the server") || has("terminating connection") ||
+        has("connection to server") || has("could not connect") || has("could not send data") ||
+        has("could not receive data") || has("Connection refused"))
+        return QStringLiteral("связь с сервером базы данных прервана: сервер остановлен или недоступен; "
+                              "проверьте, что сервер запущен, и повторите действие");
+    return {};
+}
+} // namespace
+
 QString dbErrorText(const QSqlError &error)
+{
+    QString t = engineErrorText(error);
+    // The engine's words mean little to a user: a sentence of ours comes first, theirs follow.
+    const QString sentence = troubleSentence(error.nativeErrorCode(), t);
+    if (!sentence.isEmpty())
+        t = sentence + QStringLiteral(" (") + t.simplified() + QLatin1Char(')');
+    return t;
+}
+
+QString engineErrorText(const QSqlError &error)
 {
     QString t = error.databaseText().trimmed();
     const QString d = error.driverText().trimmed();
@@ -152,9 +194,6 @@ QString dbErrorText(const QSqlError &error)
         t = d + QStringLiteral(": ") + t;
     if (t.isEmpty())
         t = QStringLiteral("Ошибка базы данных");
-    // The engine's words for a damaged file mean nothing to a user.
-    if (error.nativeErrorCode() == QLatin1String("11") || t.contains(QLatin1String("malformed")))
-        t = QStringLiteral("файл базы данных поврежден; восстановите его из резервной копии (") + t + QLatin1Char(')');
     return t;
 }
 
@@ -212,14 +251,17 @@ void TListDBModule::openFile(DbStartup startup)
     bool sound = true;
     QString check;
     bool busy = false;
+    QString backupFailure;
     if (startup == DbStartup::Full || Maintenance::needsUpgrade(dbFile)) {
-        sound = Maintenance::makeBackups(dbFile, created);
+        sound = Maintenance::makeBackups(dbFile, created, &backupFailure);
         if (!sound)
-            check = Maintenance::quickCheck(dbFile, &busy);
+            check = Maintenance::integrityCheck(dbFile, &busy);
     } else {
-        check = Maintenance::quickCheck(dbFile, &busy);
+        check = Maintenance::integrityCheck(dbFile, &busy);
         sound = check == QLatin1String("ok");
     }
+    if (!backupFailure.isEmpty())
+        fNotice = fNotice.isEmpty() ? backupFailure : fNotice + QLatin1Char(' ') + backupFailure;
     // A file another program holds for longer than the wait could not be checked; the
     // statements then wait for it as usual.
     if (!sound && busy) {

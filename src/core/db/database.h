@@ -47,7 +47,8 @@ public:
     bool compacted() const { return fCompacted; }
 
     // What the user must learn about this start, empty when nothing: "source.db" was missing and a
-    // new empty database was made although backups exist (they are named).
+    // new empty database was made although backups exist (they are named); a backup could not be
+    // written (a full disk); a run that only reads found the file damaged.
     QString notice() const { return fNotice; }
 
 private:
@@ -137,8 +138,12 @@ QString insertKeyColumn(const QString &sql);
 // SomratError with a Russian message that names the server and gives its own words.
 QSqlDatabase openServerConnection(const QString &name, const DbTarget &target);
 
-// The engine's message of a failed query or connection, for SomratError.
+// The message of a failed query or connection, for SomratError: a Russian sentence first when the
+// trouble is one the user can act on (a damaged or read-only file, a full disk, a server that
+// stopped or cannot be reached), then the engine's own words in brackets; else the engine's words.
 QString dbErrorText(const QSqlError &error);
+// The engine's own words alone, for a message that says in Russian what failed already.
+QString engineErrorText(const QSqlError &error);
 
 // A connection of its own to one database file (building a file, compaction, tests), with our SQL
 // functions registered; closed and removed when destroyed. Throws SomratError when the file cannot

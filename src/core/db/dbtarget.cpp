@@ -5,10 +5,12 @@
 #include "db/database.h"
 
 #include <QAtomicInteger>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
+#include <QUrlQuery>
 
 namespace {
 std::optional<DbTarget> &overrideTarget()
@@ -48,13 +50,28 @@ QString DbTarget::describe() const
     return r;
 }
 
+QString addressWithoutPassword(const QString &text)
+{
+    // "scheme://user:password@": the last "@" of the server part ends the password.
+    static const QRegularExpression userInfo(QStringLiteral("^(\\s*[A-Za-z][A-Za-z0-9+.-]*://[^/?#@:]*):[^/?#]*@"));
+    // "password=..." among the parameters after "?".
+    static const QRegularExpression parameter(QStringLiteral("(?<=[?&])password=[^&#]*(&|(?=#)|$)"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression emptyQuery(QStringLiteral("[?&](?=#|$)"));
+    QString r = text;
+    r.replace(userInfo, QStringLiteral("\\1@"));
+    r.replace(parameter, QString());
+    r.replace(emptyQuery, QString());
+    return r;
+}
+
 std::optional<DbTarget> parseDbUrl(const QString &text, QString *error)
 {
     const QString t = text.trimmed();
     const QUrl url(t, QUrl::StrictMode);
     auto fail = [&](const QString &why) -> std::optional<DbTarget> {
         // A password typed into the address is not repeated: messages end up in logs.
-        const QString shown = url.isValid() ? url.toString(QUrl::RemovePassword) : t;
+        const QString shown = addressWithoutPassword(t);
         if (error)
             *error = QStringLiteral("Неверный адрес базы данных «%1»: %2. Ожидается "
                                     "postgresql://пользователь@сервер:порт/база или sqlite")
@@ -66,7 +83,7 @@ std::optional<DbTarget> parseDbUrl(const QString &text, QString *error)
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != QLatin1String("postgresql") && scheme != QLatin1String("postgres")))
         return fail(QStringLiteral("это не адрес сервера PostgreSQL"));
-    if (!url.password().isEmpty())
+    if (!url.password().isEmpty() || QUrlQuery(url).hasQueryItem(QStringLiteral("password")))
         return fail(QStringLiteral("пароль не указывается в адресе — он берется из файла ~/.pgpass или "
                                    "переменной PGPASSWORD"));
     if (url.hasQuery() || url.hasFragment())

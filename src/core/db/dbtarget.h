@@ -34,6 +34,10 @@ struct DbTarget {
 // nullopt with a Russian message in *error for anything else.
 std::optional<DbTarget> parseDbUrl(const QString &text, QString *error);
 
+// The address as a message may show it: a password in it, "user:password@" or a "password=" of its
+// query, is left out.
+QString addressWithoutPassword(const QString &text);
+
 // Section [database] of "list.ini" of the program folder.
 DbTarget readIniTarget();
 // false when the file cannot be written.

@@ -44,6 +44,8 @@ ListCopyResult copyListToNewPeriod(int sourceListId, const RolloverTarget &reque
     DbWriteTransaction tr;
     TTheList org;
     loadOrgFromDB(sourceListId, kAllSubdivisions, org, progress);
+    // Two copies into one period started together: the second waits here and is refused.
+    lockListIdentity(org.num, year);
     if (findList(org.num, year, target.period) != -1)
         return {-1, existingListWarning(target.year.trimmed())};
 

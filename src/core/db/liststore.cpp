@@ -348,6 +348,27 @@ int findSubdiv(QSqlQuery &find, int listId, const TSubdivision &s)
 } // namespace
 
 namespace {
+// The first key of the server's transaction locks on a list's identity ("LIST" in ASCII); the
+// second is a hash of the organisation and year. Two different organisations that hash alike only
+// wait for each other.
+constexpr int kListIdentityLocks = 0x4C495354;
+} // namespace
+
+void lockListIdentity(const QString &regNum, int year)
+{
+    if (!isServerDb())
+        return;
+    // The number compares without letter case on the server, so the lock's name ignores it too.
+    dbExec(QStringLiteral("SELECT pg_advisory_xact_lock(CAST(? AS integer), hashtext(lcase(CAST(? AS text))))"),
+           {kListIdentityLocks, regNum.trimmed() + QLatin1Char('|') + QString::number(year)});
+}
+
+void lockListIdentity(const QString &regNum, const QString &year)
+{
+    lockListIdentity(regNum, yearValue(year));
+}
+
+namespace {
 int findStoredList(const QString &regNum, int year, int period)
 {
     const QVariant stored = dbScalar(QStringLiteral("SELECT list_id FROM List WHERE regNum=? AND lstYear=? AND "
@@ -767,6 +788,7 @@ void saveListToDB(TTheList &org, const QString &infoMsg, Progress &progress)
     const int year = yearValue(org.year);
     QStringList bigWrites;
     writeAll([&](KeyJournal &journal) {
+        lockListIdentity(org.num, year);
         const QVariant stored = dbScalar(kFindListSql, {text(org.num), year, org.period});
         QSqlQuery find = dbPrepare(kFindSubdivSql);
         const bool exists = stored.isValid();
@@ -812,6 +834,7 @@ struct ListWriter::Impl {
     QSqlQuery find = dbPrepare(kFindSubdivSql);
     bool exists = false;
     bool done = false;
+    int added = 0;
     Impl(TTheList &o, Progress &p) : org(o), progress(p) {}
 };
 
@@ -820,6 +843,7 @@ ListWriter::ListWriter(TTheList &org, const QString &infoMsg, Progress &progress
     const int year = yearValue(org.year);
     d = std::make_unique<Impl>(org, progress);
     try {
+        lockListIdentity(org.num, year);
         const QVariant stored = dbScalar(kFindListSql, {text(org.num), year, org.period});
         d->exists = stored.isValid();
         if (d->exists)
@@ -855,6 +879,17 @@ void ListWriter::add(TSubdivision &s)
         journal.restore();
         throw;
     }
+    ++d->added;
+}
+
+bool ListWriter::listWasStored() const
+{
+    return d->exists;
+}
+
+int ListWriter::subdivisionsAdded() const
+{
+    return d->added;
 }
 
 void ListWriter::commit()

@@ -19,6 +19,7 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <span>
 
@@ -28,45 +29,128 @@ namespace {
 // The lock a program holds on the server while it sets a new database up ("Somrat" in ASCII).
 const QVariant kServerSetupLock = QVariant(qint64(0x536F6D726174));
 
+// What keeps a backup from being written, for the user: a Russian sentence, then the engine's words.
+// systemError is the system's error number behind the engine's failure (0 when none).
+QString backupFailure(int rc, const char *engineText, int systemError = 0)
+{
+    QString why;
+    if (systemError == ENOSPC)
+        rc = SQLITE_FULL;
+#ifdef EDQUOT
+    if (systemError == EDQUOT) // the user's share of the disk is used up
+        rc = SQLITE_FULL;
+#endif
+    switch (rc & 0xFF) {
+    case SQLITE_FULL:
+        why = QStringLiteral("на диске нет места");
+        break;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        why = QStringLiteral("база данных занята другой программой");
+        break;
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+        why = QStringLiteral("в папку программы нельзя записать");
+        break;
+    default:
+        why = QStringLiteral("ошибка записи");
+    }
+    return engineText && *engineText ? why + QStringLiteral(" (") + QString::fromUtf8(engineText) + QLatin1Char(')')
+                                     : why;
+}
+
+// The copy being written and the journal the engine keeps beside it while it writes.
+void removePartFiles(const QString &part)
+{
+    QFile::remove(part);
+    QFile::remove(part + QStringLiteral("-journal"));
+}
+
+// Copies the database open as src into the new file part. Empty when done, else why not.
+QString copyInto(sqlite3 *src, const QString &part)
+{
+    sqlite3 *dst = nullptr;
+    QString error;
+    int rc =
+        sqlite3_open_v2(QFile::encodeName(part).constData(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        error = backupFailure(rc, dst ? sqlite3_errmsg(dst) : nullptr);
+    } else if (sqlite3_backup *b = sqlite3_backup_init(dst, "main", src, "main")) {
+        // The guard holds off writers; a reader that is just taking its lock is waited for briefly.
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            rc = sqlite3_backup_step(b, -1);
+            if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
+                break;
+            sqlite3_sleep(100);
+        }
+        const int finished = sqlite3_backup_finish(b);
+        if (rc == SQLITE_DONE && finished != SQLITE_OK)
+            rc = finished;
+        if (rc != SQLITE_DONE)
+            error = backupFailure(rc, sqlite3_errstr(rc), sqlite3_system_errno(dst));
+    } else {
+        error = backupFailure(sqlite3_errcode(dst), sqlite3_errmsg(dst));
+    }
+    sqlite3_close(dst);
+    return error;
+}
+
+// Puts the written copy in place of `to`; with keepPrevious the copy it replaces becomes "<to>.1".
+QString putInPlace(const QString &part, const QString &to, bool keepPrevious)
+{
+    if (keepPrevious && QFileInfo::exists(to)) {
+        const QByteArray previous = QFile::encodeName(to + QStringLiteral(".1"));
+        if (std::rename(QFile::encodeName(to).constData(), previous.constData()) != 0)
+            return QStringLiteral("прежнюю копию не удалось переименовать");
+    }
+    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(to).constData()) != 0)
+        return QStringLiteral("копию не удалось переименовать");
+    return {};
+}
+
 // Copies the database as its last commit left it, aside and then renamed, so an existing copy is
 // replaced whole or left as it was. The engine does the reading: it rolls back a write that a dead
 // process left half done and waits for a running one, where a plain file copy would take the
-// half-written pages. With keepPrevious the copy it replaces becomes "<to>.1".
-bool backupDatabase(const QString &from, const QString &to, bool keepPrevious = false)
+// half-written pages. With keepPrevious the copy it replaces becomes "<to>.1". Empty when the copy
+// is in place, else why it is not (nothing of it is left behind then).
+QString backupDatabase(const QString &from, const QString &to, bool keepPrevious = false)
 {
     if (!QFileInfo(from).isFile())
-        return false;
-    const QString part = to + QStringLiteral(".part");
-    QFile::remove(part);
+        return QStringLiteral("файла базы данных нет");
+    const QByteArray path = QFile::encodeName(from);
+    // One program at a time writes a copy: two starting together would write into the same
+    // temporary file, and one could put the other's half-written copy in place. A connection of its
+    // own holds the write lock of the database meanwhile (the copying one may not: the engine does
+    // not copy from a connection in a write transaction), so the second waits until the first is
+    // done. A file nobody may write has no such lock, and no program writes it meanwhile.
+    sqlite3 *guard = nullptr;
     sqlite3 *src = nullptr;
-    sqlite3 *dst = nullptr;
-    bool ok = false;
+    QString error;
     // Read-write when the file allows it: only then can an interrupted write be rolled back.
-    if (sqlite3_open_v2(QFile::encodeName(from).constData(), &src, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
-        sqlite3_open_v2(QFile::encodeName(part).constData(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                        nullptr) == SQLITE_OK) {
-        if (sqlite3_backup *b = sqlite3_backup_init(dst, "main", src, "main")) {
-            int rc = SQLITE_OK;
-            // Up to two seconds for another process to finish its write.
-            for (int attempt = 0; attempt < 20; ++attempt) {
-                rc = sqlite3_backup_step(b, -1);
-                if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
-                    break;
-                sqlite3_sleep(100);
-            }
-            ok = sqlite3_backup_finish(b) == SQLITE_OK && rc == SQLITE_DONE;
-        }
+    int rc = sqlite3_open_v2(path.constData(), &guard, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK) {
+        // Up to two seconds for another program to finish its write.
+        sqlite3_busy_timeout(guard, 2000);
+        rc = sqlite3_exec(guard, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        if ((rc & 0xFF) == SQLITE_READONLY)
+            rc = SQLITE_OK;
     }
-    sqlite3_close(dst);
+    if (rc != SQLITE_OK) {
+        error = backupFailure(rc, guard ? sqlite3_errmsg(guard) : nullptr);
+    } else if ((rc = sqlite3_open_v2(path.constData(), &src, SQLITE_OPEN_READWRITE, nullptr)) != SQLITE_OK) {
+        error = backupFailure(rc, src ? sqlite3_errmsg(src) : nullptr);
+    } else {
+        const QString part = to + QStringLiteral(".part");
+        removePartFiles(part);
+        error = copyInto(src, part);
+        if (error.isEmpty())
+            error = putInPlace(part, to, keepPrevious);
+        removePartFiles(part);
+    }
     sqlite3_close(src);
-    if (ok && keepPrevious && QFileInfo::exists(to)) {
-        const QByteArray previous = QFile::encodeName(to + QStringLiteral(".1"));
-        ok = std::rename(QFile::encodeName(to).constData(), previous.constData()) == 0;
-    }
-    if (ok && std::rename(QFile::encodeName(part).constData(), QFile::encodeName(to).constData()) == 0)
-        return true;
-    QFile::remove(part);
-    return false;
+    sqlite3_close(guard); // ends its transaction
+    return error;
 }
 
 void execOrThrow(QSqlQuery &q, const QString &sql)
@@ -358,7 +442,21 @@ QString damagedMessage(const QString &dbFile, const QString &check, bool stopped
            restoreAdvice(dbFile, stopped);
 }
 
-bool makeBackups(const QString &dbFile, bool createdNow)
+namespace {
+// Takes one backup; a failure is logged and added to the failures the user is told about.
+void takeBackup(const QString &dbFile, const QString &to, bool keepPrevious, QStringList &failures)
+{
+    const QString error = backupDatabase(dbFile, to, keepPrevious);
+    if (error.isEmpty())
+        return;
+    const QString message =
+        QStringLiteral("Резервная копия %1 не записана: %2").arg(QDir::toNativeSeparators(to), error);
+    TLogger::instance().AddEntry(message);
+    failures << message;
+}
+} // namespace
+
+bool makeBackups(const QString &dbFile, bool createdNow, QString *failure)
 {
     TLogger &log = TLogger::instance();
     log.AddEntry(QStringLiteral("Проверка необходимости резервного копирования базы данных"));
@@ -370,7 +468,7 @@ bool makeBackups(const QString &dbFile, bool createdNow)
             return true;
         }
     }
-    const QString check = quickCheck(dbFile);
+    const QString check = integrityCheck(dbFile);
     if (check != QLatin1String("ok")) {
         log.AddEntry(QStringLiteral("Резервные копии не заменены: проверка базы данных %1 нашла ошибки (%2)")
                          .arg(QDir::toNativeSeparators(dbFile), check));
@@ -380,12 +478,20 @@ bool makeBackups(const QString &dbFile, bool createdNow)
     IniFile ini = programIni();
     const QString version = ShortVersion();
     const QString folder = QFileInfo(dbFile).absolutePath() + QLatin1Char('/');
-    if (ini.value(QStringLiteral("backup"), QStringLiteral("old"), QStringLiteral("none")) != version &&
-        backupDatabase(dbFile, folder + QStringLiteral("backup_old.db")))
-        ini.setValue(QStringLiteral("backup"), QStringLiteral("old"), version);
-    if (backupDatabase(dbFile, folder + QStringLiteral("backup_current"), true))
+    QStringList failures;
+    if (ini.value(QStringLiteral("backup"), QStringLiteral("old"), QStringLiteral("none")) != version) {
+        const int before = int(failures.size());
+        takeBackup(dbFile, folder + QStringLiteral("backup_old.db"), false, failures);
+        if (failures.size() == before)
+            ini.setValue(QStringLiteral("backup"), QStringLiteral("old"), version);
+    }
+    const int before = int(failures.size());
+    takeBackup(dbFile, folder + QStringLiteral("backup_current"), true, failures);
+    if (failures.size() == before)
         ini.setValue(QStringLiteral("backup"), QStringLiteral("current"), version);
     log.AddEntry(QStringLiteral("Резервное копирование завершено"));
+    if (failure && !failures.isEmpty())
+        *failure = failures.join(QStringLiteral("; ")) + QStringLiteral(". Прежние резервные копии не тронуты.");
     return true;
 }
 
@@ -444,7 +550,7 @@ int schemaVersion(const QSqlDatabase &db)
     return q.next() ? q.value(0).toInt() : 0;
 }
 
-QString quickCheck(const QString &dbFile, bool *busy)
+QString integrityCheck(const QString &dbFile, bool *busy)
 {
     sqlite3 *h = nullptr;
     QString result;
@@ -457,7 +563,9 @@ QString quickCheck(const QString &dbFile, bool *busy)
         // main connection waits.
         sqlite3_busy_timeout(h, 10000);
         sqlite3_stmt *st = nullptr;
-        if ((rc = sqlite3_prepare_v2(h, "PRAGMA quick_check(5)", -1, &st, nullptr)) != SQLITE_OK) {
+        // The full check: the quick one does not compare the indexes with their tables, and a
+        // changed index record would let every write go into a damaged file.
+        if ((rc = sqlite3_prepare_v2(h, "PRAGMA integrity_check(5)", -1, &st, nullptr)) != SQLITE_OK) {
             result = QString::fromUtf8(sqlite3_errmsg(h));
         } else {
             QStringList lines;

@@ -25,7 +25,7 @@ void requireReadableDatabase(const QString &dbFile);
 // What the user does about a damaged database file: the backups with their dates and how to put
 // one in place. stopped: the program stops working with the file; else it only reads from it.
 QString restoreAdvice(const QString &dbFile, bool stopped);
-// "the file is damaged" with what the quick check found and restoreAdvice.
+// "the file is damaged" with what the integrity check found and restoreAdvice.
 QString damagedMessage(const QString &dbFile, const QString &check, bool stopped);
 
 // The backups in the folder of dbFile, for messages: "path (date, size)", comma separated; empty
@@ -36,13 +36,16 @@ QString existingBackups(const QString &dbFile);
 // replaces is kept as "backup_current.1"); the versions go to section `backup` of "list.ini". Each
 // copy holds the last committed state of the file, never a write in progress. No backup is
 // replaced by a database created at this start (createdNow) or by a file that fails the engine's
-// quick check; the log says why. A failed copy is not reported and records no version.
-// Returns false when the quick check failed (the file must not be compacted either).
-bool makeBackups(const QString &dbFile, bool createdNow = false);
+// integrity check; the log says why. A copy that cannot be written (a full disk) leaves nothing of
+// itself behind, keeps the copy it would have replaced and records no version; the log and
+// *failure, when given, say so.
+// Returns false when the integrity check failed (the file must not be compacted either).
+bool makeBackups(const QString &dbFile, bool createdNow = false, QString *failure = nullptr);
 
-// "ok", or what the engine's quick check of the file found. busy, when given, tells a check that
-// could not run because another program held the file (that says nothing about damage).
-QString quickCheck(const QString &dbFile, bool *busy = nullptr);
+// "ok", or what the engine's integrity check of the file found (the full check, which also compares
+// every index with its table). busy, when given, tells a check that could not run because another
+// program held the file (that says nothing about damage).
+QString integrityCheck(const QString &dbFile, bool *busy = nullptr);
 
 // True when another connection (of any process, this one included) holds a lock on the file or the
 // file cannot be written.

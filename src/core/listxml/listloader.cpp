@@ -707,6 +707,9 @@ QStringList TListLoader::loadList(Progress &progress)
             return false;
         }
         transaction.emplace(); // begun IMMEDIATE: a second writer waits
+        // On the server the transaction alone does not keep two programs from both finding the
+        // list missing and both storing it: the second waits here until the first is done.
+        lockListIdentity(org.num, org.year);
         if (!decided) {
             const int id = findStoredList(org.num, org.year, org.period);
             if (id != -1) {

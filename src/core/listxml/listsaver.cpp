@@ -2,6 +2,7 @@
 
 #include "app/datetext.h"
 #include "app/error.h"
+#include "app/outputfile.h"
 #include "app/version.h"
 #include "checks/codelists.h"
 #include "db/liststore.h"
@@ -10,7 +11,6 @@
 #include <QBuffer>
 #include <QDir>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <array>
@@ -478,12 +478,12 @@ QString TListSaver::save(const QString &dir, int list_id, bool checked)
     fProgress.show();
     HideAtEnd hider(fProgress);
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    OutputFile file(path);
+    if (!file.open())
         throw SomratError(QStringLiteral("Не удалось создать файл ") + QDir::toNativeSeparators(path) +
                           QStringLiteral(": ") + file.errorString());
     try {
-        ListXmlWriter w(file, fOpt);
+        ListXmlWriter w(file.device(), fOpt);
         w.writeHead(head, checked);
         // One subdivision in memory at a time keeps a list of any size within bounds.
         for (const int subdivId : subdivKeysInLoadOrder(list_id)) {
@@ -494,7 +494,7 @@ QString TListSaver::save(const QString &dir, int list_id, bool checked)
         }
         w.writeTail();
     } catch (const SomratError &e) {
-        file.cancelWriting();
+        file.cancel();
         throw SomratError(QStringLiteral("Не удалось записать файл ") + QDir::toNativeSeparators(path) +
                           QStringLiteral(": ") + e.message());
     }

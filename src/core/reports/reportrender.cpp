@@ -1,6 +1,7 @@
 #include "reports/reportrender.h"
 
 #include "app/error.h"
+#include "app/outputfile.h"
 #include "reports/documentpaginator.h"
 #include "reports/htmlparts.h"
 #include "reports/odtassembler.h"
@@ -14,7 +15,6 @@
 #include <QFileInfo>
 #include <QPagedPaintDevice>
 #include <QPainter>
-#include <QSaveFile>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
@@ -216,16 +216,16 @@ void TReportRenderer::print(QPagedPaintDevice &device, Progress *progress, int f
 }
 
 namespace {
-void commitFile(QSaveFile &f)
+void commitFile(OutputFile &f)
 {
     if (!f.commit())
         throw SomratError(QStringLiteral("не удалось записать файл ") + QDir::toNativeSeparators(f.fileName()) +
                           QStringLiteral(" (") + f.errorString() + QLatin1Char(')'));
 }
 
-void openFile(QSaveFile &f)
+void openFile(OutputFile &f)
 {
-    if (!f.open(QIODevice::WriteOnly))
+    if (!f.open())
         throw SomratError(QStringLiteral("не удалось создать файл ") + QDir::toNativeSeparators(f.fileName()) +
                           QStringLiteral(" (") + f.errorString() + QLatin1Char(')'));
 }
@@ -234,11 +234,12 @@ void openFile(QSaveFile &f)
 void TReportRenderer::writePdf(const QString &file, Progress *progress)
 {
     // The PDF is written by a writer of our own, a page at a time: fast for thousands of pages.
-    QSaveFile f(file);
+    OutputFile f(file);
     openFile(f);
     {
         const QSizeF points = pageLayout().fullRect(QPageLayout::Point).size();
-        TPdfWriter pdf(f, points, d->tpl.report().variableText(QStringLiteral("orgName")), QStringLiteral("Сомрат"));
+        TPdfWriter pdf(f.device(), points, d->tpl.report().variableText(QStringLiteral("orgName")),
+                       QStringLiteral("Сомрат"));
         d->printTo(
             pdf, [&] { pdf.newPage(); }, progress, 0, 0, true);
         pdf.finish();
@@ -248,7 +249,7 @@ void TReportRenderer::writePdf(const QString &file, Progress *progress)
 
 void TReportRenderer::writeHtml(const QString &file, Progress *progress)
 {
-    QSaveFile f(file);
+    OutputFile f(file);
     openFile(f);
     if (progress)
         progress->setMaximum(d->tpl.report().fDataReport1.count());
@@ -260,7 +261,7 @@ void TReportRenderer::writeHtml(const QString &file, Progress *progress)
         const qsizetype from = i == 0 ? 0 : b.bodyStart;
         const qsizetype to = i + 1 == chunks.size() ? html.size() : b.bodyEnd;
         const QByteArray bytes = QStringView(html).mid(from, to - from).toUtf8();
-        if (f.write(bytes) != bytes.size())
+        if (f.device().write(bytes) != bytes.size())
             break; // commit() reports the error
         if (progress)
             progress->setPosition(c.end);
@@ -291,9 +292,9 @@ void TReportRenderer::writeOdt(const QString &file, Progress *progress)
         if (progress)
             progress->setPosition(c.end);
     }
-    QSaveFile f(file);
+    OutputFile f(file);
     openFile(f);
-    odt.finish(f);
+    odt.finish(f.device());
     commitFile(f);
 }
 
