@@ -26,13 +26,11 @@ namespace Xml {
 // kilobytes of nested entities for gigabytes of text), and so is an xi:include element.
 constexpr int kSafeParseOptions = XML_PARSE_NONET;
 
-// The longest single value (an element's text, an attribute) a document may hold, in characters.
-// Far above the longest the formats have any use for (a surname, a code, a comment); a longer one
-// is refused with its element named, never stored.
-constexpr int kValueLimit = 10000;
-// List files carry the program's free texts (descriptions, documents, comments), which the user
-// types without a limit: their bound is ten times higher.
-constexpr int kListValueLimit = 100000;
+// The longest single value (an element's text, an attribute) a document may hold, in characters:
+// the bounds of every reader of outside files (see BoundedFile). A longer one is refused with its
+// element named, never stored.
+constexpr int kValueLimit = BoundedFile::kValueLimit;
+constexpr int kListValueLimit = BoundedFile::kListValueLimit;
 
 // One parser or validator message. line and column count from 1; 0 when unknown.
 struct Message {
