@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QList>
 #include <QString>
 
@@ -181,6 +182,12 @@ public:
 // value costs no more than the bytes up to the limit).
 // progress, when given, hears how many bytes of how many have been read, piece by piece.
 QList<Message> readStream(const QByteArray &bytes, const QString &name, StreamHandler &handler,
+                          const Schema *schema = nullptr,
+                          const std::function<void(qint64 done, qint64 total)> &progress = {},
+                          int valueLimit = kValueLimit);
+// The same from a device read piece by piece (a file of any size is never held whole); total in
+// progress is the device's size().
+QList<Message> readStream(QIODevice &device, const QString &name, StreamHandler &handler,
                           const Schema *schema = nullptr,
                           const std::function<void(qint64 done, qint64 total)> &progress = {},
                           int valueLimit = kValueLimit);
