@@ -137,6 +137,9 @@ void TestHostileReaders::nameListText_data()
     QTest::newRow("long address, quoted") << a + "\n" + "333-333-333 33,В,И,О,01.01.2024,31.12.2024,,,27-1,,,,,,,,,\"" +
                                                  kHugeValue + "\",,,,"
                                           << QStringList{"Аверин"} << "значение поля «Адрес» длиннее 10000 символов";
+    QTest::newRow("surname of megabytes") << a + "\n" + nameLine("222-222-222 22", kHugeValue.repeated(8))
+                                          << QStringList{"Аверин"}
+                                          << "Строка 2 файла %1: значение поля «Фамилия» длиннее 10000 символов";
     QTest::newRow("megabytes of empty fields") << a + "\n" + b + QByteArray(2 << 20, ',') + "\n" + c
                                                << QStringList{"Аверин"} << "Строка 2 файла %1 длиннее 1 МБ";
     QTest::newRow("one huge line out of the layout") << kHugeValue + kHugeValue + kHugeValue + kHugeValue

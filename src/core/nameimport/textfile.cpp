@@ -201,7 +201,10 @@ TextFileRead readLines(TextLines &lines, bool utf8, const QString &fileName)
         const QString line = utf8 || !cp1251.isValid() ? QString::fromUtf8(bytes) : cp1251.decode(bytes);
         if (line.trimmed().isEmpty() && !lines.cut())
             continue;
-        if (!isTextFileLine(line)) {
+        // A line cut short may lack the commas of its end; it is still read far enough to name a
+        // field over the limit when it begins as a line of the layout.
+        const bool begins = lines.cut() && line.indexOf(QLatin1Char(',')) == 14;
+        if (!begins && !isTextFileLine(line)) {
             result.error = kTextFileLayoutError;
             result.errorLine = number;
             result.errorText = shownLine(line);
