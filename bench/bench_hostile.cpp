@@ -114,8 +114,8 @@ QString runCase(const QString &name, const QString &dir, qint64 &fileSize)
         QList<FoundRow> rows;
         message = firstMessage(LoadFromTextPD(path, rows));
     } else if (name == QLatin1String("json")) {
-        path = writeFile(dir, QStringLiteral("перечень.json"), "{\"num\": \"1\", \"year\": \"2023\", \"period\": 3, \"name\": \"",
-                         300 * kMiB, 'z', "\"}\n");
+        path = writeFile(dir, QStringLiteral("перечень.json"),
+                         "{\"num\": \"1\", \"year\": \"2023\", \"period\": 3, \"name\": \"", 300 * kMiB, 'z', "\"}\n");
         QFile f(path);
         f.open(QIODevice::ReadOnly);
         try {

@@ -7,7 +7,6 @@
 
 #include <QFile>
 
-
 namespace {
 int runImportOkpdtr(const QStringList &args)
 {

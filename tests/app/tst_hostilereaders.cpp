@@ -82,15 +82,16 @@ void TestHostileReaders::lineEnds_data()
     QTest::newRow("LF") << utf8("a\nb\nc\n") << QStringList{"a", "b", "c"} << false;
     QTest::newRow("CR LF") << utf8("a\r\nb\r\nc") << QStringList{"a", "b", "c"} << false;
     QTest::newRow("lone CR") << utf8("a\rb\rc\r") << QStringList{"a", "b", "c"} << false;
-    QTest::newRow("mixed, empty lines kept") << utf8("a\r\n\rb\n\nc\rd") << QStringList{"a", "", "b", "", "c", "d"}
-                                             << false;
+    QTest::newRow("mixed, empty lines kept")
+        << utf8("a\r\n\rb\n\nc\rd") << QStringList{"a", "", "b", "", "c", "d"} << false;
     // The pieces a file is read in are 64 KB: a CR LF split between two stays one line end.
     QTest::newRow("CR LF across pieces") << QByteArray(65535, 'x') + "\r\nb"
                                          << QStringList{QString(65535, QLatin1Char('x')), "b"} << false;
-    QTest::newRow("byte-order mark and zeros") << raw("\xEF\xBB\xBF" "a\0b\n\0\0\n")
+    QTest::newRow("byte-order mark and zeros") << raw("\xEF\xBB\xBF"
+                                                      "a\0b\n\0\0\n")
                                                << QStringList{"ab", ""} << false;
-    QTest::newRow("over the line limit") << QByteArray(300, 'y') + "\nz" << QStringList{QString(100, QLatin1Char('y')), "z"}
-                                         << true;
+    QTest::newRow("over the line limit") << QByteArray(300, 'y') + "\nz"
+                                         << QStringList{QString(100, QLatin1Char('y')), "z"} << true;
 }
 
 // The line reader every text reader uses: any line end, no zero bytes, a line cut at the limit with
@@ -129,21 +130,21 @@ void TestHostileReaders::nameListText_data()
     QTest::newRow("mixed ends") << a + "\n" + b + "\r" + c + "\r\n" << all << QString();
     QTest::newRow("Windows-1251, CR only")
         << encodeWindows1251(QString::fromUtf8(a + "\r" + b + "\r" + c)) << all << QString();
-    QTest::newRow("zero characters dropped") << a + "\n" + nameLine("222-222-222 22", raw("Бори\0сов")) + "\n" + c
-                                             << all << QString();
+    QTest::newRow("zero characters dropped")
+        << a + "\n" + nameLine("222-222-222 22", raw("Бори\0сов")) + "\n" + c << all << QString();
     QTest::newRow("long surname") << a + "\n" + nameLine("222-222-222 22", kHugeValue) + "\n" + c
                                   << QStringList{"Аверин"}
                                   << "Строка 2 файла %1: значение поля «Фамилия» длиннее 10000 символов";
-    QTest::newRow("long address, quoted") << a + "\n" + "333-333-333 33,В,И,О,01.01.2024,31.12.2024,,,27-1,,,,,,,,,\"" +
-                                                 kHugeValue + "\",,,,"
-                                          << QStringList{"Аверин"} << "значение поля «Адрес» длиннее 10000 символов";
-    QTest::newRow("surname of megabytes") << a + "\n" + nameLine("222-222-222 22", kHugeValue.repeated(8))
-                                          << QStringList{"Аверин"}
-                                          << "Строка 2 файла %1: значение поля «Фамилия» длиннее 10000 символов";
+    QTest::newRow("long address, quoted")
+        << a + "\n" + "333-333-333 33,В,И,О,01.01.2024,31.12.2024,,,27-1,,,,,,,,,\"" + kHugeValue + "\",,,,"
+        << QStringList{"Аверин"} << "значение поля «Адрес» длиннее 10000 символов";
+    QTest::newRow("surname of megabytes")
+        << a + "\n" + nameLine("222-222-222 22", kHugeValue.repeated(8)) << QStringList{"Аверин"}
+        << "Строка 2 файла %1: значение поля «Фамилия» длиннее 10000 символов";
     QTest::newRow("megabytes of empty fields") << a + "\n" + b + QByteArray(2 << 20, ',') + "\n" + c
                                                << QStringList{"Аверин"} << "Строка 2 файла %1 длиннее 1 МБ";
-    QTest::newRow("one huge line out of the layout") << kHugeValue + kHugeValue + kHugeValue + kHugeValue
-                                                     << QStringList() << kTextFileLayoutError;
+    QTest::newRow("one huge line out of the layout")
+        << kHugeValue + kHugeValue + kHugeValue + kHugeValue << QStringList() << kTextFileLayoutError;
 }
 
 // The 250 MB one-line file of the field report, in small: refused by its first megabyte, the value
@@ -177,20 +178,24 @@ void TestHostileReaders::legacyText_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QStringList>("rows"); // surname and code of each row
     QTest::addColumn<QString>("error");
-    const QByteArray p1 = "\"ИН41\",\"111-111-111 11\",\"Аверин\",\"А\",\"А\"", s1 = "\"СТАЖ\",\"1\",\"01/01/2005\",\"31/12/2005\",\"27-1\",\"\"",
-                     p2 = "\"ИН41\",\"222-222-222 22\",\"Борисов\",\"Б\",\"Б\"", s2 = "\"СТАЖ\",\"1\",\"01/01/2006\",\"31/12/2006\",\"27-2\",\"\"";
+    const QByteArray p1 = "\"ИН41\",\"111-111-111 11\",\"Аверин\",\"А\",\"А\"",
+                     s1 = "\"СТАЖ\",\"1\",\"01/01/2005\",\"31/12/2005\",\"27-1\",\"\"",
+                     p2 = "\"ИН41\",\"222-222-222 22\",\"Борисов\",\"Б\",\"Б\"",
+                     s2 = "\"СТАЖ\",\"1\",\"01/01/2006\",\"31/12/2006\",\"27-2\",\"\"";
     const QStringList both{"Аверин 27-1", "Борисов 27-2"};
     QTest::newRow("mixed LF and CR") << p1 + "\n" + s1 + "\r" + p2 + "\n" + s2 + "\r" << both << QString();
     QTest::newRow("CR only") << p1 + "\r" + s1 + "\r" + p2 + "\r" + s2 << both << QString();
-    QTest::newRow("Windows-1251, CR only") << encodeWindows1251(QString::fromUtf8(p1 + "\r" + s1 + "\r" + p2 + "\r" + s2))
-                                           << both << QString();
+    QTest::newRow("Windows-1251, CR only")
+        << encodeWindows1251(QString::fromUtf8(p1 + "\r" + s1 + "\r" + p2 + "\r" + s2)) << both << QString();
     QTest::newRow("zero characters dropped") << raw("\"ИН41\",\"111-111-111 11\",\"Авер\0ин\",\"А\",\"А\"\n") + s1
                                              << QStringList{"Аверин 27-1"} << QString();
-    QTest::newRow("long surname") << p1 + "\n" + s1 + "\n\"ИН41\",\"222-222-222 22\",\"" + kHugeValue + "\",\"Б\",\"Б\"\n" + s2
+    QTest::newRow("long surname") << p1 + "\n" + s1 + "\n\"ИН41\",\"222-222-222 22\",\"" + kHugeValue +
+                                         "\",\"Б\",\"Б\"\n" + s2
                                   << QStringList{"Аверин 27-1"}
                                   << "Строка 3 файла %1: значение поля «Фамилия» длиннее 10000 символов";
-    QTest::newRow("long unmarked line skipped") << p1 + "\n" + kHugeValue + kHugeValue + kHugeValue + kHugeValue + "\n" + s1
-                                                << QStringList{"Аверин 27-1"} << QString();
+    QTest::newRow("long unmarked line skipped")
+        << p1 + "\n" + kHugeValue + kHugeValue + kHugeValue + kHugeValue + "\n" + s1 << QStringList{"Аверин 27-1"}
+        << QString();
 }
 
 void TestHostileReaders::legacyText()
@@ -220,8 +225,9 @@ void TestHostileReaders::json_data()
     QTest::addColumn<QString>("error");
     auto list = [](const QByteArray &name, const QByteArray &fam) {
         return "{\n\"num\": \"087-001-000123\",\n\"year\": \"2023\",\n\"period\": 3,\n\"name\": " + name +
-               ",\n\"subdiv\": [{\"num\": \"1\", \"name\": \"Цех\", \"empl\": [{\"num\": \"111-111-111 11\", \"fam\": " + fam +
-               "}]}]\n}\n";
+               ",\n\"subdiv\": [{\"num\": \"1\", \"name\": \"Цех\", \"empl\": [{\"num\": \"111-111-111 11\", "
+               "\"fam\": " +
+               fam + "}]}]\n}\n";
     };
     QTest::newRow("well-formed") << list("\"ООО\"", "\"Аверин\"") << QString();
     QTest::newRow("long list name") << list("\"" + kHugeValue + "\"", "\"Аверин\"")
@@ -233,7 +239,8 @@ void TestHostileReaders::json_data()
         << "Значение поля «subdiv[0].empl[0].fam» (строка 6) длиннее 100000 символов";
     QTest::newRow("long number") << list("\"ООО\"", QByteArray(200000, '7'))
                                  << "Значение поля «subdiv[0].empl[0].fam» (строка 6) длиннее 100000 символов";
-    QTest::newRow("long key") << "{\"" + kHugeValue + "\": 1}" << "Имя поля (строка 1) длиннее 100000 символов";
+    QTest::newRow("long key") << "{\"" + kHugeValue + "\": 1}"
+                              << "Имя поля (строка 1) длиннее 100000 символов";
     QTest::newRow("escaped zero character") << list("\"ООО\"", "\"Авер\\u0000ин\"") << "нулевой символ \\u0000";
 }
 
@@ -278,12 +285,13 @@ void TestHostileReaders::classifierCsv_data()
     QTest::newRow("mixed ends") << utf8("10001;Слесарь\n10002;Токарь\r10003;Фрезеровщик\r\n") << three << QString();
     QTest::newRow("Windows-1251, CR only")
         << encodeWindows1251(QStringLiteral("10001;Слесарь\r10002;Токарь\r10003;Фрезеровщик")) << three << QString();
-    QTest::newRow("zero characters dropped") << raw("10001;Сле\0сарь\n10002;Токарь\n10003;Фрезеровщик\0\n")
-                                             << three << QString();
+    QTest::newRow("zero characters dropped")
+        << raw("10001;Сле\0сарь\n10002;Токарь\n10003;Фрезеровщик\0\n") << three << QString();
     QTest::newRow("long name") << "10001;Слесарь\n10002;\"" + kHugeValue.left(60000) + "\"\n10003;Фрезеровщик\n"
-                               << QStringList() << "Строка 2 файла okpdtr.csv: значение поля «наименование» длиннее 10000 символов";
-    QTest::newRow("long line of delimiters") << "10001;Слесарь\n" + QByteArray(200000, ';') + "\n" << QStringList()
-                                             << "Строка 2 файла okpdtr.csv длиннее 64 КБ";
+                               << QStringList()
+                               << "Строка 2 файла okpdtr.csv: значение поля «наименование» длиннее 10000 символов";
+    QTest::newRow("long line of delimiters") << "10001;Слесарь\n" + QByteArray(200000, ';') + "\n"
+                                             << QStringList() << "Строка 2 файла okpdtr.csv длиннее 64 КБ";
 }
 
 // import-okpdtr stored a 60 MB name: now refused by its line, the classifier untouched.
@@ -316,7 +324,8 @@ void TestHostileReaders::settings_data()
     QTest::newRow("mixed ends") << utf8("[common]\r\ndbPath=x\n[print]\rformat=odt") << "odt" << QString();
     QTest::newRow("zero characters dropped") << raw("[print]\nfor\0mat=o\0dt\n") << "odt" << QString();
     QTest::newRow("long value") << "[print]\nformat=" + kHugeValue.left(100000) + "\n"
-                                << "нет" << "Строка 2 файла %1: значение поля «print/format» длиннее 10000 символов";
+                                << "нет"
+                                << "Строка 2 файла %1: значение поля «print/format» длиннее 10000 символов";
 }
 
 // list.ini: a value no setting can use is not taken (the default stands), and the log names the

@@ -450,14 +450,14 @@ void TestListSaver::dates()
 void TestListSaver::encoding_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QByteArray>("bytes");   // written
-    QTest::addColumn<QString>("refusal");    // or refused so
+    QTest::addColumn<QByteArray>("bytes"); // written
+    QTest::addColumn<QString>("refusal");  // or refused so
     QTest::newRow("Ёё№") << QStringLiteral("Ёё№") << QByteArray("\xA8\xB8\xB9") << QString();
     QTest::newRow("Cyrillic and Latin") << QStringLiteral("Яя Zz") << QByteArray("\xDF\xFF Zz") << QString();
     QTest::newRow("tab and line ends stay") << QStringLiteral("a\tb\r\nc") << QByteArray("a\tb\r\nc") << QString();
     QTest::newRow("ideograph") << QStringLiteral("日") << QByteArray() << "Символ «日» нельзя записать в файл Перечня";
-    QTest::newRow("letter outside the code page") << QStringLiteral("Ŝмирнов≤") << QByteArray()
-                                                  << "Символ «Ŝ» нельзя записать в файл Перечня";
+    QTest::newRow("letter outside the code page")
+        << QStringLiteral("Ŝмирнов≤") << QByteArray() << "Символ «Ŝ» нельзя записать в файл Перечня";
     QTest::newRow("outside the plane, one character") << QString::fromUtf8("a\xF0\x9F\x98\x80z") << QByteArray()
                                                       << "Символ «\xF0\x9F\x98\x80» нельзя записать в файл Перечня";
     QTest::newRow("control character") << QStringLiteral("a\x01z") << QByteArray()

@@ -52,7 +52,8 @@ QString valueTooLong(const QString &path, qint64 line, const QString &field, int
 {
     const QString where = path.isEmpty() ? QStringLiteral("Строка %1").arg(line)
                                          : QStringLiteral("Строка %1 файла %2").arg(line).arg(shown(path));
-    return where + QStringLiteral(": значение поля «%1» длиннее %2 символов: такой файл не читается").arg(field).arg(limit);
+    return where +
+           QStringLiteral(": значение поля «%1» длиннее %2 символов: такой файл не читается").arg(field).arg(limit);
 }
 
 QString lineTooLong(const QString &path, qint64 line, qint64 limitBytes)

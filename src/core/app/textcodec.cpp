@@ -76,7 +76,8 @@ std::optional<char32_t> firstUnwritable(QStringView text)
 
 QString unwritableMessage(char32_t c)
 {
-    const QString code = QStringLiteral("U+") + QString::number(uint(c), 16).toUpper().rightJustified(4, QLatin1Char('0'));
+    const QString code =
+        QStringLiteral("U+") + QString::number(uint(c), 16).toUpper().rightJustified(4, QLatin1Char('0'));
     if (c < 0x20 || (c >= 0x7F && c < 0xA0))
         return QStringLiteral("Управляющий символ с кодом %1 нельзя записать в файл Перечня").arg(code);
     const QString shown = QString::fromUcs4(&c, 1);

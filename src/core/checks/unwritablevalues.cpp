@@ -42,11 +42,14 @@ void UnwritableValues::list(const TTheList &org)
     value(w, QStringLiteral("Дата составления"), org.date);
     value(w, QStringLiteral("Отчетный год"), org.year);
     value(w, QStringLiteral("Вид деятельности"), org.actTypes.join(QLatin1Char(' ')));
-    const std::pair<const char *, const TOfficial *> officials[] = {
-        {"Директор", org.dir.get()}, {"Начальник отдела кадров", org.bossOK.get()}, {"Председатель профкома", org.bossPK.get()}};
-    for (const auto &[title, o] : officials) {
+    const std::pair<const char *, const TOfficial *> officials[] = {{"Директор", org.dir.get()},
+                                                                    {"Начальник отдела кадров", org.bossOK.get()},
+                                                                    {"Председатель профкома", org.bossPK.get()}};
+    for (const auto &official : officials) {
+        const TOfficial *o = official.second;
         if (!o)
             continue;
+        const char *title = official.first;
         const auto who = [title] { return kOrg + QStringLiteral(", ") + QString::fromUtf8(title); };
         value(who, QStringLiteral("ФИО"), o->fio);
         value(who, QStringLiteral("Должность"), o->post);
@@ -79,7 +82,8 @@ void UnwritableValues::subdivision(const TSubdivision &s)
 void UnwritableValues::position(const TListPosition &p)
 {
     const auto w = [&p] {
-        return ErrorList::tableTitle(Target::Positions) + QStringLiteral(", профессия «") + p.proff + QStringLiteral("»");
+        return ErrorList::tableTitle(Target::Positions) + QStringLiteral(", профессия «") + p.proff +
+               QStringLiteral("»");
     };
     value(w, QStringLiteral("Профессия"), p.proff);
     value(w, QStringLiteral("Характер работы"), p.discr);
@@ -115,7 +119,9 @@ void UnwritableValues::employee(const TEmployee &e)
     value(w, QStringLiteral("Дата рождения"), e.birthDate);
     value(w, QStringLiteral("Результат документальной проверки"), e.docCheckResult);
     for (const TWorkPeriod &p : e.workPeriod) {
-        const auto wp = [&w, &p] { return w() + QStringLiteral(", период ") + p.period.fBeg + QLatin1Char('-') + p.period.fEnd; };
+        const auto wp = [&w, &p] {
+            return w() + QStringLiteral(", период ") + p.period.fBeg + QLatin1Char('-') + p.period.fEnd;
+        };
         value(wp, QStringLiteral("Дата начала"), p.period.fBeg);
         value(wp, QStringLiteral("Дата окончания"), p.period.fEnd);
         value(wp, QStringLiteral("Должность"), p.post);

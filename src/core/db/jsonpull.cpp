@@ -78,13 +78,11 @@ QString JsonPull::path() const
 void JsonPull::tooLong() const
 {
     const QString p = path();
-    const QString what = fInKey       ? (p.isEmpty() ? QStringLiteral("Имя поля") : QStringLiteral("Имя поля в «%1»").arg(p))
+    const QString what = fInKey ? (p.isEmpty() ? QStringLiteral("Имя поля") : QStringLiteral("Имя поля в «%1»").arg(p))
                          : p.isEmpty() ? QStringLiteral("Значение")
                                        : QStringLiteral("Значение поля «%1»").arg(p);
-    throw SomratError(QStringLiteral("%1 (строка %2) длиннее %3 символов: такой файл не читается")
-                          .arg(what)
-                          .arg(fLine)
-                          .arg(fLimit));
+    throw SomratError(
+        QStringLiteral("%1 (строка %2) длиннее %3 символов: такой файл не читается").arg(what).arg(fLine).arg(fLimit));
 }
 
 // The characters of a piece that lies whole in the buffer (short by its nature, but the limit may

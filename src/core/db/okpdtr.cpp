@@ -121,10 +121,11 @@ std::pair<QString, QString> lineFields(const QString &line, const TextLines &lin
     if (fields)
         for (qsizetype i = 0; i < fields->size() && i < 2; ++i)
             if (fields->at(i).trimmed().size() > BoundedFile::kValueLimit)
-                throw SomratError(BoundedFile::valueTooLong(fileName, lines.number(),
-                                                            i == 0 ? QStringLiteral("код") : QStringLiteral("наименование"),
-                                                            BoundedFile::kValueLimit) +
-                                  QStringLiteral(". Классификатор не изменен."));
+                throw SomratError(
+                    BoundedFile::valueTooLong(fileName, lines.number(),
+                                              i == 0 ? QStringLiteral("код") : QStringLiteral("наименование"),
+                                              BoundedFile::kValueLimit) +
+                    QStringLiteral(". Классификатор не изменен."));
     if (lines.cut())
         throw SomratError(BoundedFile::lineTooLong(fileName, lines.number(), lines.lineLimit()) +
                           QStringLiteral(". Классификатор не изменен."));
@@ -162,9 +163,9 @@ QList<Entry> parseCsv(QIODevice &input, const QString &fileName)
         if (name.isEmpty())
             throw SomratError(where + QStringLiteral("нет наименования профессии. Классификатор не изменен."));
         if (const auto it = lineOfCode.constFind(kod); it != lineOfCode.constEnd())
-            throw SomratError(where + QStringLiteral("код профессии %1 уже был в строке %2. Классификатор не изменен.")
-                                          .arg(kod)
-                                          .arg(*it));
+            throw SomratError(
+                where +
+                QStringLiteral("код профессии %1 уже был в строке %2. Классификатор не изменен.").arg(kod).arg(*it));
         lineOfCode.insert(kod, lines.number());
         entries.append({kod, name});
     }

@@ -364,11 +364,14 @@ QString legacyFieldName(bool person, qsizetype index)
 {
     static const QString personFields[] = {QString(), QStringLiteral("Страховой номер"), QStringLiteral("Фамилия"),
                                            QStringLiteral("Имя"), QStringLiteral("Отчество")};
-    static const QString periodFields[] = {QString(), QString(), QStringLiteral("Дата начала периода"),
-                                           QStringLiteral("Дата окончания периода"), QStringLiteral("Код льготы"),
+    static const QString periodFields[] = {QString(),
+                                           QString(),
+                                           QStringLiteral("Дата начала периода"),
+                                           QStringLiteral("Дата окончания периода"),
+                                           QStringLiteral("Код льготы"),
                                            QStringLiteral("Позиция списка")};
-    const QString known = person ? (index < 5 ? personFields[index] : QString())
-                                 : (index < 6 ? periodFields[index] : QString());
+    const QString known =
+        person ? (index < 5 ? personFields[index] : QString()) : (index < 6 ? periodFields[index] : QString());
     return known.isEmpty() ? QStringLiteral("№ %1").arg(index + 1) : known;
 }
 

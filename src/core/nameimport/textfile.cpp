@@ -69,18 +69,28 @@ bool isTextFileLine(const QString &line)
 namespace {
 
 // The fields of a line in the order of the layout, as the user manual names them.
-const QString kFieldNames[] = {
-    QStringLiteral("Страховой номер"),       QStringLiteral("Фамилия"),
-    QStringLiteral("Имя"),                   QStringLiteral("Отчество"),
-    QStringLiteral("Дата начала периода"),   QStringLiteral("Дата окончания периода"),
-    QStringLiteral("Номер подразделения"),   QStringLiteral("Участок"),
-    QStringLiteral("Коды оснований льготы"), QStringLiteral("Код позиции по спискам 1 и 2"),
-    QStringLiteral("Профессия"),             QStringLiteral("Класс условий труда"),
-    QStringLiteral("Ставка"),                QStringLiteral("Месяцев или часов"),
-    QStringLiteral("Дней или минут"),        QStringLiteral("Дата выхода на пенсию"),
-    QStringLiteral("Примечание"),            QStringLiteral("Адрес"),
-    QStringLiteral("Дата рождения"),         QStringLiteral("Увольнение в следующем периоде"),
-    QStringLiteral("Основание исчисления стажа"), QStringLiteral("Территориальные условия")};
+const QString kFieldNames[] = {QStringLiteral("Страховой номер"),
+                               QStringLiteral("Фамилия"),
+                               QStringLiteral("Имя"),
+                               QStringLiteral("Отчество"),
+                               QStringLiteral("Дата начала периода"),
+                               QStringLiteral("Дата окончания периода"),
+                               QStringLiteral("Номер подразделения"),
+                               QStringLiteral("Участок"),
+                               QStringLiteral("Коды оснований льготы"),
+                               QStringLiteral("Код позиции по спискам 1 и 2"),
+                               QStringLiteral("Профессия"),
+                               QStringLiteral("Класс условий труда"),
+                               QStringLiteral("Ставка"),
+                               QStringLiteral("Месяцев или часов"),
+                               QStringLiteral("Дней или минут"),
+                               QStringLiteral("Дата выхода на пенсию"),
+                               QStringLiteral("Примечание"),
+                               QStringLiteral("Адрес"),
+                               QStringLiteral("Дата рождения"),
+                               QStringLiteral("Увольнение в следующем периоде"),
+                               QStringLiteral("Основание исчисления стажа"),
+                               QStringLiteral("Территориальные условия")};
 enum { kAddressField = 17, kBirthField = 18 };
 
 // Cuts the fields of a line one after another and remembers the first that is longer than a value
