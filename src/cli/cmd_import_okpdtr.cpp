@@ -5,22 +5,23 @@
 #include "db/database.h"
 #include "db/okpdtr.h"
 
+#include <QFile>
 
 namespace {
 int runImportOkpdtr(const QStringList &args)
 {
     if (args.size() != 1)
         return usageError(QStringLiteral("import-okpdtr"));
-    QByteArray bytes;
+    QFile file;
     QString error;
-    if (!BoundedFile::read(args.first(), BoundedFile::kClassifierLimit, bytes, error)) {
+    if (!BoundedFile::open(file, args.first(), BoundedFile::kClassifierLimit, error)) {
         cerr() << error << Qt::endl;
         return CliFailure;
     }
     QList<Okpdtr::Entry> entries;
     try {
         // Every line is read and checked before the classifier file is replaced.
-        entries = Okpdtr::parseCsv(bytes, args.first());
+        entries = Okpdtr::parseCsv(file, args.first());
     } catch (const SomratError &e) {
         cerr() << asSentence(e.message()) << Qt::endl;
         return CliDataErrors;

@@ -17,6 +17,7 @@ private slots:
     void exportWithoutCheck();
     void exportChecked_data();
     void exportChecked();
+    void writerRefusesUnwritableValue();
     void refusals_data();
     void refusals();
     void linkAtOutputName_data();
@@ -81,6 +82,19 @@ QString checkedVariant(const QString &dir, const QString &variant)
     }
     if (variant == QLatin1String("card"))
         list[QStringLiteral("listType")] = QStringLiteral("Исходная");
+    // Characters the list file cannot hold: outside Windows-1251, and a control character.
+    if (variant == QLatin1String("unwritable")) {
+        QJsonArray subdivs = list[QStringLiteral("subdiv")].toArray();
+        QJsonObject sub = subdivs[0].toObject();
+        QJsonArray empl = sub[QStringLiteral("empl")].toArray();
+        QJsonObject e = empl[0].toObject();
+        e[QStringLiteral("fam")] = QStringLiteral("Ŝмирнов≤");
+        empl[0] = e;
+        sub[QStringLiteral("empl")] = empl;
+        subdivs[0] = sub;
+        list[QStringLiteral("subdiv")] = subdivs;
+        list[QStringLiteral("name")] = QStringLiteral("ООО \"Кузница\"\u0007");
+    }
     return checklist::write(dir, variant + QStringLiteral(".json"), list);
 }
 } // namespace
@@ -100,6 +114,15 @@ void TestCliExport::exportChecked_data()
                              << true;
     QTest::newRow("errors") << "errors" << 1 << "- Поименный список, строка 2: Не указано имя работника" << false;
     QTest::newRow("card") << "card" << 1 << "Выберите тип перечня!" << false;
+    QTest::newRow("character outside Windows-1251")
+        << "unwritable" << 1
+        << "- Поименный список, работник 112-233-445 95 Ŝмирнов≤ Иван: поле «Фамилия»: Символ «Ŝ» нельзя записать в "
+           "файл Перечня"
+        << false;
+    QTest::newRow("control character") << "unwritable" << 1
+                                       << "- Данные организации: поле «Наименование»: Управляющий символ с кодом "
+                                          "U+0007 нельзя записать в файл Перечня"
+                                       << false;
 }
 
 void TestCliExport::exportChecked()
@@ -136,6 +159,21 @@ void TestCliExport::exportChecked()
     QVERIFY2(m.isEmpty(), qPrintable(Xml::messagesText(m)));
     // The check ran before the file was written, and the file says so.
     QVERIFY(fileText(path).contains(QStringLiteral("ПровереноПриВыгрузке=\"true\"")));
+}
+
+// A value the file cannot hold that reaches the writer without the check stops it: no file, and
+// no "?" in place of the character.
+void TestCliExport::writerRefusesUnwritableValue()
+{
+    QTemporaryDir home, out, src;
+    const QString id = checklist::load(home.path(), checkedVariant(src.path(), QStringLiteral("unwritable")));
+    QVERIFY(!id.isEmpty());
+    const CliRun r = runCli(home.path(), {QStringLiteral("export"), id, out.path(), QStringLiteral("--no-check")});
+    QCOMPARE(r.code, 2);
+    QVERIFY2(r.err.contains(QStringLiteral("Управляющий символ с кодом U+0007 нельзя записать в файл Перечня (значение "
+                                           "атрибута «Наименование» элемента «Предприятие»)")),
+             qPrintable(r.err));
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 void TestCliExport::refusals_data()

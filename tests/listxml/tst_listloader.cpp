@@ -86,6 +86,8 @@ private slots:
     void formatErrors_data();
     void formatErrors();
     void failedLoadStoresNothing();
+    void fileChangedAfterCheck_data();
+    void fileChangedAfterCheck();
 
 private:
     // Writes the text as a list file of the test folder (Windows-1251, as the program writes).
@@ -527,6 +529,62 @@ void TestListLoader::failedLoadStoresNothing()
     QCOMPARE(loader.check(file), QStringList());
     QVERIFY(loader.getReloadInfo().contains(QStringLiteral("  - 2 Склад")));
     QCOMPARE(storedList(listId).value(QStringLiteral("subdiv")).toArray().size(), 1);
+}
+
+void TestListLoader::fileChangedAfterCheck_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("loaded"); // the bytes checked are stored, or the load is refused
+    QTest::newRow("rewritten in place") << "in place" << false;
+    QTest::newRow("cut short") << "shorter" << false;
+    QTest::newRow("grown") << "longer" << false;
+    QTest::newRow("replaced by another file") << "replaced" << true;
+}
+
+// The file is not held in memory between the check and the load: the load reads it again and
+// stores only the bytes that were checked. A file changed in between is refused with nothing stored;
+// one replaced by another file is still read as it was checked.
+void TestListLoader::fileChangedAfterCheck()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, loaded);
+    const QString text = minimalText();
+    const QString path = writeFile(text);
+    const QString empty = tableCounts();
+    TListLoader loader;
+    QCOMPARE(loader.check(path), QStringList());
+
+    QString other = text;
+    other.replace(QStringLiteral("Кузнецов"), QStringLiteral("Кузнецова"));
+    QVERIFY(other != text);
+    if (change == QLatin1String("replaced")) {
+        const QString next = writeFile(other, QStringLiteral("другой.xml"));
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QFile::rename(next, path));
+    } else {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        if (change == QLatin1String("in place"))
+            f.write(encodeWindows1251(QString(text).replace(QStringLiteral("Кузнецов"), QStringLiteral("Кузнецоф"))));
+        else if (change == QLatin1String("shorter"))
+            QVERIFY(f.resize(f.size() - 10));
+        else
+            QVERIFY(f.seek(f.size()) && f.write("<!-- -->\r\n") > 0);
+    }
+    SilentProgress progress;
+    if (loaded) {
+        QCOMPARE(loader.loadList(progress), QStringList());
+        QCOMPARE(at(storedList(loader.list_id), QStringLiteral("subdiv/0/empl/0/fam")).toString(),
+                 QStringLiteral("Кузнецов"));
+        return;
+    }
+    try {
+        loader.loadList(progress);
+        QFAIL("loaded");
+    } catch (const SomratError &e) {
+        QVERIFY2(e.message().contains(QStringLiteral("изменен после проверки")), qPrintable(e.message()));
+    }
+    QCOMPARE(tableCounts(), empty);
 }
 
 QTEST_GUILESS_MAIN(TestListLoader)

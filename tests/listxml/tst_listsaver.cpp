@@ -450,28 +450,56 @@ void TestListSaver::dates()
 void TestListSaver::encoding_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("Ёё№") << QStringLiteral("Ёё№") << QByteArray("\xA8\xB8\xB9");
-    QTest::newRow("Cyrillic and Latin") << QStringLiteral("Яя Zz") << QByteArray("\xDF\xFF Zz");
-    QTest::newRow("ideograph") << QStringLiteral("日") << QByteArray("?");
-    QTest::newRow("outside the plane, one character") << QString::fromUtf8("a\xF0\x9F\x98\x80z") << QByteArray("a?z");
-    QTest::newRow("control character") << QStringLiteral("a\x01z") << QByteArray("a?z");
-    QTest::newRow("tab and line ends stay") << QStringLiteral("a\tb\r\nc") << QByteArray("a\tb\r\nc");
+    QTest::addColumn<QByteArray>("bytes"); // written
+    QTest::addColumn<QString>("refusal");  // or refused so
+    QTest::newRow("Ёё№") << QStringLiteral("Ёё№") << QByteArray("\xA8\xB8\xB9") << QString();
+    QTest::newRow("Cyrillic and Latin") << QStringLiteral("Яя Zz") << QByteArray("\xDF\xFF Zz") << QString();
+    QTest::newRow("tab and line ends stay") << QStringLiteral("a\tb\r\nc") << QByteArray("a\tb\r\nc") << QString();
+    QTest::newRow("ideograph") << QStringLiteral("日") << QByteArray() << "Символ «日» нельзя записать в файл Перечня";
+    QTest::newRow("letter outside the code page")
+        << QStringLiteral("Ŝмирнов≤") << QByteArray() << "Символ «Ŝ» нельзя записать в файл Перечня";
+    QTest::newRow("outside the plane, one character") << QString::fromUtf8("a\xF0\x9F\x98\x80z") << QByteArray()
+                                                      << "Символ «\xF0\x9F\x98\x80» нельзя записать в файл Перечня";
+    QTest::newRow("control character") << QStringLiteral("a\x01z") << QByteArray()
+                                       << "Управляющий символ с кодом U+0001 нельзя записать в файл Перечня";
+    QTest::newRow("delete") << QStringLiteral("a\x7Fz") << QByteArray()
+                            << "Управляющий символ с кодом U+007F нельзя записать в файл Перечня";
+    QTest::newRow("invisible") << QStringLiteral("a\u200Bz") << QByteArray()
+                               << "Символ с кодом U+200B нельзя записать в файл Перечня";
 }
 
+// The file holds exactly what was checked: a character it cannot hold stops the writer, naming the
+// character and the element, instead of becoming "?".
 void TestListSaver::encoding()
 {
     QFETCH(QString, text);
     QFETCH(QByteArray, bytes);
-    QCOMPARE(encodeListText(text), bytes);
-
-    // In a file the same holds, and the file stays well-formed.
+    QFETCH(QString, refusal);
     TTheList org = tinyList();
     org.subdiv[0].pos[0].proff = text;
-    const QByteArray file = listToXml(org, false, fOpt);
-    QVERIFY(file.contains("<" + cp1251("Профессия") + ">" + bytes + "</" + cp1251("Профессия") + ">"));
-    QVERIFY(!file.contains('\x1A'));
-    verifyValid(file);
+    if (refusal.isEmpty()) {
+        QCOMPARE(encodeListText(text), bytes);
+        const QByteArray file = listToXml(org, false, fOpt);
+        QVERIFY(file.contains("<" + cp1251("Профессия") + ">" + bytes + "</" + cp1251("Профессия") + ">"));
+        verifyValid(file);
+        return;
+    }
+    QVERIFY_THROWS_EXCEPTION(SomratError, encodeListText(text));
+    try {
+        (void)listToXml(org, false, fOpt);
+        QFAIL("written");
+    } catch (const SomratError &e) {
+        QCOMPARE(e.message(), refusal + QStringLiteral(" (значение элемента «Профессия»)"));
+    }
+    // In an attribute the attribute is named.
+    org = tinyList();
+    org.subdiv[0].empl[0].fam = text;
+    try {
+        (void)listToXml(org, false, fOpt);
+        QFAIL("written");
+    } catch (const SomratError &e) {
+        QCOMPARE(e.message(), refusal + QStringLiteral(" (значение атрибута «Фамилия» элемента «Работник»)"));
+    }
 }
 
 void TestListSaver::listCodeFromClassifier()

@@ -48,6 +48,21 @@ QString sizeText(qint64 bytes)
     return QStringLiteral("%1 байт").arg(bytes);
 }
 
+QString valueTooLong(const QString &path, qint64 line, const QString &field, int limit)
+{
+    const QString where = path.isEmpty() ? QStringLiteral("Строка %1").arg(line)
+                                         : QStringLiteral("Строка %1 файла %2").arg(line).arg(shown(path));
+    return where +
+           QStringLiteral(": значение поля «%1» длиннее %2 символов: такой файл не читается").arg(field).arg(limit);
+}
+
+QString lineTooLong(const QString &path, qint64 line, qint64 limitBytes)
+{
+    const QString where = path.isEmpty() ? QStringLiteral("Строка %1").arg(line)
+                                         : QStringLiteral("Строка %1 файла %2").arg(line).arg(shown(path));
+    return where + QStringLiteral(" длиннее %1: такой файл не читается").arg(sizeText(limitBytes));
+}
+
 QString check(const QString &path, qint64 maxBytes)
 {
     if (path.isEmpty())

@@ -27,8 +27,23 @@ constexpr qint64 kProgramFileLimit = 64 * kMiB;
 // "list.ini".
 constexpr qint64 kSettingsLimit = 4 * kMiB;
 
+// The longest single value (a field of a text file, a string of JSON, an element's text or an
+// attribute of XML) a file read from outside may hold, in characters. Far above the longest the
+// formats have any use for (a surname, a code, a comment); a longer one is refused with its place
+// named, never stored, and the reading stops there, so a huge value costs no more than the limit.
+constexpr int kValueLimit = 10000;
+// List files carry the program's free texts (descriptions, documents, comments), which the user
+// types without a limit: their bound is ten times higher.
+constexpr int kListValueLimit = 100000;
+
 // "256 МБ", "12 КБ", "100 байт".
 QString sizeText(qint64 bytes);
+
+// The refusal of a value over the limit, naming the file, the line and the field but not the value:
+// "Строка 3 файла F: значение поля «Фамилия» длиннее 10000 символов: такой файл не читается".
+QString valueTooLong(const QString &path, qint64 line, const QString &field, int limit);
+// The refusal of a line over the limit of a line reader when no single field is to blame.
+QString lineTooLong(const QString &path, qint64 line, qint64 limitBytes);
 
 // Empty when path names a regular file (or a link to one) of at most maxBytes; else why it is not
 // read: missing, a folder, a device, pipe or socket, too big.

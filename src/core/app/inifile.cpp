@@ -1,6 +1,7 @@
 #include "app/inifile.h"
 
 #include "app/boundedfile.h"
+#include "app/logger.h"
 #include "app/programfolder.h"
 #include "app/textcodec.h"
 
@@ -34,7 +35,10 @@ Loaded load(const QString &path)
     }
     l.crlf = bytes.contains("\r\n") || !bytes.contains('\n');
     QString text = decodeUtf8Or1251(bytes, &l.utf8);
+    // A line ends at CR LF, LF or a lone CR; a zero character has no place in a setting.
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    text.remove(QChar(0));
     l.lines = text.split(QLatin1Char('\n'));
     if (!l.lines.isEmpty() && l.lines.last().isEmpty())
         l.lines.removeLast();
@@ -94,8 +98,15 @@ IniFile::IniFile(QString path) : fPath(std::move(path)) {}
 QString IniFile::value(const QString &section, const QString &key, const QString &def) const
 {
     QString v;
-    if (findKey(load(fPath).lines, section, key, nullptr, &v) < 0)
+    const int at = findKey(load(fPath).lines, section, key, nullptr, &v);
+    if (at < 0)
         return def;
+    // No setting has a use for a value this long: it is not taken (the log says why), and the
+    // setting keeps its default.
+    if (v.size() > BoundedFile::kValueLimit) {
+        logEntry(BoundedFile::valueTooLong(fPath, at + 1, section + QLatin1Char('/') + key, BoundedFile::kValueLimit));
+        return def;
+    }
     return v;
 }
 

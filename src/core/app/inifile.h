@@ -12,8 +12,10 @@ public:
 
     const QString &path() const { return fPath; }
 
-    // The value of key in section, or def when the file, the section or the key is missing.
-    // Section and key names are compared ignoring letter case, as the Windows ini API does.
+    // The value of key in section, or def when the file, the section or the key is missing, and when
+    // the value is longer than BoundedFile::kValueLimit characters (logged, naming the line).
+    // Section and key names are compared ignoring letter case, as the Windows ini API does. A line
+    // ends at CR LF, LF or a lone CR.
     QString value(const QString &section, const QString &key, const QString &def = QString()) const;
     bool contains(const QString &section, const QString &key) const;
 

@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <array>
+#include <optional>
+
 // Windows-1251 is the encoding of the files the users exchange (logs, protocols, text lists).
 QByteArray encodeWindows1251(const QString &text);
 QString decodeWindows1251(const QByteArray &bytes);
@@ -10,3 +13,16 @@ QString decodeWindows1251(const QByteArray &bytes);
 // Reads a text file whose encoding is not declared: UTF-8 (with or without a byte-order mark)
 // when the bytes are valid UTF-8, Windows-1251 otherwise.
 QString decodeUtf8Or1251(const QByteArray &bytes, bool *wasUtf8 = nullptr);
+
+// The list file is written in Windows-1251 and must hold exactly the text that was checked. The byte
+// of every UTF-16 unit the file can hold; 0 for the others: a character the code page lacks, half of
+// a surrogate pair, and a control character (tab, line feed and carriage return aside; DEL counts).
+const std::array<char, 65536> &listFileBytes();
+
+// The first character of text that the list file cannot hold (a surrogate pair is one character);
+// nothing when it holds them all.
+std::optional<char32_t> firstUnwritable(QStringView text);
+
+// "Символ «Ŝ» нельзя записать в файл Перечня"; a control or invisible character is named by its code
+// ("Управляющий символ с кодом U+0001 …").
+QString unwritableMessage(char32_t c);

@@ -4,6 +4,7 @@
 #include "app/session.h"
 #include "checks/editorchecks.h"
 #include "checks/snilsnames.h"
+#include "checks/unwritablevalues.h"
 #include "db/cardstore.h"
 #include "db/checkqueries.h"
 #include "db/liststore.h"
@@ -95,6 +96,7 @@ ListCheckResult XMLTest(int listId, Progress &progress, bool checkBeforeSave, co
     TSubdivisionEditor editor(ui, editorProgress);
     editor.setChecks(&engine);
     SnilsNameIndex numbers;
+    UnwritableValues unwritable;
     bool heatingFound = false, navigationFound = false;
     int done = 0;
     for (int i = 0; i < subdivs.size(); ++i) {
@@ -115,6 +117,9 @@ ListCheckResult XMLTest(int listId, Progress &progress, bool checkBeforeSave, co
         loadOrgFromDB(listId, s.subdiv_id, org, silent, true);
         if (card)
             card->applyTo(org);
+        // Always, whatever the check mode: the writer would refuse such a value.
+        for (const TSubdivision &sub : org.subdiv)
+            unwritable.subdivision(sub);
         editor.prepare(std::move(org), s.subdiv_id);
         editor.checkBeforeSave = checkBeforeSave;
         editor.lightMode = true;
@@ -126,6 +131,7 @@ ListCheckResult XMLTest(int listId, Progress &progress, bool checkBeforeSave, co
         QStringList lines = engine.errorList().takeLightLines();
         for (const QString &e : std::as_const(ui.errors))
             lines << QStringLiteral("- ") + e;
+        lines += unwritable.take();
         engine.errorList().clear();
         editor.lightMode = false;
         engine.errorList().setLightMode(false);
@@ -147,6 +153,8 @@ ListCheckResult XMLTest(int listId, Progress &progress, bool checkBeforeSave, co
     if (orgNavigation && !navigationFound)
         result.lines << QStringLiteral("- Для организации указан навигационный период, но соответствующей позиции "
                                        "штатного расписания не найдено.");
+    unwritable.list(head);
+    result.lines += unwritable.take();
     return result;
 }
 

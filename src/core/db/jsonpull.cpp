@@ -1,5 +1,6 @@
 #include "db/jsonpull.h"
 
+#include "app/boundedfile.h"
 #include "app/error.h"
 
 #include <QStringDecoder>
@@ -60,7 +61,42 @@ const JsonNode *JsonNode::member(const QString &key) const
     return nullptr;
 }
 
-JsonPull::JsonPull(QIODevice *input) : fInput(input) {}
+JsonPull::JsonPull(QIODevice *input) : fInput(input), fLimit(BoundedFile::kListValueLimit) {}
+
+QString JsonPull::path() const
+{
+    QString p = fBase;
+    for (const Step &s : fSteps) {
+        if (s.index >= 0)
+            p += QStringLiteral("[%1]").arg(s.index);
+        else
+            p += (p.isEmpty() ? QString() : QStringLiteral(".")) + s.key;
+    }
+    return p;
+}
+
+void JsonPull::tooLong() const
+{
+    const QString p = path();
+    const QString what = fInKey ? (p.isEmpty() ? QStringLiteral("Имя поля") : QStringLiteral("Имя поля в «%1»").arg(p))
+                         : p.isEmpty() ? QStringLiteral("Значение")
+                                       : QStringLiteral("Значение поля «%1»").arg(p);
+    throw SomratError(
+        QStringLiteral("%1 (строка %2) длиннее %3 символов: такой файл не читается").arg(what).arg(fLine).arg(fLimit));
+}
+
+// The characters of a piece that lies whole in the buffer (short by its nature, but the limit may
+// be set lower).
+void JsonPull::checkLength(QByteArrayView bytes) const
+{
+    if (bytes.size() <= fLimit)
+        return;
+    qsizetype characters = 0;
+    for (const char b : bytes)
+        characters += (uchar(b) & 0xC0) != 0x80;
+    if (characters > fLimit)
+        tooLong();
+}
 
 void JsonPull::fail(const QString &what) const
 {
@@ -146,6 +182,7 @@ QString JsonPull::readString()
 {
     expect('"');
     QByteArray bytes;
+    qsizetype characters = 0;
     for (;;) {
         // The plain characters up to a quote, an escape or a control character are taken in one run.
         if (!fill())
@@ -160,14 +197,19 @@ QString JsonPull::readString()
                 break;
             column += (b & 0xC0) != 0x80;
         }
+        characters += column - fColumn;
         fColumn = column;
         if (i < size && data[i] == '"' && bytes.isEmpty()) {
             // The whole string lay in the buffer without escapes: decoded from there.
             const QByteArrayView view(data + fPos, i - fPos);
+            checkLength(view);
             fPos = i + 1;
             ++fColumn;
             return decode(view);
         }
+        // Counted as it comes: a string over the limit is refused before more of it is kept.
+        if (characters > fLimit)
+            tooLong();
         bytes.append(data + fPos, i - fPos);
         fPos = i;
         if (i == size)
@@ -181,6 +223,8 @@ QString JsonPull::readString()
             bytes += c;
             continue;
         }
+        if (++characters > fLimit)
+            tooLong();
         const char e = take();
         switch (e) {
         case '"': bytes += '"'; break;
@@ -214,6 +258,8 @@ QString JsonPull::readString()
                              .arg(uint(cp), 4, 16));
                 cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
             }
+            if (cp == 0)
+                fail(QStringLiteral("нулевой символ \\u0000 в строке (в тексте перечня его быть не может)"));
             appendUtf8(bytes, cp);
             break;
         }
@@ -245,6 +291,7 @@ void JsonPull::readString(QString &into)
             const uchar b = uchar(data[i]);
             if (b == '"') {
                 const QByteArrayView view(data + fPos + 1, i - fPos - 1);
+                checkLength(view);
                 QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
                 into.resize(view.size());
                 QChar *end = decoder.appendToBuffer(into.data(), view);
@@ -273,6 +320,10 @@ QByteArrayView JsonPull::readKey()
             const uchar b = uchar(data[i]);
             if (b == '"') {
                 const QByteArrayView key(data + fPos + 1, i - fPos - 1);
+                if (key.size() > fLimit) {
+                    fInKey = true;
+                    tooLong();
+                }
                 fColumn += i + 1 - fPos;
                 fPos = i + 1;
                 return key;
@@ -281,7 +332,9 @@ QByteArrayView JsonPull::readKey()
                 break;
         }
     }
+    fInKey = true;
     fKey = readString().toUtf8();
+    fInKey = false;
     return fKey;
 }
 
@@ -328,6 +381,8 @@ QString JsonPull::readNumber()
         while (fill() && fBuf.at(fPos) >= '0' && fBuf.at(fPos) <= '9') {
             t += take();
             ++n;
+            if (t.size() > fLimit)
+                tooLong();
         }
         if (n == 0)
             fail(QStringLiteral("неверно записано число «%1»").arg(QString::fromLatin1(t)));
@@ -380,11 +435,15 @@ JsonNode JsonPull::readValue(int depth)
         for (bool first = true; more('}', first); first = false) {
             if (peek() != '"')
                 fail(QStringLiteral("ожидалось имя поля в кавычках, а стоит %1").arg(describe(peek())));
+            fInKey = true;
             QString key = readString();
+            fInKey = false;
             if (n.member(key))
                 fail(QStringLiteral("поле «%1» повторяется").arg(key));
             expect(':');
+            fSteps.push_back({key, -1});
             JsonNode v = readValue(depth + 1);
+            fSteps.pop_back();
             n.members.emplace_back(std::move(key), std::move(v));
         }
         break;
@@ -392,8 +451,11 @@ JsonNode JsonPull::readValue(int depth)
     case '[':
         take();
         n.kind = JsonNode::Array;
-        for (bool first = true; more(']', first); first = false)
+        for (bool first = true; more(']', first); first = false) {
+            fSteps.push_back({QString(), qsizetype(n.items.size())});
             n.items.push_back(readValue(depth + 1));
+            fSteps.pop_back();
+        }
         break;
     case '"':
         n.kind = JsonNode::String;

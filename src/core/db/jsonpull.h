@@ -16,7 +16,10 @@
 // - numbers keep their text exactly as written (no rounding through double);
 // - a string must be valid UTF-8, and a \u escape of half a surrogate pair is an error;
 // - a key repeated in one object is an error (one of the two values would be lost);
-// - nesting deeper than 64 levels is an error (a hostile file must not exhaust the stack).
+// - nesting deeper than 64 levels is an error (a hostile file must not exhaust the stack);
+// - a string or number longer than the value limit is an error, raised as soon as the limit is
+//   passed (so a huge value costs no more memory than the limit), naming the value's path;
+// - the escape \u0000 is an error: a zero character has no place in any text of a list.
 // Errors raise SomratError "Неверный формат JSON (строка L, символ C): <what>".
 
 struct JsonMember;
@@ -43,6 +46,16 @@ struct JsonMember {
 class JsonPull {
 public:
     explicit JsonPull(QIODevice *input);
+
+    // The longest string or number taken, in characters (BoundedFile::kListValueLimit unless set).
+    void setValueLimit(qsizetype characters) { fLimit = characters; }
+    // The path of the value read next ("subdiv[3]"), to which readValue adds the keys and indices
+    // of what it reads inside it: a value over the limit is named by its whole path.
+    void setPath(const QString &path)
+    {
+        fBase = path;
+        fSteps.clear();
+    }
 
     // The next significant character without taking it; 0 at the end of the input.
     char peek();
@@ -71,6 +84,9 @@ public:
 private:
     JsonNode readValue(int depth);
     QString decode(QByteArrayView bytes) const;
+    void checkLength(QByteArrayView bytes) const;
+    [[noreturn]] void tooLong() const;
+    QString path() const;
     bool fill() { return fPos < fBuf.size() || refill(); }
     bool refill();
     [[noreturn]] void ended() const;
@@ -94,4 +110,13 @@ private:
     qint64 fLine = 1;
     qint64 fColumn = 1;
     QByteArray fKey;
+    qsizetype fLimit;
+    // The path of the value being read: the base, then a key or an index (an array's item) per level.
+    struct Step {
+        QString key;
+        qsizetype index = -1;
+    };
+    QString fBase;
+    std::vector<Step> fSteps;
+    bool fInKey = false; // reading an object's key, not a value
 };

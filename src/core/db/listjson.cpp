@@ -887,17 +887,22 @@ void readTop(QIODevice *input, JsonNode &header,
     for (bool first = true; in.more('}', first); first = false) {
         if (in.peek() != '"')
             in.fail(QStringLiteral("ожидалось имя поля в кавычках"));
-        const QString key = in.readString();
+        in.setPath(QString());
+        const QString key = QString::fromUtf8(in.readKey());
         if (header.member(key))
             in.fail(QStringLiteral("поле «%1» повторяется").arg(key));
         in.expect(':');
         if (key == QLatin1String("subdiv") && in.peek() == '[') {
             in.expect('[');
             size_t i = 0;
-            for (bool firstItem = true; in.more(']', firstItem); firstItem = false, ++i)
-                subdivision(in, item(QString(), key, i));
+            for (bool firstItem = true; in.more(']', firstItem); firstItem = false, ++i) {
+                const QString path = item(QString(), key, i);
+                in.setPath(path);
+                subdivision(in, path);
+            }
             header.members.emplace_back(key, JsonNode{}); // read above
         } else {
+            in.setPath(key);
             header.members.emplace_back(key, in.readValue());
         }
     }

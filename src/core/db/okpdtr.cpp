@@ -3,10 +3,11 @@
 #include "app/boundedfile.h"
 #include "app/error.h"
 #include "app/programfolder.h"
-#include "app/textcodec.h"
+#include "app/textlines.h"
 #include "db/database.h"
 #include "db/schema.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -84,62 +85,74 @@ bool isUtf8(const QByteArray &line)
     return !utf8.hasError();
 }
 
-// The lines of the file as text. The encoding is decided for the whole file: UTF-8 when every
-// line is, else Windows-1251; a file with lines of both kinds (a line pasted from another file)
-// would come out garbled either way and is refused.
-QStringList decodeLines(const QByteArray &bytes, const QString &fileName)
+// The encoding is decided for the whole file: UTF-8 when every line is, else Windows-1251; a file
+// with lines of both kinds (a line pasted from another file) would come out garbled either way and
+// is refused. Leaves the lines at the start; true for UTF-8.
+bool fileIsUtf8(TextLines &lines, const QString &fileName)
 {
-    QByteArray data = bytes;
-    if (data.startsWith("\xEF\xBB\xBF"))
-        data.remove(0, 3);
-    const QList<QByteArray> raw = data.split('\n');
-    QStringList lines;
-    lines.reserve(raw.size());
-    if (isUtf8(data)) {
-        for (const QByteArray &l : raw)
-            lines << QString::fromUtf8(l);
-        return lines;
-    }
-    qsizetype utf8Line = -1, otherLine = -1;
-    for (qsizetype n = 0; n < raw.size() && (utf8Line < 0 || otherLine < 0); ++n) {
-        if (isAscii(raw[n]))
+    if (lines.isUtf8())
+        return true;
+    qint64 utf8Line = -1, otherLine = -1;
+    QByteArray raw;
+    while ((utf8Line < 0 || otherLine < 0) && lines.next(raw)) {
+        if (isAscii(raw))
             continue;
-        qsizetype &first = isUtf8(raw[n]) ? utf8Line : otherLine;
+        qint64 &first = isUtf8(raw) ? utf8Line : otherLine;
         if (first < 0)
-            first = n;
+            first = lines.number();
     }
     if (utf8Line >= 0 && otherLine >= 0)
         throw SomratError(QStringLiteral("Файл %1 записан в разных кодировках: строка %2 в UTF-8, строка %3 — нет "
                                          "(Windows-1251?). Сохраните весь файл в одной кодировке. Классификатор не "
                                          "изменен.")
                               .arg(fileName)
-                              .arg(utf8Line + 1)
-                              .arg(otherLine + 1));
-    for (const QByteArray &l : raw)
-        lines << decodeWindows1251(l);
-    return lines;
+                              .arg(utf8Line)
+                              .arg(otherLine));
+    lines.rewind();
+    return false;
+}
+
+// The two fields of a line, checked; the line is named in every refusal (its text only when it is
+// short enough to show).
+std::pair<QString, QString> lineFields(const QString &line, const TextLines &lines, const QString &fileName)
+{
+    const auto where = QStringLiteral("Строка %1 файла %2: ").arg(lines.number()).arg(fileName);
+    const auto fields = splitLine(line);
+    if (fields)
+        for (qsizetype i = 0; i < fields->size() && i < 2; ++i)
+            if (fields->at(i).trimmed().size() > BoundedFile::kValueLimit)
+                throw SomratError(
+                    BoundedFile::valueTooLong(fileName, lines.number(),
+                                              i == 0 ? QStringLiteral("код") : QStringLiteral("наименование"),
+                                              BoundedFile::kValueLimit) +
+                    QStringLiteral(". Классификатор не изменен."));
+    if (lines.cut())
+        throw SomratError(BoundedFile::lineTooLong(fileName, lines.number(), lines.lineLimit()) +
+                          QStringLiteral(". Классификатор не изменен."));
+    if (!fields || fields->size() != 2)
+        throw SomratError(where + QStringLiteral("ожидается «код;наименование», прочитано «") +
+                          (line.size() > 300 ? line.left(300) + QChar(0x2026) : line) +
+                          QStringLiteral("». Классификатор не изменен."));
+    return {fields->at(0).trimmed(), fields->at(1).trimmed()};
 }
 } // namespace
 
-QList<Entry> parseCsv(const QByteArray &bytes, const QString &fileName)
+QList<Entry> parseCsv(QIODevice &input, const QString &fileName)
 {
-    const QStringList lines = decodeLines(bytes, fileName);
+    // Classifier lines are short: a line of megabytes is refused by its first bytes.
+    TextLines lines(input, 64 * 1024);
+    const bool utf8 = fileIsUtf8(lines, fileName);
+    QStringDecoder cp1251("windows-1251", QStringDecoder::Flag::Stateless);
     QList<Entry> entries;
-    QHash<QString, qsizetype> lineOfCode;
+    QHash<QString, qint64> lineOfCode;
     bool first = true;
-    for (qsizetype n = 0; n < lines.size(); ++n) {
-        QString line = lines[n];
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        if (line.trimmed().isEmpty())
+    QByteArray raw;
+    while (lines.next(raw)) {
+        const QString line = utf8 || !cp1251.isValid() ? QString::fromUtf8(raw) : cp1251.decode(raw);
+        if (line.trimmed().isEmpty() && !lines.cut())
             continue;
-        const auto where = QStringLiteral("Строка %1 файла %2: ").arg(n + 1).arg(fileName);
-        const auto fields = splitLine(line);
-        if (!fields || fields->size() != 2)
-            throw SomratError(where + QStringLiteral("ожидается «код;наименование», прочитано «") + line +
-                              QStringLiteral("». Классификатор не изменен."));
-        const QString kod = fields->at(0).trimmed();
-        const QString name = fields->at(1).trimmed();
+        const auto where = QStringLiteral("Строка %1 файла %2: ").arg(lines.number()).arg(fileName);
+        const auto [kod, name] = lineFields(line, lines, fileName);
         const bool header = first && !kod.isEmpty() && !kod.front().isDigit();
         first = false;
         if (header)
@@ -150,25 +163,36 @@ QList<Entry> parseCsv(const QByteArray &bytes, const QString &fileName)
         if (name.isEmpty())
             throw SomratError(where + QStringLiteral("нет наименования профессии. Классификатор не изменен."));
         if (const auto it = lineOfCode.constFind(kod); it != lineOfCode.constEnd())
-            throw SomratError(where + QStringLiteral("код профессии %1 уже был в строке %2. Классификатор не изменен.")
-                                          .arg(kod)
-                                          .arg(*it + 1));
-        lineOfCode.insert(kod, n);
+            throw SomratError(
+                where +
+                QStringLiteral("код профессии %1 уже был в строке %2. Классификатор не изменен.").arg(kod).arg(*it));
+        lineOfCode.insert(kod, lines.number());
         entries.append({kod, name});
     }
+    if (lines.failed())
+        throw SomratError(QStringLiteral("Не удается прочитать файл ") + fileName +
+                          QStringLiteral(". Классификатор не изменен."));
     if (entries.isEmpty())
         throw SomratError(QStringLiteral("В файле ") + fileName +
                           QStringLiteral(" нет ни одной профессии. Классификатор не изменен."));
     return entries;
 }
 
+QList<Entry> parseCsv(const QByteArray &bytes, const QString &fileName)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return parseCsv(buffer, fileName);
+}
+
 QList<Entry> readCsv(const QString &fileName)
 {
-    QByteArray bytes;
+    QFile file;
     QString error;
-    if (!BoundedFile::read(fileName, BoundedFile::kClassifierLimit, bytes, error))
+    if (!BoundedFile::open(file, fileName, BoundedFile::kClassifierLimit, error))
         throw SomratError(error);
-    return parseCsv(bytes, fileName);
+    return parseCsv(file, fileName);
 }
 
 void writeDatabase(const QString &path, const QList<Entry> &entries)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QList>
 #include <QString>
 
@@ -13,10 +14,13 @@ struct Entry {
     QString name;
 };
 
-// Reads code;name lines in UTF-8 or Windows-1251 (detected). A first line that names the columns
-// is skipped, blank lines too; a field may be quoted ("a;b" or "a ""b"""). Throws SomratError naming
-// the file and the line for a malformed line (not two fields, an empty field, a code that is not
-// digits) and for a file without entries.
+// Reads code;name lines in UTF-8 or Windows-1251 (detected) one at a time; a line ends at CR LF,
+// LF or a lone CR, and zero characters are dropped. A first line that names the columns is skipped,
+// blank lines too; a field may be quoted ("a;b" or "a ""b"""). Throws SomratError naming the file
+// and the line for a malformed line (not two fields, an empty field, a code that is not digits, a
+// field longer than BoundedFile::kValueLimit characters — named, its value not shown) and for a
+// file without entries. The device must be seekable.
+QList<Entry> parseCsv(QIODevice &input, const QString &fileName);
 QList<Entry> parseCsv(const QByteArray &bytes, const QString &fileName);
 QList<Entry> readCsv(const QString &fileName);
 

@@ -8,6 +8,7 @@
 #include "xml/xmldoc.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <algorithm>
 #include <array>
@@ -575,7 +576,7 @@ QStringList storedListRefusal(const TTheList &l)
 
 QStringList TListLoader::check(const QString &fileName, Progress *progress)
 {
-    fSource.clear();
+    fSource.reset();
     fFileName.clear();
     fChecked = false;
     fLists.clear();
@@ -589,10 +590,12 @@ QStringList TListLoader::check(const QString &fileName, Progress *progress)
         throw SomratError(QStringLiteral("Не удается загрузить схему данных ") + QDir::toNativeSeparators(schemaPath) +
                           QStringLiteral(": ") + Xml::messagesText(schema.errors()));
 
-    QByteArray bytes;
-    QList<Xml::Message> errors;
-    if (!Xml::readFile(fileName, bytes, errors, BoundedFile::kListFileLimit))
-        return formatError(errors.constFirst());
+    auto file = std::make_unique<QFile>();
+    QString openError;
+    if (!BoundedFile::open(*file, fileName, BoundedFile::kListFileLimit, openError))
+        return formatError({openError, 0, 0});
+    auto source = std::make_unique<CheckedSource>(std::move(file));
+    source->start(false);
     std::vector<TTheList> summaries;
     std::vector<qsizetype> items;
     const ListReader *counting = nullptr;
@@ -616,7 +619,7 @@ QStringList TListLoader::check(const QString &fileName, Progress *progress)
                 progress->setPosition(percent);
         };
     }
-    errors = Xml::readStream(bytes, fileName, reader, &schema, step, Xml::kListValueLimit);
+    const QList<Xml::Message> errors = Xml::readStream(*source, fileName, reader, &schema, step, Xml::kListValueLimit);
     if (progress)
         progress->hide();
     if (!errors.isEmpty())
@@ -642,7 +645,7 @@ QStringList TListLoader::check(const QString &fileName, Progress *progress)
         break;
     }
     if (result.isEmpty()) {
-        fSource = std::move(bytes);
+        fSource = std::move(source);
         fFileName = fileName;
         fChecked = true;
     }
@@ -685,9 +688,12 @@ QStringList TListLoader::loadList(Progress &progress)
         throw SomratError(QStringLiteral("Файл перечня не проверен: загрузка невозможна"));
     list_id = -1;
     listIds.clear();
-    // The bytes are the ones check validated, so they are read again without the schema.
-    const QByteArray source = std::exchange(fSource, QByteArray());
+    // The bytes are the ones check validated (the source refuses any that differ), so they are read
+    // again without the schema.
+    const std::unique_ptr<CheckedSource> source = std::exchange(fSource, nullptr);
     fChecked = false;
+    if (!source->start(true))
+        throw SomratError(QStringLiteral("Не удается прочитать файл ") + QDir::toNativeSeparators(fFileName));
     // What check decided is decided again inside each list's transaction: another program may have
     // stored the same file since (two imports of one file started together), and the second must be
     // refused as it would be after the first had finished. The subdivisions are stored one at a time
@@ -750,9 +756,12 @@ QStringList TListLoader::loadList(Progress &progress)
         std::unique_ptr<ListWriter> &w;
         ~CloseWriterFirst() { w.reset(); }
     } closeWriterFirst{writer};
-    const QList<Xml::Message> errors = Xml::readStream(source, fFileName, reader, nullptr, {}, Xml::kListValueLimit);
+    const QList<Xml::Message> errors = Xml::readStream(*source, fFileName, reader, nullptr, {}, Xml::kListValueLimit);
     if (!refusal.isEmpty())
         return refusal;
+    if (source->changed())
+        throw SomratError(QStringLiteral("Файл ") + QDir::toNativeSeparators(fFileName) +
+                          QStringLiteral(" изменен после проверки; загрузите его заново."));
     if (!errors.isEmpty())
         throw SomratError(QStringLiteral("Ошибка в файле ") + QDir::toNativeSeparators(fFileName) +
                           QStringLiteral(": ") + errors.constFirst().toString());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ui.h"
+#include "listxml/checkedsource.h"
 #include "model/records.h"
 #include "xml/xmldoc.h"
 
@@ -10,6 +11,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 // Reads a list file back into the database.
@@ -17,8 +19,10 @@
 // check() validates the file against the data schema of the program folder and compares the lists
 // it holds with the database; loadList() then stores them. A list that is not stored yet arrives
 // whole; a stored list only gains the subdivisions it lacks (nothing stored is changed or
-// deleted); a file whose list is stored in full is refused. The file is read as a stream: the
-// bytes checked are kept and the same bytes are loaded, one list in memory at a time.
+// deleted); a file whose list is stored in full is refused. The file is read as a stream, never
+// held whole: check keeps it open and notes a hash of every block, and loadList reads it again and
+// stores only the bytes that were checked (a file changed in between is refused where it differs).
+// One list is in memory at a time.
 class TListLoader {
 public:
     // The lines of one message, empty when the file may be loaded: the three lines of a format
@@ -59,7 +63,7 @@ public:
     static QString errorText(const QStringList &lines);
 
 private:
-    QByteArray fSource;
+    std::unique_ptr<CheckedSource> fSource;
     QString fFileName;
     bool fChecked = false;
     std::vector<TTheList> fLists;

@@ -3,6 +3,7 @@
 #include "app/datetext.h"
 #include "app/error.h"
 #include "app/outputfile.h"
+#include "app/textcodec.h"
 #include "app/version.h"
 #include "checks/codelists.h"
 #include "db/liststore.h"
@@ -23,31 +24,6 @@ const QString kEol = QStringLiteral("\r\n");
 
 // Texts are gathered and encoded in pieces of about this many characters.
 constexpr qsizetype kFlushChars = 1 << 20;
-
-// The byte of every UTF-16 unit that Windows-1251 holds; 0 for the others (U+0000 is not allowed in
-// XML anyway).
-const std::array<char, 65536> &cp1251Table()
-{
-    static const std::array<char, 65536> table = [] {
-        std::array<char, 65536> t{};
-        for (int c = 0x20; c < 0x80; ++c)
-            t[size_t(c)] = char(c);
-        // The three control characters XML allows.
-        t[0x09] = 0x09;
-        t[0x0A] = 0x0A;
-        t[0x0D] = 0x0D;
-        QStringDecoder dec("windows-1251");
-        for (int b = 0x80; b < 0x100; ++b) {
-            const char byte = char(b);
-            const QString u = dec.decode(QByteArrayView(&byte, 1));
-            // A byte the code page leaves unassigned decodes to the replacement character.
-            if (u.size() == 1 && u.at(0) != QChar::ReplacementCharacter && u.at(0).unicode() >= 0xA0)
-                t[u.at(0).unicode()] = byte;
-        }
-        return t;
-    }();
-    return table;
-}
 
 bool needsEscape(const QString &v, bool quotes)
 {
@@ -174,28 +150,63 @@ QString escapeText(const QString &value)
     return escaped(value, false);
 }
 
-QByteArray encodeListText(QStringView text)
+namespace {
+
+// Encodes text into out; the index of the first character the file cannot hold (out is then
+// incomplete), -1 when all were written.
+qsizetype encodeInto(QStringView text, QByteArray &out)
 {
-    const auto &table = cp1251Table();
-    QByteArray out;
+    const auto &table = listFileBytes();
     out.resize(text.size());
     char *dst = out.data();
     const char16_t *src = text.utf16();
     const qsizetype n = text.size();
-    qsizetype k = 0;
     for (qsizetype i = 0; i < n; ++i) {
-        const char16_t u = src[i];
-        const char b = table[u];
-        if (b != 0) {
-            dst[k++] = b;
-            continue;
-        }
-        // A surrogate pair stands for one character: one "?".
-        if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(src[i + 1]))
-            ++i;
-        dst[k++] = '?';
+        const char b = table[src[i]];
+        if (b == 0)
+            return i;
+        dst[i] = b;
     }
-    out.truncate(k);
+    return -1;
+}
+
+// The character at i as a whole (a surrogate pair is one).
+char32_t characterAt(QStringView text, qsizetype i)
+{
+    const char16_t u = text.utf16()[i];
+    if (QChar::isHighSurrogate(u) && i + 1 < text.size() && QChar::isLowSurrogate(text.utf16()[i + 1]))
+        return QChar::surrogateToUcs4(u, text.utf16()[i + 1]);
+    return u;
+}
+
+// Where in the file's text the character at i stands: "элемента «Профессия»" or "атрибута «Фамилия»
+// элемента «Работник»". Values are escaped, so the nearest angle bracket before it belongs to markup.
+QString placeAt(QStringView text, qsizetype i)
+{
+    const qsizetype open = text.lastIndexOf(QLatin1Char('<'), i);
+    if (open < 0)
+        return {};
+    qsizetype nameEnd = open + 1;
+    while (nameEnd < text.size() && !QStringLiteral(" />").contains(text[nameEnd]))
+        ++nameEnd;
+    const QString element = text.mid(open + 1, nameEnd - open - 1).toString();
+    if (text.lastIndexOf(QLatin1Char('>'), i) > open)
+        return QStringLiteral("элемента «%1»").arg(element);
+    const qsizetype eq = text.lastIndexOf(QStringLiteral("=\""), i);
+    qsizetype attrStart = eq;
+    while (attrStart > open && text[attrStart - 1] != QLatin1Char(' '))
+        --attrStart;
+    return QStringLiteral("атрибута «%1» элемента «%2»").arg(text.mid(attrStart, eq - attrStart).toString(), element);
+}
+
+} // namespace
+
+QByteArray encodeListText(QStringView text)
+{
+    QByteArray out;
+    const qsizetype bad = encodeInto(text, out);
+    if (bad >= 0)
+        throw SomratError(unwritableMessage(characterAt(text, bad)));
     return out;
 }
 
@@ -222,7 +233,12 @@ void ListXmlWriter::flush(bool force)
 {
     if (!force && fBuf.size() < kFlushChars)
         return;
-    const QByteArray bytes = encodeListText(fBuf);
+    QByteArray bytes;
+    // The check before the export reports such a value; one that reaches the writer all the same
+    // stops it rather than be changed in the file.
+    if (const qsizetype bad = encodeInto(fBuf, bytes); bad >= 0)
+        throw SomratError(unwritableMessage(characterAt(fBuf, bad)) + QStringLiteral(" (значение ") +
+                          placeAt(fBuf, bad) + QLatin1Char(')'));
     fBuf.clear();
     if (fOut.write(bytes) != bytes.size())
         throw SomratError(QStringLiteral("Ошибка записи в файл: ") + fOut.errorString());

@@ -15,8 +15,10 @@ class QIODevice;
 // after them), optional items only when they have a value.
 //
 // Values are escaped as XML needs it wherever they stand ("&", "<", ">" in texts, and the double
-// quote as well in attributes), so a name such as ООО "Р" & <1> gives a well-formed file; a
-// character Windows-1251 cannot hold, or one XML does not allow, is written as "?".
+// quote as well in attributes), so a name such as ООО "Р" & <1> gives a well-formed file. A
+// character Windows-1251 cannot hold, or a control character, is never replaced: the writer stops
+// with SomratError naming the character and the element (the check before the export reports such
+// values first, naming the record and the field).
 
 // What the file needs besides the list.
 struct ListXmlOptions {
@@ -47,8 +49,9 @@ QString normalizeListDate(const QString &text);
 QString escapeAttribute(const QString &value);
 QString escapeText(const QString &value);
 
-// Windows-1251 bytes of a text; "?" for every character the code page lacks (a pair of UTF-16
-// surrogates is one character) and for every character XML does not allow.
+// Windows-1251 bytes of a text. Throws SomratError ("Символ «Ŝ» нельзя записать в файл Перечня")
+// for a character the code page lacks (a pair of UTF-16 surrogates is one character) and for a
+// control character other than tab, line feed and carriage return.
 QByteArray encodeListText(QStringView text);
 
 // Writes the file piece by piece into a device, so that a list of any size never has to be held

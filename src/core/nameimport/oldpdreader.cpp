@@ -1,13 +1,16 @@
 #include "nameimport/oldpdreader.h"
 
+#include "app/boundedfile.h"
 #include "app/error.h"
 #include "model/snils.h"
+#include "app/textlines.h"
 #include "nameimport/efs1reader.h"
 #include "nameimport/newpddata.h"
 #include "nameimport/nsxml.h"
 #include "xml/xmldoc.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStringDecoder>
 
 #include <cmath>
@@ -355,30 +358,76 @@ QStringList quotedFields(const QString &line)
 
 } // namespace
 
+namespace {
+
+// The name of a field of a marker line in messages.
+QString legacyFieldName(bool person, qsizetype index)
+{
+    static const QString personFields[] = {QString(), QStringLiteral("Страховой номер"), QStringLiteral("Фамилия"),
+                                           QStringLiteral("Имя"), QStringLiteral("Отчество")};
+    static const QString periodFields[] = {QString(),
+                                           QString(),
+                                           QStringLiteral("Дата начала периода"),
+                                           QStringLiteral("Дата окончания периода"),
+                                           QStringLiteral("Код льготы"),
+                                           QStringLiteral("Позиция списка")};
+    const QString known =
+        person ? (index < 5 ? personFields[index] : QString()) : (index < 6 ? periodFields[index] : QString());
+    return known.isEmpty() ? QStringLiteral("№ %1").arg(index + 1) : known;
+}
+
+// The encoding the marker lines of the file are written in; a message when they disagree.
+Codec fileCodec(TextLines &lines, const QString &shown, QString &error)
+{
+    Codec codec = Codec::None;
+    QByteArray l;
+    while (lines.next(l)) {
+        const Codec c = markerCodec(l);
+        if (c == Codec::None)
+            continue;
+        if (codec != Codec::None && c != codec) {
+            error = QStringLiteral("Файл %1 записан в разных кодировках (строка %2). Сохраните весь файл в одной "
+                                   "кодировке: Windows-1251, CP866 или UTF-8.")
+                        .arg(shown)
+                        .arg(lines.number());
+            return Codec::None;
+        }
+        codec = c;
+    }
+    return codec;
+}
+
+// Why the fields of a line are refused (a field over the limit, or a line cut short); empty when
+// they are read.
+QString refusedFields(const QStringList &f, const TextLines &lines, const QString &fileName)
+{
+    const bool person = f.value(0) == QStringLiteral("ИН41");
+    for (qsizetype i = 0; i < f.size(); ++i)
+        if (f[i].size() > BoundedFile::kValueLimit)
+            return BoundedFile::valueTooLong(fileName, lines.number(), legacyFieldName(person, i),
+                                             BoundedFile::kValueLimit);
+    if (lines.cut())
+        return BoundedFile::lineTooLong(fileName, lines.number(), lines.lineLimit());
+    return {};
+}
+
+} // namespace
+
 QStringList LoadFromTextPD(const QString &fileName, QList<FoundRow> &rows)
 {
     const QString shown = QDir::toNativeSeparators(fileName);
-    QByteArray bytes;
-    QList<Xml::Message> errors;
-    if (!Xml::readFile(fileName, bytes, errors))
-        return {Xml::messagesText(errors)};
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
-    QList<QByteArray> raw = bytes.split('\n');
+    QFile file;
+    QString error;
+    if (!BoundedFile::open(file, fileName, BoundedFile::kTextFileLimit, error))
+        return {error};
     // One encoding for the whole file, told by its marker lines; lines in another one would come
-    // out garbled.
-    Codec codec = Codec::None;
-    for (qsizetype n = 0; n < raw.size(); ++n) {
-        const Codec c = markerCodec(raw[n]);
-        if (c == Codec::None)
-            continue;
-        if (codec != Codec::None && c != codec)
-            return {QStringLiteral("Файл %1 записан в разных кодировках (строка %2). Сохраните весь файл в одной "
-                                   "кодировке: Windows-1251, CP866 или UTF-8.")
-                        .arg(shown)
-                        .arg(n + 1)};
-        codec = c;
-    }
+    // out garbled. One pass decides it, the next reads the lines.
+    TextLines lines(file);
+    const Codec codec = fileCodec(lines, shown, error);
+    if (!error.isEmpty())
+        return {error};
+    if (lines.failed() || !lines.rewind())
+        return {QStringLiteral("Не удается прочитать файл ") + shown};
     if (codec == Codec::None)
         return {}; // no person: nothing found
     QStringDecoder decoder(codec == Codec::Utf8     ? "UTF-8"
@@ -389,19 +438,19 @@ QStringList LoadFromTextPD(const QString &fileName, QList<FoundRow> &rows)
         return {QStringLiteral("Кодировка файла %1 не поддерживается").arg(shown)};
     Person person;
     bool havePerson = false;
-    for (qsizetype n = 0; n < raw.size(); ++n) {
-        QByteArray l = raw[n];
-        if (l.endsWith('\r'))
-            l.chop(1);
+    QByteArray l;
+    while (lines.next(l)) {
         const Codec c = markerCodec(l);
         if (c == Codec::None)
             continue;
         const QString line = decoder.decode(l);
         if (decoder.hasError())
             return {QStringLiteral("Строка %1 файла %2 не записана в кодировке UTF-8, как остальные")
-                        .arg(n + 1)
+                        .arg(lines.number())
                         .arg(shown)};
         const QStringList f = quotedFields(line);
+        if (const QString refusal = refusedFields(f, lines, fileName); !refusal.isEmpty())
+            return {refusal};
         if (f.value(0) == QStringLiteral("ИН41")) {
             person = {CanonicalSnils(f.value(1)), f.value(2), f.value(3), f.value(4)};
             havePerson = true;
@@ -421,5 +470,7 @@ QStringList LoadFromTextPD(const QString &fileName, QList<FoundRow> &rows)
         r[FoundCol::ListCode] = f.value(5);
         rows.append(r);
     }
+    if (lines.failed())
+        return {QStringLiteral("Не удается прочитать файл ") + shown};
     return {};
 }

@@ -1,11 +1,15 @@
 #include "nameimport/textfile.h"
 
+#include "app/boundedfile.h"
 #include "app/datetext.h"
 #include "app/textcodec.h"
 #include "model/snils.h"
 #include "xml/xmldoc.h"
+#include "app/textlines.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QHash>
 #include <QStringDecoder>
 
@@ -67,16 +71,72 @@ bool isTextFileLine(const QString &line)
 
 namespace {
 
-TextFileRow parseLine(QStringView line, int number)
+// The fields of a line in the order of the layout, as the user manual names them.
+const QString kFieldNames[] = {QStringLiteral("Страховой номер"),
+                               QStringLiteral("Фамилия"),
+                               QStringLiteral("Имя"),
+                               QStringLiteral("Отчество"),
+                               QStringLiteral("Дата начала периода"),
+                               QStringLiteral("Дата окончания периода"),
+                               QStringLiteral("Номер подразделения"),
+                               QStringLiteral("Участок"),
+                               QStringLiteral("Коды оснований льготы"),
+                               QStringLiteral("Код позиции по спискам 1 и 2"),
+                               QStringLiteral("Профессия"),
+                               QStringLiteral("Класс условий труда"),
+                               QStringLiteral("Ставка"),
+                               QStringLiteral("Месяцев или часов"),
+                               QStringLiteral("Дней или минут"),
+                               QStringLiteral("Дата выхода на пенсию"),
+                               QStringLiteral("Примечание"),
+                               QStringLiteral("Адрес"),
+                               QStringLiteral("Дата рождения"),
+                               QStringLiteral("Увольнение в следующем периоде"),
+                               QStringLiteral("Основание исчисления стажа"),
+                               QStringLiteral("Территориальные условия")};
+enum { kAddressField = 17, kBirthField = 18 };
+
+// Cuts the fields of a line one after another and remembers the first that is longer than a value
+// may be.
+class FieldCutter {
+public:
+    explicit FieldCutter(QStringView line) : fLine(line) {}
+
+    // The next field, field `index` of the layout.
+    QString next(int index)
+    {
+        QString v = take();
+        check(v, index);
+        return v;
+    }
+    // The next field, checked by the caller.
+    QString take() { return cutField(fLine, fPos, QLatin1Char(',')); }
+    void check(const QString &value, int index)
+    {
+        if (fTooLong < 0 && value.size() > BoundedFile::kValueLimit)
+            fTooLong = index;
+    }
+    // The index of the first field over the limit, -1 when none.
+    int tooLong() const { return fTooLong; }
+
+private:
+    QStringView fLine;
+    qsizetype fPos = 0;
+    int fTooLong = -1;
+};
+
+TextFileRow parseLine(QStringView line, int number, int &tooLong)
 {
     const QChar comma = QLatin1Char(',');
-    qsizetype pos = 0;
+    FieldCutter cut(line);
     QString f[18]; // fields 1 to 18
-    for (QString &field : f)
-        field = cutField(line, pos, comma);
+    for (int i = 0; i < 18; ++i)
+        f[i] = cut.next(i);
     QString address = f[17];
-    QString birth = cutField(line, pos, comma);
-    if (!birth.isEmpty() && !DateText::isValid(birth)) {
+    QString birth = cut.take();
+    if (birth.isEmpty() || DateText::isValid(birth)) {
+        cut.check(birth, kBirthField);
+    } else {
         // An address with a comma in it ran into the birth-date field. When the address was
         // quoted with quotes inside ("ул. "Красная", д.1"), the quote before the comma ended the
         // field and the closing quote trails the rest: both come back as apostrophes. An unquoted
@@ -85,13 +145,15 @@ TextFileRow parseLine(QStringView line, int number)
             address += QStringLiteral("',") + birth.chopped(1);
         else
             address += comma + birth;
-        birth = cutField(line, pos, comma);
+        cut.check(address, kAddressField);
+        birth = cut.next(kBirthField);
     }
-    QString fired = cutField(line, pos, comma);
+    QString fired = cut.next(19);
     if (fired != QLatin1String("+"))
         fired.clear();
-    const QString serviceBase = cutField(line, pos, comma);
-    const QString terrCond = cutField(line, pos, comma);
+    const QString serviceBase = cut.next(20);
+    const QString terrCond = cut.next(21);
+    tooLong = cut.tooLong();
 
     QString codes = f[8];
     QString code = NextField(codes, QLatin1Char(' '));
@@ -132,37 +194,76 @@ TextFileRow parseLine(QStringView line, int number)
 
 } // namespace
 
-TextFileRead parseNameListText(const QString &text)
+namespace {
+
+// An out-of-layout line is shown to the user; a line of megabytes is shown by its beginning.
+QString shownLine(QStringView line)
+{
+    constexpr qsizetype kShown = 300;
+    return line.size() <= kShown ? line.toString() : line.first(kShown).toString() + QChar(0x2026);
+}
+
+// Reads the lines one at a time, each decoded as the whole file is encoded.
+TextFileRead readLines(TextLines &lines, bool utf8, const QString &fileName)
 {
     TextFileRead result;
-    int number = 0;
-    for (QStringView line : QStringTokenizer(text, QLatin1Char('\n'))) {
-        ++number;
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        if (line.trimmed().isEmpty())
+    QStringDecoder cp1251("windows-1251", QStringDecoder::Flag::Stateless);
+    QByteArray bytes;
+    while (lines.next(bytes)) {
+        const int number = int(lines.number());
+        const QString line = utf8 || !cp1251.isValid() ? QString::fromUtf8(bytes) : cp1251.decode(bytes);
+        if (line.trimmed().isEmpty() && !lines.cut())
             continue;
-        if (!(line.indexOf(QLatin1Char(',')) == 14 && line.count(QLatin1Char(',')) >= 6)) {
+        // A line cut short may lack the commas of its end; it is still read far enough to name a
+        // field over the limit when it begins as a line of the layout.
+        const bool begins = lines.cut() && line.indexOf(QLatin1Char(',')) == 14;
+        if (!begins && !isTextFileLine(line)) {
             result.error = kTextFileLayoutError;
             result.errorLine = number;
-            result.errorText = line.toString();
-            break;
+            result.errorText = shownLine(line);
+            return result;
         }
-        result.rows.append(parseLine(line, number));
+        int tooLong = -1;
+        TextFileRow row = parseLine(line, number, tooLong);
+        if (tooLong >= 0) {
+            result.error = BoundedFile::valueTooLong(fileName, number, kFieldNames[tooLong], BoundedFile::kValueLimit);
+            return result;
+        }
+        if (lines.cut()) {
+            result.error = BoundedFile::lineTooLong(fileName, number, lines.lineLimit());
+            return result;
+        }
+        result.rows.append(std::move(row));
     }
+    if (lines.failed())
+        result.error = QStringLiteral("Не удается прочитать файл ") + QDir::toNativeSeparators(fileName);
     return result;
+}
+
+} // namespace
+
+TextFileRead parseNameListText(const QString &text)
+{
+    QByteArray bytes = text.toUtf8();
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    TextLines lines(buffer);
+    return readLines(lines, true, QString());
 }
 
 TextFileRead readNameListText(const QString &fileName)
 {
-    QByteArray bytes;
-    QList<Xml::Message> errors;
-    if (!Xml::readFile(fileName, bytes, errors)) {
+    QFile file;
+    QString error;
+    if (!BoundedFile::open(file, fileName, BoundedFile::kTextFileLimit, error)) {
         TextFileRead r;
-        r.error = Xml::messagesText(errors);
+        r.error = error;
         return r;
     }
-    return parseNameListText(decodeUtf8Or1251(bytes));
+    // UTF-8 when the whole file is: one pass decides, the next reads.
+    TextLines lines(file);
+    const bool utf8 = lines.isUtf8();
+    return readLines(lines, utf8, fileName);
 }
 
 int assignTextRows(const QList<TextFileRow> &rows, QList<TNameListOnSubdiv> &subdivs, QList<FoundRow> &found,

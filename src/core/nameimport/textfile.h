@@ -42,12 +42,16 @@ struct TextFileRead {
     QString errorText;       // that line as written
 };
 
-// Parses the text of a file. Empty lines are skipped; the first line out of the layout ends the
-// reading with kTextFileLayoutError, the rows before it stay.
+// Parses the text of a file. A line ends at CR LF, LF or a lone CR; zero characters are dropped.
+// Empty lines are skipped; the first line out of the layout ends the reading with
+// kTextFileLayoutError (errorText shows the line, a long one by its beginning), the rows before it
+// stay. A field longer than BoundedFile::kValueLimit characters ends the reading as well, with a
+// message naming the line and the field but not the value (errorLine is 0 then).
 TextFileRead parseNameListText(const QString &text);
 
-// Reads a file: UTF-8 when the whole file is valid UTF-8, else Windows-1251. A file that cannot be
-// read gives the reason in error, naming the file.
+// Reads a file line by line, so that a huge file costs no more memory than its rows: UTF-8 when the
+// whole file is valid UTF-8, else Windows-1251. A file that cannot be read gives the reason in
+// error, naming the file; the messages of a refused line name the file too.
 TextFileRead readNameListText(const QString &fileName);
 
 // Hands every row that names a subdivision (number exactly, section with letter case ignored and a

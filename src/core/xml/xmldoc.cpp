@@ -4,6 +4,7 @@
 #include "app/error.h"
 #include "xml/parsemessages.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -759,39 +760,65 @@ void streamReference(void *ctx, const xmlChar *name)
         run->refuse(referenceRefusal(name, run->line()));
 }
 
-// A parser input that reads the caller's bytes piece by piece, as it would read a file: nothing is
-// copied whole (a list file can be large), and the switch to the declared encoding works as for a
-// file.
-struct MemoryReader {
-    const QByteArray *bytes;
+// A parser input that reads the caller's device piece by piece, as it would read a file: nothing is
+// held whole (a list file can be large), and the switch to the declared encoding works as for a
+// file. The first bytes, read ahead to look at the start of the file, come first.
+struct DeviceReader {
+    QIODevice *device;
+    QByteArray head;
+    qint64 total;
     const std::function<void(qint64, qint64)> *progress;
     const StreamRun *run = nullptr;
-    qsizetype offset = 0;
+    qsizetype headPos = 0;
+    qint64 done = 0;
 };
 
-int memoryRead(void *context, char *buffer, int len)
+int deviceRead(void *context, char *buffer, int len)
 {
-    auto *r = static_cast<MemoryReader *>(context);
+    auto *r = static_cast<DeviceReader *>(context);
     if (r->run && r->run->stopped())
         return -1; // ends the input: the parser gives up at once
-    const qsizetype n = std::min<qsizetype>(len, r->bytes->size() - r->offset);
+    qint64 n = 0;
+    if (r->headPos < r->head.size()) {
+        n = std::min<qint64>(len, r->head.size() - r->headPos);
+        std::memcpy(buffer, r->head.constData() + r->headPos, size_t(n));
+        r->headPos += n;
+    } else {
+        n = r->device->read(buffer, len);
+        if (n < 0)
+            return -1;
+    }
     if (n > 0) {
-        std::memcpy(buffer, r->bytes->constData() + r->offset, size_t(n));
-        r->offset += n;
+        r->done += n;
         if (*r->progress)
-            (*r->progress)(r->offset, r->bytes->size());
+            (*r->progress)(r->done, std::max(r->total, r->done));
     }
     return int(n);
 }
 
-int memoryClose(void *)
+int deviceClose(void *)
 {
     return 0;
 }
 
-xmlParserInputBufferPtr inputOver(MemoryReader &reader)
+xmlParserInputBufferPtr inputOver(DeviceReader &reader)
 {
-    return xmlParserInputBufferCreateIO(&memoryRead, &memoryClose, &reader, XML_CHAR_ENCODING_NONE);
+    return xmlParserInputBufferCreateIO(&deviceRead, &deviceClose, &reader, XML_CHAR_ENCODING_NONE);
+}
+
+// The first bytes of the device, enough to tell a UTF-16 file by its declaration.
+QByteArray readHead(QIODevice &device)
+{
+    QByteArray head(402, Qt::Uninitialized);
+    qsizetype got = 0;
+    while (got < head.size()) {
+        const qint64 n = device.read(head.data() + got, head.size() - got);
+        if (n <= 0)
+            break;
+        got += qsizetype(n);
+    }
+    head.truncate(got);
+    return head;
 }
 
 } // namespace
@@ -799,12 +826,20 @@ xmlParserInputBufferPtr inputOver(MemoryReader &reader)
 QList<Message> readStream(const QByteArray &bytes, const QString &name, StreamHandler &handler, const Schema *schema,
                           const std::function<void(qint64, qint64)> &progress, int valueLimit)
 {
-    if (bytes.isEmpty())
-        return {{QStringLiteral("Файл пуст: ") + QDir::toNativeSeparators(name), 0, 0}};
-    if (bytes.size() > std::numeric_limits<int>::max())
-        return {{QStringLiteral("Файл слишком велик: ") + QDir::toNativeSeparators(name), 0, 0}};
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return readStream(buffer, name, handler, schema, progress, valueLimit);
+}
 
-    if (const auto mismatch = utf16Mismatch(bytes))
+QList<Message> readStream(QIODevice &device, const QString &name, StreamHandler &handler, const Schema *schema,
+                          const std::function<void(qint64, qint64)> &progress, int valueLimit)
+{
+    const QByteArray head = readHead(device);
+    if (head.isEmpty())
+        return {{QStringLiteral("Файл пуст: ") + QDir::toNativeSeparators(name), 0, 0}};
+
+    if (const auto mismatch = utf16Mismatch(head))
         return {*mismatch};
 
     ErrorCapture capture;
@@ -819,6 +854,7 @@ QList<Message> readStream(const QByteArray &bytes, const QString &name, StreamHa
     sax.entityDecl = &streamEntityDecl;
     sax.unparsedEntityDecl = &streamUnparsedEntityDecl;
     sax.reference = &streamReference;
+    DeviceReader reader{&device, head, device.size(), &progress, &run};
 
     if (schema) {
         if (schema->isNull())
@@ -827,7 +863,6 @@ QList<Message> readStream(const QByteArray &bytes, const QString &name, StreamHa
         if (!vc)
             return {{QStringLiteral("Не удается создать проверку по схеме данных"), 0, 0}};
         xmlSchemaSetValidStructuredErrors(vc, &ErrorCapture::handler, &capture);
-        MemoryReader reader{&bytes, &progress, &run};
         xmlParserInputBufferPtr in = inputOver(reader);
         // The validating reader makes its own parser, with the safe defaults: no entity is
         // substituted, no DTD and nothing from the network is loaded.
@@ -844,7 +879,6 @@ QList<Message> readStream(const QByteArray &bytes, const QString &name, StreamHa
         xmlSAXHandlerPtr ownSax = ctxt->sax;
         ctxt->sax = &sax;
         ctxt->userData = &run;
-        MemoryReader reader{&bytes, &progress, &run};
         xmlParserInputBufferPtr in = inputOver(reader);
         xmlParserInputPtr input = in ? xmlNewIOInputStream(ctxt, in, XML_CHAR_ENCODING_NONE) : nullptr;
         if (input) {

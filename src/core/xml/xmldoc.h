@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QList>
 #include <QString>
 
@@ -26,13 +27,11 @@ namespace Xml {
 // kilobytes of nested entities for gigabytes of text), and so is an xi:include element.
 constexpr int kSafeParseOptions = XML_PARSE_NONET;
 
-// The longest single value (an element's text, an attribute) a document may hold, in characters.
-// Far above the longest the formats have any use for (a surname, a code, a comment); a longer one
-// is refused with its element named, never stored.
-constexpr int kValueLimit = 10000;
-// List files carry the program's free texts (descriptions, documents, comments), which the user
-// types without a limit: their bound is ten times higher.
-constexpr int kListValueLimit = 100000;
+// The longest single value (an element's text, an attribute) a document may hold, in characters:
+// the bounds of every reader of outside files (see BoundedFile). A longer one is refused with its
+// element named, never stored.
+constexpr int kValueLimit = BoundedFile::kValueLimit;
+constexpr int kListValueLimit = BoundedFile::kListValueLimit;
 
 // One parser or validator message. line and column count from 1; 0 when unknown.
 struct Message {
@@ -183,6 +182,12 @@ public:
 // value costs no more than the bytes up to the limit).
 // progress, when given, hears how many bytes of how many have been read, piece by piece.
 QList<Message> readStream(const QByteArray &bytes, const QString &name, StreamHandler &handler,
+                          const Schema *schema = nullptr,
+                          const std::function<void(qint64 done, qint64 total)> &progress = {},
+                          int valueLimit = kValueLimit);
+// The same from a device read piece by piece (a file of any size is never held whole); total in
+// progress is the device's size().
+QList<Message> readStream(QIODevice &device, const QString &name, StreamHandler &handler,
                           const Schema *schema = nullptr,
                           const std::function<void(qint64 done, qint64 total)> &progress = {},
                           int valueLimit = kValueLimit);
