@@ -703,14 +703,19 @@ QString TOrgMasterModel::hideOrg(TMPage &page, bool forward)
     if (!pageValid(page) || org.list_id == -1)
         return {};
     // Two lists of one organisation for one period could not be told apart: the card refuses
-    // them, and so does the wizard. Going back to change the year or period stays possible.
-    if (findList(org.num, org.year.toInt(), org.period, org.list_id) != -1) {
-        if (!forward)
-            return {};
+    // them, and so does the wizard. Going back to change the year or period stays possible. The
+    // look-up and the write are one step under the list's lock, so two operators entering the same
+    // organisation at once on a server cannot both store it.
+    bool taken = false;
+    WizardStore::writeList(org, [&] {
+        lockListIdentity(org.num, org.year);
+        taken = findList(org.num, org.year.toInt(), org.period, org.list_id) != -1;
+        if (!taken)
+            saveOrgData(org);
+    });
+    if (taken && forward)
         return QStringLiteral("В базе данных уже есть Перечень для организации ") + org.num + QStringLiteral(" за ") +
                org.year + QStringLiteral(" год!");
-    }
-    WizardStore::writeList(org, [&] { saveOrgData(org); });
     return {};
 }
 
