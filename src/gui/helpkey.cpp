@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QHash>
 #include <QKeyEvent>
+#include <QTabWidget>
 #include <QWidget>
 
 namespace {
@@ -42,6 +43,12 @@ QString THelpKey::anchorFor(const QWidget *widget)
         const QVariant own = w->property("helpAnchor");
         if (own.isValid())
             return own.toString();
+        // The tabs of a page control: the page shown.
+        if (const auto *tabs = qobject_cast<const QTabWidget *>(w); tabs && tabs->currentWidget()) {
+            const QVariant page = tabs->currentWidget()->property("helpAnchor");
+            if (page.isValid())
+                return page.toString();
+        }
         if (w->isWindow()) {
             const auto it = windowSections().constFind(QString::fromLatin1(w->metaObject()->className()));
             if (it != windowSections().constEnd())

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSplitter>
@@ -18,6 +19,51 @@
 namespace {
 const QString kSizeKey = QStringLiteral("help");
 const QString kSplitKey = QStringLiteral("help-split");
+
+// The widest picture the help window shows at its own size; wider ones are scaled down to it.
+constexpr int kPictureWidth = 720;
+
+// The manual as the text browser can lay it out: it knows no <figure>, which would put each picture
+// inline into the paragraph before it, and no max-width, so a wide screenshot is given a width.
+QString browsableManual(const QString &html, const QUrl &base)
+{
+    QString out = html;
+    out.replace(QStringLiteral("<figure>"), QStringLiteral("<div style=\"margin: 12px 0px;\">"));
+    out.replace(QStringLiteral("</figure>"), QStringLiteral("</div>"));
+    out.replace(QStringLiteral("<figcaption>"), QStringLiteral("<p style=\"color: #556;\">"));
+    out.replace(QStringLiteral("</figcaption>"), QStringLiteral("</p>"));
+    static const QRegularExpression img(QStringLiteral("<img src=\"([^\"]+)\""));
+    QString result;
+    qsizetype from = 0;
+    for (auto it = img.globalMatch(out); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        result += QStringView(out).mid(from, m.capturedEnd() - from);
+        from = m.capturedEnd();
+        const QSize size = QImageReader(base.resolved(QUrl(m.captured(1))).toLocalFile()).size();
+        if (size.width() > kPictureWidth)
+            result += QStringLiteral(" width=\"%1\" height=\"%2\"")
+                          .arg(kPictureWidth)
+                          .arg(size.height() * kPictureWidth / size.width());
+    }
+    result += QStringView(out).mid(from);
+    return result;
+}
+
+// A text browser that reads the manual in the form it can lay out.
+class ManualBrowser : public QTextBrowser {
+public:
+    using QTextBrowser::QTextBrowser;
+    QVariant loadResource(int type, const QUrl &name) override
+    {
+        if (type == QTextDocument::HtmlResource && name.isLocalFile() &&
+            name.toLocalFile().endsWith(QLatin1String(".html"))) {
+            QFile f(name.toLocalFile());
+            if (f.open(QIODevice::ReadOnly))
+                return browsableManual(QString::fromUtf8(f.readAll()), name.adjusted(QUrl::RemoveFragment));
+        }
+        return QTextBrowser::loadResource(type, name);
+    }
+};
 
 QToolButton *toolButton(QWidget *parent, QStyle::StandardPixmap icon, const QString &text, const QString &hint)
 {
@@ -54,14 +100,14 @@ THelpWindow::THelpWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     fContents->setObjectName(QStringLiteral("helpContents"));
     fContents->setHeaderHidden(true);
     fContents->setColumnCount(1);
-    fBrowser = new QTextBrowser(split);
+    fBrowser = new ManualBrowser(split);
     fBrowser->setObjectName(QStringLiteral("helpBrowser"));
     fBrowser->setOpenExternalLinks(true);
     split->addWidget(fContents);
     split->addWidget(fBrowser);
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 3);
-    split->setSizes({260, 760});
+    split->setSizes({300, 740});
     WindowMemory::restoreSplitter(split, kSplitKey);
     connect(split, &QSplitter::splitterMoved, this,
             [split] { WindowMemory::rememberSplitter(split, kSplitKey); });

@@ -195,12 +195,12 @@ void TestListCommands::protocolWindow()
         QVERIFY(first.minimumSize() != first.maximumSize());
         first.show();
         QVERIFY(QTest::qWaitForWindowExposed(&first));
-        first.resize(900, 610);
-        QTRY_COMPARE(first.size(), QSize(900, 610));
+        first.resize(700, 430);
+        QTRY_COMPARE(first.size(), QSize(700, 430));
         first.bClose->click();
     }
     TNameLoadProcess w(ui);
-    QCOMPARE(w.size(), QSize(900, 610));
+    QCOMPARE(w.size(), QSize(700, 430));
     w.setWarningsButtonVisible(true);
     const QString longLine = QStringLiteral("- ") + QString(300, QLatin1Char('x')) + QStringLiteral(" (конец)");
     for (const QString &l : {QStringLiteral("Цех 1"), QStringLiteral("- [Предупреждение] нет даты"),

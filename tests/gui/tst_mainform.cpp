@@ -505,7 +505,8 @@ void TestMainForm::helpWithoutManual()
 // contents, back and forward. F1 opens the manual at the section of the page in use.
 void TestMainForm::helpWindowAndF1()
 {
-    const QString manual = home->file(kManualFile);
+    // The manual beside the built program, with its pictures.
+    const QString manual = QDir(QStringLiteral(SOMRAT_BIN_DIR)).filePath(kManualFile);
     THelpWindow *help = THelpWindow::showManual(manual, QStringLiteral("r3-3"));
     const auto close = qScopeGuard([help] { help->close(); });
     QVERIFY(help->isVisible());

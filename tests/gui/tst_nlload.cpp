@@ -9,6 +9,7 @@
 #include "protocolform.h"
 #include "testhome.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
