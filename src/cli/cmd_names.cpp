@@ -138,8 +138,7 @@ int importText(int listId, const QString &file, const QString &year, const std::
     }
     cout() << "Подразделение определено по файлу для "
            << countRu(assigned, QStringLiteral("работника"), QStringLiteral("работников"), QStringLiteral("работников"))
-           << ", в подразделение "
-           << (rest ? *rest : QString()) << " направлено " << unmatched.size() << Qt::endl;
+           << ", в подразделение " << (rest ? *rest : QString()) << " направлено " << unmatched.size() << Qt::endl;
     const NameLoadResult load = loadNameLists(subdivs, year, [](const QString &line) { cout() << line << '\n'; });
     cout().flush();
     return load.ok ? CliOk : CliDataErrors;

@@ -7,16 +7,16 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QStyleOptionComboBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QStandardItemModel>
+#include <QStyleOptionComboBox>
 #include <QTimer>
 #include <QToolTip>
 

@@ -21,7 +21,7 @@ const QString kSizeKey = QStringLiteral("help");
 const QString kSplitKey = QStringLiteral("help-split");
 
 // The widest picture the help window shows at its own size; wider ones are scaled down to it.
-constexpr int kPictureWidth = 720;
+constexpr int kPictureWidth = 640;
 
 // The manual as the text browser can lay it out: it knows no <figure>, which would put each picture
 // inline into the paragraph before it, and no max-width, so a wide screenshot is given a width.
@@ -86,8 +86,8 @@ THelpWindow::THelpWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     fBack = toolButton(this, QStyle::SP_ArrowBack, QStringLiteral("Назад"), QStringLiteral("Назад (Alt+Влево)"));
     fForward =
         toolButton(this, QStyle::SP_ArrowForward, QStringLiteral("Вперед"), QStringLiteral("Вперед (Alt+Вправо)"));
-    fHome = toolButton(this, QStyle::SP_DirHomeIcon, QStringLiteral("Оглавление"),
-                       QStringLiteral("К началу руководства"));
+    fHome =
+        toolButton(this, QStyle::SP_DirHomeIcon, QStringLiteral("Оглавление"), QStringLiteral("К началу руководства"));
     fBack->setShortcut(QKeySequence::Back);
     fForward->setShortcut(QKeySequence::Forward);
     for (QToolButton *b : {fBack, fForward, fHome})
@@ -109,8 +109,7 @@ THelpWindow::THelpWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     split->setStretchFactor(1, 3);
     split->setSizes({300, 740});
     WindowMemory::restoreSplitter(split, kSplitKey);
-    connect(split, &QSplitter::splitterMoved, this,
-            [split] { WindowMemory::rememberSplitter(split, kSplitKey); });
+    connect(split, &QSplitter::splitterMoved, this, [split] { WindowMemory::rememberSplitter(split, kSplitKey); });
     root->addWidget(split, 1);
 
     fBack->setEnabled(false);

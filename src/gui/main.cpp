@@ -1,6 +1,6 @@
 #include "app/programfolder.h"
-#include "db/dbtarget.h"
 #include "application.h"
+#include "db/dbtarget.h"
 #include "helpkey.h"
 #include "mainform.h"
 #include "qtui.h"

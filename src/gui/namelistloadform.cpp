@@ -1,8 +1,8 @@
 #include "namelistloadform.h"
 
-#include "app/ui.h"
 #include "app/error.h"
 #include "app/plural.h"
+#include "app/ui.h"
 #include "db/cardstore.h"
 #include "nameimport/isfile.h"
 #include "nameimport/namemerge.h"

@@ -87,6 +87,6 @@ private:
     QList<FoundRow> fToLoadRows;
     FoundRowsModel *fFoundModel, *fToLoadModel;
     bool DelWasPressed = false;
-    int AddedEmplCount = 0; // rows the text file assigned to subdivisions by itself
+    int AddedEmplCount = 0;   // rows the text file assigned to subdivisions by itself
     bool fReadFailed = false; // the text file stopped at a faulty line: nothing of it is loaded
 };

@@ -136,7 +136,7 @@ void TNLLoadFromOtherList::fillTree(QTreeWidget *tree, const TTheList &org, bool
         if (s.empl.empty())
             continue;
         auto *names = new QTreeWidgetItem(node, {countRu(qint64(s.empl.size()), QStringLiteral("человек"),
-                                                                 QStringLiteral("человека"), QStringLiteral("человек"))});
+                                                         QStringLiteral("человека"), QStringLiteral("человек"))});
         if (source) {
             names->setData(0, kKindRole, NameListNode);
             names->setData(0, kSubdivRole, s.subdiv_id);

@@ -5,24 +5,24 @@
 #include "db/database.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QApplication>
-#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QStyle>
-#include <QStyleOptionButton>
-#include <QSpinBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -144,9 +144,8 @@ TParamForm::TParamForm(Ui &ui, QWidget *parent) : QDialog(parent), fUi(ui)
     form->addRow(QStringLiteral("База данных:"), eDbName);
     form->addRow(QStringLiteral("Пользователь:"), eDbUser);
     gdl->addLayout(form);
-    lDbPassword = new QLabel(QStringLiteral("Пароль программа не хранит: он берется из файла ~/.pgpass или переменной "
-                                            "окружения PGPASSWORD."),
-                             gDb);
+    lDbPassword = new QLabel(
+        QStringLiteral("Пароль берется из файла ~/.pgpass или переменной PGPASSWORD; программа его не хранит."), gDb);
     lDbPassword->setWordWrap(true);
     gdl->addWidget(lDbPassword);
     auto *testRow = new QHBoxLayout;
@@ -248,8 +247,7 @@ bool TParamForm::clickOnText(QObject *watched, QEvent *event)
     auto *button = qobject_cast<QAbstractButton *>(watched);
     const auto type = event->type();
     if (!button || !fExplanations.contains(watched) ||
-        (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
-         type != QEvent::MouseButtonDblClick))
+        (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick))
         return false;
     const auto *me = static_cast<QMouseEvent *>(event);
     if (me->button() != Qt::LeftButton)
@@ -382,7 +380,7 @@ void TParamForm::bDbTestClick()
                          ? QStringLiteral("Подключение установлено: ") + t.describe() + QLatin1Char('.')
                          : QStringLiteral("Подключиться к серверу не удалось. Проверьте сервер, порт, имя базы "
                                           "данных и пользователя, а также пароль в ~/.pgpass или PGPASSWORD.\n") +
-                               QStringLiteral("Ответ: ") + error);
+                               error);
 }
 
 Settings::UserSettings TParamForm::settingsFromControls() const

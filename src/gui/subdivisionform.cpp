@@ -915,9 +915,9 @@ void TSubdivisionForm::summaryChanged()
     lPosCount->setText(QString::number(s.positions));
     lStaffCount->setText(QString::number(s.staff, 'g', 12));
     lEmplCount->setText(QString::number(s.employees));
-    lNameListCount->setText(countRu(s.employees, QStringLiteral("работник"), QStringLiteral("работника"),
-                                    QStringLiteral("работников")) +
-                            QStringLiteral(" в списке"));
+    lNameListCount->setText(
+        countRu(s.employees, QStringLiteral("работник"), QStringLiteral("работника"), QStringLiteral("работников")) +
+        QStringLiteral(" в списке"));
     if (s.errors == 0) {
         lErrCount->setText(QStringLiteral("нет ошибок"));
         lErrCount->setStyleSheet(QStringLiteral("color: blue;"));

@@ -123,11 +123,19 @@ void TestNameList::choosingAPostFillsTheRow_data()
     QTest::addColumn<QString>("tariff");
     QTest::addColumn<QString>("cls");
     // The automatic tariff sets its marked value; without it the position's own tariff comes.
-    QTest::newRow("automatic tariff") << true << "" << "ДТ*" << "О4";
-    QTest::newRow("position's tariff") << false << "" << "ДТ" << "О4";
+    QTest::newRow("automatic tariff") << true << ""
+                                      << "ДТ*"
+                                      << "О4";
+    QTest::newRow("position's tariff") << false << ""
+                                       << "ДТ"
+                                       << "О4";
     // A class the user gave is kept, unless the automatic tariff decides the classes.
-    QTest::newRow("class kept") << false << "В3.1" << "ДТ" << "В3.1";
-    QTest::newRow("automatic class") << true << "В3.1" << "ДТ*" << "О4";
+    QTest::newRow("class kept") << false << "В3.1"
+                                << "ДТ"
+                                << "В3.1";
+    QTest::newRow("automatic class") << true << "В3.1"
+                                     << "ДТ*"
+                                     << "О4";
 }
 
 void TestNameList::choosingAPostFillsTheRow()

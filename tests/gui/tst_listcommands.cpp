@@ -203,8 +203,8 @@ void TestListCommands::protocolWindow()
     QCOMPARE(w.size(), QSize(700, 430));
     w.setWarningsButtonVisible(true);
     const QString longLine = QStringLiteral("- ") + QString(300, QLatin1Char('x')) + QStringLiteral(" (конец)");
-    for (const QString &l : {QStringLiteral("Цех 1"), QStringLiteral("- [Предупреждение] нет даты"),
-                             QStringLiteral("Цех 2"), longLine})
+    for (const QString &l :
+         {QStringLiteral("Цех 1"), QStringLiteral("- [Предупреждение] нет даты"), QStringLiteral("Цех 2"), longLine})
         w.addLine(l);
     QCOMPARE(w.listTxt->count(), 4);
     // A long line is shown whole (scrolled to) and as its hint.

@@ -24,10 +24,10 @@
 #include <QTableWidget>
 #include <QTextBrowser>
 #include <QTextDocument>
-#include <QTreeWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolTip>
+#include <QTreeWidget>
 #include <QtTest>
 
 namespace {
@@ -513,7 +513,8 @@ void TestMainForm::helpWindowAndF1()
     QTextBrowser *b = help->browser();
     QCOMPARE(b->source().fragment(), QStringLiteral("r3-3"));
     QVERIFY(b->toPlainText().contains(QStringLiteral("Поименный список и периоды работы")));
-    const QVariant picture = b->document()->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("manual/main-card.png")));
+    const QVariant picture =
+        b->document()->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("manual/main-card.png")));
     QVERIFY(picture.isValid());
     QVERIFY(!qvariant_cast<QImage>(picture).isNull() || !picture.toByteArray().isEmpty());
     // The contents: every section by its title, the current one chosen.

@@ -200,8 +200,7 @@ void TestNlLoad::copyWindowDropsAndCopies()
     const int periods = count(QStringLiteral("SELECT count(*) FROM WorkPeriod"));
     ui.confirmations = {false, true};
     form.bStartClick();
-    QCOMPARE(ui.texts(QStringLiteral("okcancel")),
-             QStringList{"Загрузить записи о 5 работниках в 3 подразделения?"});
+    QCOMPARE(ui.texts(QStringLiteral("okcancel")), QStringList{"Загрузить записи о 5 работниках в 3 подразделения?"});
     QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Employee")), employees);
     QVERIFY(form.isVisible());
     form.bStartClick();

@@ -4,7 +4,8 @@
 
 void TPostList::clear()
 {
-    for (QStringList *l : {&Name, &FullName, &basis1, &basis2, &basis3, &list12, &TerrCond, &ClassUT, &DopTariff, &id_name, &basisText})
+    for (QStringList *l :
+         {&Name, &FullName, &basis1, &basis2, &basis3, &list12, &TerrCond, &ClassUT, &DopTariff, &id_name, &basisText})
         l->clear();
 }
 

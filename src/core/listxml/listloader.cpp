@@ -561,11 +561,10 @@ bool beforeYear2010(const TTheList &l)
 // The refusal of a file whose list is stored in full already.
 QStringList storedListRefusal(const TTheList &l)
 {
-    const QString yearLine = beforeYear2010(l) ? QStringLiteral("Это Перечень за ") + l.year +
-                                                     QStringLiteral(" год для организации ")
-                                               : QStringLiteral("Это Перечень за ") + l.year + QStringLiteral(" год (") +
-                                                     monthsText(l.period) +
-                                                     QStringLiteral(") для организации ");
+    const QString yearLine = beforeYear2010(l)
+                                 ? QStringLiteral("Это Перечень за ") + l.year + QStringLiteral(" год для организации ")
+                                 : QStringLiteral("Это Перечень за ") + l.year + QStringLiteral(" год (") +
+                                       monthsText(l.period) + QStringLiteral(") для организации ");
     return {QStringLiteral("В файле, который Вы пытаетесь открыть, присутствует Перечень, данные о котором у Вас "
                            "уже есть.") +
                 kLineBreak,
@@ -679,8 +678,8 @@ QString TListLoader::getPerechInfo() const
         if (beforeYear2010(l))
             s += l.name + QStringLiteral(" (Перечень за ") + l.year + QStringLiteral(" год)") + kLineBreak;
         else
-            s += l.name + QStringLiteral(" (Перечень за ") + monthsText(l.period) + QLatin1Char(' ') +
-                 l.year + QStringLiteral(" года)") + kLineBreak;
+            s += l.name + QStringLiteral(" (Перечень за ") + monthsText(l.period) + QLatin1Char(' ') + l.year +
+                 QStringLiteral(" года)") + kLineBreak;
     }
     return s;
 }
