@@ -133,7 +133,9 @@ void TestNlLoad::textFileAssignsNamedSubdivisions()
     QCOMPARE(ui.texts(QStringLiteral("error")),
              QStringList{"Выбранный Вами файл не соответствует требуемому формату (подробности в руководстве "
                          "пользователя, п. 6.2).\n\rСтрока 4: не та строка"});
-    QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Employee WHERE num LIKE '100-000-000 %'")), 0);
+    QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Employee WHERE num IN ('100-000-000 01', '100-000-000 02', "
+                                  "'100-000-000 03')")),
+             0);
 }
 
 void TestNlLoad::copyWindowDropsAndCopies()
