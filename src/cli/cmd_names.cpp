@@ -1,4 +1,5 @@
 #include "app/error.h"
+#include "app/plural.h"
 #include "command.h"
 #include "db/cardstore.h"
 #include "db/queries.h"
@@ -143,8 +144,9 @@ int importText(int listId, const QString &file, const QString &year, const std::
                 for (qsizetype n : unmatched)
                     s.AddEmployee(t.rows[n].data());
     }
-    cout() << "Подразделение определено по файлу для " << assigned << " работника(ов), в подразделение "
-           << (rest ? *rest : QString()) << " направлено " << unmatched.size() << Qt::endl;
+    cout() << "Подразделение определено по файлу для "
+           << countRu(assigned, QStringLiteral("работника"), QStringLiteral("работников"), QStringLiteral("работников"))
+           << ", в подразделение " << (rest ? *rest : QString()) << " направлено " << unmatched.size() << Qt::endl;
     const NameLoadResult load = loadNameLists(subdivs, year, [](const QString &line) { cout() << line << '\n'; });
     cout().flush();
     return load.ok ? CliOk : CliDataErrors;

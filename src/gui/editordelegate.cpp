@@ -7,17 +7,20 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QStyleOptionComboBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QStandardItemModel>
+#include <QStyleOptionComboBox>
+#include <QTimer>
 #include <QToolTip>
+
+#include <functional>
 
 namespace {
 
@@ -66,10 +69,65 @@ private:
     int fRow, fColumn;
 };
 
-// The class selector: a list of classes with a check mark each; the line shows the ticked ones.
-class ClassSelector : public QComboBox {
+// A drop-down cell editor. Escape in its open list closes the list and leaves the choice as it
+// was when the list opened; a list opened from the table (Alt+Down, F4) then closes the cell too,
+// so the table has the keyboard again.
+class ChoiceCombo : public QComboBox {
 public:
-    explicit ClassSelector(QWidget *parent) : QComboBox(parent)
+    explicit ChoiceCombo(QWidget *parent) : QComboBox(parent) {}
+    // Run when Escape closed a list that the table opened.
+    std::function<void()> onCancelled;
+    void openFromTable()
+    {
+        fFromTable = true;
+        showPopup();
+    }
+    void showPopup() override
+    {
+        rememberChoice();
+        QComboBox::showPopup();
+        view()->installEventFilter(this);
+    }
+
+protected:
+    virtual void rememberChoice()
+    {
+        fBeforeText = currentText();
+        fBeforeIndex = currentIndex();
+    }
+    virtual void restoreChoice()
+    {
+        if (isEditable()) {
+            setEditText(fBeforeText);
+            lineEdit()->selectAll();
+        } else {
+            setCurrentIndex(fBeforeIndex);
+        }
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == view() && event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+            hidePopup();
+            restoreChoice();
+            if (fFromTable && onCancelled)
+                QTimer::singleShot(0, this, onCancelled);
+            fFromTable = false;
+            return true;
+        }
+        return QComboBox::eventFilter(watched, event);
+    }
+
+private:
+    bool fFromTable = false;
+    QString fBeforeText;
+    int fBeforeIndex = -1;
+};
+
+// The class selector: a list of classes with a check mark each; the line shows the ticked ones.
+class ClassSelector : public ChoiceCombo {
+public:
+    explicit ClassSelector(QWidget *parent) : ChoiceCombo(parent)
     {
         setEditable(true);
         lineEdit()->setReadOnly(true);
@@ -114,10 +172,18 @@ protected:
             }
             return true;
         }
-        return QComboBox::eventFilter(watched, event);
+        return ChoiceCombo::eventFilter(watched, event);
+    }
+    void rememberChoice() override { fBeforeFlags = flags(); }
+    void restoreChoice() override
+    {
+        for (int i = 0; i < fModel.rowCount(); ++i)
+            fModel.item(i)->setCheckState(fBeforeFlags.value(i) ? Qt::Checked : Qt::Unchecked);
+        showTicked();
     }
 
 private:
+    QList<bool> fBeforeFlags;
     void showTicked()
     {
         QStringList t;
@@ -140,10 +206,20 @@ bool TEditorDelegate::isDateColumn(GridKind kind, int column)
            column == NlCol::EndDate;
 }
 
+namespace {
+// The additional tariff is either the mark or nothing: it is chosen, not typed.
+bool isTariffColumn(GridKind kind, int column)
+{
+    return column == (kind == GridKind::Positions ? int(PosCol::DopTariff) : int(NlCol::DopTariff));
+}
+} // namespace
+
 bool TEditorDelegate::isChoiceCell(TSubdivisionEditor &ed, GridKind kind, int row, int column)
 {
     if (!ed.isCellEditable(kind, row, column))
         return false;
+    if (isTariffColumn(kind, column))
+        return true;
     if (kind == GridKind::Positions) {
         switch (column) {
         case PosCol::Okpdtr: return !ed.positions().cell(row, PosCol::List12).isEmpty();
@@ -175,6 +251,14 @@ bool TEditorDelegate::isChoiceCell(TSubdivisionEditor &ed, GridKind kind, int ro
 std::optional<QStringList> TEditorDelegate::comboItems(TSubdivisionEditor &ed, GridKind kind, int row, int column)
 {
     const EditorClassifiers &c = ed.classifiers();
+    if (isTariffColumn(kind, column)) {
+        // A value the program marked ("ДТ*", "*") stays on offer as it is.
+        QStringList items{QString(), c.tariffMark()};
+        const QString current = ed.grid(kind).cell(row, column);
+        if (!items.contains(current))
+            items << current;
+        return items;
+    }
     if (kind == GridKind::Positions) {
         switch (column) {
         case PosCol::Okpdtr: {
@@ -213,6 +297,32 @@ std::optional<QStringList> TEditorDelegate::comboItems(TSubdivisionEditor &ed, G
     }
 }
 
+std::function<void()> TEditorDelegate::closeOnCancel(QWidget *editor) const
+{
+    auto *self = const_cast<TEditorDelegate *>(this);
+    return [self, editor] {
+        // The editor lies in the view's viewport; the view takes the keyboard back.
+        QWidget *viewport = editor->parentWidget();
+        QWidget *view = viewport ? viewport->parentWidget() : nullptr;
+        emit self->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+        if (view)
+            view->setFocus();
+    };
+}
+
+bool TEditorDelegate::openChoiceList(QAbstractItemView *view, const QModelIndex &index)
+{
+    const TGridTableModel *m = qobject_cast<const TGridTableModel *>(index.model());
+    if (!view || !m || !isChoiceCell(m->editor(), m->kind(), TGridTableModel::gridRow(index), index.column()))
+        return false;
+    view->edit(index);
+    auto *combo = dynamic_cast<ChoiceCombo *>(view->indexWidget(index));
+    if (!combo)
+        return false;
+    combo->openFromTable();
+    return true;
+}
+
 QWidget *TEditorDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const
 {
     auto *model = qobject_cast<const TGridTableModel *>(index.model());
@@ -226,14 +336,18 @@ QWidget *TEditorDelegate::createEditor(QWidget *parent, const QStyleOptionViewIt
         return nullptr;
     if (kind == GridKind::Positions && column == PosCol::UtClass) {
         auto *sel = new ClassSelector(parent);
+        sel->onCancelled = closeOnCancel(sel);
         const QStringList items = ed.utClassChoices(row);
         sel->setClasses(items, ed.positions().data(row) ? ed.positions().data(row)->SelectedUT : QList<bool>());
         return sel;
     }
     if (const auto items = comboItems(ed, kind, row, column)) {
-        auto *cb = new QComboBox(parent);
-        cb->setEditable(true);
+        auto *cb = new ChoiceCombo(parent);
+        // The first letters typed choose an entry: in the line of an editable list by completion,
+        // in a list of fixed values by its own search.
+        cb->setEditable(!isTariffColumn(kind, column));
         cb->setInsertPolicy(QComboBox::NoInsert);
+        cb->onCancelled = closeOnCancel(cb);
         cb->addItems(*items);
         cb->setMaxVisibleItems(20);
         // The control stays within its cell; its list is as wide as its longest entry.
@@ -266,6 +380,10 @@ void TEditorDelegate::setEditorData(QWidget *editor, const QModelIndex &index) c
     const QString text = index.data(Qt::EditRole).toString();
     if (dynamic_cast<ClassSelector *>(editor))
         return;
+    if (auto *cb = qobject_cast<QComboBox *>(editor); cb && !cb->isEditable()) {
+        cb->setCurrentIndex(cb->findText(text));
+        return;
+    }
     if (auto *cb = qobject_cast<QComboBox *>(editor)) {
         cb->setEditText(text);
         // As in a text cell, typing over a filled cell replaces its value rather than extending it.
@@ -374,9 +492,7 @@ bool TEditorDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, cons
         const QRect arrow = style->subControlRect(QStyle::CC_ComboBox, &cb, QStyle::SC_ComboBoxArrow, view);
         const auto *me = static_cast<QMouseEvent *>(event);
         if (view && me->button() == Qt::LeftButton && arrow.contains(me->position().toPoint())) {
-            view->edit(index);
-            if (auto *combo = qobject_cast<QComboBox *>(view->indexWidget(index)))
-                combo->showPopup();
+            openChoiceList(view, index);
             return true;
         }
     }

@@ -4,6 +4,8 @@
 
 #include <QStyledItemDelegate>
 
+#include <functional>
+
 // The cell editors of the subdivision editor's tables: combo boxes with the classifiers, masked
 // dates, the class selector and text fields that type through the editor's key filter.
 class TEditorDelegate : public QStyledItemDelegate {
@@ -30,8 +32,13 @@ public:
     static bool isDateColumn(GridKind kind, int column);
     // Whether the cell is edited with a drop-down list (without building the list).
     static bool isChoiceCell(TSubdivisionEditor &ed, GridKind kind, int row, int column);
+    // Opens the cell's editor with its list shown (the arrow of the cell, Alt+Down, F4). Escape
+    // in that list closes it with the cell as it was. False when the cell has no list.
+    static bool openChoiceList(QAbstractItemView *view, const QModelIndex &index);
 
 protected:
+    // What a drop-down editor runs when Escape closed the list the table opened: the cell closes.
+    std::function<void()> closeOnCancel(QWidget *editor) const;
     // Enter commits the cell and moves on to the next column in one press; Tab commits an editor
     // holding an empty or partly typed mask as well.
     bool eventFilter(QObject *editor, QEvent *event) override;

@@ -1,6 +1,7 @@
 #include "app/programfolder.h"
-#include "db/dbtarget.h"
 #include "application.h"
+#include "db/dbtarget.h"
+#include "helpkey.h"
 #include "mainform.h"
 #include "qtui.h"
 #include "startup.h"
@@ -28,6 +29,9 @@ int main(int argc, char *argv[])
         ui.error(folderError);
         return 2;
     }
+    // F1 opens the manual at the section of the window in use, from the first window on.
+    THelpKey helpKey(ui);
+    app.installEventFilter(&helpKey);
     auto windows = startProgram(app, ui);
     if (!windows)
         return 1;

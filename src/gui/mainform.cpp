@@ -3,8 +3,8 @@
 #include "aboutbox.h"
 #include "app/error.h"
 #include "app/logger.h"
+#include "app/plural.h"
 #include "app/programfolder.h"
-#include "manual.h"
 #include "app/session.h"
 #include "app/ui.h"
 #include "carddialogs.h"
@@ -13,6 +13,7 @@
 #include "editor/classifiers.h"
 #include "elidedlabel.h"
 #include "gateform.h"
+#include "manual.h"
 #include "model/periods.h"
 #include "orgmaster.h"
 #include "periodselectform.h"
@@ -49,7 +50,7 @@
 
 namespace {
 
-const QString kDateMask = QStringLiteral("00.00.0000; ");
+const QString kDateMask = QStringLiteral("00.00.0000;_");
 const QString kNotYet = QStringLiteral("Команда станет доступна в одной из следующих версий программы");
 
 QLabel *caption(const QString &text, bool required, QWidget *parent)
@@ -122,6 +123,9 @@ TMainForm::TMainForm(Ui &ui, TGateForm *gate, QWidget *parent) : QMainWindow(par
     buildSubdivPage(page2);
     PcMain->addTab(page1, QStringLiteral("Общие данные"));
     PcMain->addTab(page2, QStringLiteral("Подразделения (цеха)"));
+    // F1 on a page opens the manual at the page's section.
+    page1->setProperty("helpAnchor", QStringLiteral("r1"));
+    page2->setProperty("helpAnchor", QStringLiteral("r2"));
     setCentralWidget(PcMain);
     StStatusBar = new TElidedLabel(this);
     statusBar()->addWidget(StStatusBar, 1);
@@ -540,10 +544,13 @@ bool TMainForm::firstShow()
         return false;
     }
     if (fAskListAtStart) {
-        if (orgSelect->exec() != QDialog::Accepted)
+        // "Отмена" quits only when the user says so; otherwise the program opens without a list, to
+        // be chosen or created from the menu.
+        const bool chosen = orgSelect->exec() == QDialog::Accepted;
+        if (!chosen && fUi.confirmYesNo(QStringLiteral("Выйти из программы?")))
             return false;
         fAskListAtStart = false;
-        if (!makeCurrent(orgSelect->list_id))
+        if (!chosen || !makeCurrent(orgSelect->list_id))
             clearCard();
     }
     return true;
@@ -998,7 +1005,9 @@ void TMainForm::bDelSubdivClick()
         return;
     const QString question = ids.size() > 1
                                  ? QStringLiteral("Вы действительно хотите удалить информацию о ") +
-                                       QString::number(ids.size()) + QStringLiteral(" подразделениях?")
+                                       countRu(ids.size(), QStringLiteral("подразделении"),
+                                               QStringLiteral("подразделениях"), QStringLiteral("подразделениях")) +
+                                       QLatin1Char('?')
                                  : QStringLiteral("Вы действительно хотите удалить информацию о подразделении ") +
                                        oneName + QLatin1Char('?');
     if (!fUi.confirmOkCancel(question))

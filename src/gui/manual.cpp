@@ -2,6 +2,7 @@
 
 #include "app/programfolder.h"
 #include "app/ui.h"
+#include "helpwindow.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -50,6 +51,7 @@ void openManual(Ui &ui, const QString &anchor)
         const QString jump = writeJumpPage(anchor, open);
         open = jump.isEmpty() ? manualUrl() : QUrl::fromLocalFile(jump);
     }
+    // Where nothing opens web pages, the program shows the manual itself.
     if (!QDesktopServices::openUrl(open))
-        ui.error(QStringLiteral("Не удалось открыть руководство пользователя ") + manual);
+        THelpWindow::showManual(manual, anchor);
 }

@@ -1,7 +1,8 @@
 #include "namelistloadform.h"
 
-#include "app/ui.h"
 #include "app/error.h"
+#include "app/plural.h"
+#include "app/ui.h"
 #include "db/cardstore.h"
 #include "nameimport/isfile.h"
 #include "nameimport/namemerge.h"
@@ -242,6 +243,8 @@ void TNameListLoadForm::PrepareLoad(const QString &caption)
 bool TNameListLoadForm::LoadFromIS(const QStringList &fileNames)
 {
     PrepareLoad(QStringLiteral("Загрузка поименного списка из индивидуальных сведений"));
+    setProperty("helpAnchor", QStringLiteral("r6-1"));
+    fReadFailed = false;
     const IsReadResult r = readIsFiles(fileNames);
     fSkipped = r.skipped;
     if (!r.skipped.isEmpty())
@@ -264,13 +267,17 @@ bool TNameListLoadForm::LoadFromIS(const QStringList &fileNames)
 void TNameListLoadForm::LoadFromFile(const QString &fileName)
 {
     PrepareLoad(kTextFileCaption);
+    setProperty("helpAnchor", QStringLiteral("r6-2"));
     const TextFileRead r = readNameListText(fileName);
     AddedEmplCount = assignTextRows(r.rows, fSession.subdivs(), fSession.found());
     refreshTables();
-    if (!r.error.isEmpty())
+    // A file read only in part is not loaded: the rows before the faulty line are shown, and the
+    // file is to be mended and read again.
+    fReadFailed = !r.error.isEmpty();
+    if (fReadFailed)
         fUi.error(r.errorLine > 0 ? r.error + QStringLiteral("\n\rСтрока %1: ").arg(r.errorLine) + r.errorText
                                   : r.error);
-    bLoad->setEnabled(!fSession.found().isEmpty() || AddedEmplCount > 0);
+    bLoad->setEnabled(!fReadFailed && (!fSession.found().isEmpty() || AddedEmplCount > 0));
 }
 
 void TNameListLoadForm::FinishFoundList()
@@ -282,9 +289,14 @@ void TNameListLoadForm::FinishFoundList()
 void TNameListLoadForm::refreshTables()
 {
     fFoundModel->refresh();
+    lbFoundCount->setText(QString::number(fSession.found().size()));
+    refreshToLoad();
+}
+
+void TNameListLoadForm::refreshToLoad()
+{
     fToLoadRows = fSession.assignedRows(cbSubs->currentIndex());
     fToLoadModel->refresh();
-    lbFoundCount->setText(QString::number(fSession.found().size()));
     lbLoadCount->setText(QString::number(fToLoadRows.size()));
 }
 
@@ -323,7 +335,7 @@ void TNameListLoadForm::bbDelClick()
     fSession.remove(top, count, cbSubs->currentIndex());
     sgToLoad->clearSelection();
     refreshTables();
-    bLoad->setEnabled(true);
+    bLoad->setEnabled(!fReadFailed);
 }
 
 void TNameListLoadForm::bSelectAllClick()
@@ -334,7 +346,8 @@ void TNameListLoadForm::bSelectAllClick()
 
 void TNameListLoadForm::cbSubsChange()
 {
-    refreshTables();
+    // Only the lower table changes: the rows chosen in the upper one stay chosen for "Добавить".
+    refreshToLoad();
 }
 
 void TNameListLoadForm::showEvent(QShowEvent *event)
@@ -350,7 +363,8 @@ void TNameListLoadForm::showEvent(QShowEvent *event)
             [this, count] {
                 fUi.information(
                     QStringLiteral("На основе информации из файла было автоматически определено подразделение для ") +
-                    QString::number(count) + QStringLiteral(" работника(ов)"));
+                    countRu(count, QStringLiteral("работника"), QStringLiteral("работников"),
+                            QStringLiteral("работников")));
             },
             Qt::QueuedConnection);
     }
@@ -417,6 +431,8 @@ QString TNameListLoadForm::proposedYear() const
 
 void TNameListLoadForm::bLoadClick()
 {
+    if (fReadFailed)
+        return;
     if (fSession.assignedCount() == 0) {
         fUi.information(
             QStringLiteral("Для начала загрузки укажите для каждого\n\rиз работников подразделение, в котором "

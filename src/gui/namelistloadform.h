@@ -76,6 +76,7 @@ private:
     // The year the year question offers: the reporting year of the list.
     QString proposedYear() const;
     void refreshTables();
+    void refreshToLoad();
     void searchChanged(QLineEdit *box);
     // The selected rows of a table as (top, count); count 0 when nothing is selected.
     static std::pair<int, int> selectedRange(const QTableView *table);
@@ -88,5 +89,6 @@ private:
     QList<FoundRow> fToLoadRows;
     FoundRowsModel *fFoundModel, *fToLoadModel;
     bool DelWasPressed = false;
-    int AddedEmplCount = 0; // rows the text file assigned to subdivisions by itself
+    int AddedEmplCount = 0;   // rows the text file assigned to subdivisions by itself
+    bool fReadFailed = false; // the text file stopped at a faulty line: nothing of it is loaded
 };

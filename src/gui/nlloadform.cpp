@@ -1,6 +1,7 @@
 #include "nlloadform.h"
 
 #include "app/error.h"
+#include "app/plural.h"
 #include "app/ui.h"
 #include "qtui.h"
 
@@ -134,7 +135,8 @@ void TNLLoadFromOtherList::fillTree(QTreeWidget *tree, const TTheList &org, bool
         node->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         if (s.empl.empty())
             continue;
-        auto *names = new QTreeWidgetItem(node, {QString::number(s.empl.size()) + QStringLiteral(" человек(а)")});
+        auto *names = new QTreeWidgetItem(node, {countRu(qint64(s.empl.size()), QStringLiteral("человек"),
+                                                         QStringLiteral("человека"), QStringLiteral("человек"))});
         if (source) {
             names->setData(0, kKindRole, NameListNode);
             names->setData(0, kSubdivRole, s.subdiv_id);

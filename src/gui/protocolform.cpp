@@ -3,6 +3,11 @@
 #include "app/helpers.h"
 #include "app/ui.h"
 
+#include "windowmemory.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -14,14 +19,25 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-// A fixed dialog frame with a caption and no title-bar buttons: the window is left with "Закрыть",
-// which a running operation keeps disabled until it ends.
+#include <algorithm>
+
+namespace {
+const QString kSizeKey = QStringLiteral("protocol");
+} // namespace
+
+// A dialog frame that may be resized and maximised but has no close button: the window is left
+// with "Закрыть", which a running operation keeps disabled until it ends. Its size is kept for the
+// next run.
 TNameLoadProcess::TNameLoadProcess(Ui &ui, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), fUi(ui)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint),
+      fUi(ui)
 {
     setObjectName(QStringLiteral("TNameLoadProcess"));
     setWindowTitle(QStringLiteral("Протокол"));
-    setFixedSize(760, 520);
+    setSizeGripEnabled(true);
+    setMinimumSize(420, 260);
+    resize(760, 520);
+    WindowMemory::restoreSize(this, kSizeKey);
     auto *layout = new QVBoxLayout(this);
     lTitle = new QLabel(QStringLiteral("Загрузка поименного списка"), this);
     lTitle->setWordWrap(true);
@@ -29,8 +45,23 @@ TNameLoadProcess::TNameLoadProcess(Ui &ui, QWidget *parent)
     f.setBold(true);
     lTitle->setFont(f);
     listTxt = new QListWidget(this);
-    listTxt->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Lines are selected like text (Shift, Ctrl, Ctrl+A) and copied with Ctrl+C or the menu; a long
+    // line is shown whole, scrolled to sideways, and in full as the hint of its line.
+    listTxt->setSelectionMode(QAbstractItemView::ExtendedSelection);
     listTxt->setUniformItemSizes(true);
+    listTxt->setTextElideMode(Qt::ElideNone);
+    listTxt->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    listTxt->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto *copy = new QAction(QStringLiteral("Копировать"), listTxt);
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetShortcut);
+    connect(copy, &QAction::triggered, this, &TNameLoadProcess::copySelected);
+    auto *all = new QAction(QStringLiteral("Выделить все"), listTxt);
+    all->setShortcut(QKeySequence::SelectAll);
+    all->setShortcutContext(Qt::WidgetShortcut);
+    connect(all, &QAction::triggered, listTxt, &QListWidget::selectAll);
+    listTxt->addAction(copy);
+    listTxt->addAction(all);
     layout->addWidget(lTitle);
     layout->addWidget(listTxt, 1);
 
@@ -85,9 +116,36 @@ void TNameLoadProcess::setSaveButton(const QString &text, const QString &hint)
 void TNameLoadProcess::appendItem(const QString &line)
 {
     auto *item = new QListWidgetItem(line, listTxt);
+    item->setToolTip(line);
     const QColor c = lineColor(line);
     if (c.isValid())
         item->setForeground(c);
+}
+
+QString TNameLoadProcess::selectedText() const
+{
+    // In the order shown, not in the order of clicking.
+    QList<int> rows;
+    for (const QListWidgetItem *item : listTxt->selectedItems())
+        rows << listTxt->row(item);
+    std::sort(rows.begin(), rows.end());
+    QStringList lines;
+    for (int r : rows)
+        lines << listTxt->item(r)->text();
+    return lines.join(QLatin1Char('\n'));
+}
+
+void TNameLoadProcess::copySelected()
+{
+    const QString text = selectedText();
+    if (!text.isEmpty())
+        QApplication::clipboard()->setText(text);
+}
+
+void TNameLoadProcess::hideEvent(QHideEvent *e)
+{
+    WindowMemory::rememberSize(this, kSizeKey);
+    QDialog::hideEvent(e);
 }
 
 void TNameLoadProcess::showLines()
@@ -146,9 +204,12 @@ void TNameLoadProcess::addLines(const QStringList &lines)
         // One insertion for the whole batch; item by item the list slows down as it grows.
         const int first = listTxt->count();
         listTxt->addItems(lines);
-        for (int i = 0; i < lines.size(); ++i)
+        for (int i = 0; i < lines.size(); ++i) {
+            QListWidgetItem *item = listTxt->item(first + i);
+            item->setToolTip(lines[i]);
             if (const QColor c = lineColor(lines[i]); c.isValid())
-                listTxt->item(first + i)->setForeground(c);
+                item->setForeground(c);
+        }
     }
     listTxt->scrollToBottom();
     if (isVisible())

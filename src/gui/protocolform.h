@@ -31,6 +31,8 @@ public:
 
     // The colour a line is drawn in (invalid: the normal colour).
     static QColor lineColor(const QString &line);
+    // The selected lines, top to bottom, one per line of the text.
+    QString selectedText() const;
 
     QLabel *lTitle;
     QListWidget *listTxt;
@@ -45,7 +47,11 @@ public slots:
     // Escape leaves the window only while "Закрыть" may be pressed: not in the middle of a run.
     void reject() override;
 
+protected:
+    void hideEvent(QHideEvent *e) override;
+
 private:
+    void copySelected();
     void showLines();
     void appendItem(const QString &line);
     // Scrolls to the last line and repaints: at most ten times a second while lines arrive one by

@@ -4,21 +4,25 @@
 #include "app/ui.h"
 #include "db/database.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QApplication>
-#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSpinBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -106,11 +110,11 @@ TParamForm::TParamForm(Ui &ui, QWidget *parent) : QDialog(parent), fUi(ui)
     rbPrintNameSNILS = new QRadioButton(QStringLiteral("страховому номеру"));
     pl->addWidget(radioGroup(QStringLiteral("Поименный список"), QStringLiteral("При печати сортировать работников по"),
                              {rbPrintNameFIO, rbPrintNameStaff, rbPrintNameSNILS}, print));
-    rbRTF = new QRadioButton(QStringLiteral("*.RTF"));
-    rbODT = new QRadioButton(QStringLiteral("*.ODT"));
+    // The formats the report preview writes.
     rbPDF = new QRadioButton(QStringLiteral("*.PDF"));
+    rbODT = new QRadioButton(QStringLiteral("*.ODT"));
     rbHTML = new QRadioButton(QStringLiteral("*.HTML"));
-    auto *gFormat = radioGroup(QStringLiteral("Формат отчетов"), QString(), {rbRTF, rbODT, rbPDF, rbHTML}, print);
+    auto *gFormat = radioGroup(QStringLiteral("Формат отчетов"), QString(), {rbPDF, rbODT, rbHTML}, print);
     pl->addWidget(gFormat);
     pl->addStretch();
     pages->addTab(print, QStringLiteral("Печать"));
@@ -140,6 +144,10 @@ TParamForm::TParamForm(Ui &ui, QWidget *parent) : QDialog(parent), fUi(ui)
     form->addRow(QStringLiteral("База данных:"), eDbName);
     form->addRow(QStringLiteral("Пользователь:"), eDbUser);
     gdl->addLayout(form);
+    lDbPassword = new QLabel(
+        QStringLiteral("Пароль берется из файла ~/.pgpass или переменной PGPASSWORD; программа его не хранит."), gDb);
+    lDbPassword->setWordWrap(true);
+    gdl->addWidget(lDbPassword);
     auto *testRow = new QHBoxLayout;
     bDbTest = new QPushButton(QStringLiteral("Проверить подключение"), gDb);
     bDbTest->setAutoDefault(false);
@@ -194,6 +202,10 @@ TParamForm::TParamForm(Ui &ui, QWidget *parent) : QDialog(parent), fUi(ui)
             QStringLiteral("Если данный параметр отмечен галочкой, то значение в поле \"Фактическая численность "
                            "работников\" таблицы позиций штатного расписания будет рассчитываться автоматически при "
                            "внесении изменений в поименный список или позицию"));
+    explain(ChkAutoDT,
+            QStringLiteral("Если данный параметр отмечен галочкой, то в окне подразделения дополнительный тариф и "
+                           "классы условий труда будут проставляться автоматически по основаниям льготы и позиции "
+                           "списка, а при выборе профессии в поименном списке - по позиции штатного расписания"));
     explain(cbUseLastPosition,
             QStringLiteral("При создании перечня за новый отчётный период на основе существующего вновь созданные "
                            "периоды работы ЗЛ будут ассоциированы с позицией, на которой ЗЛ работал последней в "
@@ -230,8 +242,35 @@ TParamForm::TParamForm(Ui &ui, QWidget *parent) : QDialog(parent), fUi(ui)
     connect(Button1, &QPushButton::clicked, this, &TParamForm::Button1Click);
 }
 
+bool TParamForm::clickOnText(QObject *watched, QEvent *event)
+{
+    auto *button = qobject_cast<QAbstractButton *>(watched);
+    const auto type = event->type();
+    if (!button || !fExplanations.contains(watched) ||
+        (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick))
+        return false;
+    const auto *me = static_cast<QMouseEvent *>(event);
+    if (me->button() != Qt::LeftButton)
+        return false;
+    QStyleOptionButton opt;
+    opt.initFrom(button);
+    const bool radio = qobject_cast<QRadioButton *>(button);
+    const QRect box = button->style()->subElementRect(
+        radio ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator, &opt, button);
+    if (box.contains(me->position().toPoint()))
+        return false;
+    // A click on the text explains the setting and leaves it as it is; the box switches it.
+    if (type == QEvent::MouseButtonRelease) {
+        button->setFocus(Qt::MouseFocusReason);
+        lExplain->setText(fExplanations.value(watched));
+    }
+    return true;
+}
+
 bool TParamForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (clickOnText(watched, event))
+        return true;
     if (event->type() == QEvent::FocusIn) {
         // Switching pages puts the focus on the page's first button, which need not be the chosen
         // one of its group: the focus then goes to the chosen one, and so does the explanation. A
@@ -284,12 +323,10 @@ void TParamForm::loadControls()
         rbPrintNameStaff->setChecked(true);
     if (s.format == QLatin1String("odt"))
         rbODT->setChecked(true);
-    else if (s.format == QLatin1String("pdf"))
-        rbPDF->setChecked(true);
     else if (s.format == QLatin1String("html"))
         rbHTML->setChecked(true);
     else
-        rbRTF->setChecked(true);
+        rbPDF->setChecked(true);
     cbSortNameList->setCurrentText(s.sortSubNameListBy == QLatin1String("fam,nam,ot") ? kByFio : kBySnils);
 
     const DbTarget t = readIniTarget();
@@ -338,8 +375,12 @@ void TParamForm::bDbTestClick()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const QString error = testServerConnection(t);
     QApplication::restoreOverrideCursor();
-    lDbTest->setText(error.isEmpty() ? QStringLiteral("Подключение установлено: ") + t.describe() + QLatin1Char('.')
-                                     : error);
+    // What went wrong in words of the program first, then the server's or driver's own text.
+    lDbTest->setText(error.isEmpty()
+                         ? QStringLiteral("Подключение установлено: ") + t.describe() + QLatin1Char('.')
+                         : QStringLiteral("Подключиться к серверу не удалось. Проверьте сервер, порт, имя базы "
+                                          "данных и пользователя, а также пароль в ~/.pgpass или PGPASSWORD.\n") +
+                               error);
 }
 
 Settings::UserSettings TParamForm::settingsFromControls() const
@@ -356,9 +397,8 @@ Settings::UserSettings TParamForm::settingsFromControls() const
                        : rbPrintNameSNILS->isChecked() ? QStringLiteral("SNILS")
                                                        : QStringLiteral("staff");
     s.format = rbODT->isChecked()    ? QStringLiteral("odt")
-               : rbPDF->isChecked()  ? QStringLiteral("pdf")
                : rbHTML->isChecked() ? QStringLiteral("html")
-                                     : QStringLiteral("rtf");
+                                     : QStringLiteral("pdf");
     s.sortSubNameListBy =
         cbSortNameList->currentText() == kByFio ? QStringLiteral("fam,nam,ot") : QStringLiteral("num");
     return s;

@@ -32,14 +32,14 @@ public:
     QLabel *lDBPath, *lExplain;
     QRadioButton *rbPrintListNum, *rbPrintListName, *rbPrintListSection;
     QRadioButton *rbPrintNameFIO, *rbPrintNameStaff, *rbPrintNameSNILS;
-    QRadioButton *rbRTF, *rbODT, *rbPDF, *rbHTML;
+    QRadioButton *rbPDF, *rbODT, *rbHTML;
     QPushButton *bApplay, *bCancel, *Button1;
     // Page "База данных": the file of the program folder or a PostgreSQL server.
     QRadioButton *rbDbFile, *rbDbServer;
     QLineEdit *eDbHost, *eDbName, *eDbUser;
     QSpinBox *sbDbPort;
     QPushButton *bDbTest;
-    QLabel *lDbTest, *lDbNote;
+    QLabel *lDbTest, *lDbNote, *lDbPassword;
 
     // The database the page's controls describe.
     DbTarget dbTargetFromControls() const;
@@ -55,6 +55,9 @@ protected:
 
 private:
     void updateDbControls();
+    // A click on the text of a setting: shows its explanation without switching it. True when the
+    // event was such a click.
+    bool clickOnText(QObject *watched, QEvent *event);
 
     Ui &fUi;
     QHash<QObject *, QString> fExplanations;

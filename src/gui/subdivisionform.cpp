@@ -4,12 +4,14 @@
 #include "errorlistview.h"
 
 #include "app/error.h"
+#include "app/plural.h"
 #include "app/ui.h"
 #include "carddialogs.h"
 #include "editordelegate.h"
 #include "editormenus.h"
 #include "gridtablemodel.h"
 #include "qtui.h"
+#include "windowmemory.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -63,6 +65,12 @@ protected:
                 return;
             }
         }
+        // Alt+Down and F4 open the list of a choice cell; on any other cell Alt+Down moves down a
+        // row as Down does.
+        const bool altDown = e->key() == Qt::Key_Down && (e->modifiers() & Qt::AltModifier);
+        if ((altDown || e->key() == Qt::Key_F4) && state() != EditingState &&
+            TEditorDelegate::openChoiceList(this, currentIndex()))
+            return;
         // Space ticks the box of the current cell, as a click does.
         if (e->key() == Qt::Key_Space && state() != EditingState && currentIndex().isValid() &&
             currentIndex().data(Qt::CheckStateRole).isValid()) {
@@ -162,6 +170,10 @@ QTableView *makeTable(QWidget *parent, TGridTableModel *model, const int *widths
     return t;
 }
 
+const QString kSizeKey = QStringLiteral("subdivision");
+const QString kErrorSplitKey = QStringLiteral("subdivision-errors");
+const QString kTableSplitKey = QStringLiteral("subdivision-tables");
+
 QString dateMask()
 {
     return QStringLiteral("99.99.9999;_");
@@ -222,8 +234,11 @@ TSubdivisionForm::TSubdivisionForm(Ui &ui, TActivitySelectForm *activityForm, QW
     pcMain = new QTabWidget(this);
     pcMain->addTab(buildCardPage(), QStringLiteral("Общие даные"));
     pcMain->addTab(buildTablesPage(), QStringLiteral("Позиции и поименный список"));
+    // F1 opens the manual at the part of the window that has the keyboard.
+    pcMain->widget(0)->setProperty("helpAnchor", QStringLiteral("r3-1"));
 
     lErrors = new QListView(this);
+    lErrors->setProperty("helpAnchor", QStringLiteral("r4-1"));
     lErrors->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lErrors->setToolTip(
         QStringLiteral("Список ошибок заполнения. Щелкните на ошибку, чтобы увидеть место ее возникновения"));
@@ -256,12 +271,15 @@ TSubdivisionForm::TSubdivisionForm(Ui &ui, TActivitySelectForm *activityForm, QW
     connect(errors, &QAbstractItemModel::modelReset, fErrCountTimer, qOverload<>(&QTimer::start));
     connect(errors, &QAbstractItemModel::dataChanged, fErrCountTimer, qOverload<>(&QTimer::start));
 
-    auto *split = new QSplitter(Qt::Vertical, this);
-    split->addWidget(pcMain);
-    split->addWidget(lErrors);
-    split->setStretchFactor(0, 5);
-    split->setStretchFactor(1, 1);
-    root->addWidget(split, 1);
+    // The user gives the tables or the error list the room they need; the parts are kept.
+    fErrorSplit = new QSplitter(Qt::Vertical, this);
+    fErrorSplit->setObjectName(QStringLiteral("errorSplit"));
+    fErrorSplit->addWidget(pcMain);
+    fErrorSplit->addWidget(lErrors);
+    fErrorSplit->setStretchFactor(0, 6);
+    fErrorSplit->setStretchFactor(1, 1);
+    fErrorSplit->setCollapsible(0, false);
+    root->addWidget(fErrorSplit, 1);
 
     auto *bottom = new QHBoxLayout;
     cbCheck = new QCheckBox(QStringLiteral("Проверять данные"), this);
@@ -331,6 +349,17 @@ TSubdivisionForm::TSubdivisionForm(Ui &ui, TActivitySelectForm *activityForm, QW
     const QRect avail =
         QApplication::primaryScreen() ? QApplication::primaryScreen()->availableGeometry() : QRect(0, 0, 1366, 768);
     resize(qMin(1300, avail.width()), qMin(740, avail.height() - 30));
+    WindowMemory::restoreSize(this, kSizeKey);
+    WindowMemory::restoreSplitter(fErrorSplit, kErrorSplitKey);
+    WindowMemory::restoreSplitter(fTableSplit, kTableSplitKey);
+}
+
+void TSubdivisionForm::hideEvent(QHideEvent *e)
+{
+    WindowMemory::rememberSize(this, kSizeKey);
+    WindowMemory::rememberSplitter(fErrorSplit, kErrorSplitKey);
+    WindowMemory::rememberSplitter(fTableSplit, kTableSplitKey);
+    QDialog::hideEvent(e);
 }
 
 TSubdivisionForm::~TSubdivisionForm()
@@ -486,6 +515,8 @@ QWidget *TSubdivisionForm::buildTablesPage()
     auto *page = new QWidget(this);
     auto *l = new QVBoxLayout(page);
     auto *split = new QSplitter(Qt::Vertical, page);
+    split->setObjectName(QStringLiteral("tableSplit"));
+    fTableSplit = split;
 
     auto *gPos = new QGroupBox(QStringLiteral("Позиции штатного расписания"), split);
     auto *pl = new QHBoxLayout(gPos);
@@ -565,19 +596,32 @@ QWidget *TSubdivisionForm::buildTablesPage()
     nl->addLayout(body, 1);
     split->addWidget(gPos);
     split->addWidget(gNl);
+    // A name list has many more rows than the staff schedule.
+    split->setStretchFactor(0, 2);
+    split->setStretchFactor(1, 3);
+    gPos->setProperty("helpAnchor", QStringLiteral("r3-2"));
+    gNl->setProperty("helpAnchor", QStringLiteral("r3-3"));
     l->addWidget(split);
 
-    connect(bPosAddString, &QPushButton::clicked, this, [this] { fEditor->addPositionRow(currentRow(tPosition)); });
+    // After "+" the keyboard is in the new row's first cell: what the user types next goes there.
+    connect(bPosAddString, &QPushButton::clicked, this, [this] {
+        fEditor->addPositionRow(currentRow(tPosition));
+        tPosition->setFocus();
+    });
     connect(bPosDelString, &QPushButton::clicked, this,
             [this] { fEditor->deleteRows(GridKind::Positions, currentRow(tPosition)); });
     connect(tPosition, &QTableView::clicked, this, [this](const QModelIndex &i) { tableClicked(fPosModel, i); });
     connect(tNameList, &QTableView::clicked, this, [this](const QModelIndex &i) { tableClicked(fNlModel, i); });
 
-    connect(bNamAddEmpl, &QPushButton::clicked, this, [this] { fEditor->addEmployee(currentRow(tNameList)); });
+    connect(bNamAddEmpl, &QPushButton::clicked, this, [this] {
+        fEditor->addEmployee(currentRow(tNameList));
+        tNameList->setFocus();
+    });
     auto addPeriod = [this] {
         if (static_cast<EditorTable *>(tNameList)->isEditing())
             tNameList->setFocus();
         const int r = fEditor->addPeriod(currentRow(tNameList));
+        tNameList->setFocus();
         if (r > 0)
             tNameList->edit(fNlModel->indexOf(r, NlCol::BegDate));
     };
@@ -871,7 +915,9 @@ void TSubdivisionForm::summaryChanged()
     lPosCount->setText(QString::number(s.positions));
     lStaffCount->setText(QString::number(s.staff, 'g', 12));
     lEmplCount->setText(QString::number(s.employees));
-    lNameListCount->setText(QString::number(s.employees) + QStringLiteral(" работников в списке"));
+    lNameListCount->setText(
+        countRu(s.employees, QStringLiteral("работник"), QStringLiteral("работника"), QStringLiteral("работников")) +
+        QStringLiteral(" в списке"));
     if (s.errors == 0) {
         lErrCount->setText(QStringLiteral("нет ошибок"));
         lErrCount->setStyleSheet(QStringLiteral("color: blue;"));

@@ -14,6 +14,7 @@ class QLineEdit;
 class QListView;
 class QPlainTextEdit;
 class QPushButton;
+class QSplitter;
 class QTabWidget;
 class QTableView;
 class QTimer;
@@ -75,6 +76,8 @@ signals:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *e) override;
+    // The window's size and the parts of its splitters are kept for the next opening.
+    void hideEvent(QHideEvent *e) override;
 
 private:
     QWidget *buildCardPage();
@@ -109,4 +112,7 @@ private:
     // The table the editor last chose a cell in (the error list gives it the keyboard).
     QTableView *fSelectedView = nullptr;
     QTimer *fErrCountTimer = nullptr;
+    // Between the pages and the error list; between the positions and the name list.
+    QSplitter *fErrorSplit = nullptr;
+    QSplitter *fTableSplit = nullptr;
 };

@@ -30,7 +30,7 @@ void TestSettings::defaultsWithoutFile()
     QVERIFY(!s.autoFact && !s.useLastPosition && !s.autoDT);
     QCOMPARE(s.sortListBy, QStringLiteral("name"));
     QCOMPARE(s.sortNameListBy, QStringLiteral("staff"));
-    QCOMPARE(s.format, QStringLiteral("rtf"));
+    QCOMPARE(s.format, QStringLiteral("pdf"));
     QCOMPARE(s.sortSubNameListBy, QStringLiteral("fam,nam,ot"));
 }
 
@@ -44,7 +44,10 @@ void TestSettings::malformedValues()
     ini.setValue(QStringLiteral("print"), QStringLiteral("sortListBy"), QStringLiteral("number"));
     QVERIFY(Settings::getCheckBeforeSaveSub());
     QVERIFY(Settings::getAutoDT());
-    QCOMPARE(Settings::getReportFormat(), QStringLiteral("rtf"));
+    QCOMPARE(Settings::getReportFormat(), QStringLiteral("pdf"));
+    // What earlier versions stored reads as the format reports are written in now.
+    ini.setValue(QStringLiteral("print"), QStringLiteral("format"), QStringLiteral("rtf"));
+    QCOMPARE(Settings::getReportFormat(), QStringLiteral("pdf"));
     QCOMPARE(Settings::getParamOrderListName(), QStringLiteral("fam,nam,ot"));
     QCOMPARE(Settings::getSubPrintListOrder(), QStringLiteral("number"));
 }

@@ -55,6 +55,8 @@ private slots:
     void openingListsTheErrors();
     void editsAndDeletesKeepTheList();
     void choicesCheckedWithCheckingOff();
+    void fixedFullCheckErrorLeavesAtOnce_data();
+    void fixedFullCheckErrorLeavesAtOnce();
     void wholeListCheck();
     void equalNamesCheckedInStoredOrder();
     void automaticCount();
@@ -209,6 +211,50 @@ void TestEditorChecks::choicesCheckedWithCheckingOff()
     editor.setCell(GridKind::NameList, 1, NlCol::BegDate, QStringLiteral("01.1.."));
     QVERIFY(l.size() >= 1);
     QVERIFY(engine.errorCount() >= 1);
+}
+
+void TestEditorChecks::fixedFullCheckErrorLeavesAtOnce_data()
+{
+    QTest::addColumn<bool>("positions");
+    QTest::newRow("position") << true;
+    QTest::newRow("work period") << false;
+}
+
+// The missing additional tariff is judged by the full check only; once the user enters it, the
+// entry goes with the commit of the cell, not at the next save.
+void TestEditorChecks::fixedFullCheckErrorLeavesAtOnce()
+{
+    QFETCH(bool, positions);
+    ScriptedUi ui;
+    SilentProgress progress;
+    TSubdivisionEditor editor(ui, progress);
+    TTestChecks engine;
+    editor.setChecks(&engine);
+    TTheList org;
+    loadOrgFromDB(listId, kAllSubdivisions, org, progress);
+    editor.prepare(org, cleanId);
+    editor.checkBeforeSave = true;
+    editor.autoDT = false;
+    editor.open();
+    const ErrorList &l = engine.errorList();
+    QCOMPARE(captions(l), QStringList());
+    const GridKind kind = positions ? GridKind::Positions : GridKind::NameList;
+    const int tariff = positions ? PosCol::DopTariff : NlCol::DopTariff;
+    const QString needed = QStringLiteral("должен быть указан \"Дополнительный тариф\"");
+    editor.setCell(kind, 1, tariff, QString());
+    // Emptying the cell lists nothing new by itself: the rule is the full check's.
+    QCOMPARE(indexOf(l, needed), -1);
+    QCOMPARE(editor.CheckFields(), 0);
+    QVERIFY2(indexOf(l, needed) >= 0, qPrintable(captions(l).join('\n')));
+    // The class left without its tariff is named by the live check as well.
+    QVERIFY(indexOf(l, QStringLiteral("необходимо указать дополнительноый тариф")) >= 0);
+    QCOMPARE(l.size(), 2);
+    // A cell that fixes nothing keeps the entries.
+    editor.setCell(kind, 1, positions ? PosCol::Docs : NlCol::Comment, QStringLiteral("Приказ 7"));
+    QCOMPARE(l.size(), 2);
+    // The tariff entered: both go at once.
+    editor.setCell(kind, 1, tariff, QStringLiteral("ДТ"));
+    QCOMPARE(captions(l), QStringList());
 }
 
 void TestEditorChecks::wholeListCheck()

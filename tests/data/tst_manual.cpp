@@ -213,7 +213,8 @@ void TestManual::textFileExampleLoadsAsDescribed()
                                           QStringLiteral("--year"), QStringLiteral("2024"), QStringLiteral("--rest"),
                                           QStringLiteral("10")});
     QCOMPARE(r.code, 0);
-    QVERIFY2(r.out.contains(QStringLiteral("Подразделение определено по файлу для 4 работника(ов), в подразделение 10 направлено 1")),
+    QVERIFY2(r.out.contains(
+                 QStringLiteral("Подразделение определено по файлу для 4 работников, в подразделение 10 направлено 1")),
              qPrintable(r.out));
     QVERIFY(r.out.contains(QStringLiteral("112-233-445 95 Соколов, период работы 01.01.2024-31.12.2024 пропущен")));
     for (const QString &who : {QStringLiteral("123-456-789 64 Смирнова"), QStringLiteral("201-345-678 22 Волков"),

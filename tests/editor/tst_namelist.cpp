@@ -67,6 +67,7 @@ class TestNameList : public QObject {
 private slots:
     void initTestCase();
     void postList();
+    void choosingAPostFillsTheRow_data();
     void choosingAPostFillsTheRow();
     void consistency_data();
     void consistency();
@@ -115,16 +116,43 @@ void TestNameList::postList()
                                          QString(), QString()));
 }
 
+void TestNameList::choosingAPostFillsTheRow_data()
+{
+    QTest::addColumn<bool>("autoDT");
+    QTest::addColumn<QString>("classBefore");
+    QTest::addColumn<QString>("tariff");
+    QTest::addColumn<QString>("cls");
+    // The automatic tariff sets its marked value; without it the position's own tariff comes.
+    QTest::newRow("automatic tariff") << true << ""
+                                      << "ДТ*"
+                                      << "О4";
+    QTest::newRow("position's tariff") << false << ""
+                                       << "ДТ"
+                                       << "О4";
+    // A class the user gave is kept, unless the automatic tariff decides the classes.
+    QTest::newRow("class kept") << false << "В3.1"
+                                << "ДТ"
+                                << "В3.1";
+    QTest::newRow("automatic class") << true << "В3.1"
+                                     << "ДТ*"
+                                     << "О4";
+}
+
 void TestNameList::choosingAPostFillsTheRow()
 {
+    QFETCH(bool, autoDT);
+    QFETCH(QString, classBefore);
+    QFETCH(QString, tariff);
+    QFETCH(QString, cls);
     Fixture f;
-    f.ed.autoDT = true;
+    f.ed.autoDT = autoDT;
     f.position(QStringLiteral("Сварщик"), {"27-2"}, QStringLiteral("23200000-19756"));
     f.position(QStringLiteral("Сварщик"), {"T1", "27-1"}, QStringLiteral("1010100а-17541"), QStringLiteral("В3.1; О4"),
                QStringLiteral("РКС"));
     f.ed.getPostList();
     QVERIFY(f.ed.needFullPostName);
     const int r = f.employee(QStringLiteral("Петров"));
+    f.ed.nameList().setCell(r, NlCol::UtClass, classBefore);
     // The full name of a variant gives its profession, bases, list code, condition and class.
     f.ed.setCell(GridKind::NameList, r, NlCol::Post, QStringLiteral("Сварщик (T1,27-1,1010100а-17541,РКС,О4)"));
     auto &nl = f.ed.nameList();
@@ -134,8 +162,8 @@ void TestNameList::choosingAPostFillsTheRow()
     QCOMPARE(nl.cell(r, NlCol::Basis2), QStringLiteral("27-1"));
     QCOMPARE(nl.cell(r, NlCol::List12), QStringLiteral("1010100а-17541"));
     QCOMPARE(nl.cell(r, NlCol::TerrCond), QStringLiteral("РКС"));
-    QCOMPARE(nl.cell(r, NlCol::DopTariff), QStringLiteral("ДТ*"));
-    QCOMPARE(nl.cell(r, NlCol::UtClass), QStringLiteral("О4"));
+    QCOMPARE(nl.cell(r, NlCol::DopTariff), tariff);
+    QCOMPARE(nl.cell(r, NlCol::UtClass), cls);
     // A text that names no position leaves the row as it is.
     f.ed.setCell(GridKind::NameList, r, NlCol::PostStaff, QStringLiteral("Сторож"));
     QCOMPARE(nl.cell(r, NlCol::Basis1), QStringLiteral("T1"));

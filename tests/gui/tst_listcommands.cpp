@@ -15,12 +15,15 @@
 #include "testhome.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTableWidget>
 #include <QTimer>
 #include <QtTest>
@@ -99,7 +102,7 @@ void TestListCommands::settingsWindow()
     QVERIFY(!f.cbAutoFact->isChecked() && !f.cbUseLastPosition->isChecked() && !f.ChkAutoDT->isChecked());
     QVERIFY(f.rbPrintListName->isChecked());
     QVERIFY(f.rbPrintNameStaff->isChecked());
-    QVERIFY(f.rbRTF->isChecked());
+    QVERIFY(f.rbPDF->isChecked());
     QCOMPARE(f.cbSortNameList->currentText(), QStringLiteral("по ФИО"));
     QVERIFY(f.lDBPath->text().startsWith(QStringLiteral("Путь к базе: ")));
     QVERIFY(f.lDBPath->text().endsWith(QStringLiteral("source.db")));
@@ -110,6 +113,23 @@ void TestListCommands::settingsWindow()
     f.pages->setCurrentIndex(1);
     QTRY_VERIFY(f.rbPrintListName->hasFocus());
     QVERIFY(f.lExplain->text().contains(QStringLiteral("по наименованию подразделения")));
+    f.pages->setCurrentIndex(0);
+
+    // A click on a setting's text explains it and leaves it as it was; a click on its box switches it.
+    const QPoint text(f.cbAutoFact->width() - 10, f.cbAutoFact->height() / 2);
+    QTest::mouseClick(f.cbAutoFact, Qt::LeftButton, {}, text);
+    QVERIFY(!f.cbAutoFact->isChecked());
+    QVERIFY(f.lExplain->text().contains(QStringLiteral("Фактическая численность")));
+    QStyleOptionButton opt;
+    opt.initFrom(f.cbAutoFact);
+    const QRect box = f.cbAutoFact->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &opt, f.cbAutoFact);
+    QTest::mouseClick(f.cbAutoFact, Qt::LeftButton, {}, box.center());
+    QVERIFY(f.cbAutoFact->isChecked());
+    f.cbAutoFact->setChecked(false);
+    f.pages->setCurrentIndex(1);
+    QTest::mouseClick(f.rbPrintListNum, Qt::LeftButton, {}, QPoint(f.rbPrintListNum->width() - 5, 5));
+    QVERIFY(f.rbPrintListName->isChecked());
+    QVERIFY(f.lExplain->text().contains(QStringLiteral("c наименьшим номером")));
     f.pages->setCurrentIndex(0);
 
     sendFocus(f.cbUseLastPosition, QEvent::FocusIn);
@@ -167,15 +187,38 @@ void TestListCommands::settingsFileNotWritable()
 
 void TestListCommands::protocolWindow()
 {
+    {
+        // It may be resized and maximised, but only "Закрыть" leaves it; the size is kept.
+        TNameLoadProcess first(ui);
+        QVERIFY(first.windowFlags() & Qt::WindowMaximizeButtonHint);
+        QVERIFY(!(first.windowFlags() & Qt::WindowCloseButtonHint));
+        QVERIFY(first.minimumSize() != first.maximumSize());
+        first.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&first));
+        first.resize(700, 430);
+        QTRY_COMPARE(first.size(), QSize(700, 430));
+        first.bClose->click();
+    }
     TNameLoadProcess w(ui);
-    // A fixed frame without title-bar buttons.
-    QVERIFY(!(w.windowFlags() & (Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)));
-    QCOMPARE(w.minimumSize(), w.maximumSize());
+    QCOMPARE(w.size(), QSize(700, 430));
     w.setWarningsButtonVisible(true);
-    for (const QString &l : {QStringLiteral("Цех 1"), QStringLiteral("- [Предупреждение] нет даты"),
-                             QStringLiteral("Цех 2"), QStringLiteral("- нет фамилии")})
+    const QString longLine = QStringLiteral("- ") + QString(300, QLatin1Char('x')) + QStringLiteral(" (конец)");
+    for (const QString &l :
+         {QStringLiteral("Цех 1"), QStringLiteral("- [Предупреждение] нет даты"), QStringLiteral("Цех 2"), longLine})
         w.addLine(l);
     QCOMPARE(w.listTxt->count(), 4);
+    // A long line is shown whole (scrolled to) and as its hint.
+    QCOMPARE(w.listTxt->textElideMode(), Qt::ElideNone);
+    QCOMPARE(w.listTxt->item(3)->toolTip(), longLine);
+    // Lines are selected and copied as text, in the order shown.
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.listTxt->setFocus();
+    w.listTxt->item(3)->setSelected(true);
+    w.listTxt->item(0)->setSelected(true);
+    QTest::keyClick(w.listTxt, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Цех 1\n") + longLine);
     QCOMPARE(w.listTxt->item(1)->foreground().color(), QColor(Qt::blue));
     QCOMPARE(w.listTxt->item(3)->foreground().color(), QColor(Qt::red));
     QCOMPARE(w.listTxt->item(0)->foreground().style(), Qt::NoBrush);

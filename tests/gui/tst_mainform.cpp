@@ -6,6 +6,8 @@
 #include "db/cardstore.h"
 #include "db/database.h"
 #include "elidedlabel.h"
+#include "helpkey.h"
+#include "helpwindow.h"
 #include "mainform.h"
 #include "testhome.h"
 
@@ -20,9 +22,12 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTextBrowser>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolTip>
+#include <QTreeWidget>
 #include <QtTest>
 
 namespace {
@@ -116,6 +121,7 @@ private slots:
     void toolBarButtons();
     void helpOpensTheManual();
     void helpWithoutManual();
+    void helpWindowAndF1();
     void schemaWithoutClassifierEndsProgram();
 
 private:
@@ -184,9 +190,20 @@ void TestMainForm::severalListsAskFirst()
     storedCard(QStringLiteral("000-000-000001"), QStringLiteral("Б-завод"));
     const TListCard a = storedCard(QStringLiteral("000-000-000002"), QStringLiteral("А-завод"));
     {
+        // "Отмена" asks whether to quit: Yes quits, No opens the program without a list.
         TMainForm w(ui);
         answerModal(false);
+        ui.confirmations = {true};
         QVERIFY(!w.firstShow());
+        QCOMPARE(ui.texts(QStringLiteral("yesno")), QStringList{"Выйти из программы?"});
+    }
+    {
+        TMainForm w(ui);
+        answerModal(false);
+        ui.confirmations = {false};
+        QVERIFY(w.firstShow());
+        QCOMPARE(CurrentListId, -1);
+        QCOMPARE(w.eName->text(), QString());
     }
     {
         TMainForm w(ui);
@@ -482,6 +499,52 @@ void TestMainForm::helpWithoutManual()
     QVERIFY(ui.texts(QStringLiteral("error"))
                 .value(0)
                 .startsWith(QStringLiteral("Не найден файл руководства пользователя ")));
+}
+
+// Where nothing opens web pages the manual is shown by the program itself: its pictures, its
+// contents, back and forward. F1 opens the manual at the section of the page in use.
+void TestMainForm::helpWindowAndF1()
+{
+    // The manual beside the built program, with its pictures.
+    const QString manual = QDir(QStringLiteral(SOMRAT_BIN_DIR)).filePath(kManualFile);
+    THelpWindow *help = THelpWindow::showManual(manual, QStringLiteral("r3-3"));
+    const auto close = qScopeGuard([help] { help->close(); });
+    QVERIFY(help->isVisible());
+    QTextBrowser *b = help->browser();
+    QCOMPARE(b->source().fragment(), QStringLiteral("r3-3"));
+    QVERIFY(b->toPlainText().contains(QStringLiteral("Поименный список и периоды работы")));
+    const QVariant picture =
+        b->document()->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("manual/main-card.png")));
+    QVERIFY(picture.isValid());
+    QVERIFY(!qvariant_cast<QImage>(picture).isNull() || !picture.toByteArray().isEmpty());
+    // The contents: every section by its title, the current one chosen.
+    QTreeWidgetItem *current = help->contents()->currentItem();
+    QVERIFY(current);
+    QCOMPARE(current->text(0), QStringLiteral("3.3. Поименный список и периоды работы"));
+    QCOMPARE(current->parent()->text(0), QStringLiteral("3. Окно подразделения"));
+    QTreeWidgetItem *settings = help->contents()->findItems(QStringLiteral("10. Параметры"), Qt::MatchExactly).value(0);
+    QVERIFY(settings);
+    help->contents()->itemClicked(settings, 0);
+    QCOMPARE(b->source().fragment(), QStringLiteral("r10"));
+    QVERIFY(b->isBackwardAvailable());
+    b->backward();
+    QCOMPARE(b->source().fragment(), QStringLiteral("r3-3"));
+    b->forward();
+    QCOMPARE(b->source().fragment(), QStringLiteral("r10"));
+    QCOMPARE(help->contents()->currentItem(), settings);
+
+    // F1 on the list card: the system is handed the manual at that section.
+    UrlCatcher opened;
+    THelpKey key(ui);
+    qApp->installEventFilter(&key);
+    TMainForm w(ui);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.eName->setFocus();
+    QTest::keyClick(w.eName, Qt::Key_F1);
+    QCOMPARE(opened.urls.size(), 1);
+    QVERIFY2(opened.urls[0].toLocalFile().endsWith(QStringLiteral("manual-r1.html")),
+             qPrintable(opened.urls[0].toString()));
 }
 
 void TestMainForm::schemaWithoutClassifierEndsProgram()

@@ -9,6 +9,7 @@
 #include "protocolform.h"
 #include "testhome.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -105,12 +106,22 @@ void TestNlLoad::textFileAssignsNamedSubdivisions()
         QCOMPARE(form->windowTitle(), QStringLiteral("Загрузка поименного списка из текстового файла"));
         QCOMPARE(form->lbFoundCount->text(), QStringLiteral("1"));
         QCOMPARE(form->lbLoadCount->text(), QStringLiteral("1"));
-        QVERIFY(form->bLoad->isEnabled());
         QCOMPARE(form->session().assignedCount(), 2);
         // The count is told once the dialog is up.
         QTRY_COMPARE(ui.texts(QStringLiteral("information")),
                      QStringList{"На основе информации из файла было автоматически определено подразделение для 2 "
-                                 "работника(ов)"});
+                                 "работников"});
+        // The row is chosen first, then the subdivision: the row stays chosen and "Добавить" takes it.
+        form->sgFound->selectRow(0);
+        form->cbSubs->setCurrentIndex(1);
+        QCOMPARE(form->sgFound->selectionModel()->selectedRows().size(), 1);
+        form->bbAdd->click();
+        QCOMPARE(form->lbFoundCount->text(), QStringLiteral("0"));
+        // The file stopped at a line out of the layout: what was read before it is not loaded.
+        QVERIFY(!form->bLoad->isEnabled());
+        form->sgToLoad->selectRow(0);
+        form->bbDel->click();
+        QVERIFY(!form->bLoad->isEnabled());
         form->askText = [](const QString &, const QString &, const QString &) { return QStringLiteral("2023"); };
         form->bLoad->click();
         driven = true;
@@ -118,14 +129,13 @@ void TestNlLoad::textFileAssignsNamedSubdivisions()
     w.miLoadFromFileClick();
     QVERIFY(driven);
     QCOMPARE(ui.texts(QStringLiteral("open")), QStringList{"Выбор файла для загрузки поименного списка"});
-    // The line out of the layout was told before the dialog came up; the rows before it were kept.
+    // The line out of the layout was told before the dialog came up; nothing of the file was stored.
     QCOMPARE(ui.texts(QStringLiteral("error")),
              QStringList{"Выбранный Вами файл не соответствует требуемому формату (подробности в руководстве "
                          "пользователя, п. 6.2).\n\rСтрока 4: не та строка"});
-    QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Employee WHERE num IN ('100-000-000 01', '100-000-000 02')")),
-             2);
-    QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Employee WHERE num = '100-000-000 03'")), 0);
-    w.nameLoadProcess->bClose->click();
+    QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Employee WHERE num IN ('100-000-000 01', '100-000-000 02', "
+                                  "'100-000-000 03')")),
+             0);
 }
 
 void TestNlLoad::copyWindowDropsAndCopies()
@@ -142,7 +152,7 @@ void TestNlLoad::copyWindowDropsAndCopies()
     QTreeWidgetItem *lroot = left->topLevelItem(0), *rroot = right->topLevelItem(0);
     QCOMPARE(lroot->text(0), QStringLiteral("087-001-000123 ООО \"Д'Артаньян и Ко\""));
     QCOMPARE(texts(lroot), (QStringList{"2 Литейный цех", "2 Литейный цех, Участок \"Б\""}));
-    QCOMPARE(texts(lroot->child(0)), QStringList{"2 человек(а)"});
+    QCOMPARE(texts(lroot->child(0)), QStringList{"2 человека"});
     // Subdivisions by name and section.
     QCOMPARE(texts(rroot), (QStringList{"2 Литейный цех", "7 Литейный цех", "2 Литейный цех, Участок \"Б\""}));
     QTreeWidgetItem *own = rroot->child(0), *empty = rroot->child(1), *section = rroot->child(2);
@@ -173,7 +183,7 @@ void TestNlLoad::copyWindowDropsAndCopies()
     QVERIFY(!form.canDrop(sectionNames, empty));
     QVERIFY(form.drop(sectionNames, own));
     QVERIFY(!form.canDrop(sectionNames, own));
-    QCOMPARE(texts(empty), (QStringList{"2 человек(а)", "1 человек(а)"}));
+    QCOMPARE(texts(empty), (QStringList{"2 человека", "1 человек"}));
     // A dropped node in the right tree may be dragged on: it carries the name list.
     right->setCurrentItem(empty->child(0));
     QVERIFY(form.canDrop(empty->child(0), section));
@@ -185,15 +195,14 @@ void TestNlLoad::copyWindowDropsAndCopies()
     QCOMPARE(own->childCount(), 2);
     right->setCurrentItem(own->child(1));
     QTest::keyClick(right, Qt::Key_Delete);
-    QCOMPARE(texts(own), QStringList{"2 человек(а)"});
+    QCOMPARE(texts(own), QStringList{"2 человека"});
 
     // Left: 2 + 1 in subdivision 7, 2 in the section: 5 employees in 3 name lists.
     const int employees = count(QStringLiteral("SELECT count(*) FROM Employee"));
     const int periods = count(QStringLiteral("SELECT count(*) FROM WorkPeriod"));
     ui.confirmations = {false, true};
     form.bStartClick();
-    QCOMPARE(ui.texts(QStringLiteral("okcancel")),
-             QStringList{"Загрузить записи о 5 работниках в 3 подразделение(-й)?"});
+    QCOMPARE(ui.texts(QStringLiteral("okcancel")), QStringList{"Загрузить записи о 5 работниках в 3 подразделения?"});
     QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Employee")), employees);
     QVERIFY(form.isVisible());
     form.bStartClick();

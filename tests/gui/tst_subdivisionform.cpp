@@ -7,6 +7,7 @@
 #include "editor/classifiers.h"
 #include "editordelegate.h"
 #include "gridtablemodel.h"
+#include "helpkey.h"
 #include "mainform.h"
 #include "subdivisionform.h"
 #include "testhome.h"
@@ -93,6 +94,7 @@ private slots:
     void savedSubdivisionStaysChosen();
     void escapeKeepsTheWindowAndClosingReportsTheSave();
     void keyboardAsAUserTypes();
+    void newRowTakesTypingAndListsOpenByKey();
     void overlapShownAsTheUserTypes();
 };
 
@@ -498,6 +500,117 @@ void TestSubdivisionForm::overlapShownAsTheUserTypes()
     QCOMPARE(overlaps(), QStringList());
     ui.answers = {Ui::Answer::No};
     form.close();
+}
+
+// "+" leaves the keyboard in the new row, so typing goes there at once; a choice cell opens its list
+// with Alt+Down or F4, Escape closes it with the cell as it was, and the first letters choose.
+void TestSubdivisionForm::newRowTakesTypingAndListsOpenByKey()
+{
+    TestHome home;
+    TListDBModule db;
+    TTheList org = storedList();
+    SilentProgress progress;
+    saveListToDB(org, QStringLiteral("Сохранение"), progress);
+
+    ScriptedUi ui;
+    TSubdivisionForm form(ui, nullptr);
+    TSubdivisionEditor &ed = form.editor();
+    ed.prepare(org, org.subdiv[0].subdiv_id);
+    ed.autoDT = false;
+    ed.open();
+    form.show();
+    QTest::qWait(100);
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.pcMain->setCurrentIndex(1);
+    QTableView *nl = form.tNameList;
+    QTableView *pos = form.tPosition;
+
+    // A new employee below the current one: the keyboard is in his insurance number.
+    nl->setCurrentIndex(nl->model()->index(1, NlCol::Fam));
+    QTest::mouseClick(form.bNamAddEmpl, Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(nl));
+    QCOMPARE(nl->currentIndex().row(), 2);
+    QCOMPARE(nl->currentIndex().column(), int(NlCol::Snils));
+    typeKeys(QStringLiteral("10000000001"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_COMPARE(ed.nameList().cell(3, NlCol::Snils), QStringLiteral("100-000-000 01"));
+    QCOMPARE(nl->currentIndex().column(), int(NlCol::Fam));
+    typeKeys(QStringLiteral("Сидоров"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_COMPARE(ed.nameList().cell(3, NlCol::Fam), QStringLiteral("Сидоров"));
+    // The same for a position.
+    pos->setCurrentIndex(pos->model()->index(0, PosCol::Staff));
+    QTest::mouseClick(form.bPosAddString, Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(pos));
+    QCOMPARE(pos->currentIndex(), pos->model()->index(1, PosCol::Proff));
+    typeKeys(QStringLiteral("Стерженщик"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_COMPARE(ed.positions().cell(2, PosCol::Proff), QStringLiteral("Стерженщик"));
+
+    // Alt+Down opens the list of a choice cell; Escape closes it and leaves the cell as it was.
+    auto combo = [nl] { return qobject_cast<QComboBox *>(nl->indexWidget(nl->currentIndex())); };
+    const QModelIndex post = nl->model()->index(2, NlCol::PostStaff);
+    nl->setCurrentIndex(post);
+    nl->setFocus();
+    QTest::keyClick(nl, Qt::Key_Down, Qt::AltModifier);
+    QVERIFY(combo());
+    QTRY_VERIFY(combo()->view()->isVisible());
+    QCOMPARE(nl->currentIndex(), post);
+    QTest::keyClick(combo()->view(), Qt::Key_Down);
+    QTest::keyClick(combo()->view(), Qt::Key_Escape);
+    QTRY_VERIFY(!combo());
+    QCOMPARE(ed.nameList().cell(3, NlCol::PostStaff), QString());
+    // The table has the keyboard again (the window's own focus: the closed list may leave the
+    // window inactive on a test display).
+    QTRY_COMPARE(form.focusWidget(), static_cast<QWidget *>(nl));
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    // F4 as well; Enter in the list takes the entry.
+    QTest::keyClick(nl, Qt::Key_F4);
+    QVERIFY(combo());
+    QTRY_VERIFY(combo()->view()->isVisible());
+    QTest::keyClick(combo()->view(), Qt::Key_Return);
+    QTRY_VERIFY(!combo()->view()->isVisible());
+    QTest::keyClick(combo(), Qt::Key_Return);
+    QTRY_COMPARE(ed.nameList().cell(3, NlCol::PostStaff), QStringLiteral("Литейщик"));
+    // On a cell without a list Alt+Down moves down as Down does.
+    nl->setCurrentIndex(nl->model()->index(0, NlCol::Fam));
+    QTest::keyClick(nl, Qt::Key_Down, Qt::AltModifier);
+    QCOMPARE(nl->currentIndex(), nl->model()->index(1, NlCol::Fam));
+    QVERIFY(!nl->indexWidget(nl->currentIndex()));
+
+    // The first letters typed choose the entry they begin.
+    nl->setCurrentIndex(post);
+    typeKeys(QStringLiteral("Фо"));
+    QVERIFY(combo());
+    QCOMPARE(combo()->currentText(), QStringLiteral("Формовщик"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_COMPARE(ed.nameList().cell(3, NlCol::PostStaff), QStringLiteral("Формовщик"));
+
+    // The additional tariff is chosen from a list: nothing or the mark.
+    const QModelIndex tariff = nl->model()->index(2, NlCol::DopTariff);
+    nl->setCurrentIndex(tariff);
+    QTest::keyClick(nl, Qt::Key_F4);
+    QVERIFY(combo());
+    QVERIFY(!combo()->isEditable());
+    QCOMPARE(combo()->count(), 2);
+    QCOMPARE(combo()->itemText(1), QStringLiteral("ДТ"));
+    QTest::keyClick(combo()->view(), Qt::Key_Escape);
+    QTRY_VERIFY(!combo());
+    QTRY_COMPARE(form.focusWidget(), static_cast<QWidget *>(nl));
+    typeText(nl, QStringLiteral("Д"));
+    QVERIFY(combo());
+    QCOMPARE(combo()->currentText(), QStringLiteral("ДТ"));
+    QTest::keyClick(combo(), Qt::Key_Return);
+    QTRY_COMPARE(ed.nameList().cell(3, NlCol::DopTariff), QStringLiteral("ДТ"));
+
+    // F1 names the section of the part of the window that has the keyboard.
+    QCOMPARE(THelpKey::anchorFor(nl), QStringLiteral("r3-3"));
+    QCOMPARE(THelpKey::anchorFor(pos), QStringLiteral("r3-2"));
+    QCOMPARE(THelpKey::anchorFor(form.fNum), QStringLiteral("r3"));
+    QCOMPARE(THelpKey::anchorFor(form.fAddress), QStringLiteral("r3-1"));
+    QCOMPARE(THelpKey::anchorFor(form.lErrors), QStringLiteral("r4-1"));
 }
 
 QTEST_MAIN(TestSubdivisionForm)

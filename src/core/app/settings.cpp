@@ -53,15 +53,27 @@ QString getEmplPrintListOrder()
 
 QString getReportFormat()
 {
+    // Reports are written as PDF, ODT or HTML; "rtf", stored by earlier versions, and anything else
+    // read as PDF.
     return oneOf(programIni().value(QStringLiteral("print"), QStringLiteral("format")),
-                 {QStringLiteral("rtf"), QStringLiteral("odt"), QStringLiteral("pdf"), QStringLiteral("html")},
-                 QStringLiteral("rtf"));
+                 {QStringLiteral("odt"), QStringLiteral("pdf"), QStringLiteral("html")}, QStringLiteral("pdf"));
 }
 
 QString getParamOrderListName()
 {
     return oneOf(programIni().value(QStringLiteral("print"), QStringLiteral("sortSubNameListBy")),
                  {QStringLiteral("fam,nam,ot"), QStringLiteral("num")}, QStringLiteral("fam,nam,ot"));
+}
+
+QString windowValue(const QString &key)
+{
+    return programIni().value(QStringLiteral("windows"), key);
+}
+
+void setWindowValue(const QString &key, const QString &value)
+{
+    if (windowValue(key) != value)
+        programIni().setValue(QStringLiteral("windows"), key, value);
 }
 
 UserSettings load()

@@ -12,7 +12,7 @@ bool getAutoDT();                // [subdivision] autoDT, default false
 bool getAutoFact();              // [list] autoFact, default false
 QString getSubPrintListOrder();  // [print] sortListBy: "name", "number" or "sectionName"; default "name"
 QString getEmplPrintListOrder(); // [print] sortNameListBy: "FIO", "staff" or "SNILS"; default "staff"
-QString getReportFormat();       // [print] format: "rtf", "odt", "pdf" or "html"; default "rtf"
+QString getReportFormat();       // [print] format: "pdf", "odt" or "html"; default (and for "rtf") "pdf"
 // [print] sortSubNameListBy: the order of employees in a loaded list. Only "fam,nam,ot" or "num"
 // ever come back (the value ends up in a statement), anything else gives "fam,nam,ot".
 QString getParamOrderListName();
@@ -30,13 +30,19 @@ struct UserSettings {
     bool autoFact = false;
     QString sortListBy = QStringLiteral("name");
     QString sortNameListBy = QStringLiteral("staff");
-    QString format = QStringLiteral("rtf");
+    QString format = QStringLiteral("pdf");
     QString sortSubNameListBy = QStringLiteral("fam,nam,ot");
 };
 
 UserSettings load();
 // Writes every key; false when the file cannot be written (the first failed key stops it).
 bool save(const UserSettings &s);
+
+// What the windows keep of their look between runs (a size, the parts of a splitter), as text
+// under [windows]; empty when nothing is stored. Writing is best effort: a file that cannot be
+// written only loses the look.
+QString windowValue(const QString &key);
+void setWindowValue(const QString &key, const QString &value);
 
 // Boolean keys are "1" / "0"; any non-zero integer reads as true, a text that is no integer gives
 // the default.

@@ -259,6 +259,55 @@ void TTestChecks::choiceMade(GridKind table, int row, int column)
         fTest.TestTerrCond(row);
 }
 
+void TTestChecks::rowCommitted(GridKind table, int row)
+{
+    // The automatic fact count writes through the editor while the checks run: nothing to revise.
+    if (!fEditor || fEditor->lightMode || fTest.writingFact())
+        return;
+    const TGrid &g = fEditor->grid(table);
+    if (!g.isDataRow(row))
+        return;
+    // The rows of one employee are checked against each other (their periods): all of them.
+    int first = row, last = row;
+    if (table == GridKind::NameList) {
+        first = fEditor->employeeRowOf(row);
+        last = fEditor->lastRowOfEmployee(first);
+    }
+    const Target t = targetOf(table);
+    bool listed = false;
+    for (int r = first; r <= last && !listed; ++r)
+        if (const TDBData *d = g.data(r))
+            listed = fErrors.hasRowEntries(t, d->rowId);
+    // Most commits touch rows without entries: nothing to clear there.
+    if (!listed)
+        return;
+    struct HoldAdding {
+        ErrorList &list;
+        explicit HoldAdding(ErrorList &l) : list(l) { list.setAddingHeld(true); }
+        ~HoldAdding() { list.setAddingHeld(false); }
+    } hold(fErrors);
+    for (int r = first; r <= last; ++r)
+        checkRowAsFullCheck(table, r);
+}
+
+void TTestChecks::checkRowAsFullCheck(GridKind table, int row)
+{
+    sync();
+    if (table == GridKind::Positions) {
+        fTest.testPositionRow(row);
+        if (fEditor->checkBeforeSave)
+            fTest.testDopTariff(Target::Positions, row);
+        return;
+    }
+    fTest.doSetOfEmplTest(row);
+    fTest.doSetOfNameListTest(row, NlCol::BegDate);
+    if (!fEditor->checkBeforeSave)
+        return;
+    fEditor->checkRowAgainstStaffSchedule(row);
+    fTest.testDopTariff(Target::NameList, row);
+    fTest.testStavkaADV1(row);
+}
+
 void TTestChecks::positionDatesLight(int row)
 {
     sync();

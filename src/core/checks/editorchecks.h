@@ -42,6 +42,7 @@ public:
     void nameListRow(int row, int column) override;
     void staffSchedule(int row, const StaffScheduleResult &result) override;
     void choiceMade(GridKind table, int row, int column) override;
+    void rowCommitted(GridKind table, int row) override;
 
     bool cardPeriods(CardPeriods which) override;
     void positionDatesLight(int row) override;
@@ -55,6 +56,8 @@ private:
     class GridTable;
     // Brings the engine's view of the opening (flags, period, light mode) up to date.
     void sync(bool dataMayHaveChanged = true);
+    // Every check of the full check that reads one row of the table, run on that row.
+    void checkRowAsFullCheck(GridKind table, int row);
 
     TSubdivisionEditor *fEditor = nullptr;
     ErrorList fErrors;

@@ -147,6 +147,8 @@ int ErrorList::addError(const QString &infoMess, const QString &baseMess, int er
     const auto found = fIndex.constFind(Key{table, rowId, id});
     if (found != fIndex.constEnd())
         return found.value();
+    if (fAddingHeld)
+        return -1;
     ErrorEntry e;
     e.caption = infoMess + baseMess;
     e.key = id;
@@ -169,6 +171,8 @@ int ErrorList::addFieldError(const QString &infoMess, const QString &baseMess, i
     const auto found = fIndex.constFind(Key{Target::None, -1, caption});
     if (found != fIndex.constEnd())
         return found.value();
+    if (fAddingHeld)
+        return -1;
     ErrorEntry e;
     e.caption = caption;
     e.key = caption;

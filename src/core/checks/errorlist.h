@@ -126,6 +126,13 @@ public:
     }
     void clear();
 
+    // Whether the table row has any entry.
+    bool hasRowEntries(Target table, int rowId) const { return fRowEntries.contains({int(table), rowId}); }
+    // While held, messages that are not listed yet are not added; listed ones are still found
+    // (their captions refreshed) and removed. A check run so only clears what no longer applies.
+    void setAddingHeld(bool held) { fAddingHeld = held; }
+    bool addingHeld() const { return fAddingHeld; }
+
     // The row the entry's row identity holds now. findRow gives the current row of a row
     // identity (-1 when it is gone). When the row moved, the entry takes the new row and
     // "строка <old>" in its caption becomes "строка <new>". Returns the row, or -1.
@@ -156,6 +163,7 @@ private:
     QHash<Key, int> fIndex;                         // entry key → index
     QHash<QPair<int, int>, int> fRowEntries;        // (target, rowId) → number of entries
     bool fLight = false;
+    bool fAddingHeld = false;
     QStringList fLines;
     // The texts of fLines found by their hash: an open table of positions in fLines (plus one; 0 is
     // a free slot) and the hash of each line, so that a line costs no allocation of its own.

@@ -99,6 +99,12 @@ public:
     // mode.
     virtual void choiceMade(GridKind /*table*/, int /*row*/, int /*column*/) {}
 
+    // A cell of the row was committed (typed, chosen, written by a program) and the live checks of
+    // that edit have run. An entry of the row, or of another row of the same employee, that no
+    // longer holds goes at once, whichever check listed it (also those that run only in the full
+    // check); nothing new is listed here. Not called in light mode.
+    virtual void rowCommitted(GridKind /*table*/, int /*row*/) {}
+
     // --- the full check of the subdivision, called in this order ------------------------------------
     // 1. The period fields of the card; true when they hold a period.
     virtual bool cardPeriods(CardPeriods /*which*/) { return false; }

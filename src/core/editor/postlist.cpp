@@ -4,7 +4,8 @@
 
 void TPostList::clear()
 {
-    for (QStringList *l : {&Name, &FullName, &basis1, &basis2, &basis3, &list12, &TerrCond, &ClassUT, &id_name, &basisText})
+    for (QStringList *l :
+         {&Name, &FullName, &basis1, &basis2, &basis3, &list12, &TerrCond, &ClassUT, &DopTariff, &id_name, &basisText})
         l->clear();
 }
 
@@ -29,7 +30,7 @@ QString TPostList::makeIdName(const QString &name, const QString &b1, const QStr
 }
 
 bool TPostList::add(const QString &name, const QString &b1, const QString &b2, const QString &b3, const QString &code,
-                    const QString &terrCond, const QString &classUT)
+                    const QString &terrCond, const QString &classUT, const QString &dopTariff)
 {
     const QString full = makeFullName(name, {b1, b2, b3, code, terrCond, classUT});
     if (FullName.contains(full))
@@ -42,6 +43,7 @@ bool TPostList::add(const QString &name, const QString &b1, const QString &b2, c
     list12 << code;
     TerrCond << terrCond;
     ClassUT << classUT;
+    DopTariff << dopTariff;
     id_name << makeIdName(name, b1, b2, b3, terrCond);
     basisText << b1 + QLatin1Char(' ') + b2 + QLatin1Char(' ') + b3;
     return true;

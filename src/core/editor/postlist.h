@@ -14,6 +14,7 @@ public:
     QStringList list12;
     QStringList TerrCond;
     QStringList ClassUT;
+    QStringList DopTariff; // the additional tariff of the position
     QStringList id_name; // profession + the sorted bases + the condition: the matching key
     QStringList basisText; // getBasisList of each entry, made once: every work period asks for it
 
@@ -21,7 +22,7 @@ public:
     int size() const { return int(Name.size()); }
     // Adds an entry unless one with the same full name is there; returns false then.
     bool add(const QString &name, const QString &b1, const QString &b2, const QString &b3, const QString &code,
-             const QString &terrCond, const QString &classUT);
+             const QString &terrCond, const QString &classUT, const QString &dopTariff = QString());
     // basis1 + " " + basis2 + " " + basis3 of entry i.
     QString getBasisList(int i) const;
     // An entry with the key of these values and the same list code.

@@ -493,6 +493,8 @@ void TSubdivisionEditor::setCell(GridKind kind, int row, int column, const QStri
         positionCellEdited(row, column, before);
     else
         nameListCellEdited(row, column, before);
+    if (!lightMode)
+        fChecks->rowCommitted(kind, row);
     fView->summaryChanged();
 }
 
@@ -867,7 +869,8 @@ QStringList TSubdivisionEditor::getPostList()
                 if (postList.Name.contains(name) && !postList.FullName.contains(full))
                     needFullPostName = true;
                 postList.add(name, fPos.cell(r, PosCol::Basis1), fPos.cell(r, PosCol::Basis2),
-                             fPos.cell(r, PosCol::Basis3), fPos.cell(r, PosCol::List12), t, c);
+                             fPos.cell(r, PosCol::Basis3), fPos.cell(r, PosCol::List12), t, c,
+                             fPos.cell(r, PosCol::DopTariff));
             }
     }
     fPostListStale = false;

@@ -104,9 +104,17 @@ bool TSubdivisionEditor::setDataInTable(int row, int column)
     fNl.setCell(row, NlCol::Basis3, postList.basis3[i]);
     fNl.setCell(row, NlCol::List12, postList.list12[i]);
     fNl.setCell(row, NlCol::TerrCond, postList.TerrCond[i]);
-    // The chosen variant's class comes with the tariff (updateRowDopTariff with the full name).
-    if (autoDT)
+    // The chosen variant's class (or the profession's only class) fills a row without one; with the
+    // automatic tariff on it replaces the row's class, and the tariff follows by the automatic rule.
+    if (autoDT || fNl.cell(row, NlCol::UtClass).isEmpty())
         setClassUT(row, true, needFullPostName ? text : QString());
+    // Without the automatic tariff a row without one takes the position's, so that the class taken
+    // with it is not left without its tariff.
+    if (!autoDT && fNl.cell(row, NlCol::DopTariff).isEmpty()) {
+        QString tariff = postList.DopTariff[i];
+        tariff.remove(QLatin1Char('*'));
+        fNl.setCell(row, NlCol::DopTariff, tariff);
+    }
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "listxml/listloader.h"
 
 #include "app/error.h"
+#include "app/plural.h"
 #include "app/programfolder.h"
 #include "db/database.h"
 #include "db/liststore.h"
@@ -20,6 +21,12 @@
 namespace {
 
 const QString kLineBreak = QStringLiteral("\n\r");
+
+// "3 месяца", "9 месяцев": the length of a reporting period.
+QString monthsText(int months)
+{
+    return countRu(months, QStringLiteral("месяц"), QStringLiteral("месяца"), QStringLiteral("месяцев"));
+}
 
 // The elements the reader acts on; everything else is passed over.
 enum class Tag {
@@ -556,11 +563,10 @@ bool beforeYear2010(const TTheList &l)
 // The refusal of a file whose list is stored in full already.
 QStringList storedListRefusal(const TTheList &l)
 {
-    const QString yearLine = beforeYear2010(l) ? QStringLiteral("Это Перечень за ") + l.year +
-                                                     QStringLiteral(" год для организации ")
-                                               : QStringLiteral("Это Перечень за ") + l.year + QStringLiteral(" год (") +
-                                                     QString::number(l.period) +
-                                                     QStringLiteral(" месяцев) для организации ");
+    const QString yearLine = beforeYear2010(l)
+                                 ? QStringLiteral("Это Перечень за ") + l.year + QStringLiteral(" год для организации ")
+                                 : QStringLiteral("Это Перечень за ") + l.year + QStringLiteral(" год (") +
+                                       monthsText(l.period) + QStringLiteral(") для организации ");
     return {QStringLiteral("В файле, который Вы пытаетесь открыть, присутствует Перечень, данные о котором у Вас "
                            "уже есть.") +
                 kLineBreak,
@@ -676,8 +682,8 @@ QString TListLoader::getPerechInfo() const
         if (beforeYear2010(l))
             s += l.name + QStringLiteral(" (Перечень за ") + l.year + QStringLiteral(" год)") + kLineBreak;
         else
-            s += l.name + QStringLiteral(" (Перечень за ") + QString::number(l.period) + QStringLiteral(" месяцев ") +
-                 l.year + QStringLiteral(" года)") + kLineBreak;
+            s += l.name + QStringLiteral(" (Перечень за ") + monthsText(l.period) + QLatin1Char(' ') + l.year +
+                 QStringLiteral(" года)") + kLineBreak;
     }
     return s;
 }

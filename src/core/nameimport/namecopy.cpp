@@ -1,12 +1,17 @@
 #include "nameimport/namecopy.h"
 
 #include "app/error.h"
+#include "app/plural.h"
 #include "app/ui.h"
 
 QString copyQuestion(int employees, int nameLists)
 {
-    return QStringLiteral("Загрузить записи о ") + QString::number(employees) + QStringLiteral(" работниках в ") +
-           QString::number(nameLists) + QStringLiteral(" подразделение(-й)?");
+    return QStringLiteral("Загрузить записи о ") +
+           countRu(employees, QStringLiteral("работнике"), QStringLiteral("работниках"), QStringLiteral("работниках")) +
+           QStringLiteral(" в ") +
+           countRu(nameLists, QStringLiteral("подразделение"), QStringLiteral("подразделения"),
+                   QStringLiteral("подразделений")) +
+           QLatin1Char('?');
 }
 
 NameListCopyCounts copyNameLists(const QList<TNLCopyData> &toCopyList)
