@@ -5,6 +5,7 @@
 #include "nameimport/isfile.h"
 #include "nameimport/namemerge.h"
 #include "nameimport/textfile.h"
+#include "tables/namelisttable.h"
 
 namespace {
 
@@ -85,13 +86,11 @@ int runReadNames(const QStringList &argsIn)
     return ok ? CliOk : CliDataErrors;
 }
 
-// import-names LIST_ID --text FILE --year YEAR [--rest SUBDIV_NUM [--section NAME]]: the rows go to
-// the subdivisions they name; the others to the --rest subdivision, or nothing is loaded.
-int importText(int listId, const QString &file, const QString &year, const std::optional<QString> &rest,
+// The rows of a text file or a spreadsheet go to the subdivisions they name; the others to the
+// --rest subdivision, or nothing is loaded.
+int importRows(int listId, const QList<TextFileRow> &rows, const QString &year, const std::optional<QString> &rest,
                const QString &section)
 {
-    if (!listExists(listId))
-        return noSuchList(listId);
     int restId = -1;
     if (rest) {
         restId = Queries::insertedSubdivId(*rest, section, listId);
@@ -101,27 +100,16 @@ int importText(int listId, const QString &file, const QString &year, const std::
             return CliDataErrors;
         }
     }
-    const TextFileRead t = readNameListText(file);
-    if (!t.error.isEmpty()) {
-        // Rows of a file read only in part would make a name list that looks whole.
-        printMessages({textFileError(t, file), QStringLiteral("Поименный список не загружен")});
-        return CliDataErrors;
-    }
-    if (t.rows.isEmpty()) {
-        printMessages({QStringLiteral("В файле ") + file + QStringLiteral(" нет ни одной строки поименного списка"),
-                       QStringLiteral("Поименный список не загружен")});
-        return CliDataErrors;
-    }
     QList<TNameListOnSubdiv> subdivs = subdivisionsForImport(listId);
     QList<FoundRow> unmatchedRows;
     QList<qsizetype> unmatched;
-    const int assigned = assignTextRows(t.rows, subdivs, unmatchedRows, &unmatched);
+    const int assigned = assignTextRows(rows, subdivs, unmatchedRows, &unmatched);
     if (!unmatched.isEmpty()) {
         if (restId == -1) {
             QStringList m{QStringLiteral("Для этих строк файла в перечне нет подразделения с указанными номером и "
                                          "участком (укажите, куда их загрузить, в --rest):")};
             for (qsizetype n : unmatched) {
-                const TextFileRow &r = t.rows[n];
+                const TextFileRow &r = rows[n];
                 m << QStringLiteral("Строка %1: %2 %3, подразделение \"%4\", участок \"%5\"")
                          .arg(r.line)
                          .arg(r.found[FoundCol::InsNum], r.found[FoundCol::Surname], r.subdivNum, r.sectionName);
@@ -133,7 +121,7 @@ int importText(int listId, const QString &file, const QString &year, const std::
         for (TNameListOnSubdiv &s : subdivs)
             if (s.SubdivId == restId)
                 for (qsizetype n : unmatched)
-                    s.AddEmployee(t.rows[n].data());
+                    s.AddEmployee(rows[n].data());
     }
     cout() << "Подразделение определено по файлу для " << assigned << " работника(ов), в подразделение "
            << (rest ? *rest : QString()) << " направлено " << unmatched.size() << Qt::endl;
@@ -142,19 +130,68 @@ int importText(int listId, const QString &file, const QString &year, const std::
     return load.ok ? CliOk : CliDataErrors;
 }
 
+int importText(int listId, const QString &file, const QString &year, const std::optional<QString> &rest,
+               const QString &section)
+{
+    if (!listExists(listId))
+        return noSuchList(listId);
+    const TextFileRead t = readNameListText(file);
+    if (!t.error.isEmpty()) {
+        // Rows of a file read only in part would make a name list that looks whole.
+        printMessages({textFileError(t, file), QStringLiteral("Поименный список не загружен")});
+        return CliDataErrors;
+    }
+    if (t.rows.isEmpty()) {
+        printMessages({QStringLiteral("В файле ") + file + QStringLiteral(" нет ни одной строки поименного списка"),
+                       QStringLiteral("Поименный список не загружен")});
+        return CliDataErrors;
+    }
+    return importRows(listId, t.rows, year, rest, section);
+}
+
+// A spreadsheet (XLSX or CSV): its columns matched by their headers, corrected by --map.
+int importTable(int listId, const QString &file, const QString &sheet, const QString &map, const QString &year,
+                const std::optional<QString> &rest, const QString &section)
+{
+    if (!listExists(listId))
+        return noSuchList(listId);
+    const NameListTable::Read t = NameListTable::readFile(file, sheet, map);
+    if (!t.warnings.isEmpty())
+        printMessages({QStringLiteral("Не загружаются (столбцы без поля программы; сопоставьте их в --map): ") +
+                       t.warnings.join(QStringLiteral(", "))});
+    if (!t.errors.isEmpty()) {
+        printMessages(t.errors);
+        printMessages({QStringLiteral("Поименный список не загружен")});
+        return CliDataErrors;
+    }
+    if (t.rows.isEmpty()) {
+        printMessages({QStringLiteral("В файле ") + file + QStringLiteral(" нет ни одной строки поименного списка"),
+                       QStringLiteral("Поименный список не загружен")});
+        return CliDataErrors;
+    }
+    return importRows(listId, t.rows, year, rest, section);
+}
+
 int runImportNames(const QStringList &argsIn)
 {
     QStringList args = argsIn;
-    QString section, year;
-    std::optional<QString> text, rest;
+    QString section, year, sheet, map;
+    std::optional<QString> text, table, rest;
     bool yearGiven = false;
     for (qsizetype i = 0; i < args.size();) {
         const QString &a = args[i];
         if ((a == QLatin1String("--section") || a == QLatin1String("--year") || a == QLatin1String("--text") ||
-             a == QLatin1String("--rest")) &&
+             a == QLatin1String("--rest") || a == QLatin1String("--table") || a == QLatin1String("--sheet") ||
+             a == QLatin1String("--map")) &&
             i + 1 < args.size()) {
             if (a == QLatin1String("--section"))
                 section = args[i + 1];
+            else if (a == QLatin1String("--table"))
+                table = args[i + 1];
+            else if (a == QLatin1String("--sheet"))
+                sheet = args[i + 1];
+            else if (a == QLatin1String("--map"))
+                map = args[i + 1];
             else if (a == QLatin1String("--year"))
                 year = args[i + 1];
             else if (a == QLatin1String("--text"))
@@ -171,18 +208,21 @@ int runImportNames(const QStringList &argsIn)
     }
     // With --text the list is the only free argument; without it the subdivision and the files
     // follow it, and --rest means nothing.
-    const bool shapeOk = text ? args.size() == 1 : args.size() >= 3 && !rest;
+    const bool file = text || table;
+    const bool shapeOk = (text && table) ? false : file ? args.size() == 1 : args.size() >= 3 && !rest;
     const auto id = shapeOk ? parseListId(args[0]) : std::nullopt;
-    if (!id || !yearGiven || (text && !section.isEmpty() && !rest))
+    if (!id || !yearGiven || (file && !section.isEmpty() && !rest) || ((!sheet.isEmpty() || !map.isEmpty()) && !table))
         return usageError(QStringLiteral("import-names"));
     if (!isReportingYear(year)) {
         cerr() << "Отчетный год указан неверно: " << year << Qt::endl;
         return CliFailure;
     }
-    if (text) {
+    if (file) {
         if (!cliOpenDatabase())
             return CliFailure;
         try {
+            if (table)
+                return importTable(*id, *table, sheet, map, year, rest, section);
             return importText(*id, *text, year, rest, section);
         } catch (const SomratError &e) {
             cerr() << e.message() << Qt::endl;
@@ -234,9 +274,12 @@ CliRegistrar readNames{{QStringLiteral("read-names"), QStringLiteral("[--text TE
                         runReadNames, CliAccess::ReadOnly}};
 CliRegistrar importNames{{QStringLiteral("import-names"),
                           QStringLiteral("LIST_ID SUBDIV_NUM [--section NAME] --year YEAR FILE... | "
-                                         "LIST_ID --text FILE --year YEAR [--rest SUBDIV_NUM [--section NAME]]"),
+                                         "LIST_ID --text FILE --year YEAR [--rest SUBDIV_NUM [--section NAME]] | "
+                                         "LIST_ID --table FILE.xlsx|FILE.csv [--sheet NAME] --year YEAR "
+                                         "[--rest SUBDIV_NUM [--section NAME]] [--map \"ПОЛЕ=СТОЛБЕЦ,…\"]"),
                           QStringLiteral("Загрузить поименный список из файлов индивидуальных сведений в подразделение "
-                                         "перечня (или из текстового файла в подразделения, указанные в его строках) "
+                                         "перечня (или из текстового файла или таблицы Excel/CSV в подразделения, "
+                                         "указанные в его строках) "
                                          "и напечатать протокол загрузки"),
                           runImportNames}};
 } // namespace

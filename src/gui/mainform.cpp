@@ -387,6 +387,8 @@ void TMainForm::buildCommands()
     QAction *miOpenFile =
         mActions->addAction(QStringLiteral("Загрузить Перечень из файла xml"), this, &TMainForm::miOpenFileClick);
     miOpenFile->setShortcut(QKeySequence(QStringLiteral("Ctrl+L")));
+    mActions->addAction(QStringLiteral("Сохранить Перечень в Excel..."), this, &TMainForm::miSaveXlsxClick)
+        ->setObjectName(QStringLiteral("miSaveXlsx"));
     mActions->addSeparator();
     mActions->addAction(QStringLiteral("Загрузить поименный список из ИС"), this, &TMainForm::miLoadFromISClick);
     mActions->addAction(QStringLiteral("Загрузить поименный список из файла"), this, &TMainForm::miLoadFromFileClick);

@@ -119,6 +119,8 @@ public:
 
 public slots:
     void miSaveClick();
+    // The list as a workbook: its positions and its whole name list, one sheet each.
+    void miSaveXlsxClick();
     void MnISaveCurrentLogClick();
     void miAboutClick();
     void miHelpClick();
