@@ -18,7 +18,10 @@ int runExportXlsx(const QStringList &arguments)
     for (qsizetype i = 0; i < args.size();) {
         const QString &a = args[i];
         if ((a == QLatin1String("--subdiv") || a == QLatin1String("--section")) && i + 1 < args.size()) {
-            (a == QLatin1String("--subdiv") ? subdiv : section) = args[i + 1];
+            if (a == QLatin1String("--subdiv"))
+                subdiv = args[i + 1];
+            else
+                section = args[i + 1];
             args.remove(i, 2);
         } else if (a.startsWith(QLatin1String("--"))) {
             return usageError(QStringLiteral("export-xlsx"));
