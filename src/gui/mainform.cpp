@@ -392,6 +392,10 @@ void TMainForm::buildCommands()
     mActions->addSeparator();
     mActions->addAction(QStringLiteral("Загрузить поименный список из ИС"), this, &TMainForm::miLoadFromISClick);
     mActions->addAction(QStringLiteral("Загрузить поименный список из файла"), this, &TMainForm::miLoadFromFileClick);
+    mActions
+        ->addAction(QStringLiteral("Загрузить поименный список из таблицы Excel или CSV..."), this,
+                    &TMainForm::miLoadFromTableClick)
+        ->setObjectName(QStringLiteral("miLoadFromTable"));
     mActions->addAction(QStringLiteral("Загрузить поименный список из другого Перечня..."), this,
                         &TMainForm::miLoadFromOtherListClick);
     mActions->addSeparator();

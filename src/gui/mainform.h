@@ -150,6 +150,8 @@ public slots:
     // list becomes the current one. Asks first about unsaved edits of the card.
     void miMasterClick();
     void miLoadFromFileClick();
+    // A name list from an XLSX or CSV file: the columns matched in a window, then the import dialog.
+    void miLoadFromTableClick();
     void miLoadFromOtherListClick();
     // "Поиск работника..." and "Уходящие на пенсию...": the window, then the editor on the chosen
     // employee.

@@ -31,19 +31,9 @@ struct TextFileRow {
     int line = 0; // from 1
     QString subdivNum, sectionName;
     FoundRow found; // the row as the found table shows it
-    // Read from a spreadsheet only (see TEmplData).
-    QString postStaff, thirdCode, dopTariff;
-    bool noPeriod = false;
-    // The row assigned to a subdivision, through the one normalising constructor.
-    TEmplData data() const
-    {
-        TEmplData d = TEmplData::fromRow(found);
-        d.PostStaff = postStaff;
-        d.ThirdCode = thirdCode;
-        d.DopTariff = dopTariff;
-        d.NoPeriod = noPeriod;
-        return d;
-    }
+    // The row assigned to a subdivision, through the one normalising constructor. A row read from
+    // a spreadsheet carries the cells of FoundExtra after the 22.
+    TEmplData data() const { return TEmplData::fromRow(found); }
 };
 
 struct TextFileRead {

@@ -2,9 +2,11 @@
 
 #include "app/datetext.h"
 #include "app/error.h"
+#include "app/inifile.h"
 #include "tables/csvreader.h"
 #include "tables/xlsxreader.h"
 
+#include <QCryptographicHash>
 #include <QDate>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -341,13 +343,12 @@ std::optional<TextFileRow> toRow(const Mapping &m, int rowNumber, const QStringL
         code = cell(Basis1);
         addCode = cell(Basis2);
     }
-    r.thirdCode = cell(Basis3);
+    const QString thirdCode = cell(Basis3);
     o[C::Code] = code;
     o[C::AddCode] = addCode;
     o[C::ListCode] = cell(ListCode);
     o[C::Profession] = cell(Post);
-    r.postStaff = cell(PostStaff);
-    r.dopTariff = cell(DopTariff);
+
     o[C::UtClass] = cell(UtClass);
     o[C::TerrCond] = cell(TerrCond);
     o[C::ServiceBase] = cell(ServiceBase);
@@ -362,7 +363,9 @@ std::optional<TextFileRow> toRow(const Mapping &m, int rowNumber, const QStringL
     for (int f : {Start, Finish, Post, PostStaff, Basis1, Basis2, Basis3, Codes, ListCode, DopTariff, UtClass, TerrCond,
                   ServiceBase, MonthsOrHours, DaysOrMinutes, Rate, Hours, Comment})
         period = period || !cell(f).isEmpty();
-    r.noPeriod = !period;
+    const QString postStaff = cell(PostStaff), dopTariff = cell(DopTariff);
+    if (!period || !postStaff.isEmpty() || !thirdCode.isEmpty() || !dopTariff.isEmpty())
+        o << postStaff << thirdCode << dopTariff << (period ? QString() : QStringLiteral("+"));
     if (period && (o[C::Start].isEmpty() || o[C::Finish].isEmpty()))
         throw SomratError(QStringLiteral("не указаны даты периода работы"));
     return r;
@@ -390,6 +393,49 @@ struct Enough {};
 constexpr int kMaxRowErrors = 50;
 
 } // namespace
+
+namespace {
+
+const QString kMemorySection = QStringLiteral("tablecolumns");
+
+// The header texts stand for the layout; their digest keeps the key short.
+QString memoryKey(const Mapping &m)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(m.headerKey().toUtf8(), QCryptographicHash::Sha1).toHex().left(20));
+}
+
+} // namespace
+
+bool recall(Mapping &mapping)
+{
+    if (mapping.headers.isEmpty())
+        return false;
+    const QString kept = programIni().value(kMemorySection, memoryKey(mapping));
+    if (kept.isEmpty())
+        return false;
+    QList<int> column(FieldCount, -1);
+    for (const QString &pair : kept.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QStringList fc = pair.split(QLatin1Char('='));
+        const int f = fc.value(0).toInt(), c = fc.value(1).toInt();
+        if (fc.size() != 2 || f < 0 || f >= FieldCount || c < 0 || c >= mapping.headers.size())
+            return false;
+        column[f] = c;
+    }
+    mapping.column = column;
+    return true;
+}
+
+void remember(const Mapping &mapping)
+{
+    if (mapping.headers.isEmpty())
+        return;
+    QStringList pairs;
+    for (int f = 0; f < FieldCount; ++f)
+        if (mapping.has(f))
+            pairs << QString::number(f) + QLatin1Char('=') + QString::number(mapping.column[f]);
+    programIni().setValue(kMemorySection, memoryKey(mapping), pairs.join(QLatin1Char(';')));
+}
 
 QList<std::pair<int, QStringList>> firstRows(const QString &fileName, const QString &sheet, int count)
 {

@@ -95,6 +95,12 @@ struct Read {
 Read readFile(const QString &fileName, const QString &sheet = QString(), const QString &userMap = QString(),
               const Mapping *given = nullptr);
 
+// The match the user last confirmed for a file with the same header texts (kept in "list.ini"):
+// applied to mapping when there is one; true then.
+bool recall(Mapping &mapping);
+// Keeps the match for the next file with the same header texts.
+void remember(const Mapping &mapping);
+
 // The first rows of a file as they are, for the column window: up to `count` rows.
 QList<std::pair<int, QStringList>> firstRows(const QString &fileName, const QString &sheet, int count);
 
