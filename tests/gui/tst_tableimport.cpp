@@ -98,8 +98,13 @@ void TestTableImport::matchedInTheWindowAndRemembered()
         QVERIFY(matched);
         QVERIFY(listed);
     }
+    // Иванов names subdivision 2, section "Б": the dialog says it assigned him by itself.
     for (const auto &m : ui.messages)
-        QVERIFY2(m.kind == QLatin1String("open"), qPrintable(m.text));
+        QVERIFY2(m.kind == QLatin1String("open") ||
+                     m.text == QStringLiteral(
+                                   "На основе информации из файла было автоматически определено подразделение для 1 "
+                                   "работника(ов)"),
+                 qPrintable(m.text));
 }
 
 QTEST_MAIN(TestTableImport)
