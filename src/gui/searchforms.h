@@ -57,6 +57,7 @@ public:
     QLabel *lResult;
     QTableView *tResult;
     QPushButton *bPrint;
+    QPushButton *bSaveXlsx; // the rows shown, to a workbook
     QPushButton *bToSubdiv; // "Перейти к подразделению"
     QPushButton *bClose;
 
@@ -97,6 +98,7 @@ protected:
 
 private:
     void openCurrent();
+    void saveXlsx();
     void fitColumns();
     void setSearching(bool on);
     int fGeneration = 0;

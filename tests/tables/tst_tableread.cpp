@@ -2,6 +2,7 @@
 #include "app/textcodec.h"
 #include "tables/csvreader.h"
 #include "tables/namelisttable.h"
+#include "tables/tableworkbook.h"
 #include "tables/xlsxbook.h"
 #include "tables/xlsxreader.h"
 
@@ -53,6 +54,7 @@ private slots:
     void encodingsAndSeparators();
     void badRowsNamed();
     void ownWorkbookReadBack();
+    void resultTables();
     void hostileWorkbooks_data();
     void hostileWorkbooks();
 };
@@ -225,6 +227,32 @@ void TestTableRead::ownWorkbookReadBack()
         book.addSheet(QStringLiteral("Лист"), {{"A", CellKind::Text}}).addRow({"x"});
     }
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"книга.xlsx"});
+}
+
+// The protocol and a search result as workbooks: the lines as shown with their kinds, dates as
+// dates and codes that look like numbers kept as text.
+void TestTableRead::resultTables()
+{
+    QTemporaryDir dir;
+    const QString protocol = dir.filePath(QStringLiteral("протокол.xlsx"));
+    writeProtocolWorkbook(protocol, {"Подразделение (1) Цех", "- Не указана фамилия работника",
+                                     "- [Предупреждение] Класс условий труда отличается"});
+    Rows rows;
+    readXlsxTable(protocol, QString(), [&](int n, const QStringList &c) { rows.append({n, c}); });
+    QCOMPARE(rows.size(), 4);
+    QCOMPARE(rows[1].second, QStringList{"Подразделение (1) Цех"});
+    QCOMPARE(rows[2].second, (QStringList{"- Не указана фамилия работника", "ошибка"}));
+    QCOMPARE(rows[3].second.value(1), QStringLiteral("предупреждение"));
+
+    const QString result = dir.filePath(QStringLiteral("пенсия.xlsx"));
+    const QList<QStringList> found{{"007", "123-456-789 01", "01.07.2025"}, {"12", "", ""}};
+    writeTableWorkbook(result, QStringLiteral("Результат"), {"Подразделение", "Стр. номер", "Дата выхода на пенсию"},
+                       int(found.size()), [&](int r) { return found[r]; });
+    rows.clear();
+    readXlsxTable(result, QString(), [&](int n, const QStringList &c) { rows.append({n, c}); });
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows[1].second, found[0]);
+    QCOMPARE(rows[2].second, QStringList{"12"});
 }
 
 void TestTableRead::hostileWorkbooks_data()
