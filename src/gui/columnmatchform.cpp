@@ -31,7 +31,8 @@ TColumnMatchForm::TColumnMatchForm(Ui &ui, QWidget *parent) : QDialog(parent), f
     tColumns->setEditTriggers(QAbstractItemView::NoEditTriggers);
     layout->addWidget(tColumns, 1);
     auto *buttons = new QDialogButtonBox(this);
-    buttons->addButton(QStringLiteral("Загрузить"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("bLoad"));
+    buttons->addButton(QStringLiteral("Загрузить"), QDialogButtonBox::AcceptRole)
+        ->setObjectName(QStringLiteral("bLoad"));
     buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &TColumnMatchForm::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &TColumnMatchForm::reject);

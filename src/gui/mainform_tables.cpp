@@ -17,9 +17,9 @@ void TMainForm::miSaveXlsxClick()
         fUi.information(QStringLiteral("Сначала сохраните общие данные о Перечне"));
         return;
     }
-    const QString file = fUi.chooseSaveFile(QStringLiteral("Сохранить Перечень в Excel"),
-                                            QStringLiteral("Книга Excel (*.xlsx)"),
-                                            QDir(GetMyDocumentsPath()).filePath(QStringLiteral("Перечень.xlsx")));
+    const QString file =
+        fUi.chooseSaveFile(QStringLiteral("Сохранить Перечень в Excel"), QStringLiteral("Книга Excel (*.xlsx)"),
+                           QDir(GetMyDocumentsPath()).filePath(QStringLiteral("Перечень.xlsx")));
     if (file.isEmpty())
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);

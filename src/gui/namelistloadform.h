@@ -1,9 +1,9 @@
 #pragma once
 
 #include "nameimport/importsession.h"
+#include "nameimport/textfile.h"
 
 #include <QAbstractTableModel>
-#include "nameimport/textfile.h"
 
 #include <QDialog>
 

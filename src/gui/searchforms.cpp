@@ -326,17 +326,19 @@ void TSearchFormBase::openCurrent()
 
 void TSearchFormBase::saveXlsx()
 {
-    const QString file = fUi.chooseSaveFile(QStringLiteral("Сохранение в файл Excel"),
-                                            QStringLiteral("Книга Excel (*.xlsx)"), windowTitle() + QStringLiteral(".xlsx"));
+    const QString file =
+        fUi.chooseSaveFile(QStringLiteral("Сохранение в файл Excel"), QStringLiteral("Книга Excel (*.xlsx)"),
+                           windowTitle() + QStringLiteral(".xlsx"));
     if (file.isEmpty())
         return;
     QStringList headers;
     for (int c = 0; c < fModel->columnCount(); ++c)
         headers << fModel->headerData(c, Qt::Horizontal).toString();
     // The table keeps one empty row when nothing was found: that row is not written.
-    const int rows = currentResultRow() < 0 && fModel->rowCount() == 1 && fModel->index(0, 0).data().toString().isEmpty()
-                         ? 0
-                         : fModel->rowCount();
+    const int rows =
+        currentResultRow() < 0 && fModel->rowCount() == 1 && fModel->index(0, 0).data().toString().isEmpty()
+            ? 0
+            : fModel->rowCount();
     try {
         writeTableWorkbook(file, QStringLiteral("Результат"), headers, rows, [&](int r) {
             QStringList cells;

@@ -6,17 +6,17 @@
 #include "app/error.h"
 #include "app/helpers.h"
 #include "app/ui.h"
-#include "tables/listworkbook.h"
 #include "carddialogs.h"
 #include "editordelegate.h"
 #include "editormenus.h"
 #include "gridtablemodel.h"
 #include "qtui.h"
+#include "tables/listworkbook.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
 #include <QComboBox>
+#include <QDir>
 #include <QFontMetrics>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -894,8 +894,8 @@ void TSubdivisionForm::saveXlsxClicked()
 {
     const QString file = fUi.chooseSaveFile(
         QStringLiteral("Сохранить подразделение в Excel"), QStringLiteral("Книга Excel (*.xlsx)"),
-        QDir(GetMyDocumentsPath()).filePath(QStringLiteral("Подразделение ") + fEditor->card(CardField::Num) +
-                                            QStringLiteral(".xlsx")));
+        QDir(GetMyDocumentsPath())
+            .filePath(QStringLiteral("Подразделение ") + fEditor->card(CardField::Num) + QStringLiteral(".xlsx")));
     if (file.isEmpty())
         return;
     try {

@@ -65,8 +65,9 @@ QStringList nameLists(const QString &dumpText)
             employees << QString::fromUtf8(QJsonDocument(e).toJson(QJsonDocument::Compact));
         }
         employees.sort();
-        r << s.value(QStringLiteral("num")).toString() + QLatin1Char('/') + s.value(QStringLiteral("sectName")).toString() +
-                 QStringLiteral(": ") + employees.join(QLatin1Char('\n'));
+        r << s.value(QStringLiteral("num")).toString() + QLatin1Char('/') +
+                 s.value(QStringLiteral("sectName")).toString() + QStringLiteral(": ") +
+                 employees.join(QLatin1Char('\n'));
     }
     return r;
 }

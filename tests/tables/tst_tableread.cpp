@@ -64,14 +64,20 @@ void TestTableRead::csvCells_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("rows"); // rows "|"-joined cells, rows by "/" with their line numbers
 
-    QTest::newRow("semicolon") << "a;b;c\n1;2;3\n" << "1:a|b|c/2:1|2|3";
-    QTest::newRow("comma") << "a,b\r\n1,2" << "1:a|b/2:1|2";
-    QTest::newRow("semicolon wins over comma in cells") << "a;b,c\n" << "1:a|b,c";
+    QTest::newRow("semicolon") << "a;b;c\n1;2;3\n"
+                               << "1:a|b|c/2:1|2|3";
+    QTest::newRow("comma") << "a,b\r\n1,2"
+                           << "1:a|b/2:1|2";
+    QTest::newRow("semicolon wins over comma in cells") << "a;b,c\n"
+                                                        << "1:a|b,c";
     QTest::newRow("quoted separator and doubled quote") << "\"x;y\";\"он сказал \"\"да\"\"\"\n"
-                                                         << "1:x;y|он сказал \"да\"";
-    QTest::newRow("line break inside quotes") << "\"две\nстроки\";b\nc;d\n" << "1:две\nстроки|b/3:c|d";
-    QTest::newRow("empty lines skipped") << "a;b\n\n;\nc;d" << "1:a|b/4:c|d";
-    QTest::newRow("blanks around unquoted cells") << " a ; b \n" << "1:a|b";
+                                                        << "1:x;y|он сказал \"да\"";
+    QTest::newRow("line break inside quotes") << "\"две\nстроки\";b\nc;d\n"
+                                              << "1:две\nстроки|b/3:c|d";
+    QTest::newRow("empty lines skipped") << "a;b\n\n;\nc;d"
+                                         << "1:a|b/4:c|d";
+    QTest::newRow("blanks around unquoted cells") << " a ; b \n"
+                                                  << "1:a|b";
 }
 
 void TestTableRead::csvCells()
@@ -91,8 +97,9 @@ void TestTableRead::headerFound_data()
     QTest::addColumn<QString>("mapping");
 
     QTest::newRow("captions the program writes")
-        << Rows{{1, {"Номер подразделения", "Участок", "Страховой номер", "Фамилия", "Имя", "Дата начала периода работы",
-                     "Дата окончания периода работы", "Основание льготы 3", "Позиция по списку №1,2"}}}
+        << Rows{{1,
+                 {"Номер подразделения", "Участок", "Страховой номер", "Фамилия", "Имя", "Дата начала периода работы",
+                  "Дата окончания периода работы", "Основание льготы 3", "Позиция по списку №1,2"}}}
         << 1
         << "Номер подразделения=0;Участок=1;Страховой номер=2;Фамилия=3;Имя=4;Дата начала периода работы=5;"
            "Дата окончания периода работы=6;Основание льготы 3=7;Позиция по списку №1,2=8";
@@ -131,7 +138,8 @@ void TestTableRead::userMap()
 {
     auto m = NameListTable::detect({{1, {"СНИЛС", "Фамилия", "Начало", "Конец", "Табельный номер"}}});
     QVERIFY(m);
-    QCOMPARE(NameListTable::unmatchedColumns(*m), (QStringList{"столбец D \"Конец\"", "столбец E \"Табельный номер\""}));
+    QCOMPARE(NameListTable::unmatchedColumns(*m),
+             (QStringList{"столбец D \"Конец\"", "столбец E \"Табельный номер\""}));
     QCOMPARE(NameListTable::missingFields(*m), QStringList{"Дата окончания периода работы"});
     // By header, by letter and by number.
     NameListTable::applyMap(*m, QStringLiteral("Дата окончания=Конец, Примечание=e"));
@@ -146,8 +154,9 @@ void TestTableRead::userMap()
 void TestTableRead::encodingsAndSeparators_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    const QString utf8Comma = QStringLiteral("СНИЛС,Фамилия,Имя,Дата начала,Дата окончания,Ставка,Адрес\n"
-                                             "12345678901,Иванов,Иван,1.2.2024,31.03.2024,\"0,5\",\"ул. Ленина, д. 1\"\n");
+    const QString utf8Comma =
+        QStringLiteral("СНИЛС,Фамилия,Имя,Дата начала,Дата окончания,Ставка,Адрес\n"
+                       "12345678901,Иванов,Иван,1.2.2024,31.03.2024,\"0,5\",\"ул. Ленина, д. 1\"\n");
     const QString semicolon = QStringLiteral("СНИЛС;Фамилия;Имя;Дата начала;Дата окончания;Ставка;Адрес\n"
                                              "123-456-789 01;Иванов;Иван;01.02.2024;31.03.2024;0,5;ул. Ленина, д. 1\n");
     QTest::newRow("UTF-8 with BOM, comma") << QByteArray("\xEF\xBB\xBF") + utf8Comma.toUtf8();
@@ -259,11 +268,16 @@ void TestTableRead::hostileWorkbooks_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("message");
-    QTest::newRow("zip bomb") << "bomb.xlsx" << "распакованная часть больше допустимого";
-    QTest::newRow("entities") << "entities.xlsx" << "ENTITY";
-    QTest::newRow("huge shared string") << "hugestring.xlsx" << "100000";
-    QTest::newRow("shared string out of range") << "badindex.xlsx" << "ссылка на несуществующую общую строку 7";
-    QTest::newRow("no zip") << "notzip.xlsx" << "не является книгой Excel";
+    QTest::newRow("zip bomb") << "bomb.xlsx"
+                              << "распакованная часть больше допустимого";
+    QTest::newRow("entities") << "entities.xlsx"
+                              << "ENTITY";
+    QTest::newRow("huge shared string") << "hugestring.xlsx"
+                                        << "100000";
+    QTest::newRow("shared string out of range") << "badindex.xlsx"
+                                                << "ссылка на несуществующую общую строку 7";
+    QTest::newRow("no zip") << "notzip.xlsx"
+                            << "не является книгой Excel";
 }
 
 void TestTableRead::hostileWorkbooks()

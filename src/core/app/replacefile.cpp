@@ -12,7 +12,8 @@
 ReplaceFile::ReplaceFile(const QString &target) : fTarget(target)
 {
     const QFileInfo info(target);
-    QTemporaryFile reserve(info.absoluteDir().filePath(QStringLiteral(".") + info.fileName() + QStringLiteral(".XXXXXX")));
+    QTemporaryFile reserve(
+        info.absoluteDir().filePath(QStringLiteral(".") + info.fileName() + QStringLiteral(".XXXXXX")));
     reserve.setAutoRemove(false);
     if (!reserve.open())
         throw SomratError(QStringLiteral("Не удается создать файл в папке ") +

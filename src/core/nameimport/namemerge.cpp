@@ -132,8 +132,8 @@ void touchOnce(int subdivId, bool &touched)
 // An employee row without any work period (a spreadsheet of the name list has such rows): the
 // employee is created unless the subdivision has him already.
 void storeEmployeeOnly(NameStore::Writer &store, int subdivId,
-                       QHash<QString, NameStore::Writer::StoredEmployee> &employees, const TEmplData &e,
-                       bool &touched, NameLoadResult &result, const ProtocolSink &log)
+                       QHash<QString, NameStore::Writer::StoredEmployee> &employees, const TEmplData &e, bool &touched,
+                       NameLoadResult &result, const ProtocolSink &log)
 {
     const QString line = QStringLiteral("Работник ") + e.InsNum + QLatin1Char(' ') + e.Surname;
     const QString key = NameStore::Writer::numberKey(e.InsNum);
@@ -143,8 +143,9 @@ void storeEmployeeOnly(NameStore::Writer &store, int subdivId,
         return;
     }
     touchOnce(subdivId, touched);
-    const qint64 id = store.insertEmployee(subdivId, {e.InsNum, e.Surname, e.Name, e.Patronymic, e.PensionDate,
-                                                      e.Address, e.BirthDate, e.FiredInNextPeriod == QLatin1String("+")});
+    const qint64 id =
+        store.insertEmployee(subdivId, {e.InsNum, e.Surname, e.Name, e.Patronymic, e.PensionDate, e.Address,
+                                        e.BirthDate, e.FiredInNextPeriod == QLatin1String("+")});
     employees.insert(key, {id, e.Surname, e.Name, e.Patronymic});
     log(line + QStringLiteral(" загружен без периодов работы"));
     ++result.stored;

@@ -90,7 +90,8 @@ private:
     void endCell()
     {
         if (fCells.size() >= TableBounds::kMaxColumns)
-            throw SomratError(QStringLiteral("Строка %1: больше %2 столбцов").arg(fRowStart).arg(TableBounds::kMaxColumns));
+            throw SomratError(
+                QStringLiteral("Строка %1: больше %2 столбцов").arg(fRowStart).arg(TableBounds::kMaxColumns));
         fCells.append(fQuotedCell ? fCell : fCell.trimmed());
         fCell.clear();
         fQuotedCell = false;

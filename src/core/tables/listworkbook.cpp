@@ -20,15 +20,12 @@ CellKind positionKind(int column)
 {
     switch (column) {
     case PosCol::Staff:
-    case PosCol::Fact:
-        return CellKind::Number;
+    case PosCol::Fact: return CellKind::Number;
     case PosCol::BegDate:
     case PosCol::EndDate:
     case PosCol::AttDate:
-    case PosCol::SpecDate:
-        return CellKind::Date;
-    default:
-        return CellKind::Text;
+    case PosCol::SpecDate: return CellKind::Date;
+    default: return CellKind::Text;
     }
 }
 
@@ -38,15 +35,12 @@ CellKind nameListKind(int column)
     case NlCol::PensionDate:
     case NlCol::BirthDate:
     case NlCol::BegDate:
-    case NlCol::EndDate:
-        return CellKind::Date;
+    case NlCol::EndDate: return CellKind::Date;
     case NlCol::FactMH:
     case NlCol::FactDM:
     case NlCol::Rate:
-    case NlCol::Hours:
-        return CellKind::Number;
-    default:
-        return CellKind::Text;
+    case NlCol::Hours: return CellKind::Number;
+    default: return CellKind::Text;
     }
 }
 
@@ -122,8 +116,7 @@ QStringList sheetRow(const QStringList &lead, const QStringList &cells, int firs
 ListWorkbook::ListWorkbook(const QString &fileName)
     : fBook(fileName), fPositions(fBook.addSheet(QStringLiteral("Позиции"), positionColumns())),
       fNameList(fBook.addSheet(QStringLiteral("Поименный список"), nameListColumns()))
-{
-}
+{}
 
 QList<SheetColumn> ListWorkbook::positionColumns()
 {

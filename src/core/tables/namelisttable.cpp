@@ -51,7 +51,8 @@ const QList<FieldNames> &fieldNames()
          {QStringLiteral("Дата окончания"), QStringLiteral("Окончание периода"), QStringLiteral("Окончание"),
           QStringLiteral("По"), QStringLiteral("Дата по"), QStringLiteral("Период по")}},
         {QStringLiteral("Должность"),
-         {QStringLiteral("Профессия"), QStringLiteral("Профессия (должность)"), QStringLiteral("Должность (профессия)")}},
+         {QStringLiteral("Профессия"), QStringLiteral("Профессия (должность)"),
+          QStringLiteral("Должность (профессия)")}},
         {QStringLiteral("Профессия по штатному расписанию"), {QStringLiteral("Должность по штатному расписанию")}},
         {QStringLiteral("Основание льготы 1"),
          {QStringLiteral("Основание льготы"), QStringLiteral("Код льготы"), QStringLiteral("Код льготы 1"),
@@ -115,10 +116,10 @@ const QHash<QString, int> &headerIndex()
 }
 
 // The 22 fields of the text file, in its order.
-const QList<int> kTextFileLayout{InsNum,   Surname,     Name,          Patronymic,    Start,       Finish,
-                                 SubdivNum, Section,    Codes,         ListCode,      Post,        UtClass,
-                                 Rate,     MonthsOrHours, DaysOrMinutes, PensionDate, Comment,     Address,
-                                 BirthDate, Fired,      ServiceBase,   TerrCond};
+const QList<int> kTextFileLayout{InsNum,    Surname,       Name,          Patronymic,  Start,   Finish,
+                                 SubdivNum, Section,       Codes,         ListCode,    Post,    UtClass,
+                                 Rate,      MonthsOrHours, DaysOrMinutes, PensionDate, Comment, Address,
+                                 BirthDate, Fired,         ServiceBase,   TerrCond};
 
 bool looksLikeInsNum(const QString &text)
 {
@@ -224,8 +225,8 @@ QString insNumValue(const QString &text)
 
 QString firedValue(const QString &text)
 {
-    static const QStringList yes{QStringLiteral("+"),   QStringLiteral("да"),     QStringLiteral("1"),
-                                 QStringLiteral("x"),   QStringLiteral("х"),      QStringLiteral("v"),
+    static const QStringList yes{QStringLiteral("+"),      QStringLiteral("да"),  QStringLiteral("1"),
+                                 QStringLiteral("x"),      QStringLiteral("х"),   QStringLiteral("v"),
                                  QStringLiteral("истина"), QStringLiteral("true")};
     return yes.contains(text.trimmed().toLower()) ? QStringLiteral("+") : QString();
 }

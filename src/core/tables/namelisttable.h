@@ -53,7 +53,7 @@ int fieldOfHeader(const QString &header);
 
 // Which column of the file each field comes from (-1: none), and where the data begin.
 struct Mapping {
-    int headerRow = 0;  // the row number of the header in the file; 0 when the file has none
+    int headerRow = 0;   // the row number of the header in the file; 0 when the file has none
     QStringList headers; // the file's header texts by column
     QList<int> column = QList<int>(FieldCount, -1);
 

@@ -22,8 +22,7 @@ struct XlsxBook::Impl {
     explicit Impl(const QString &name)
         : fileName(name), output(name), tempPath(QFile::encodeName(output.tempPath())),
           tmpDir(QFile::encodeName(QFileInfo(output.tempPath()).absolutePath()))
-    {
-    }
+    {}
 };
 
 XlsxBook::XlsxBook(const QString &fileName) : fImpl(std::make_unique<Impl>(fileName))

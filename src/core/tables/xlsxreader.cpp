@@ -198,8 +198,7 @@ class SheetHandler : public Xml::StreamHandler {
 public:
     SheetHandler(const QStringList &shared, const QList<bool> &dateStyles, const TableRowSink &sink)
         : fShared(shared), fDateStyles(dateStyles), fSink(sink)
-    {
-    }
+    {}
     void startElement(const char *name, const Attributes &a) override
     {
         if (is(name, "row"))
@@ -295,8 +294,7 @@ QString partPath(const QString &target)
 
 } // namespace
 
-XlsxReader::XlsxReader(const QByteArray &bytes, const QString &fileName)
-    : fFileName(fileName), fZip(bytes, fileName)
+XlsxReader::XlsxReader(const QByteArray &bytes, const QString &fileName) : fFileName(fileName), fZip(bytes, fileName)
 {
     readWorkbook();
     readSharedStrings();

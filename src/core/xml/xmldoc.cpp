@@ -886,9 +886,6 @@ QList<Message> readStream(const std::function<int(char *, int)> &pull, const QSt
     return capture.result();
 }
 
-namespace {
-} // namespace
-
 QList<Message> readStream(const QByteArray &bytes, const QString &name, StreamHandler &handler, const Schema *schema,
                           const std::function<void(qint64, qint64)> &progress, int valueLimit)
 {
