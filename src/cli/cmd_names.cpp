@@ -88,7 +88,7 @@ int runReadNames(const QStringList &argsIn)
 
 // The rows of a text file or a spreadsheet go to the subdivisions they name; the others to the
 // --rest subdivision, or nothing is loaded.
-int importRows(int listId, const QList<TextFileRow> &rows, const QString &year, const std::optional<QString> &rest,
+int importRows(int listId, QList<TextFileRow> rows, const QString &year, const std::optional<QString> &rest,
                const QString &section)
 {
     int restId = -1;
@@ -123,8 +123,13 @@ int importRows(int listId, const QList<TextFileRow> &rows, const QString &year, 
                 for (qsizetype n : unmatched)
                     s.AddEmployee(rows[n].data());
     }
+    // The rows live on in the subdivisions; a big file need not be held twice while it loads.
+    const qsizetype unmatchedCount = unmatched.size();
+    rows.clear();
+    rows.squeeze();
+    unmatchedRows.clear();
     cout() << "Подразделение определено по файлу для " << assigned << " работника(ов), в подразделение "
-           << (rest ? *rest : QString()) << " направлено " << unmatched.size() << Qt::endl;
+           << (rest ? *rest : QString()) << " направлено " << unmatchedCount << Qt::endl;
     const NameLoadResult load = loadNameLists(subdivs, year, [](const QString &line) { cout() << line << '\n'; });
     cout().flush();
     return load.ok ? CliOk : CliDataErrors;
@@ -155,7 +160,7 @@ int importTable(int listId, const QString &file, const QString &sheet, const QSt
 {
     if (!listExists(listId))
         return noSuchList(listId);
-    const NameListTable::Read t = NameListTable::readFile(file, sheet, map);
+    NameListTable::Read t = NameListTable::readFile(file, sheet, map);
     if (!t.warnings.isEmpty())
         printMessages({QStringLiteral("Не загружаются (столбцы без поля программы; сопоставьте их в --map): ") +
                        t.warnings.join(QStringLiteral(", "))});
@@ -169,7 +174,7 @@ int importTable(int listId, const QString &file, const QString &sheet, const QSt
                        QStringLiteral("Поименный список не загружен")});
         return CliDataErrors;
     }
-    return importRows(listId, t.rows, year, rest, section);
+    return importRows(listId, std::move(t.rows), year, rest, section);
 }
 
 int runImportNames(const QStringList &argsIn)

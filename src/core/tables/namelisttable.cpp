@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <cmath>
 
@@ -388,6 +389,21 @@ void readRows(const QString &fileName, const QString &sheet, const TableRowSink 
         Csv::readFile(fileName, sink);
 }
 
+// A big name list repeats most of its texts (dates, professions, codes, an employee's data on each
+// of his periods): equal texts share one copy, so that the rows of 100,000 employees stay small.
+void share(FoundRow &row, QSet<QString> &pool)
+{
+    for (QString &cell : row) {
+        if (cell.isEmpty())
+            continue;
+        const auto it = pool.constFind(cell);
+        if (it == pool.constEnd())
+            pool.insert(cell);
+        else
+            cell = *it;
+    }
+}
+
 // Ends a reading early, once the rows wanted are there.
 struct Enough {};
 
@@ -455,14 +471,17 @@ QList<std::pair<int, QStringList>> firstRows(const QString &fileName, const QStr
 Read readFile(const QString &fileName, const QString &sheet, const QString &userMap, const Mapping *given)
 {
     Read result;
+    QSet<QString> pool;
     QList<std::pair<int, QStringList>> head; // the rows until the header is known
     bool mapped = false;
     auto takeRow = [&](int number, const QStringList &cells) {
         if (number <= result.mapping.headerRow)
             return;
         try {
-            if (auto row = toRow(result.mapping, number, cells))
+            if (auto row = toRow(result.mapping, number, cells)) {
+                share(row->found, pool);
                 result.rows.append(std::move(*row));
+            }
         } catch (const SomratError &e) {
             if (result.errors.size() < kMaxRowErrors)
                 result.errors << QStringLiteral("Строка %1: ").arg(number) + e.message();
