@@ -838,6 +838,12 @@ void parseSafely(StreamRun &run, xmlSAXHandler &sax, xmlParserInputBufferPtr in,
     }
     ctxt->sax = ownSax;
     run.parser = nullptr;
+    // A document that declares entities makes the parser keep them in a document of its own even
+    // without a tree; the context does not free it.
+    if (ctxt->myDoc) {
+        xmlFreeDoc(ctxt->myDoc);
+        ctxt->myDoc = nullptr;
+    }
     xmlFreeParserCtxt(ctxt);
 }
 
