@@ -86,53 +86,47 @@ int runReadNames(const QStringList &argsIn)
     return ok ? CliOk : CliDataErrors;
 }
 
-// The rows of a text file or a spreadsheet go to the subdivisions they name; the others to the
-// --rest subdivision, or nothing is loaded.
-int importRows(int listId, QList<TextFileRow> rows, const QString &year, const std::optional<QString> &rest,
-               const QString &section)
+// The rows a file named no subdivision for go to the --rest subdivision; without it nothing is
+// loaded and the rows are named. Then the load, with its protocol.
+int loadAssigned(QList<TNameListOnSubdiv> &subdivs, int assigned, const QList<TextFileRow> &unmatched, int restId,
+                 const QString &year, const std::optional<QString> &rest)
 {
-    int restId = -1;
-    if (rest) {
-        restId = Queries::insertedSubdivId(*rest, section, listId);
-        if (restId == -1) {
-            cerr() << "В перечне " << listId << " нет подразделения с номером " << *rest
-                   << (section.isEmpty() ? QString() : QStringLiteral(" и участком ") + section) << Qt::endl;
-            return CliDataErrors;
-        }
-    }
-    QList<TNameListOnSubdiv> subdivs = subdivisionsForImport(listId);
-    QList<FoundRow> unmatchedRows;
-    QList<qsizetype> unmatched;
-    const int assigned = assignTextRows(rows, subdivs, unmatchedRows, &unmatched);
     if (!unmatched.isEmpty()) {
         if (restId == -1) {
             QStringList m{QStringLiteral("Для этих строк файла в перечне нет подразделения с указанными номером и "
                                          "участком (укажите, куда их загрузить, в --rest):")};
-            for (qsizetype n : unmatched) {
-                const TextFileRow &r = rows[n];
+            for (const TextFileRow &r : unmatched)
                 m << QStringLiteral("Строка %1: %2 %3, подразделение \"%4\", участок \"%5\"")
                          .arg(r.line)
                          .arg(r.found[FoundCol::InsNum], r.found[FoundCol::Surname], r.subdivNum, r.sectionName);
-            }
             m << QStringLiteral("Поименный список не загружен");
             printMessages(m);
             return CliDataErrors;
         }
         for (TNameListOnSubdiv &s : subdivs)
             if (s.SubdivId == restId)
-                for (qsizetype n : unmatched)
-                    s.AddEmployee(rows[n].data());
+                for (const TextFileRow &r : unmatched)
+                    s.AddEmployee(r.data());
     }
-    // The rows live on in the subdivisions; a big file need not be held twice while it loads.
-    const qsizetype unmatchedCount = unmatched.size();
-    rows.clear();
-    rows.squeeze();
-    unmatchedRows.clear();
     cout() << "Подразделение определено по файлу для " << assigned << " работника(ов), в подразделение "
-           << (rest ? *rest : QString()) << " направлено " << unmatchedCount << Qt::endl;
+           << (rest ? *rest : QString()) << " направлено " << unmatched.size() << Qt::endl;
     const NameLoadResult load = loadNameLists(subdivs, year, [](const QString &line) { cout() << line << '\n'; });
     cout().flush();
     return load.ok ? CliOk : CliDataErrors;
+}
+
+// The subdivision --rest names: its key, -1 when there is no --rest, nothing (said) when the list
+// has no such subdivision.
+std::optional<int> restSubdivision(int listId, const std::optional<QString> &rest, const QString &section)
+{
+    if (!rest)
+        return -1;
+    const int id = Queries::insertedSubdivId(*rest, section, listId);
+    if (id != -1)
+        return id;
+    cerr() << "В перечне " << listId << " нет подразделения с номером " << *rest
+           << (section.isEmpty() ? QString() : QStringLiteral(" и участком ") + section) << Qt::endl;
+    return std::nullopt;
 }
 
 int importText(int listId, const QString &file, const QString &year, const std::optional<QString> &rest,
@@ -140,6 +134,9 @@ int importText(int listId, const QString &file, const QString &year, const std::
 {
     if (!listExists(listId))
         return noSuchList(listId);
+    const auto restId = restSubdivision(listId, rest, section);
+    if (!restId)
+        return CliDataErrors;
     const TextFileRead t = readNameListText(file);
     if (!t.error.isEmpty()) {
         // Rows of a file read only in part would make a name list that looks whole.
@@ -151,7 +148,14 @@ int importText(int listId, const QString &file, const QString &year, const std::
                        QStringLiteral("Поименный список не загружен")});
         return CliDataErrors;
     }
-    return importRows(listId, t.rows, year, rest, section);
+    QList<TNameListOnSubdiv> subdivs = subdivisionsForImport(listId);
+    QList<FoundRow> found;
+    QList<qsizetype> unmatchedIndex;
+    const int assigned = assignTextRows(t.rows, subdivs, found, &unmatchedIndex);
+    QList<TextFileRow> unmatched;
+    for (qsizetype n : unmatchedIndex)
+        unmatched.append(t.rows[n]);
+    return loadAssigned(subdivs, assigned, unmatched, *restId, year, rest);
 }
 
 // A spreadsheet (XLSX or CSV): its columns matched by their headers, corrected by --map.
@@ -160,7 +164,22 @@ int importTable(int listId, const QString &file, const QString &sheet, const QSt
 {
     if (!listExists(listId))
         return noSuchList(listId);
-    NameListTable::Read t = NameListTable::readFile(file, sheet, map);
+    const auto restId = restSubdivision(listId, rest, section);
+    if (!restId)
+        return CliDataErrors;
+    // The rows go to their subdivisions as they are read: a big table is never held twice.
+    QList<TNameListOnSubdiv> subdivs = subdivisionsForImport(listId);
+    TextRowAssigner assigner(subdivs);
+    QList<TextFileRow> unmatched;
+    int assigned = 0;
+    qsizetype count = 0;
+    const NameListTable::Read t = NameListTable::readFile(file, sheet, map, nullptr, [&](TextFileRow &&row) {
+        ++count;
+        const int to = assigner.assign(row);
+        if (to == 0)
+            unmatched.append(std::move(row));
+        assigned += to;
+    });
     if (!t.warnings.isEmpty())
         printMessages({QStringLiteral("Не загружаются (столбцы без поля программы; сопоставьте их в --map): ") +
                        t.warnings.join(QStringLiteral(", "))});
@@ -169,12 +188,12 @@ int importTable(int listId, const QString &file, const QString &sheet, const QSt
         printMessages({QStringLiteral("Поименный список не загружен")});
         return CliDataErrors;
     }
-    if (t.rows.isEmpty()) {
+    if (count == 0) {
         printMessages({QStringLiteral("В файле ") + file + QStringLiteral(" нет ни одной строки поименного списка"),
                        QStringLiteral("Поименный список не загружен")});
         return CliDataErrors;
     }
-    return importRows(listId, std::move(t.rows), year, rest, section);
+    return loadAssigned(subdivs, assigned, unmatched, *restId, year, rest);
 }
 
 int runImportNames(const QStringList &argsIn)

@@ -3,6 +3,7 @@
 #include "nameimport/empldata.h"
 #include "nameimport/foundrow.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -57,3 +58,16 @@ TextFileRead readNameListText(const QString &fileName);
 // found (and their indices into rows to unmatched, when given).
 int assignTextRows(const QList<TextFileRow> &rows, QList<TNameListOnSubdiv> &subdivs, QList<FoundRow> &found,
                    QList<qsizetype> *unmatched = nullptr);
+
+// The same one row at a time, for a big file that is never held whole: the subdivisions are looked
+// up by number and section once.
+class TextRowAssigner {
+public:
+    explicit TextRowAssigner(QList<TNameListOnSubdiv> &subdivs);
+    // Hands the row to every subdivision it names; how many that were (0: none).
+    int assign(const TextFileRow &row);
+
+private:
+    QList<TNameListOnSubdiv> &fSubdivs;
+    QHash<QString, QList<qsizetype>> fByKey;
+};

@@ -468,7 +468,8 @@ QList<std::pair<int, QStringList>> firstRows(const QString &fileName, const QStr
     return rows;
 }
 
-Read readFile(const QString &fileName, const QString &sheet, const QString &userMap, const Mapping *given)
+Read readFile(const QString &fileName, const QString &sheet, const QString &userMap, const Mapping *given,
+              const std::function<void(TextFileRow &&)> &consume)
 {
     Read result;
     QSet<QString> pool;
@@ -480,7 +481,10 @@ Read readFile(const QString &fileName, const QString &sheet, const QString &user
         try {
             if (auto row = toRow(result.mapping, number, cells)) {
                 share(row->found, pool);
-                result.rows.append(std::move(*row));
+                if (consume)
+                    consume(std::move(*row));
+                else
+                    result.rows.append(std::move(*row));
             }
         } catch (const SomratError &e) {
             if (result.errors.size() < kMaxRowErrors)

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // A name list typed or saved in a spreadsheet: its columns matched to the program's fields (by
 // the captions the program writes, their common variants, or the user's choice), its rows made
 // into the rows of the name-list text file, so that they go through the same assignment to
@@ -91,9 +93,11 @@ struct Read {
 
 // Reads an XLSX (by its extension; the first sheet, or the one named) or CSV file. The rows before
 // the header are passed over. userMap, when not empty, corrects the matching (see applyMap); a
-// mapping given whole (from the column window) replaces it.
+// mapping given whole (from the column window) replaces it. With consume, the rows read go to it
+// one by one instead of into rows (a big file is then never held whole); any error still means
+// that what consume got must not be loaded.
 Read readFile(const QString &fileName, const QString &sheet = QString(), const QString &userMap = QString(),
-              const Mapping *given = nullptr);
+              const Mapping *given = nullptr, const std::function<void(TextFileRow &&row)> &consume = {});
 
 // The match the user last confirmed for a file with the same header texts (kept in "list.ini"):
 // applied to mapping when there is one; true then.
