@@ -6,6 +6,7 @@
 #include "nameimport/isfile.h"
 #include "nameimport/namemerge.h"
 #include "nameimport/textfile.h"
+#include "tables/namelisttable.h"
 
 namespace {
 
@@ -95,22 +96,58 @@ int runReadNames(const QStringList &argsIn)
     return ok ? CliOk : CliDataErrors;
 }
 
-// import-names LIST_ID --text FILE --year YEAR [--rest SUBDIV_NUM [--section NAME]]: the rows go to
-// the subdivisions they name; the others to the --rest subdivision, or nothing is loaded.
+// The rows a file named no subdivision for go to the --rest subdivision; without it nothing is
+// loaded and the rows are named. Then the load, with its protocol.
+int loadAssigned(QList<TNameListOnSubdiv> &subdivs, int assigned, const QList<TextFileRow> &unmatched, int restId,
+                 const QString &year, const std::optional<QString> &rest)
+{
+    if (!unmatched.isEmpty()) {
+        if (restId == -1) {
+            QStringList m{QStringLiteral("Для этих строк файла в перечне нет подразделения с указанными номером и "
+                                         "участком (укажите, куда их загрузить, в --rest):")};
+            for (const TextFileRow &r : unmatched)
+                m << QStringLiteral("Строка %1: %2 %3, подразделение \"%4\", участок \"%5\"")
+                         .arg(r.line)
+                         .arg(r.found[FoundCol::InsNum], r.found[FoundCol::Surname], r.subdivNum, r.sectionName);
+            m << QStringLiteral("Поименный список не загружен");
+            printMessages(m);
+            return CliDataErrors;
+        }
+        for (TNameListOnSubdiv &s : subdivs)
+            if (s.SubdivId == restId)
+                for (const TextFileRow &r : unmatched)
+                    s.AddEmployee(r.data());
+    }
+    cout() << "Подразделение определено по файлу для "
+           << countRu(assigned, QStringLiteral("работника"), QStringLiteral("работников"), QStringLiteral("работников"))
+           << ", в подразделение " << (rest ? *rest : QString()) << " направлено " << unmatched.size() << Qt::endl;
+    const NameLoadResult load = loadNameLists(subdivs, year, [](const QString &line) { cout() << line << '\n'; });
+    cout().flush();
+    return load.ok ? CliOk : CliDataErrors;
+}
+
+// The subdivision --rest names: its key, -1 when there is no --rest, nothing (said) when the list
+// has no such subdivision.
+std::optional<int> restSubdivision(int listId, const std::optional<QString> &rest, const QString &section)
+{
+    if (!rest)
+        return -1;
+    const int id = Queries::insertedSubdivId(*rest, section, listId);
+    if (id != -1)
+        return id;
+    cerr() << "В перечне " << listId << " нет подразделения с номером " << *rest
+           << (section.isEmpty() ? QString() : QStringLiteral(" и участком ") + section) << Qt::endl;
+    return std::nullopt;
+}
+
 int importText(int listId, const QString &file, const QString &year, const std::optional<QString> &rest,
                const QString &section)
 {
     if (!listExists(listId))
         return noSuchList(listId);
-    int restId = -1;
-    if (rest) {
-        restId = Queries::insertedSubdivId(*rest, section, listId);
-        if (restId == -1) {
-            cerr() << "В перечне " << listId << " нет подразделения с номером " << *rest
-                   << (section.isEmpty() ? QString() : QStringLiteral(" и участком ") + section) << Qt::endl;
-            return CliDataErrors;
-        }
-    }
+    const auto restId = restSubdivision(listId, rest, section);
+    if (!restId)
+        return CliDataErrors;
     const TextFileRead t = readNameListText(file);
     if (!t.error.isEmpty()) {
         // Rows of a file read only in part would make a name list that looks whole.
@@ -122,49 +159,73 @@ int importText(int listId, const QString &file, const QString &year, const std::
         return CliDataErrors;
     }
     QList<TNameListOnSubdiv> subdivs = subdivisionsForImport(listId);
-    QList<FoundRow> unmatchedRows;
-    QList<qsizetype> unmatched;
-    const int assigned = assignTextRows(t.rows, subdivs, unmatchedRows, &unmatched);
-    if (!unmatched.isEmpty()) {
-        if (restId == -1) {
-            QStringList m{QStringLiteral("Для этих строк файла в перечне нет подразделения с указанными номером и "
-                                         "участком (укажите, куда их загрузить, в --rest):")};
-            for (qsizetype n : unmatched) {
-                const TextFileRow &r = t.rows[n];
-                m << QStringLiteral("Строка %1: %2 %3, подразделение \"%4\", участок \"%5\"")
-                         .arg(r.line)
-                         .arg(r.found[FoundCol::InsNum], r.found[FoundCol::Surname], r.subdivNum, r.sectionName);
-            }
-            m << QStringLiteral("Поименный список не загружен");
-            printMessages(m);
-            return CliDataErrors;
-        }
-        for (TNameListOnSubdiv &s : subdivs)
-            if (s.SubdivId == restId)
-                for (qsizetype n : unmatched)
-                    s.AddEmployee(t.rows[n].data());
+    QList<FoundRow> found;
+    QList<qsizetype> unmatchedIndex;
+    const int assigned = assignTextRows(t.rows, subdivs, found, &unmatchedIndex);
+    QList<TextFileRow> unmatched;
+    for (qsizetype n : unmatchedIndex)
+        unmatched.append(t.rows[n]);
+    return loadAssigned(subdivs, assigned, unmatched, *restId, year, rest);
+}
+
+// A spreadsheet (XLSX or CSV): its columns matched by their headers, corrected by --map.
+int importTable(int listId, const QString &file, const QString &sheet, const QString &map, const QString &year,
+                const std::optional<QString> &rest, const QString &section)
+{
+    if (!listExists(listId))
+        return noSuchList(listId);
+    const auto restId = restSubdivision(listId, rest, section);
+    if (!restId)
+        return CliDataErrors;
+    // The rows go to their subdivisions as they are read: a big table is never held twice.
+    QList<TNameListOnSubdiv> subdivs = subdivisionsForImport(listId);
+    TextRowAssigner assigner(subdivs);
+    QList<TextFileRow> unmatched;
+    int assigned = 0;
+    qsizetype count = 0;
+    const NameListTable::Read t = NameListTable::readFile(file, sheet, map, nullptr, [&](TextFileRow &&row) {
+        ++count;
+        const int to = assigner.assign(row);
+        if (to == 0)
+            unmatched.append(std::move(row));
+        assigned += to;
+    });
+    if (!t.warnings.isEmpty())
+        printMessages({QStringLiteral("Не загружаются (столбцы без поля программы; сопоставьте их в --map): ") +
+                       t.warnings.join(QStringLiteral(", "))});
+    if (!t.errors.isEmpty()) {
+        printMessages(t.errors);
+        printMessages({QStringLiteral("Поименный список не загружен")});
+        return CliDataErrors;
     }
-    cout() << "Подразделение определено по файлу для "
-           << countRu(assigned, QStringLiteral("работника"), QStringLiteral("работников"), QStringLiteral("работников"))
-           << ", в подразделение " << (rest ? *rest : QString()) << " направлено " << unmatched.size() << Qt::endl;
-    const NameLoadResult load = loadNameLists(subdivs, year, [](const QString &line) { cout() << line << '\n'; });
-    cout().flush();
-    return load.ok ? CliOk : CliDataErrors;
+    if (count == 0) {
+        printMessages({QStringLiteral("В файле ") + file + QStringLiteral(" нет ни одной строки поименного списка"),
+                       QStringLiteral("Поименный список не загружен")});
+        return CliDataErrors;
+    }
+    return loadAssigned(subdivs, assigned, unmatched, *restId, year, rest);
 }
 
 int runImportNames(const QStringList &argsIn)
 {
     QStringList args = argsIn;
-    QString section, year;
-    std::optional<QString> text, rest;
+    QString section, year, sheet, map;
+    std::optional<QString> text, table, rest;
     bool yearGiven = false;
     for (qsizetype i = 0; i < args.size();) {
         const QString &a = args[i];
         if ((a == QLatin1String("--section") || a == QLatin1String("--year") || a == QLatin1String("--text") ||
-             a == QLatin1String("--rest")) &&
+             a == QLatin1String("--rest") || a == QLatin1String("--table") || a == QLatin1String("--sheet") ||
+             a == QLatin1String("--map")) &&
             i + 1 < args.size()) {
             if (a == QLatin1String("--section"))
                 section = args[i + 1];
+            else if (a == QLatin1String("--table"))
+                table = args[i + 1];
+            else if (a == QLatin1String("--sheet"))
+                sheet = args[i + 1];
+            else if (a == QLatin1String("--map"))
+                map = args[i + 1];
             else if (a == QLatin1String("--year"))
                 year = args[i + 1];
             else if (a == QLatin1String("--text"))
@@ -181,18 +242,21 @@ int runImportNames(const QStringList &argsIn)
     }
     // With --text the list is the only free argument; without it the subdivision and the files
     // follow it, and --rest means nothing.
-    const bool shapeOk = text ? args.size() == 1 : args.size() >= 3 && !rest;
+    const bool file = text || table;
+    const bool shapeOk = (text && table) ? false : file ? args.size() == 1 : args.size() >= 3 && !rest;
     const auto id = shapeOk ? parseListId(args[0]) : std::nullopt;
-    if (!id || !yearGiven || (text && !section.isEmpty() && !rest))
+    if (!id || !yearGiven || (file && !section.isEmpty() && !rest) || ((!sheet.isEmpty() || !map.isEmpty()) && !table))
         return usageError(QStringLiteral("import-names"));
     if (!isReportingYear(year)) {
         cerr() << "Отчетный год указан неверно: " << year << Qt::endl;
         return CliFailure;
     }
-    if (text) {
+    if (file) {
         if (!cliOpenDatabase())
             return CliFailure;
         try {
+            if (table)
+                return importTable(*id, *table, sheet, map, year, rest, section);
             return importText(*id, *text, year, rest, section);
         } catch (const SomratError &e) {
             cerr() << asSentence(e.message()) << Qt::endl;
@@ -248,9 +312,12 @@ CliRegistrar readNames{{QStringLiteral("read-names"), QStringLiteral("[--text TE
                         runReadNames, CliAccess::ReadOnly}};
 CliRegistrar importNames{{QStringLiteral("import-names"),
                           QStringLiteral("LIST_ID SUBDIV_NUM [--section NAME] --year YEAR FILE... | "
-                                         "LIST_ID --text FILE --year YEAR [--rest SUBDIV_NUM [--section NAME]]"),
+                                         "LIST_ID --text FILE --year YEAR [--rest SUBDIV_NUM [--section NAME]] | "
+                                         "LIST_ID --table FILE.xlsx|FILE.csv [--sheet NAME] --year YEAR "
+                                         "[--rest SUBDIV_NUM [--section NAME]] [--map \"ПОЛЕ=СТОЛБЕЦ,…\"]"),
                           QStringLiteral("Загрузить поименный список из файлов индивидуальных сведений в подразделение "
-                                         "перечня (или из текстового файла в подразделения, указанные в его строках) "
+                                         "перечня (или из текстового файла или таблицы Excel/CSV в подразделения, "
+                                         "указанные в его строках) "
                                          "и напечатать протокол загрузки"),
                           runImportNames}};
 } // namespace

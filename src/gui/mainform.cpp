@@ -391,9 +391,15 @@ void TMainForm::buildCommands()
     QAction *miOpenFile =
         mActions->addAction(QStringLiteral("Загрузить Перечень из файла xml"), this, &TMainForm::miOpenFileClick);
     miOpenFile->setShortcut(QKeySequence(QStringLiteral("Ctrl+L")));
+    mActions->addAction(QStringLiteral("Сохранить Перечень в Excel..."), this, &TMainForm::miSaveXlsxClick)
+        ->setObjectName(QStringLiteral("miSaveXlsx"));
     mActions->addSeparator();
     mActions->addAction(QStringLiteral("Загрузить поименный список из ИС"), this, &TMainForm::miLoadFromISClick);
     mActions->addAction(QStringLiteral("Загрузить поименный список из файла"), this, &TMainForm::miLoadFromFileClick);
+    mActions
+        ->addAction(QStringLiteral("Загрузить поименный список из таблицы Excel или CSV..."), this,
+                    &TMainForm::miLoadFromTableClick)
+        ->setObjectName(QStringLiteral("miLoadFromTable"));
     mActions->addAction(QStringLiteral("Загрузить поименный список из другого Перечня..."), this,
                         &TMainForm::miLoadFromOtherListClick);
     mActions->addSeparator();

@@ -119,6 +119,8 @@ public:
 
 public slots:
     void miSaveClick();
+    // The list as a workbook: its positions and its whole name list, one sheet each.
+    void miSaveXlsxClick();
     void MnISaveCurrentLogClick();
     void miAboutClick();
     void miHelpClick();
@@ -148,6 +150,8 @@ public slots:
     // list becomes the current one. Asks first about unsaved edits of the card.
     void miMasterClick();
     void miLoadFromFileClick();
+    // A name list from an XLSX or CSV file: the columns matched in a window, then the import dialog.
+    void miLoadFromTableClick();
     void miLoadFromOtherListClick();
     // "Поиск работника..." and "Уходящие на пенсию...": the window, then the editor on the chosen
     // employee.

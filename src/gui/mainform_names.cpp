@@ -2,6 +2,7 @@
 #include "app/session.h"
 #include "app/ui.h"
 #include "carddialogs.h"
+#include "columnmatchform.h"
 #include "db/namestore.h"
 #include "mainform.h"
 #include "namelistimport.h"
@@ -55,6 +56,52 @@ void TMainForm::miLoadFromFileClick()
             return;
         TNameListLoadForm *form = nameListLoadForm();
         form->LoadFromFile(file);
+        form->exec();
+        refreshSubdivisions();
+    } catch (const SomratError &e) {
+        fUi.error(e.message());
+    }
+}
+
+void TMainForm::miLoadFromTableClick()
+{
+    try {
+        if (!hasSubdivisionForNames(fUi, tbAddSubdiv))
+            return;
+        const QString file =
+            fUi.chooseOpenFile(QStringLiteral("Выбор таблицы для загрузки поименного списка"),
+                               QStringLiteral("Таблицы Excel и CSV (*.xlsx *.csv);;Все файлы (*)"), QString());
+        if (file.isEmpty())
+            return;
+        const auto rows = NameListTable::firstRows(file, QString(), 40);
+        if (rows.isEmpty()) {
+            fUi.error(QStringLiteral("В файле нет ни одной строки"));
+            return;
+        }
+        // Headers the program does not know: the first row is taken for the header, and the user
+        // matches its columns by hand.
+        NameListTable::Mapping mapping;
+        if (const auto found = NameListTable::detect(rows)) {
+            mapping = *found;
+        } else {
+            mapping.headerRow = rows.first().first;
+            mapping.headers = rows.first().second;
+        }
+        NameListTable::recall(mapping);
+        TColumnMatchForm match(fUi, this);
+        match.setTable(file, rows, mapping);
+        if (match.exec() != QDialog::Accepted)
+            return;
+        NameListTable::remember(match.mapping());
+        const NameListTable::Read read = NameListTable::readFile(file, QString(), QString(), &match.mapping());
+        if (!read.errors.isEmpty()) {
+            fUi.error(QStringLiteral("Поименный список не загружен: в файле есть строки, которые не удается "
+                                     "прочитать.\n") +
+                      read.errors.join(QLatin1Char('\n')));
+            return;
+        }
+        TNameListLoadForm *form = nameListLoadForm();
+        form->LoadFromTable(read.rows);
         form->exec();
         refreshSubdivisions();
     } catch (const SomratError &e) {

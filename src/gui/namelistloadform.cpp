@@ -280,6 +280,14 @@ void TNameListLoadForm::LoadFromFile(const QString &fileName)
     bLoad->setEnabled(!fReadFailed && (!fSession.found().isEmpty() || AddedEmplCount > 0));
 }
 
+void TNameListLoadForm::LoadFromTable(const QList<TextFileRow> &rows)
+{
+    PrepareLoad(QStringLiteral("Загрузка поименного списка из таблицы"));
+    AddedEmplCount = assignTextRows(rows, fSession.subdivs(), fSession.found());
+    refreshTables();
+    bLoad->setEnabled(!fSession.found().isEmpty() || AddedEmplCount > 0);
+}
+
 void TNameListLoadForm::FinishFoundList()
 {
     refreshTables();

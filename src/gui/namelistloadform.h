@@ -1,8 +1,10 @@
 #pragma once
 
 #include "nameimport/importsession.h"
+#include "nameimport/textfile.h"
 
 #include <QAbstractTableModel>
+
 #include <QDialog>
 
 #include <functional>
@@ -47,6 +49,8 @@ public:
     // Reads a name-list text file: the rows that name a subdivision of the list are assigned to it
     // at once, the others are found rows. The dialog is to be shown whatever was read.
     void LoadFromFile(const QString &fileName);
+    // Rows read from a spreadsheet: those naming a subdivision go to it, the others to the upper table.
+    void LoadFromTable(const QList<TextFileRow> &rows);
     void PrepareLoad(const QString &caption);
 
     // Asks for the reporting year; nothing when the user cancels. Tests answer it themselves.

@@ -1,7 +1,9 @@
 #include "protocolform.h"
 
+#include "app/error.h"
 #include "app/helpers.h"
 #include "app/ui.h"
+#include "tables/tableworkbook.h"
 
 #include "windowmemory.h"
 
@@ -70,15 +72,20 @@ TNameLoadProcess::TNameLoadProcess(Ui &ui, QWidget *parent)
     Button1->setVisible(false);
     bSave = new QPushButton(QStringLiteral("Сохранить протокол загрузки..."), this);
     bSave->setToolTip(QStringLiteral("Сохранить протокол загрузки поименного списка в текстовый файл"));
+    bSaveXlsx = new QPushButton(QStringLiteral("В Excel..."), this);
+    bSaveXlsx->setObjectName(QStringLiteral("bSaveXlsx"));
+    bSaveXlsx->setToolTip(QStringLiteral("Сохранить протокол в файл Excel"));
     bClose = new QPushButton(QStringLiteral("Закрыть"), this);
     buttons->addWidget(Button1);
     buttons->addStretch();
+    buttons->addWidget(bSaveXlsx);
     buttons->addWidget(bSave);
     buttons->addWidget(bClose);
     layout->addLayout(buttons);
 
     connect(bClose, &QPushButton::clicked, this, &TNameLoadProcess::bCloseClick);
     connect(bSave, &QPushButton::clicked, this, &TNameLoadProcess::bSaveClick);
+    connect(bSaveXlsx, &QPushButton::clicked, this, &TNameLoadProcess::bSaveXlsxClick);
     connect(Button1, &QPushButton::clicked, this, &TNameLoadProcess::Button1Click);
 }
 
@@ -220,6 +227,7 @@ void TNameLoadProcess::setButtonsEnabled(bool enabled)
 {
     bClose->setEnabled(enabled);
     bSave->setEnabled(enabled);
+    bSaveXlsx->setEnabled(enabled);
 }
 
 void TNameLoadProcess::setWarningsButtonVisible(bool visible)
@@ -261,4 +269,17 @@ void TNameLoadProcess::bSaveClick()
                            QStringLiteral("\n") + QStringLiteral("\r") +
                            QStringLiteral("Хотите просмотреть этот файл?")))
         QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+}
+
+void TNameLoadProcess::bSaveXlsxClick()
+{
+    const QString file = fUi.chooseSaveFile(QStringLiteral("Сохранение протокола в файл Excel"),
+                                            QStringLiteral("Книга Excel (*.xlsx)"), QStringLiteral("Протокол.xlsx"));
+    if (file.isEmpty())
+        return;
+    try {
+        writeProtocolWorkbook(file, fModel.lines());
+    } catch (const SomratError &e) {
+        fUi.error(e.message());
+    }
 }

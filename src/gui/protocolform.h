@@ -38,11 +38,13 @@ public:
     QListWidget *listTxt;
     QPushButton *bClose;
     QPushButton *bSave;
+    QPushButton *bSaveXlsx; // the lines shown, to a workbook
     QPushButton *Button1;
 
 public slots:
     void bCloseClick();
     void bSaveClick();
+    void bSaveXlsxClick();
     void Button1Click();
     // Escape leaves the window only while "Закрыть" may be pressed: not in the middle of a run.
     void reject() override;

@@ -7,6 +7,7 @@
 #include "db/database.h"
 #include "db/searchqueries.h"
 #include "model/resulttable.h"
+#include "tables/tableworkbook.h"
 
 #include <QAction>
 #include <QApplication>
@@ -179,6 +180,10 @@ TSearchFormBase::TSearchFormBase(Ui &ui, const QString &title, const QStringList
     auto *buttons = new QHBoxLayout;
     bPrint = new QPushButton(QStringLiteral("Печать"), this);
     bPrint->setToolTip(QStringLiteral("Напечатать результаты поиска"));
+    bSaveXlsx = new QPushButton(QStringLiteral("В Excel..."), this);
+    bSaveXlsx->setObjectName(QStringLiteral("bSaveXlsx"));
+    bSaveXlsx->setToolTip(QStringLiteral("Сохранить найденных работников в файл Excel"));
+    connect(bSaveXlsx, &QPushButton::clicked, this, &TSearchFormBase::saveXlsx);
     bToSubdiv = new QPushButton(QStringLiteral("Перейти к подразделению"), this);
     bToSubdiv->setObjectName(QStringLiteral("bToSubdiv"));
     bToSubdiv->setToolTip(QStringLiteral("Открыть окно подразделения для данного работника"));
@@ -190,6 +195,7 @@ TSearchFormBase::TSearchFormBase(Ui &ui, const QString &title, const QStringList
         b->setDefault(false);
     }
     buttons->addWidget(bPrint);
+    buttons->addWidget(bSaveXlsx);
     buttons->addStretch();
     buttons->addWidget(bToSubdiv);
     buttons->addWidget(bClose);
@@ -424,6 +430,33 @@ QList<int> TSearchFormBase::tableOrder() const
     for (int r = 0; r < fModel->resultRows(); ++r)
         order.append(fModel->resultRow(r));
     return order;
+}
+
+void TSearchFormBase::saveXlsx()
+{
+    const QString file =
+        fUi.chooseSaveFile(QStringLiteral("Сохранение в файл Excel"), QStringLiteral("Книга Excel (*.xlsx)"),
+                           windowTitle() + QStringLiteral(".xlsx"));
+    if (file.isEmpty())
+        return;
+    QStringList headers;
+    for (int c = 0; c < fModel->columnCount(); ++c)
+        headers << fModel->headerData(c, Qt::Horizontal).toString();
+    // The table keeps one empty row when nothing was found: that row is not written.
+    const int rows =
+        currentResultRow() < 0 && fModel->rowCount() == 1 && fModel->index(0, 0).data().toString().isEmpty()
+            ? 0
+            : fModel->rowCount();
+    try {
+        writeTableWorkbook(file, QStringLiteral("Результат"), headers, rows, [&](int r) {
+            QStringList cells;
+            for (int c = 0; c < fModel->columnCount(); ++c)
+                cells << fModel->index(r, c).data().toString();
+            return cells;
+        });
+    } catch (const SomratError &e) {
+        fUi.error(e.message());
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------

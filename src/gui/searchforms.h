@@ -72,6 +72,7 @@ public:
     QLabel *lResult;
     QTableView *tResult;
     QPushButton *bPrint;
+    QPushButton *bSaveXlsx; // the rows shown, to a workbook
     QPushButton *bToSubdiv; // "Перейти к подразделению"
     QPushButton *bClose;
 
@@ -121,6 +122,7 @@ protected:
 
 private:
     void openCurrent();
+    void saveXlsx();
     void fitColumns();
     void setSearching(bool on);
     void copySelection() const;

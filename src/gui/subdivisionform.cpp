@@ -5,6 +5,7 @@
 
 #include "app/error.h"
 #include "app/plural.h"
+#include "app/helpers.h"
 #include "app/ui.h"
 #include "carddialogs.h"
 #include "editordelegate.h"
@@ -12,10 +13,12 @@
 #include "gridtablemodel.h"
 #include "qtui.h"
 #include "windowmemory.h"
+#include "tables/listworkbook.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFontMetrics>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -301,6 +304,10 @@ TSubdivisionForm::TSubdivisionForm(Ui &ui, TActivitySelectForm *activityForm, QW
     bSave->setToolTip(QStringLiteral("Сохранить изменения о подразделении и закрыть окно"));
     bCancel = new QPushButton(QStringLiteral("Закрыть"), this);
     bCancel->setToolTip(QStringLiteral("Закрыть окно без сохранения изменений"));
+    bSaveXlsx = new QPushButton(QStringLiteral("В Excel..."), this);
+    bSaveXlsx->setObjectName(QStringLiteral("bSaveXlsx"));
+    bSaveXlsx->setToolTip(QStringLiteral("Сохранить позиции и поименный список подразделения в файл Excel"));
+    bSaveXlsx->setAutoDefault(false);
     bSave->setAutoDefault(false);
     bSaveOnly->setAutoDefault(false);
     bCancel->setAutoDefault(false);
@@ -309,6 +316,7 @@ TSubdivisionForm::TSubdivisionForm(Ui &ui, TActivitySelectForm *activityForm, QW
     bottom->addWidget(lInfo);
     bottom->addWidget(lCalcAutoFact);
     bottom->addStretch(1);
+    bottom->addWidget(bSaveXlsx);
     bottom->addWidget(bSaveOnly);
     bottom->addWidget(bSave);
     bottom->addWidget(bCancel);
@@ -336,6 +344,7 @@ TSubdivisionForm::TSubdivisionForm(Ui &ui, TActivitySelectForm *activityForm, QW
             fEditor->checks().positionFact(r, true);
     });
     connect(bSaveOnly, &QPushButton::clicked, this, [this] { saveClicked(false); });
+    connect(bSaveXlsx, &QPushButton::clicked, this, &TSubdivisionForm::saveXlsxClicked);
     connect(bSave, &QPushButton::clicked, this, [this] { saveClicked(true); });
     connect(bCancel, &QPushButton::clicked, this, &TSubdivisionForm::reject);
 
@@ -924,5 +933,23 @@ void TSubdivisionForm::summaryChanged()
     } else {
         lErrCount->setText(QString::number(s.errors));
         lErrCount->setStyleSheet(QStringLiteral("color: red;"));
+    }
+}
+
+void TSubdivisionForm::saveXlsxClicked()
+{
+    const QString file = fUi.chooseSaveFile(
+        QStringLiteral("Сохранить подразделение в Excel"), QStringLiteral("Книга Excel (*.xlsx)"),
+        QDir(GetMyDocumentsPath())
+            .filePath(QStringLiteral("Подразделение ") + fEditor->card(CardField::Num) + QStringLiteral(".xlsx")));
+    if (file.isEmpty())
+        return;
+    try {
+        ListWorkbook book(file);
+        book.addGrids(fEditor->card(CardField::Num), fEditor->card(CardField::Name),
+                      fEditor->card(CardField::SectionName), fEditor->positions(), fEditor->nameList());
+        book.close();
+    } catch (const SomratError &e) {
+        fUi.error(QStringLiteral("Подразделение не сохранено в файл Excel.\n") + e.message());
     }
 }

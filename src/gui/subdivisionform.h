@@ -51,6 +51,8 @@ public:
     void selectCell(GridKind table, int row, int column) override;
     void cardReloaded() override;
     void summaryChanged() override;
+    // The positions and the name list as the tables show them, written to a workbook the user names.
+    void saveXlsxClicked();
     // Closing ("Закрыть", the title bar, the program's end): Accepted when a save happened.
     void reject() override;
 
@@ -64,7 +66,7 @@ public:
     QListView *lErrors;
     QCheckBox *cbCheck;
     QLabel *lWarning, *lInfo, *lCalcAutoFact, *lNameListCount;
-    QPushButton *bPosAddString, *bPosDelString, *bSaveOnly, *bSave, *bCancel, *bActivitySettings;
+    QPushButton *bPosAddString, *bPosDelString, *bSaveOnly, *bSave, *bCancel, *bActivitySettings, *bSaveXlsx;
     QPushButton *bNamAddEmpl, *bNamAddPeriod, *bNamDelEmpl, *bEmplFind, *bPeriodUpdate, *bNameListClear, *bFindNext;
     QWidget *pFind;
     QLineEdit *fFindSnils, *fFindFam, *fFindNam;

@@ -90,7 +90,7 @@ for f in somrat somrat-cli; do
 done
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package's version is not the program's $version"
 depends=$(dpkg-deb -f "$deb" Depends)
-for d in libqt6widgets6 libxml2 libqt6sql6-sqlite; do
+for d in libqt6widgets6 libxml2 libqt6sql6-sqlite libxlsxwriter4 libzip4; do
   grep -q "$d" <<<"$depends" || fail "Depends lacks $d: $depends"
 done
 echo "installed and packaged: $(basename "$deb")"

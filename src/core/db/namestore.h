@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+
 #include <memory>
 
 // The statements of the name-list import: the subdivisions offered in the import dialog and the
@@ -39,7 +41,8 @@ struct NewEmployee {
 struct NewPeriod {
     qint64 empl_id = -1;
     QString begDate, endDate;
-    QVariant post; // stored in post and post_staff
+    QVariant post; // stored in post, and in post_staff unless postStaff is given
+    std::optional<QVariant> postStaff;
     QString list12;
     QVariant rate, factMH, factDM;
     QString stagCalcBasis;

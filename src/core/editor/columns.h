@@ -4,6 +4,8 @@
 // and the list writer address cells by these names; column 0 of every data row carries the row
 // record (TDBData) and the select box.
 
+#include <QStringList>
+
 // The positions table (staff schedule rows that give a right to early pension).
 namespace PosCol {
 inline constexpr int Select = 0;      // select box; its state is kept as the mark of column Num
@@ -67,6 +69,11 @@ inline bool isEmployeeColumn(int column)
     return (column >= Snils && column <= BirthDate) || column == Address;
 }
 } // namespace NlCol
+
+// The header texts of the two tables, one per column (the box columns have none). Spreadsheets of
+// the tables use the same captions.
+const QStringList &positionHeaders();
+const QStringList &nameListHeaders();
 
 // The selection boxes: where each is clicked and where its state is kept.
 enum class TBoxType { btNlFire, btNlSelect, btPosSelect };

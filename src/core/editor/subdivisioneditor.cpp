@@ -64,6 +64,20 @@ const QStringList kNlHeaders{QString(),
 
 const QString kListOriginal = QStringLiteral("ИСХОДНЫЙ");
 
+} // namespace
+
+const QStringList &positionHeaders()
+{
+    return kPosHeaders;
+}
+
+const QStringList &nameListHeaders()
+{
+    return kNlHeaders;
+}
+
+namespace {
+
 bool isDigit(QChar c)
 {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');

@@ -46,10 +46,15 @@ TEmplData TEmplData::fromRow(const FoundRow &r)
 {
     auto c = [&](int col) { return r.value(col); };
     namespace F = FoundCol;
-    return From(c(F::InsNum), c(F::Surname), c(F::Name), c(F::Patronymic), c(F::Code), c(F::AddCode), c(F::Start),
-                c(F::Finish), c(F::ListCode), c(F::Rate), c(F::Profession), c(F::MonthsOrHours), c(F::DaysOrMinutes),
-                c(F::PensionDate), c(F::Comment), c(F::TeacherHours), c(F::UtClass), c(F::Address), c(F::BirthDate),
-                c(F::Fired), c(F::ServiceBase), c(F::TerrCond));
+    TEmplData d = From(c(F::InsNum), c(F::Surname), c(F::Name), c(F::Patronymic), c(F::Code), c(F::AddCode),
+                       c(F::Start), c(F::Finish), c(F::ListCode), c(F::Rate), c(F::Profession), c(F::MonthsOrHours),
+                       c(F::DaysOrMinutes), c(F::PensionDate), c(F::Comment), c(F::TeacherHours), c(F::UtClass),
+                       c(F::Address), c(F::BirthDate), c(F::Fired), c(F::ServiceBase), c(F::TerrCond));
+    d.PostStaff = c(FoundExtra::PostStaff);
+    d.ThirdCode = c(FoundExtra::ThirdCode);
+    d.DopTariff = c(FoundExtra::DopTariff);
+    d.NoPeriod = c(FoundExtra::NoPeriod) == QLatin1String("+");
+    return d;
 }
 
 FoundRow TEmplData::toRow() const
@@ -78,5 +83,7 @@ FoundRow TEmplData::toRow() const
     r[F::BirthDate] = BirthDate;
     r[F::Fired] = FiredInNextPeriod;
     r[F::ServiceBase] = ServiceBase;
+    if (!PostStaff.isEmpty() || !ThirdCode.isEmpty() || !DopTariff.isEmpty() || NoPeriod)
+        r << PostStaff << ThirdCode << DopTariff << (NoPeriod ? QStringLiteral("+") : QString());
     return r;
 }

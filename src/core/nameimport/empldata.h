@@ -10,6 +10,11 @@ struct TEmplData {
     QString InsNum, Surname, Name, Patronymic, Code, Start, Finish, ListCode, AddCode, Rate, Profession, MonthsOrHours,
         DaysOrMinutes, PensionDate, Comment, TeacherHours, UtClass, Address, BirthDate, FiredInNextPeriod, ServiceBase,
         TerrCond;
+    // What only a spreadsheet of the program's name list carries: the profession of the staff
+    // schedule when it differs from the post, the third privilege code and the additional-tariff
+    // mark; and an employee row without any work period. Empty (false) from every other reader.
+    QString PostStaff, ThirdCode, DopTariff;
+    bool NoPeriod = false;
 
     // The one way to build it. A missing profession becomes a single blank. Teaching hours exclude
     // the months, days and service basis; without them, months or days (other than 0) with no

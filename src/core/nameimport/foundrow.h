@@ -35,6 +35,18 @@ enum : int {
 };
 }
 
+// A row read from a spreadsheet of the program's name list may carry four more cells after these,
+// which the tables do not show but the rows keep when they move between them.
+namespace FoundExtra {
+enum : int {
+    PostStaff = FoundCol::Count, // profession of the staff schedule, when it differs from the post
+    ThirdCode,
+    DopTariff,
+    NoPeriod, // "+" for an employee row without any work period
+    End
+};
+}
+
 using FoundRow = QStringList;
 
 // A row of FoundCol::Count empty cells.

@@ -118,6 +118,39 @@ QString matchProfession(const QList<NameStore::PositionBasis> &rows, const QStri
     return profession;
 }
 
+// Before the subdivision's first new row: an editor that has it open must not write over the
+// import, and a subdivision deleted meanwhile gets nothing.
+void touchOnce(int subdivId, bool &touched)
+{
+    if (touched)
+        return;
+    if (!RowVersion::touchSubdivision(subdivId))
+        throw SomratError(RowVersion::kListChanged);
+    touched = true;
+}
+
+// An employee row without any work period (a spreadsheet of the name list has such rows): the
+// employee is created unless the subdivision has him already.
+void storeEmployeeOnly(NameStore::Writer &store, int subdivId,
+                       QHash<QString, NameStore::Writer::StoredEmployee> &employees, const TEmplData &e, bool &touched,
+                       NameLoadResult &result, const ProtocolSink &log)
+{
+    const QString line = QStringLiteral("Работник ") + e.InsNum + QLatin1Char(' ') + e.Surname;
+    const QString key = NameStore::Writer::numberKey(e.InsNum);
+    if (employees.contains(key)) {
+        log(line + QStringLiteral(" без периодов работы пропущен, так как он в подразделении уже есть"));
+        ++result.skipped;
+        return;
+    }
+    touchOnce(subdivId, touched);
+    const qint64 id =
+        store.insertEmployee(subdivId, {e.InsNum, e.Surname, e.Name, e.Patronymic, e.PensionDate, e.Address,
+                                        e.BirthDate, e.FiredInNextPeriod == QLatin1String("+")});
+    employees.insert(key, {id, e.Surname, e.Name, e.Patronymic});
+    log(line + QStringLiteral(" загружен без периодов работы"));
+    ++result.stored;
+}
+
 } // namespace
 
 bool isReportingYear(const QString &year)
@@ -171,6 +204,10 @@ NameLoadResult loadNameLists(QList<TNameListOnSubdiv> &subdivs, const QString &y
                 bool touched = false;
                 for (TEmplData &e : sub.EmplDatas) {
                     current = &e;
+                    if (e.NoPeriod) {
+                        storeEmployeeOnly(store, sub.SubdivId, employees, e, touched, result, log);
+                        continue;
+                    }
                     e.Start = yearDate(e.Start, year, QStringLiteral("Дата начала периода"));
                     e.Finish = yearDate(e.Finish, year, QStringLiteral("Дата окончания периода"));
                     if (e.Code.isEmpty() && !e.AddCode.isEmpty()) {
@@ -202,23 +239,24 @@ NameLoadResult loadNameLists(QList<TNameListOnSubdiv> &subdivs, const QString &y
                     }
 
                     QStringList codes;
-                    for (const QString &c : {e.Code, e.AddCode})
+                    for (const QString &c : {e.Code, e.AddCode, e.ThirdCode})
                         if (!c.isEmpty())
                             codes << c;
                     const QString listKey = e.ListCode.toLower();
                     auto pos = positions.find(listKey);
                     if (pos == positions.end())
                         pos = positions.insert(listKey, store.positionBases(sub.SubdivId, e.ListCode));
-                    e.Profession = matchProfession(pos.value(), e.Profession, codes);
-
-                    if (!touched) {
-                        // Before the subdivision's first new row: an editor that has it open must not
-                        // write over the import, and a subdivision deleted meanwhile gets nothing.
-                        if (!RowVersion::touchSubdivision(sub.SubdivId))
-                            throw SomratError(RowVersion::kListChanged);
-                        touched = true;
-                    }
                     NameStore::NewPeriod p;
+                    if (e.PostStaff.isEmpty()) {
+                        e.Profession = matchProfession(pos.value(), e.Profession, codes);
+                    } else {
+                        // The spreadsheet names the staff schedule's profession apart from the post:
+                        // that one is matched, the post stays as written (an empty one empty).
+                        p.postStaff = textOrNull(matchProfession(pos.value(), e.PostStaff, codes));
+                        if (e.Profession == QLatin1String(" "))
+                            e.Profession.clear();
+                    }
+                    touchOnce(sub.SubdivId, touched);
                     p.empl_id = emplId;
                     p.begDate = e.Start;
                     p.endDate = e.Finish;
@@ -230,7 +268,10 @@ NameLoadResult loadNameLists(QList<TNameListOnSubdiv> &subdivs, const QString &y
                     p.stagCalcBasis = e.ServiceBase;
                     p.comment = textOrNull(e.Comment);
                     p.hours = numberOrNull(e.TeacherHours, QStringLiteral("Выработка в часах"));
-                    if (!e.UtClass.isEmpty()) {
+                    if (!e.DopTariff.isEmpty()) {
+                        p.utClass = textOrNull(e.UtClass);
+                        p.dopTariff = e.DopTariff;
+                    } else if (!e.UtClass.isEmpty()) {
                         p.utClass = e.UtClass;
                         p.dopTariff = QStringLiteral("ДТ");
                     }

@@ -3,6 +3,7 @@
 #include "nameimport/empldata.h"
 #include "nameimport/foundrow.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -31,7 +32,8 @@ struct TextFileRow {
     int line = 0; // from 1
     QString subdivNum, sectionName;
     FoundRow found; // the row as the found table shows it
-    // The row assigned to a subdivision, through the one normalising constructor.
+    // The row assigned to a subdivision, through the one normalising constructor. A row read from
+    // a spreadsheet carries the cells of FoundExtra after the 22.
     TEmplData data() const { return TEmplData::fromRow(found); }
 };
 
@@ -60,3 +62,16 @@ TextFileRead readNameListText(const QString &fileName);
 // found (and their indices into rows to unmatched, when given).
 int assignTextRows(const QList<TextFileRow> &rows, QList<TNameListOnSubdiv> &subdivs, QList<FoundRow> &found,
                    QList<qsizetype> *unmatched = nullptr);
+
+// The same one row at a time, for a big file that is never held whole: the subdivisions are looked
+// up by number and section once.
+class TextRowAssigner {
+public:
+    explicit TextRowAssigner(QList<TNameListOnSubdiv> &subdivs);
+    // Hands the row to every subdivision it names; how many that were (0: none).
+    int assign(const TextFileRow &row);
+
+private:
+    QList<TNameListOnSubdiv> &fSubdivs;
+    QHash<QString, QList<qsizetype>> fByKey;
+};

@@ -634,9 +634,19 @@ xmlNodePtr firstChildElement(const xmlNode *node, const QString &name)
 
 std::optional<QString> StreamHandler::Attributes::value(const char *name) const
 {
+    return find(name, false);
+}
+
+std::optional<QString> StreamHandler::Attributes::anyValue(const char *name) const
+{
+    return find(name, true);
+}
+
+std::optional<QString> StreamHandler::Attributes::find(const char *name, bool anyPrefix) const
+{
     for (int i = 0; i < fCount; ++i) {
         const xmlChar **a = fAttrs + 5 * i;
-        if (a[1] != nullptr || std::strcmp(reinterpret_cast<const char *>(a[0]), name) != 0)
+        if ((a[1] != nullptr && !anyPrefix) || std::strcmp(reinterpret_cast<const char *>(a[0]), name) != 0)
             continue;
         const char *begin = reinterpret_cast<const char *>(a[3]);
         QString v = QString::fromUtf8(begin, qsizetype(reinterpret_cast<const char *>(a[4]) - begin));
@@ -821,7 +831,93 @@ QByteArray readHead(QIODevice &device)
     return head;
 }
 
+// Parses a document from the input with the safe options, the events going to run's handler.
+void parseSafely(StreamRun &run, xmlSAXHandler &sax, xmlParserInputBufferPtr in, const QString &name,
+                 ErrorCapture &capture)
+{
+    xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+    if (!ctxt) {
+        if (in)
+            xmlFreeParserInputBuffer(in);
+        capture.messages.append({QStringLiteral("Не удается создать средство чтения xml"), 0, 0});
+        return;
+    }
+    xmlCtxtUseOptions(ctxt, kSafeParseOptions);
+    run.parser = ctxt;
+    xmlSAXHandlerPtr ownSax = ctxt->sax;
+    ctxt->sax = &sax;
+    ctxt->userData = &run;
+    xmlParserInputPtr input = in ? xmlNewIOInputStream(ctxt, in, XML_CHAR_ENCODING_NONE) : nullptr;
+    if (input) {
+        const QByteArray url = name.toUtf8();
+        if (!url.isEmpty())
+            input->filename = reinterpret_cast<const char *>(xmlStrdup(xmlText(url)));
+        inputPush(ctxt, input);
+        xmlParseDocument(ctxt);
+        if (!ctxt->wellFormed && capture.messages.isEmpty())
+            capture.messages.append(
+                {QStringLiteral("Не удается разобрать xml-файл ") + QDir::toNativeSeparators(name), 0, 0});
+    } else {
+        if (in)
+            xmlFreeParserInputBuffer(in);
+        capture.messages.append(
+            {QStringLiteral("Не удается прочитать xml-файл ") + QDir::toNativeSeparators(name), 0, 0});
+    }
+    ctxt->sax = ownSax;
+    run.parser = nullptr;
+    // A document that declares entities makes the parser keep them in a document of its own even
+    // without a tree; the context does not free it.
+    if (ctxt->myDoc) {
+        xmlFreeDoc(ctxt->myDoc);
+        ctxt->myDoc = nullptr;
+    }
+    xmlFreeParserCtxt(ctxt);
+}
+
+// A parser input that asks the caller for each piece (a part of a zip archive, unpacked as it is
+// read).
+struct PullReader {
+    const std::function<int(char *, int)> *pull;
+    const StreamRun *run;
+};
+
+int pullRead(void *context, char *buffer, int len)
+{
+    auto *r = static_cast<PullReader *>(context);
+    if (r->run->stopped())
+        return -1;
+    return (*r->pull)(buffer, len);
+}
+
+void initSax(xmlSAXHandler &sax)
+{
+    std::memset(&sax, 0, sizeof sax);
+    sax.initialized = XML_SAX2_MAGIC;
+    sax.startElementNs = &streamStart;
+    sax.endElementNs = &streamEnd;
+    sax.characters = &streamText;
+    sax.cdataBlock = &streamText;
+    sax.entityDecl = &streamEntityDecl;
+    sax.unparsedEntityDecl = &streamUnparsedEntityDecl;
+    sax.reference = &streamReference;
+}
+
 } // namespace
+
+QList<Message> readStream(const std::function<int(char *, int)> &pull, const QString &name, StreamHandler &handler,
+                          int valueLimit)
+{
+    ErrorCapture capture;
+    StreamRun run{handler, capture, valueLimit, nullptr, {}, {}, 0};
+    xmlSAXHandler sax;
+    initSax(sax);
+    PullReader reader{&pull, &run};
+    parseSafely(run, sax, xmlParserInputBufferCreateIO(&pullRead, &deviceClose, &reader, XML_CHAR_ENCODING_NONE), name,
+                capture);
+    if (run.failure)
+        std::rethrow_exception(run.failure);
+    return capture.result();
+}
 
 QList<Message> readStream(const QByteArray &bytes, const QString &name, StreamHandler &handler, const Schema *schema,
                           const std::function<void(qint64, qint64)> &progress, int valueLimit)
@@ -845,15 +941,7 @@ QList<Message> readStream(QIODevice &device, const QString &name, StreamHandler 
     ErrorCapture capture;
     StreamRun run{handler, capture, valueLimit, nullptr, {}, {}, 0};
     xmlSAXHandler sax;
-    std::memset(&sax, 0, sizeof sax);
-    sax.initialized = XML_SAX2_MAGIC;
-    sax.startElementNs = &streamStart;
-    sax.endElementNs = &streamEnd;
-    sax.characters = &streamText;
-    sax.cdataBlock = &streamText;
-    sax.entityDecl = &streamEntityDecl;
-    sax.unparsedEntityDecl = &streamUnparsedEntityDecl;
-    sax.reference = &streamReference;
+    initSax(sax);
     DeviceReader reader{&device, head, device.size(), &progress, &run};
 
     if (schema) {
@@ -871,34 +959,7 @@ QList<Message> readStream(QIODevice &device, const QString &name, StreamHandler 
         if (rc != 0 && capture.messages.isEmpty())
             capture.messages.append({QStringLiteral("Документ не соответствует схеме данных"), 0, 0});
     } else {
-        xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
-        if (!ctxt)
-            return {{QStringLiteral("Не удается создать средство чтения xml"), 0, 0}};
-        xmlCtxtUseOptions(ctxt, kSafeParseOptions);
-        run.parser = ctxt;
-        xmlSAXHandlerPtr ownSax = ctxt->sax;
-        ctxt->sax = &sax;
-        ctxt->userData = &run;
-        xmlParserInputBufferPtr in = inputOver(reader);
-        xmlParserInputPtr input = in ? xmlNewIOInputStream(ctxt, in, XML_CHAR_ENCODING_NONE) : nullptr;
-        if (input) {
-            const QByteArray url = name.toUtf8();
-            if (!url.isEmpty())
-                input->filename = reinterpret_cast<const char *>(xmlStrdup(xmlText(url)));
-            inputPush(ctxt, input);
-            xmlParseDocument(ctxt);
-            if (!ctxt->wellFormed && capture.messages.isEmpty())
-                capture.messages.append(
-                    {QStringLiteral("Не удается разобрать xml-файл ") + QDir::toNativeSeparators(name), 0, 0});
-        } else {
-            if (in)
-                xmlFreeParserInputBuffer(in);
-            capture.messages.append(
-                {QStringLiteral("Не удается прочитать xml-файл ") + QDir::toNativeSeparators(name), 0, 0});
-        }
-        ctxt->sax = ownSax;
-        run.parser = nullptr;
-        xmlFreeParserCtxt(ctxt);
+        parseSafely(run, sax, inputOver(reader), name, capture);
     }
     if (run.failure)
         std::rethrow_exception(run.failure);

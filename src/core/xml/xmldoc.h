@@ -162,8 +162,12 @@ public:
         // The value of an attribute without a namespace, nothing when the element lacks it.
         std::optional<QString> value(const char *name) const;
         QString text(const char *name) const { return value(name).value_or(QString()); }
+        // The first attribute with this local name, whatever its namespace (r:id).
+        std::optional<QString> anyValue(const char *name) const;
 
     private:
+        std::optional<QString> find(const char *name, bool anyPrefix) const;
+
         const xmlChar **fAttrs; // five pointers per attribute, as libxml2 hands them over
         int fCount;
     };
@@ -191,6 +195,11 @@ QList<Message> readStream(QIODevice &device, const QString &name, StreamHandler 
                           const Schema *schema = nullptr,
                           const std::function<void(qint64 done, qint64 total)> &progress = {},
                           int valueLimit = kValueLimit);
+
+// The same for a document whose bytes come piece by piece: pull fills the buffer with up to len
+// bytes and returns how many (0 at the end, -1 on a failure). No schema.
+QList<Message> readStream(const std::function<int(char *buffer, int len)> &pull, const QString &name,
+                          StreamHandler &handler, int valueLimit = kValueLimit);
 
 // Text content of a node (an element's text with its descendants', an attribute's value);
 // empty for no node.

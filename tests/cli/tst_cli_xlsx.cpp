@@ -1,0 +1,196 @@
+#include "clirun.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QString kFixture = QStringLiteral(SOMRAT_FIXTURES "/xlsx-roundtrip.json");
+
+QJsonObject readJson(const QString &path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return QJsonDocument::fromJson(f.readAll()).object();
+}
+
+QString writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(bytes);
+    return path;
+}
+
+// The fixture with every name list emptied.
+QString emptiedFixture(const QTemporaryDir &dir)
+{
+    QJsonObject org = readJson(kFixture);
+    QJsonArray subdivs = org.value(QStringLiteral("subdiv")).toArray();
+    for (auto &&v : subdivs) {
+        QJsonObject s = v.toObject();
+        s.insert(QStringLiteral("empl"), QJsonArray());
+        v = s;
+    }
+    org.insert(QStringLiteral("subdiv"), subdivs);
+    return writeFile(dir.filePath(QStringLiteral("empty.json")), QJsonDocument(org).toJson());
+}
+
+// Every stored field of the employees and their periods, without the keys, by subdivision; the
+// employees in insurance-number order (the order of loading is not the list's order).
+QStringList nameLists(const QString &dumpText)
+{
+    QStringList r;
+    const QJsonObject org = QJsonDocument::fromJson(dumpText.toUtf8()).object();
+    for (const QJsonValue &sv : org.value(QStringLiteral("subdiv")).toArray()) {
+        const QJsonObject s = sv.toObject();
+        QStringList employees;
+        for (const QJsonValue &ev : s.value(QStringLiteral("empl")).toArray()) {
+            QJsonObject e = ev.toObject();
+            e.remove(QStringLiteral("empl_id"));
+            QJsonArray periods;
+            for (const QJsonValue &pv : e.value(QStringLiteral("workPeriod")).toArray()) {
+                QJsonObject p = pv.toObject();
+                p.remove(QStringLiteral("period_id"));
+                p.remove(QStringLiteral("basisID"));
+                periods.append(p);
+            }
+            e.insert(QStringLiteral("workPeriod"), periods);
+            employees << QString::fromUtf8(QJsonDocument(e).toJson(QJsonDocument::Compact));
+        }
+        employees.sort();
+        r << s.value(QStringLiteral("num")).toString() + QLatin1Char('/') +
+                 s.value(QStringLiteral("sectName")).toString() + QStringLiteral(": ") +
+                 employees.join(QLatin1Char('\n'));
+    }
+    return r;
+}
+
+} // namespace
+
+class TestCliXlsx : public QObject {
+    Q_OBJECT
+private slots:
+    void roundTrip_data();
+    void roundTrip();
+    void independentReader();
+    void badRowLoadsNothing();
+};
+
+void TestCliXlsx::roundTrip_data()
+{
+    QTest::addColumn<QStringList>("exportArgs");
+    QTest::newRow("whole list") << QStringList();
+    QTest::newRow("one subdivision") << QStringList{"--subdiv", "2", "--section", "Участок \"Новый\""};
+}
+
+// The name list written to a workbook and read back into the same list with its name lists
+// emptied gives the same employees and periods, every stored field.
+void TestCliXlsx::roundTrip()
+{
+    QFETCH(QStringList, exportArgs);
+    QTemporaryDir source, target, dir;
+    QCOMPARE(runCliStatus(source.path(), {"load-json", kFixture}), 0);
+    const QString book = dir.filePath(QStringLiteral("перечень.xlsx"));
+    QString err;
+    QCOMPARE(runCliStatus(source.path(), QStringList{"export-xlsx", "1", book} + exportArgs, nullptr, &err), 0);
+    QVERIFY2(err.isEmpty(), qPrintable(err));
+    QCOMPARE(runCliStatus(target.path(), {"load-json", emptiedFixture(dir)}), 0);
+    QString out;
+    QCOMPARE(runCliStatus(target.path(), {"import-names", "1", "--table", book, "--year", "2024"}, &out, &err), 0);
+    QVERIFY2(err.isEmpty(), qPrintable(err));
+    QVERIFY(out.contains(QStringLiteral("Работник 123-456-789 64 Петрова загружен без периодов работы")) ||
+            !exportArgs.isEmpty());
+
+    QString before, after;
+    QCOMPARE(runCliStatus(source.path(), {"dump", "1"}, &before), 0);
+    QCOMPARE(runCliStatus(target.path(), {"dump", "1"}, &after), 0);
+    QStringList expected = nameLists(before);
+    if (!exportArgs.isEmpty()) // only subdivision 2 was written
+        for (QString &s : expected)
+            if (!s.startsWith(QStringLiteral("2/")))
+                s = s.left(s.indexOf(QLatin1Char(':')) + 2);
+    QCOMPARE(nameLists(after), expected);
+}
+
+// The workbook as another program sees it: python3-openpyxl reads the cells and their kinds.
+void TestCliXlsx::independentReader()
+{
+    QProcess probe;
+    probe.start(QStringLiteral("/usr/bin/python3"), {"-c", "import openpyxl"});
+    if (!probe.waitForFinished() || probe.exitCode() != 0)
+        QSKIP("python3-openpyxl is not installed (scripts/setup installs it)");
+    QTemporaryDir home, dir;
+    QCOMPARE(runCliStatus(home.path(), {"load-json", kFixture}), 0);
+    const QString book = dir.filePath(QStringLiteral("перечень.xlsx"));
+    QCOMPARE(runCliStatus(home.path(), {"export-xlsx", "1", book}), 0);
+    const QString script = QStringLiteral(R"(
+import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+print(wb.sheetnames)
+for ws in wb:
+    print(ws.title, ws.max_row, ws.max_column, ws.freeze_panes, ws.auto_filter.ref, ws['A1'].font.b)
+ws = wb['Поименный список']
+head = [c.value for c in ws[1]]
+for row in ws.iter_rows(min_row=2):
+    cells = dict(zip(head, row))
+    if cells['Ставка'].value == 0.5:
+        for name in ('Страховой номер', 'Дата начала периода работы', 'Ставка', 'Месяцев или часов (прыжков)',
+                     'Основание льготы 3', 'Фамилия'):
+            c = cells[name]
+            print(name, c.data_type, c.is_date, c.number_format, c.value)
+)");
+    QProcess py;
+    py.start(QStringLiteral("/usr/bin/python3"), {"-c", script, book});
+    QVERIFY(py.waitForFinished(60000));
+    const QString out = QString::fromUtf8(py.readAllStandardOutput());
+    QCOMPARE(py.exitCode(), 0);
+    QCOMPARE(out.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+             (QStringList{"['Позиции', 'Поименный список']", "Позиции 4 21 A2 A1:U4 True",
+                          "Поименный список 6 27 A2 A1:AA6 True", "Страховой номер s False General 111-222-333 96",
+                          "Дата начала периода работы d True dd.mm.yyyy 2024-01-01 00:00:00",
+                          "Ставка n False General 0.5", "Месяцев или часов (прыжков) n False General 3",
+                          "Основание льготы 3 s False General 27-ПД", "Фамилия s False General О\"Коннор, мл."}));
+}
+
+// A row that cannot be read loads nothing, and the message names the row.
+void TestCliXlsx::badRowLoadsNothing()
+{
+    QTemporaryDir home, dir;
+    QCOMPARE(runCliStatus(home.path(), {"load-json", emptiedFixture(dir)}), 0);
+    const QString csv = writeFile(dir.filePath(QStringLiteral("список.csv")),
+                                  QStringLiteral("Номер подразделения;СНИЛС;Фамилия;С;По;Табельный №\n"
+                                                 "1;123-456-789 01;Иванов;01.01.2024;31.03.2024;17\n"
+                                                 "1;123-456-789 02;Петров;01.01.2024;31.13.2024;18\n")
+                                      .toUtf8());
+    QString out, err;
+    QCOMPARE(runCliStatus(home.path(), {"import-names", "1", "--table", csv, "--year", "2024"}, &out, &err), 1);
+    QVERIFY2(err.contains(QStringLiteral("Строка 3: Дата окончания периода работы \"31.13.2024\" не является датой")),
+             qPrintable(err));
+    QVERIFY2(err.contains(QStringLiteral("столбец F \"Табельный №\"")), qPrintable(err));
+    QVERIFY(err.contains(QStringLiteral("Поименный список не загружен")));
+    QString dump;
+    QCOMPARE(runCliStatus(home.path(), {"dump", "1"}, &dump), 0);
+    QVERIFY(!dump.contains(QStringLiteral("123-456-789 01")));
+    // Mapped away, the column is no longer named; the good row alone loads.
+    const QString good = writeFile(dir.filePath(QStringLiteral("хороший.csv")),
+                                   QStringLiteral("Номер подразделения;СНИЛС;Фамилия;С;По;Табельный №\n"
+                                                  "1;123-456-789 01;Иванов;01.01.2024;31.03.2024;17\n")
+                                       .toUtf8());
+    QCOMPARE(runCliStatus(home.path(),
+                          {"import-names", "1", "--table", good, "--year", "2024", "--map", "Примечание=F"}, &out,
+                          &err),
+             0);
+    QVERIFY2(err.isEmpty(), qPrintable(err));
+    QCOMPARE(runCliStatus(home.path(), {"dump", "1"}, &dump), 0);
+    QVERIFY(dump.contains(QStringLiteral("\"comment\": \"17\"")));
+}
+
+QTEST_GUILESS_MAIN(TestCliXlsx)
+#include "tst_cli_xlsx.moc"

@@ -1,0 +1,298 @@
+#include "app/error.h"
+#include "app/textcodec.h"
+#include "tables/csvreader.h"
+#include "tables/namelisttable.h"
+#include "tables/tableworkbook.h"
+#include "tables/xlsxbook.h"
+#include "tables/xlsxreader.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+using Rows = QList<std::pair<int, QStringList>>;
+
+QString write(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(bytes);
+    return path;
+}
+
+Rows csvRows(const QString &text)
+{
+    Rows rows;
+    Csv::readText(text, [&](int n, const QStringList &cells) { rows.append({n, cells}); });
+    return rows;
+}
+
+// field=column pairs of a mapping, for the fields that have a column.
+QString mapped(const NameListTable::Mapping &m)
+{
+    QStringList r;
+    for (int f = 0; f < NameListTable::FieldCount; ++f)
+        if (m.has(f))
+            r << NameListTable::caption(f) + QLatin1Char('=') + QString::number(m.column[f]);
+    return r.join(QLatin1Char(';'));
+}
+
+} // namespace
+
+class TestTableRead : public QObject {
+    Q_OBJECT
+private slots:
+    void csvCells_data();
+    void csvCells();
+    void headerFound_data();
+    void headerFound();
+    void userMap();
+    void encodingsAndSeparators_data();
+    void encodingsAndSeparators();
+    void badRowsNamed();
+    void ownWorkbookReadBack();
+    void resultTables();
+    void hostileWorkbooks_data();
+    void hostileWorkbooks();
+};
+
+void TestTableRead::csvCells_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("rows"); // rows "|"-joined cells, rows by "/" with their line numbers
+
+    QTest::newRow("semicolon") << "a;b;c\n1;2;3\n"
+                               << "1:a|b|c/2:1|2|3";
+    QTest::newRow("comma") << "a,b\r\n1,2"
+                           << "1:a|b/2:1|2";
+    QTest::newRow("semicolon wins over comma in cells") << "a;b,c\n"
+                                                        << "1:a|b,c";
+    QTest::newRow("quoted separator and doubled quote") << "\"x;y\";\"он сказал \"\"да\"\"\"\n"
+                                                        << "1:x;y|он сказал \"да\"";
+    QTest::newRow("line break inside quotes") << "\"две\nстроки\";b\nc;d\n"
+                                              << "1:две\nстроки|b/3:c|d";
+    QTest::newRow("empty lines skipped") << "a;b\n\n;\nc;d"
+                                         << "1:a|b/4:c|d";
+    QTest::newRow("blanks around unquoted cells") << " a ; b \n"
+                                                  << "1:a|b";
+}
+
+void TestTableRead::csvCells()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, rows);
+    QStringList got;
+    for (const auto &[n, cells] : csvRows(text))
+        got << QString::number(n) + QLatin1Char(':') + cells.join(QLatin1Char('|'));
+    QCOMPARE(got.join(QLatin1Char('/')), rows);
+}
+
+void TestTableRead::headerFound_data()
+{
+    QTest::addColumn<Rows>("rows");
+    QTest::addColumn<int>("headerRow");
+    QTest::addColumn<QString>("mapping");
+
+    QTest::newRow("captions the program writes")
+        << Rows{{1,
+                 {"Номер подразделения", "Участок", "Страховой номер", "Фамилия", "Имя", "Дата начала периода работы",
+                  "Дата окончания периода работы", "Основание льготы 3", "Позиция по списку №1,2"}}}
+        << 1
+        << "Номер подразделения=0;Участок=1;Страховой номер=2;Фамилия=3;Имя=4;Дата начала периода работы=5;"
+           "Дата окончания периода работы=6;Основание льготы 3=7;Позиция по списку №1,2=8";
+    QTest::newRow("variants after title rows")
+        << Rows{{1, {"Поименный список работников"}},
+                {2, {"за 2024 год", "", "СНИЛС"}},
+                {4, {"№ п/п", "СНИЛС", "ФАМИЛИЯ", "Профессия", "С", "По", "Код по списку", "Ставка"}},
+                {5, {"1", "123-456-789 01", "Иванов", "Сталевар", "01.01.2024", "31.03.2024", "1010100а", "0,5"}}}
+        << 4
+        << "Страховой номер=1;Фамилия=2;Дата начала периода работы=4;Дата окончания периода работы=5;"
+           "Должность=3;Позиция по списку №1,2=6;Ставка=7";
+    QTest::newRow("letter case, ё and punctuation do not count")
+        << Rows{{1, {"страховой  номер.", "фамилия:", "дата НАЧАЛА", "Дата окончания", "Класс условий труда"}}} << 1
+        << "Страховой номер=0;Фамилия=1;Дата начала периода работы=2;Дата окончания периода работы=3;Класс УТ=4";
+    QTest::newRow("no header: the text file's columns")
+        << Rows{{1, {"123-456-789 01", "Иванов", "Иван", "Ильич", "01.01.2024", "31.03.2024", "5"}}} << 0
+        << "Номер подразделения=6;Участок=7;Страховой номер=0;Фамилия=1;Имя=2;Отчество=3;Дата выхода на пенсию=15;"
+           "Дата рождения=18;Дата начала периода работы=4;Дата окончания периода работы=5;Должность=10;"
+           "Коды льгот=8;Позиция по списку №1,2=9;Класс УТ=11;Территориальные условия=21;"
+           "Основание исчисления стажа=20;Месяцев или часов (прыжков)=13;Дней или минут=14;Ставка=12;Адрес=17;"
+           "Примечание=16;Увольнение в следующем периоде=19";
+}
+
+void TestTableRead::headerFound()
+{
+    QFETCH(Rows, rows);
+    QFETCH(int, headerRow);
+    QFETCH(QString, mapping);
+    const auto m = NameListTable::detect(rows);
+    QVERIFY(m);
+    QCOMPARE(m->headerRow, headerRow);
+    QCOMPARE(mapped(*m), mapping);
+}
+
+void TestTableRead::userMap()
+{
+    auto m = NameListTable::detect({{1, {"СНИЛС", "Фамилия", "Начало", "Конец", "Табельный номер"}}});
+    QVERIFY(m);
+    QCOMPARE(NameListTable::unmatchedColumns(*m),
+             (QStringList{"столбец D \"Конец\"", "столбец E \"Табельный номер\""}));
+    QCOMPARE(NameListTable::missingFields(*m), QStringList{"Дата окончания периода работы"});
+    // By header, by letter and by number.
+    NameListTable::applyMap(*m, QStringLiteral("Дата окончания=Конец, Примечание=e"));
+    QCOMPARE(m->column[NameListTable::Finish], 3);
+    QCOMPARE(m->column[NameListTable::Comment], 4);
+    NameListTable::applyMap(*m, QStringLiteral("Адрес=2"));
+    QCOMPARE(m->column[NameListTable::Address], 1);
+    QVERIFY_THROWS_EXCEPTION(SomratError, NameListTable::applyMap(*m, QStringLiteral("Зарплата=A")));
+    QVERIFY_THROWS_EXCEPTION(SomratError, NameListTable::applyMap(*m, QStringLiteral("Адрес=Нет такого")));
+}
+
+void TestTableRead::encodingsAndSeparators_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QString utf8Comma =
+        QStringLiteral("СНИЛС,Фамилия,Имя,Дата начала,Дата окончания,Ставка,Адрес\n"
+                       "12345678901,Иванов,Иван,1.2.2024,31.03.2024,\"0,5\",\"ул. Ленина, д. 1\"\n");
+    const QString semicolon = QStringLiteral("СНИЛС;Фамилия;Имя;Дата начала;Дата окончания;Ставка;Адрес\n"
+                                             "123-456-789 01;Иванов;Иван;01.02.2024;31.03.2024;0,5;ул. Ленина, д. 1\n");
+    QTest::newRow("UTF-8 with BOM, comma") << QByteArray("\xEF\xBB\xBF") + utf8Comma.toUtf8();
+    QTest::newRow("UTF-8, comma") << utf8Comma.toUtf8();
+    QTest::newRow("Windows-1251, semicolon") << encodeWindows1251(semicolon);
+}
+
+void TestTableRead::encodingsAndSeparators()
+{
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir dir;
+    const auto read = NameListTable::readFile(write(dir, QStringLiteral("список.csv"), bytes));
+    QVERIFY2(read.errors.isEmpty(), qPrintable(read.errors.join('\n')));
+    QCOMPARE(read.rows.size(), 1);
+    const FoundRow &r = read.rows[0].found;
+    QCOMPARE(r[FoundCol::InsNum], QStringLiteral("123-456-789 01"));
+    QCOMPARE(r[FoundCol::Surname], QStringLiteral("Иванов"));
+    QCOMPARE(r[FoundCol::Start], QStringLiteral("01.02.2024"));
+    QCOMPARE(r[FoundCol::Rate], QStringLiteral("0.5"));
+    QCOMPARE(r[FoundCol::Address], QStringLiteral("ул. Ленина, д. 1"));
+}
+
+void TestTableRead::badRowsNamed()
+{
+    QTemporaryDir dir;
+    const QString file = write(dir, QStringLiteral("плохо.csv"),
+                               QStringLiteral("СНИЛС;Фамилия;Дата начала;Дата окончания;Ставка;Месяцев\n"
+                                              "123-456-789 01;Иванов;01.01.2024;31.03.2024;1;3\n"
+                                              "123-456-789 02;Петров;32.01.2024;31.03.2024;1;3\n"
+                                              "123-456-789 03;Сидоров;01.01.2024;31.03.2024;пол;3\n"
+                                              ";Без номера;01.01.2024;31.03.2024;1;3\n"
+                                              "123-456-789 04;Орлов;01.01.2024;;1;3\n"
+                                              "123-456-789 05;Козлов;01.01.2024;31.03.2024;1;2.5\n")
+                                   .toUtf8());
+    const auto read = NameListTable::readFile(file);
+    QCOMPARE(read.errors,
+             (QStringList{"Строка 3: Дата начала периода работы \"32.01.2024\" не является датой",
+                          "Строка 4: Ставка \"пол\" не является числом", "Строка 5: не указан страховой номер",
+                          "Строка 6: не указаны даты периода работы",
+                          "Строка 7: Месяцев или часов (прыжков) \"2.5\" не является целым числом"}));
+}
+
+// A workbook the program writes, read back through its own reader: every kind of cell.
+void TestTableRead::ownWorkbookReadBack()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("книга.xlsx"));
+    const QStringList row{"007", "05.06.1970", "0.5", "12", "Текст, с \"кавычками\"", "31.02.2024", "1.50", ""};
+    {
+        XlsxBook book(file);
+        XlsxSheet &s = book.addSheet(QStringLiteral("Первый"), {{"Код", CellKind::Text},
+                                                                {"Дата", CellKind::Date},
+                                                                {"Ставка", CellKind::Number},
+                                                                {"Месяцев", CellKind::Number},
+                                                                {"Текст", CellKind::Text},
+                                                                {"Не дата", CellKind::Date},
+                                                                {"Не число", CellKind::Number},
+                                                                {"Пусто", CellKind::Auto}});
+        s.addRow(row);
+        book.addSheet(QStringLiteral("Второй"), {{"A", CellKind::Auto}}).addRow({"01.01.2000"});
+        book.close();
+    }
+    QCOMPARE(xlsxSheetNames(file), (QStringList{"Первый", "Второй"}));
+    Rows rows;
+    readXlsxTable(file, QString(), [&](int n, const QStringList &c) { rows.append({n, c}); });
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[0].second,
+             (QStringList{"Код", "Дата", "Ставка", "Месяцев", "Текст", "Не дата", "Не число", "Пусто"}));
+    QCOMPARE(rows[1].first, 2);
+    QCOMPARE(rows[1].second, row.mid(0, 7));
+    rows.clear();
+    readXlsxTable(file, QStringLiteral("Второй"), [&](int n, const QStringList &c) { rows.append({n, c}); });
+    QCOMPARE(rows.value(1).second, QStringList{"01.01.2000"});
+    // A book left unfinished leaves nothing behind.
+    {
+        XlsxBook book(dir.filePath(QStringLiteral("брошена.xlsx")));
+        book.addSheet(QStringLiteral("Лист"), {{"A", CellKind::Text}}).addRow({"x"});
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"книга.xlsx"});
+}
+
+// The protocol and a search result as workbooks: the lines as shown with their kinds, dates as
+// dates and codes that look like numbers kept as text.
+void TestTableRead::resultTables()
+{
+    QTemporaryDir dir;
+    const QString protocol = dir.filePath(QStringLiteral("протокол.xlsx"));
+    writeProtocolWorkbook(protocol, {"Подразделение (1) Цех", "- Не указана фамилия работника",
+                                     "- [Предупреждение] Класс условий труда отличается"});
+    Rows rows;
+    readXlsxTable(protocol, QString(), [&](int n, const QStringList &c) { rows.append({n, c}); });
+    QCOMPARE(rows.size(), 4);
+    QCOMPARE(rows[1].second, QStringList{"Подразделение (1) Цех"});
+    QCOMPARE(rows[2].second, (QStringList{"- Не указана фамилия работника", "ошибка"}));
+    QCOMPARE(rows[3].second.value(1), QStringLiteral("предупреждение"));
+
+    const QString result = dir.filePath(QStringLiteral("пенсия.xlsx"));
+    const QList<QStringList> found{{"007", "123-456-789 01", "01.07.2025"}, {"12", "", ""}};
+    writeTableWorkbook(result, QStringLiteral("Результат"), {"Подразделение", "Стр. номер", "Дата выхода на пенсию"},
+                       int(found.size()), [&](int r) { return found[r]; });
+    rows.clear();
+    readXlsxTable(result, QString(), [&](int n, const QStringList &c) { rows.append({n, c}); });
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows[1].second, found[0]);
+    QCOMPARE(rows[2].second, QStringList{"12"});
+}
+
+void TestTableRead::hostileWorkbooks_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("zip bomb") << "bomb.xlsx"
+                              << "распакованная часть больше допустимого";
+    QTest::newRow("entities") << "entities.xlsx"
+                              << "ENTITY";
+    QTest::newRow("huge shared string") << "hugestring.xlsx"
+                                        << "100000";
+    QTest::newRow("shared string out of range") << "badindex.xlsx"
+                                                << "ссылка на несуществующую общую строку 7";
+    QTest::newRow("no zip") << "notzip.xlsx"
+                            << "не является книгой Excel";
+}
+
+void TestTableRead::hostileWorkbooks()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, message);
+    const QString path = QStringLiteral(SOMRAT_FIXTURES "/xlsx/") + file;
+    try {
+        readXlsxTable(path, QString(), [](int, const QStringList &) {});
+        QFAIL("the workbook was read");
+    } catch (const SomratError &e) {
+        QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(file), qPrintable(e.message()));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestTableRead)
+#include "tst_tableread.moc"
