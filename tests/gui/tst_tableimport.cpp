@@ -103,7 +103,7 @@ void TestTableImport::matchedInTheWindowAndRemembered()
         QVERIFY2(m.kind == QLatin1String("open") ||
                      m.text == QStringLiteral(
                                    "На основе информации из файла было автоматически определено подразделение для 1 "
-                                   "работника(ов)"),
+                                   "работника"),
                  qPrintable(m.text));
 }
 
