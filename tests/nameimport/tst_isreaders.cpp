@@ -1,4 +1,6 @@
+#include "app/error.h"
 #include "nameimport/isfile.h"
+#include "nameimport/nsxml.h"
 #include "nameimport/textfile.h"
 
 #include "isfixtures.h"
@@ -54,6 +56,8 @@ private slots:
     void numbersStoredInFileForm_data();
     void numbersStoredInFileForm();
     void batchPassesOverDocumentsWithoutPeriods();
+    void isoDates_data();
+    void isoDates();
 
 private:
     QTemporaryDir dir;
@@ -685,4 +689,43 @@ void TestIsReaders::batchPassesOverDocumentsWithoutPeriods()
 }
 
 QTEST_GUILESS_MAIN(TestIsReaders)
+// Dates of the fund's files: one to four digits of the year, one or two of the month and day,
+// blanks around allowed; anything else, or a day the calendar lacks, is refused naming the value.
+void TestIsReaders::isoDates_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown"); // "!" when refused
+    QTest::newRow("plain") << "2024-01-15" << "15.01.2024";
+    QTest::newRow("short parts and blanks") << " 2024-1-5 " << "05.01.2024";
+    QTest::newRow("short year") << "987-12-31" << "31.12.0987";
+    QTest::newRow("empty") << "" << "";
+    QTest::newRow("blanks only") << "  " << "";
+    QTest::newRow("leap day") << "2024-02-29" << "29.02.2024";
+    QTest::newRow("no such day") << "2023-02-29" << "!";
+    QTest::newRow("month 13") << "2024-13-01" << "!";
+    QTest::newRow("slashes") << "2024/01/15" << "!";
+    QTest::newRow("trailing text") << "2024-01-15x" << "!";
+    QTest::newRow("five-digit year") << "20240-01-15" << "!";
+    QTest::newRow("day first") << "15.01.2024" << "!";
+    QTest::newRow("year zero") << "0000-01-01" << "!";
+}
+
+void TestIsReaders::isoDates()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    if (shown == QLatin1String("!")) {
+        try {
+            NsXml::isoDate(text);
+            QFAIL("accepted");
+        } catch (const SomratError &e) {
+            QVERIFY2(e.message().contains(text), qPrintable(e.message()));
+        }
+        QVERIFY_THROWS_EXCEPTION(SomratError, NsXml::isoDateValue(text));
+        return;
+    }
+    QCOMPARE(NsXml::isoDate(text), shown);
+    QCOMPARE(NsXml::isoDateValue(text).isNull(), shown.isEmpty());
+}
+
 #include "tst_isreaders.moc"

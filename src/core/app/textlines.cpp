@@ -52,7 +52,8 @@ bool TextLines::fill()
 
 bool TextLines::next(QByteArray &line)
 {
-    line.clear();
+    // Emptied, not freed: the next line is read into the same memory.
+    line.truncate(0);
     fCut = false;
     // Keeps what fits under the limit, without the zero bytes.
     auto keep = [&](const char *p, qsizetype n) {

@@ -59,9 +59,38 @@ QString escaped(const QString &value, bool quotes)
     return r;
 }
 
+// Appends the value escaped: the file's text is gathered piece by piece in one buffer, and a value
+// needing no escape is copied as it stands.
+void appendEscaped(QString &out, QStringView value, bool quotes)
+{
+    qsizetype from = 0;
+    const qsizetype n = value.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        QLatin1StringView entity;
+        switch (value[i].unicode()) {
+        case '&': entity = QLatin1StringView("&amp;"); break;
+        case '<': entity = QLatin1StringView("&lt;"); break;
+        case '>': entity = QLatin1StringView("&gt;"); break;
+        case '"':
+            if (!quotes)
+                continue;
+            entity = QLatin1StringView("&quot;");
+            break;
+        default: continue;
+        }
+        out.append(value.sliced(from, i - from));
+        out.append(entity);
+        from = i + 1;
+    }
+    out.append(value.sliced(from));
+}
+
 QString attr(const QString &name, const QString &value)
 {
-    return QLatin1Char(' ') + name + QStringLiteral("=\"") + escapeAttribute(value) + QLatin1Char('"');
+    QString r = QLatin1Char(' ') + name + QStringLiteral("=\"");
+    appendEscaped(r, value, true);
+    r += QLatin1Char('"');
+    return r;
 }
 
 // Empty values leave the attribute out.
@@ -225,21 +254,54 @@ void ListXmlWriter::line(const QString &text)
 
 void ListXmlWriter::textElement(const QString &tag, const QString &value)
 {
-    fBuf += QLatin1Char('<') + tag + QLatin1Char('>') + escapeText(value) + QStringLiteral("</") + tag +
-            QLatin1Char('>') + kEol;
+    fBuf += QLatin1Char('<');
+    fBuf += tag;
+    fBuf += QLatin1Char('>');
+    appendEscaped(fBuf, value, false);
+    fBuf += QStringLiteral("</");
+    fBuf += tag;
+    fBuf += QLatin1Char('>');
+    fBuf += kEol;
+}
+
+void ListXmlWriter::put(const QString &text)
+{
+    fBuf += text;
+}
+
+void ListXmlWriter::putAttr(const QString &name, const QString &value)
+{
+    fBuf += QLatin1Char(' ');
+    fBuf += name;
+    fBuf += QStringLiteral("=\"");
+    appendEscaped(fBuf, value, true);
+    fBuf += QLatin1Char('"');
+}
+
+void ListXmlWriter::putOptAttr(const QString &name, const QString &value)
+{
+    if (!value.isEmpty())
+        putAttr(name, value);
+}
+
+void ListXmlWriter::endTag()
+{
+    fBuf += QLatin1Char('>');
+    fBuf += kEol;
 }
 
 void ListXmlWriter::flush(bool force)
 {
     if (!force && fBuf.size() < kFlushChars)
         return;
-    QByteArray bytes;
+    QByteArray &bytes = fBytes;
     // The check before the export reports such a value; one that reaches the writer all the same
     // stops it rather than be changed in the file.
     if (const qsizetype bad = encodeInto(fBuf, bytes); bad >= 0)
         throw SomratError(unwritableMessage(characterAt(fBuf, bad)) + QStringLiteral(" (значение ") +
                           placeAt(fBuf, bad) + QLatin1Char(')'));
-    fBuf.clear();
+    // Emptied, not freed: the next piece is gathered in the same memory.
+    fBuf.truncate(0);
     if (fOut.write(bytes) != bytes.size())
         throw SomratError(QStringLiteral("Ошибка записи в файл: ") + fOut.errorString());
 }
@@ -315,12 +377,14 @@ void ListXmlWriter::bases(const std::array<QString, 3> &basis)
 
 void ListXmlWriter::position(const TListPosition &p)
 {
-    const QString end = normalizeListDate(p.period.fEnd);
-    line(QStringLiteral("<Позиция") + attr(QStringLiteral("ДатаНач"), normalizeListDate(p.period.fBeg)) +
-         optAttr(QStringLiteral("ДатаКон"), end) + optAttr(QStringLiteral("Тип"), p.posType) +
-         optAttr(QStringLiteral("СтатусПроверки"), p.chStatus) +
-         optAttr(QStringLiteral("ДатаПроведенияАттестацииРабочегоМеста"), p.attDate) +
-         optAttr(QStringLiteral("ДатаПроведенияСпециальнойОценкиРабочегоМеста"), p.specDate) + QLatin1Char('>'));
+    put(QStringLiteral("<Позиция"));
+    putAttr(QStringLiteral("ДатаНач"), normalizeListDate(p.period.fBeg));
+    putOptAttr(QStringLiteral("ДатаКон"), normalizeListDate(p.period.fEnd));
+    putOptAttr(QStringLiteral("Тип"), p.posType);
+    putOptAttr(QStringLiteral("СтатусПроверки"), p.chStatus);
+    putOptAttr(QStringLiteral("ДатаПроведенияАттестацииРабочегоМеста"), p.attDate);
+    putOptAttr(QStringLiteral("ДатаПроведенияСпециальнойОценкиРабочегоМеста"), p.specDate);
+    endTag();
     textElement(QStringLiteral("Профессия"), p.proff);
     if (!p.discr.isEmpty())
         textElement(QStringLiteral("ХарактерРаботы"), p.discr);
@@ -344,8 +408,10 @@ void ListXmlWriter::position(const TListPosition &p)
 
 void ListXmlWriter::workPeriod(const TWorkPeriod &w)
 {
-    line(QStringLiteral("<ПериодРаботы") + attr(QStringLiteral("ДатаНач"), normalizeListDate(w.period.fBeg)) +
-         attr(QStringLiteral("ДатаКон"), normalizeListDate(w.period.fEnd)) + QLatin1Char('>'));
+    put(QStringLiteral("<ПериодРаботы"));
+    putAttr(QStringLiteral("ДатаНач"), normalizeListDate(w.period.fBeg));
+    putAttr(QStringLiteral("ДатаКон"), normalizeListDate(w.period.fEnd));
+    endTag();
     if (!w.post.isEmpty())
         textElement(QStringLiteral("Должность"), w.post);
     textElement(QStringLiteral("Профессия"), w.post_staff);
@@ -385,13 +451,17 @@ void ListXmlWriter::workPeriod(const TWorkPeriod &w)
 
 void ListXmlWriter::employee(const TEmployee &e)
 {
-    line(QStringLiteral("<Работник") + attr(QStringLiteral("СтраховойНомер"), e.num) +
-         attr(QStringLiteral("Фамилия"), e.fam) + attr(QStringLiteral("Имя"), e.nam) +
-         attr(QStringLiteral("Отчество"), e.ot) + optAttr(QStringLiteral("ДатаПенс"), e.pensionDate) +
-         optAttr(QStringLiteral("Адрес"), e.address) + optAttr(QStringLiteral("ДатаРождения"), e.birthDate) +
-         attr(QStringLiteral("РезультатДокументальнойПроверки"),
-              e.docCheckResult.isEmpty() ? QStringLiteral("НЕ-ПРОВЕРЕНО") : e.docCheckResult) +
-         QLatin1Char('>'));
+    put(QStringLiteral("<Работник"));
+    putAttr(QStringLiteral("СтраховойНомер"), e.num);
+    putAttr(QStringLiteral("Фамилия"), e.fam);
+    putAttr(QStringLiteral("Имя"), e.nam);
+    putAttr(QStringLiteral("Отчество"), e.ot);
+    putOptAttr(QStringLiteral("ДатаПенс"), e.pensionDate);
+    putOptAttr(QStringLiteral("Адрес"), e.address);
+    putOptAttr(QStringLiteral("ДатаРождения"), e.birthDate);
+    putAttr(QStringLiteral("РезультатДокументальнойПроверки"),
+            e.docCheckResult.isEmpty() ? QStringLiteral("НЕ-ПРОВЕРЕНО") : e.docCheckResult);
+    endTag();
     for (const TWorkPeriod &w : e.workPeriod)
         workPeriod(w);
     line(QStringLiteral("</Работник>"));

@@ -69,6 +69,11 @@ public:
 private:
     void line(const QString &text);
     void textElement(const QString &tag, const QString &value);
+    // The pieces of a start tag, appended in place: " name="value"" and ">" with the line end.
+    void put(const QString &text);
+    void putAttr(const QString &name, const QString &value);
+    void putOptAttr(const QString &name, const QString &value);
+    void endTag();
     void periodElements(const TPeriodPairs &p);
     void official(const QString &tag, const TOfficial *o);
     void position(const TListPosition &p);
@@ -80,6 +85,7 @@ private:
     QIODevice &fOut;
     ListXmlOptions fOpt;
     QString fBuf;
+    QByteArray fBytes;
 };
 
 // The whole file of a list held in memory.

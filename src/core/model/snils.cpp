@@ -9,30 +9,33 @@ bool isAsciiDigit(QChar c)
 
 QString CanonicalSnils(const QString &text)
 {
-    QString digits;
-    digits.reserve(11);
+    // Most numbers already stand in the file form: handed back as they are, nothing built.
+    if (IsSnilsForm(text))
+        return text;
+    char16_t digits[11];
+    qsizetype count = 0;
     for (QChar c : text) {
         if (isAsciiDigit(c)) {
-            if (digits.size() == 11)
+            if (count == 11)
                 return text;
-            digits += c;
+            digits[count++] = c.unicode();
         } else if (!c.isSpace() && !c.isPunct()) {
             return text;
         }
     }
-    if (digits.size() != 11)
+    if (count != 11)
         return text;
+    const QStringView d(digits, 11);
     QString out;
     out.reserve(14);
-    out += QStringView(digits).first(3);
+    out += d.first(3);
     out += QLatin1Char('-');
-    out += QStringView(digits).sliced(3, 3);
+    out += d.sliced(3, 3);
     out += QLatin1Char('-');
-    out += QStringView(digits).sliced(6, 3);
+    out += d.sliced(6, 3);
     out += QLatin1Char(' ');
-    out += QStringView(digits).sliced(9, 2);
-    // The same text is handed back shared, not copied.
-    return out == text ? text : out;
+    out += d.sliced(9, 2);
+    return out;
 }
 
 bool IsSnilsForm(const QString &text)

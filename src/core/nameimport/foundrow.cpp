@@ -2,11 +2,7 @@
 
 FoundRow emptyFoundRow()
 {
-    FoundRow r;
-    r.reserve(FoundCol::Count);
-    for (int i = 0; i < FoundCol::Count; ++i)
-        r.append(QString());
-    return r;
+    return FoundRow(FoundCol::Count);
 }
 
 const QStringList &foundRowHeaders()

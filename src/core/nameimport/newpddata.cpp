@@ -67,7 +67,7 @@ QString shortNumber(double v)
 
 class Reader {
 public:
-    Reader(const Names &n, int kind) : n(n), kind(kind) {}
+    Reader(const Names &n, int kind) : n(n), kind(kind), p(n) {}
 
     std::vector<TNewPdData> readPersons(const xmlNode *root)
     {
@@ -129,38 +129,34 @@ public:
     }
 
 private:
-    static QDate date(const QString &text)
-    {
-        const QString d = NsXml::isoDate(text);
-        return d.isEmpty() ? QDate() : QDate::fromString(d, QStringLiteral("dd.MM.yyyy"));
-    }
+    static QDate date(const QString &text) { return NsXml::isoDateValue(text); }
 
     // Fills r from one privilege node; returns its two codes.
-    std::pair<QString, QString> fill(TNewPdData &r, const xmlNode *p, bool first)
+    std::pair<QString, QString> fill(TNewPdData &r, const xmlNode *privilege, bool first)
     {
-        const QString o = NsXml::text(p, {n.i("ОУТ"), n.i("Код")});
+        const QString o = NsXml::text(privilege, p.outCode);
         if (first)
             r.FirstBase = o;
-        r.ProfessionCode = NsXml::text(p, {n.i("ОУТ"), n.i("ПозицияСписка")});
-        r.StagCalcBase = NsXml::text(p, {n.i("ИС"), n.i("Основание")});
-        if (NsXml::text(p, {n.i("ТУ"), n.i("Основание")}) == QStringLiteral("СЕЛО"))
+        r.ProfessionCode = NsXml::text(privilege, p.listPosition);
+        r.StagCalcBase = NsXml::text(privilege, p.serviceBase);
+        if (NsXml::text(privilege, p.terrBase) == QStringLiteral("СЕЛО"))
             r.FTerrCond = QStringLiteral("СЕЛО");
-        const QString months = NsXml::text(p, {n.i("ИС"), n.v("ВыработкаКалендарная"), n.v("ВсеМесяцы")});
+        const QString months = NsXml::text(privilege, p.months);
         if (!months.isEmpty())
             r.MonthsAndHours = NsXml::toInt(months);
-        const QString days = NsXml::text(p, {n.i("ИС"), n.v("ВыработкаКалендарная"), n.v("ВсеДни")});
+        const QString days = NsXml::text(privilege, p.days);
         if (!days.isEmpty())
             r.DaysAndMinutes = NsXml::toInt(days);
         if (r.StagCalcBase.isEmpty() && (r.MonthsAndHours != 0 || r.DaysAndMinutes != 0))
             r.StagCalcBase = kActualTime;
 
-        const QString v = NsXml::text(p, {n.i("ВЛ"), n.i("Основание")});
+        const QString v = NsXml::text(privilege, p.longBase);
         if (!v.isEmpty()) {
             if (first)
                 r.SecondBase = v;
-            r.Rate = NsXml::text(p, {n.i("ВЛ"), n.i("ДоляСтавки")});
-            const QString h = NsXml::text(p, {n.i("ВЛ"), n.v("ВыработкаВчасах"), n.v("Часы")});
-            const QString mins = NsXml::text(p, {n.i("ВЛ"), n.v("ВыработкаВчасах"), n.v("Минуты")});
+            r.Rate = NsXml::text(privilege, p.rate);
+            const QString h = NsXml::text(privilege, p.hours);
+            const QString mins = NsXml::text(privilege, p.minutes);
             // A teacher's hours are a number of hours with the minutes as a fraction; any other
             // long-service code that counts hours keeps them in the months and days fields.
             if (isTeacherBasis(v)) {
@@ -178,7 +174,7 @@ private:
                     r.DaysAndMinutes = NsXml::toInt(mins);
             }
         }
-        r.Comment = NsXml::text(p, {n.i("ДопСведенияИС")});
+        r.Comment = NsXml::text(privilege, p.comment);
         return {o, v};
     }
 
@@ -224,8 +220,23 @@ private:
         m.DaysAndMinutes += c.DaysAndMinutes;
     }
 
+    // The paths below a privilege, bound once per file rather than once per privilege.
+    struct PrivilegePaths {
+        explicit PrivilegePaths(const Names &n)
+            : outCode{n.i("ОУТ"), n.i("Код")}, listPosition{n.i("ОУТ"), n.i("ПозицияСписка")},
+              serviceBase{n.i("ИС"), n.i("Основание")}, terrBase{n.i("ТУ"), n.i("Основание")},
+              months{n.i("ИС"), n.v("ВыработкаКалендарная"), n.v("ВсеМесяцы")},
+              days{n.i("ИС"), n.v("ВыработкаКалендарная"), n.v("ВсеДни")}, longBase{n.i("ВЛ"), n.i("Основание")},
+              rate{n.i("ВЛ"), n.i("ДоляСтавки")}, hours{n.i("ВЛ"), n.v("ВыработкаВчасах"), n.v("Часы")},
+              minutes{n.i("ВЛ"), n.v("ВыработкаВчасах"), n.v("Минуты")}, comment{n.i("ДопСведенияИС")}
+        {
+        }
+        Path outCode, listPosition, serviceBase, terrBase, months, days, longBase, rate, hours, minutes, comment;
+    };
+
     const Names &n;
     int kind;
+    const PrivilegePaths p;
 };
 
 NsXml::Family familyOfRole(int role)

@@ -229,16 +229,51 @@ double toNumber(const QString &text)
     throw SomratError(QStringLiteral("\"%1\" не является числом").arg(text));
 }
 
+namespace {
+
+// Reads one to maxDigits ASCII digits at pos; -1 when there are none.
+int digitsAt(QStringView t, qsizetype &pos, int maxDigits)
+{
+    int value = 0;
+    int count = 0;
+    while (pos < t.size() && count < maxDigits && t[pos] >= QLatin1Char('0') && t[pos] <= QLatin1Char('9')) {
+        value = value * 10 + (t[pos].unicode() - '0');
+        ++pos;
+        ++count;
+    }
+    return count == 0 ? -1 : value;
+}
+
+} // namespace
+
+QDate isoDateValue(const QString &text)
+{
+    const QStringView t = QStringView(text).trimmed();
+    if (t.isEmpty())
+        return QDate();
+    // One to four digits of the year, one or two of the month and of the day, nothing else.
+    qsizetype pos = 0;
+    const int y = digitsAt(t, pos, 4);
+    const bool dash1 = pos < t.size() && t[pos] == QLatin1Char('-');
+    pos += dash1;
+    const int m = dash1 ? digitsAt(t, pos, 2) : -1;
+    const bool dash2 = pos < t.size() && t[pos] == QLatin1Char('-');
+    pos += dash2;
+    const int d = dash2 ? digitsAt(t, pos, 2) : -1;
+    const QDate date = y >= 0 && m >= 0 && d >= 0 && pos == t.size() ? QDate(y, m, d) : QDate();
+    if (!date.isValid())
+        throw SomratError(QStringLiteral("\"%1\" не является датой в формате ГГГГ-ММ-ДД").arg(text));
+    return date;
+}
+
 QString isoDate(const QString &text)
 {
-    if (text.trimmed().isEmpty())
+    const QDate d = isoDateValue(text);
+    if (d.isNull())
         return QString();
-    static const QRegularExpression re(QStringLiteral("^\\s*(\\d{1,4})-(\\d{1,2})-(\\d{1,2})\\s*$"));
-    const auto m = re.match(text);
-    const QDate d = m.hasMatch() ? QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()) : QDate();
-    if (!d.isValid())
-        throw SomratError(QStringLiteral("\"%1\" не является датой в формате ГГГГ-ММ-ДД").arg(text));
-    return d.toString(QStringLiteral("dd.MM.yyyy"));
+    const auto two = [](int v) { return QString::number(v).rightJustified(2, QLatin1Char('0')); };
+    return two(d.day()) + QLatin1Char('.') + two(d.month()) + QLatin1Char('.') +
+           QString::number(d.year()).rightJustified(4, QLatin1Char('0'));
 }
 
 } // namespace NsXml

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -79,5 +80,7 @@ int toInt(const QString &text);
 double toNumber(const QString &text);
 // "yyyy-mm-dd" to "dd.mm.yyyy"; an empty text gives an empty date.
 QString isoDate(const QString &text);
+// "yyyy-mm-dd" as a date; an empty text gives a null date.
+QDate isoDateValue(const QString &text);
 
 } // namespace NsXml

@@ -16,8 +16,10 @@
 namespace {
 
 // The field that begins at pos; pos moves past the field and its delimiter. Reads the line in place:
-// a big file is tens of thousands of lines of 22 fields.
-QString cutField(QStringView line, qsizetype &pos, QChar delimiter)
+// a big file is tens of thousands of lines of 22 fields. When the field's text equals `same` (the
+// same field of the line before, say), `same` is handed back shared rather than copied: codes,
+// professions and dates repeat from line to line.
+QString cutField(QStringView line, qsizetype &pos, QChar delimiter, const QString &same = QString())
 {
     const qsizetype n = line.size();
     if (pos >= n) {
@@ -25,6 +27,7 @@ QString cutField(QStringView line, qsizetype &pos, QChar delimiter)
         return QString();
     }
     QStringView field;
+    bool quote = false; // the field holds a double quote
     if (line[pos] == QLatin1Char('"')) {
         qsizetype close = pos + 1;
         for (;;) {
@@ -41,16 +44,28 @@ QString cutField(QStringView line, qsizetype &pos, QChar delimiter)
             field = line.mid(pos + 1, close - pos - 1);
             pos = close + 2;
         }
+        quote = field.contains(QLatin1Char('"'));
     } else {
-        qsizetype d = line.indexOf(delimiter, pos);
-        if (d < 0)
-            d = n;
-        field = line.mid(pos, d - pos);
+        // Fields are short: one pass finds the delimiter and notes a quote on the way.
+        const char16_t *text = line.utf16();
+        const char16_t stop = delimiter.unicode();
+        qsizetype d = pos;
+        for (; d < n && text[d] != stop; ++d)
+            quote = quote || text[d] == u'"';
+        field = line.sliced(pos, d - pos);
         pos = d + 1;
     }
-    QString r = field.trimmed().toString();
-    if (r.contains(QLatin1Char('"')))
-        r.replace(QLatin1Char('"'), QLatin1Char('\''));
+    while (!field.isEmpty() && field.front().isSpace())
+        field = field.sliced(1);
+    while (!field.isEmpty() && field.back().isSpace())
+        field.chop(1);
+    if (!quote) {
+        if (field == same)
+            return same;
+        return field.toString();
+    }
+    QString r = field.toString();
+    r.replace(QLatin1Char('"'), QLatin1Char('\''));
     return r;
 }
 
@@ -66,7 +81,14 @@ QString NextField(QString &line, QChar delimiter)
 
 bool isTextFileLine(const QString &line)
 {
-    return line.indexOf(QLatin1Char(',')) == 14 && line.count(QLatin1Char(',')) >= 6;
+    // The first comma ends the 14-character insurance number, and at least six follow in all:
+    // reading stops at the sixth.
+    if (line.indexOf(QLatin1Char(',')) != 14)
+        return false;
+    int commas = 1;
+    for (qsizetype i = 15; i < line.size() && commas < 6; ++i)
+        commas += line[i] == QLatin1Char(',');
+    return commas >= 6;
 }
 
 namespace {
@@ -97,20 +119,26 @@ const QString kFieldNames[] = {QStringLiteral("Страховой номер"),
 enum { kAddressField = 17, kBirthField = 18 };
 
 // Cuts the fields of a line one after another and remembers the first that is longer than a value
-// may be.
+// may be. A field equal to the same field of the line before shares its text (`previous`, kept by
+// the reader from line to line).
 class FieldCutter {
 public:
-    explicit FieldCutter(QStringView line) : fLine(line) {}
+    FieldCutter(QStringView line, QString *previous) : fLine(line), fPrevious(previous) {}
 
     // The next field, field `index` of the layout.
     QString next(int index)
     {
-        QString v = take();
+        QString v = take(index);
         check(v, index);
         return v;
     }
     // The next field, checked by the caller.
-    QString take() { return cutField(fLine, fPos, QLatin1Char(',')); }
+    QString take(int index)
+    {
+        QString &previous = fPrevious[index];
+        previous = cutField(fLine, fPos, QLatin1Char(','), previous);
+        return previous;
+    }
     void check(const QString &value, int index)
     {
         if (fTooLong < 0 && value.size() > BoundedFile::kValueLimit)
@@ -121,19 +149,24 @@ public:
 
 private:
     QStringView fLine;
+    QString *fPrevious;
     qsizetype fPos = 0;
     int fTooLong = -1;
 };
 
-TextFileRow parseLine(QStringView line, int number, int &tooLong)
+constexpr int kFieldCount = int(std::size(kFieldNames));
+// The reader also remembers the two codes of the basis field of the line before.
+enum { kCodeSlot = kFieldCount, kAddCodeSlot, kRememberedCount };
+
+TextFileRow parseLine(QStringView line, int number, QString *previous, int &tooLong)
 {
     const QChar comma = QLatin1Char(',');
-    FieldCutter cut(line);
+    FieldCutter cut(line, previous);
     QString f[18]; // fields 1 to 18
     for (int i = 0; i < 18; ++i)
         f[i] = cut.next(i);
-    QString address = f[17];
-    QString birth = cut.take();
+    QString address = std::move(f[17]);
+    QString birth = cut.take(kBirthField);
     if (birth.isEmpty() || DateText::isValid(birth)) {
         cut.check(birth, kBirthField);
     } else {
@@ -155,39 +188,44 @@ TextFileRow parseLine(QStringView line, int number, int &tooLong)
     const QString terrCond = cut.next(21);
     tooLong = cut.tooLong();
 
-    QString codes = f[8];
-    QString code = NextField(codes, QLatin1Char(' '));
-    QString addCode = codes.trimmed();
+    // The basis code and the additional code share a field, separated by a blank.
+    const QStringView codes(f[8]);
+    qsizetype codeEnd = 0;
+    QString code = cutField(codes, codeEnd, QLatin1Char(' '), previous[kCodeSlot]);
+    previous[kCodeSlot] = code;
+    const QStringView rest = codes.sliced(std::min(codeEnd, codes.size())).trimmed();
+    QString addCode = rest == previous[kAddCodeSlot] ? previous[kAddCodeSlot] : rest.toString();
+    previous[kAddCodeSlot] = addCode;
     if (code.isEmpty() && !addCode.isEmpty())
         std::swap(code, addCode);
 
     TextFileRow r;
     r.line = number;
-    r.subdivNum = f[6];
-    r.sectionName = f[7];
+    r.subdivNum = std::move(f[6]);
+    r.sectionName = std::move(f[7]);
     FoundRow &o = r.found;
     o = emptyFoundRow();
     namespace C = FoundCol;
     o[C::InsNum] = CanonicalSnils(f[0]);
-    o[C::Surname] = f[1];
-    o[C::Name] = f[2];
-    o[C::Patronymic] = f[3];
-    o[C::Code] = code;
-    o[C::Start] = f[4];
-    o[C::Finish] = f[5];
-    o[C::ListCode] = f[9];
-    o[C::AddCode] = addCode;
-    o[C::Rate] = f[12];
-    o[C::Profession] = f[10];
-    o[C::MonthsOrHours] = f[13];
-    o[C::DaysOrMinutes] = f[14];
-    o[C::PensionDate] = f[15];
-    o[C::Comment] = f[16];
+    o[C::Surname] = std::move(f[1]);
+    o[C::Name] = std::move(f[2]);
+    o[C::Patronymic] = std::move(f[3]);
+    o[C::Code] = std::move(code);
+    o[C::Start] = std::move(f[4]);
+    o[C::Finish] = std::move(f[5]);
+    o[C::ListCode] = std::move(f[9]);
+    o[C::AddCode] = std::move(addCode);
+    o[C::Rate] = std::move(f[12]);
+    o[C::Profession] = std::move(f[10]);
+    o[C::MonthsOrHours] = std::move(f[13]);
+    o[C::DaysOrMinutes] = std::move(f[14]);
+    o[C::PensionDate] = std::move(f[15]);
+    o[C::Comment] = std::move(f[16]);
     o[C::TerrCond] = terrCond;
-    o[C::UtClass] = f[11];
-    o[C::Address] = address;
-    o[C::BirthDate] = birth;
-    o[C::Fired] = fired;
+    o[C::UtClass] = std::move(f[11]);
+    o[C::Address] = std::move(address);
+    o[C::BirthDate] = std::move(birth);
+    o[C::Fired] = std::move(fired);
     o[C::ServiceBase] = serviceBase;
     return r;
 }
@@ -207,12 +245,13 @@ QString shownLine(QStringView line)
 TextFileRead readLines(TextLines &lines, bool utf8, const QString &fileName)
 {
     TextFileRead result;
+    QString previous[kRememberedCount];
     QStringDecoder cp1251("windows-1251", QStringDecoder::Flag::Stateless);
     QByteArray bytes;
     while (lines.next(bytes)) {
         const int number = int(lines.number());
         const QString line = utf8 || !cp1251.isValid() ? QString::fromUtf8(bytes) : cp1251.decode(bytes);
-        if (line.trimmed().isEmpty() && !lines.cut())
+        if (QStringView(line).trimmed().isEmpty() && !lines.cut())
             continue;
         // A line cut short may lack the commas of its end; it is still read far enough to name a
         // field over the limit when it begins as a line of the layout.
@@ -224,7 +263,7 @@ TextFileRead readLines(TextLines &lines, bool utf8, const QString &fileName)
             return result;
         }
         int tooLong = -1;
-        TextFileRow row = parseLine(line, number, tooLong);
+        TextFileRow row = parseLine(line, number, previous, tooLong);
         if (tooLong >= 0) {
             result.error = BoundedFile::valueTooLong(fileName, number, kFieldNames[tooLong], BoundedFile::kValueLimit);
             return result;
