@@ -2,7 +2,7 @@
 #include "fuzzsupport.h"
 
 #include "app/error.h"
-#include "nameimport/textfile.h"
+#include "formats/nametext/textfile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -1,11 +1,11 @@
-#include "nameimport/isfile.h"
-#include "nameimport/textfile.h"
+#include "formats/fundfiles/isfile.h"
+#include "formats/nametext/textfile.h"
 
 #include "isfixtures.h"
 
 #include <QTemporaryDir>
-#include <cstring>
 #include <QtTest>
+#include <cstring>
 
 using namespace IsFixtures;
 

@@ -1,5 +1,5 @@
 #include "app/textcodec.h"
-#include "nameimport/textfile.h"
+#include "formats/nametext/textfile.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "checks/codelists.h"
 #include "checks/errorlist.h"
+#include "model/codelists.h"
 #include "model/records.h"
 
 #include <QDate>

@@ -1,4 +1,4 @@
-#include "tables/xlsxsheet.h"
+#include "formats/tables/xlsxsheet.h"
 
 #include "app/datetext.h"
 #include "app/error.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/ui.h"
-#include "listxml/checkedsource.h"
+#include "formats/listxml/checkedsource.h"
 #include "model/records.h"
 #include "xml/xmldoc.h"
 

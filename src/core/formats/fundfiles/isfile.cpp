@@ -1,10 +1,10 @@
-#include "nameimport/isfile.h"
+#include "formats/fundfiles/isfile.h"
 
 #include "app/error.h"
-#include "nameimport/efs1reader.h"
-#include "nameimport/newpddata.h"
-#include "nameimport/nsxml.h"
-#include "nameimport/oldpdreader.h"
+#include "formats/fundfiles/efs1reader.h"
+#include "formats/fundfiles/newpddata.h"
+#include "formats/fundfiles/nsxml.h"
+#include "formats/fundfiles/oldpdreader.h"
 #include "xml/xmldoc.h"
 
 #include <QDir>

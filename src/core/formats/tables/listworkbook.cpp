@@ -1,4 +1,4 @@
-#include "tables/listworkbook.h"
+#include "formats/tables/listworkbook.h"
 
 #include "app/ui.h"
 #include "db/liststore.h"

@@ -1,4 +1,4 @@
-#include "tables/xlsxreader.h"
+#include "formats/tables/xlsxreader.h"
 
 #include "app/boundedfile.h"
 #include "app/datetext.h"

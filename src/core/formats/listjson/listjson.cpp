@@ -1,12 +1,12 @@
-#include "db/listjson.h"
+#include "formats/listjson/listjson.h"
 
 #include "app/datetext.h"
 #include "app/error.h"
 #include "app/ui.h"
 
-#include "db/jsonpull.h"
 #include "db/liststore.h"
 #include "db/sqlfunctions.h"
+#include "formats/listjson/jsonpull.h"
 
 #include <QBuffer>
 #include <QJsonArray>
@@ -15,14 +15,14 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <exception>
-#include <mutex>
-#include <thread>
-#include <cmath>
 #include <iterator>
 #include <map>
+#include <mutex>
+#include <thread>
 
 namespace ListJson {
 

@@ -1,9 +1,9 @@
-#include "nameimport/efs1reader.h"
+#include "formats/fundfiles/efs1reader.h"
 
 #include "app/error.h"
+#include "formats/fundfiles/newpddata.h"
+#include "formats/fundfiles/nsxml.h"
 #include "model/snils.h"
-#include "nameimport/newpddata.h"
-#include "nameimport/nsxml.h"
 #include "xml/xmldoc.h"
 
 #include <cmath>

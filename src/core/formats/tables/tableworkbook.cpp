@@ -1,7 +1,7 @@
-#include "tables/tableworkbook.h"
+#include "formats/tables/tableworkbook.h"
 
 #include "app/protocol.h"
-#include "tables/xlsxbook.h"
+#include "formats/tables/xlsxbook.h"
 
 void writeTableWorkbook(const QString &fileName, const QString &sheetName, const QStringList &headers, int rowCount,
                         const std::function<QStringList(int row)> &rowCells)

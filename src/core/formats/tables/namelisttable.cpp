@@ -1,10 +1,10 @@
-#include "tables/namelisttable.h"
+#include "formats/tables/namelisttable.h"
 
 #include "app/datetext.h"
 #include "app/error.h"
 #include "app/inifile.h"
-#include "tables/csvreader.h"
-#include "tables/xlsxreader.h"
+#include "formats/tables/csvreader.h"
+#include "formats/tables/xlsxreader.h"
 
 #include <QCryptographicHash>
 #include <QDate>

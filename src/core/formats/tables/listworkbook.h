@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tables/xlsxbook.h"
+#include "formats/tables/xlsxbook.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "db/jsonpull.h"
+#include "formats/listjson/jsonpull.h"
 
 #include "app/boundedfile.h"
 #include "app/error.h"

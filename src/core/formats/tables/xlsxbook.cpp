@@ -1,4 +1,4 @@
-#include "tables/xlsxbook.h"
+#include "formats/tables/xlsxbook.h"
 
 #include "app/error.h"
 #include "app/replacefile.h"

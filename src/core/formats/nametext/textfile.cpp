@@ -1,11 +1,11 @@
-#include "nameimport/textfile.h"
+#include "formats/nametext/textfile.h"
 
 #include "app/boundedfile.h"
 #include "app/datetext.h"
 #include "app/textcodec.h"
+#include "app/textlines.h"
 #include "model/snils.h"
 #include "xml/xmldoc.h"
-#include "app/textlines.h"
 
 #include <QBuffer>
 #include <QDir>

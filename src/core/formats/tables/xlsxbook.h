@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tables/xlsxsheet.h"
+#include "formats/tables/xlsxsheet.h"
 
 #include <QString>
 

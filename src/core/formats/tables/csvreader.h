@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tables/tablerows.h"
+#include "formats/tables/tablerows.h"
 
 #include <QByteArray>
 #include <QString>

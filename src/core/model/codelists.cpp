@@ -1,4 +1,4 @@
-#include "checks/codelists.h"
+#include "model/codelists.h"
 
 namespace checks {
 

@@ -1,12 +1,12 @@
-#include "nameimport/oldpdreader.h"
+#include "formats/fundfiles/oldpdreader.h"
 
 #include "app/boundedfile.h"
 #include "app/error.h"
-#include "model/snils.h"
 #include "app/textlines.h"
-#include "nameimport/efs1reader.h"
-#include "nameimport/newpddata.h"
-#include "nameimport/nsxml.h"
+#include "formats/fundfiles/efs1reader.h"
+#include "formats/fundfiles/newpddata.h"
+#include "formats/fundfiles/nsxml.h"
+#include "model/snils.h"
 #include "xml/xmldoc.h"
 
 #include <QDir>

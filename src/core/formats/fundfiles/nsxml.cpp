@@ -1,4 +1,4 @@
-#include "nameimport/nsxml.h"
+#include "formats/fundfiles/nsxml.h"
 
 #include "app/error.h"
 

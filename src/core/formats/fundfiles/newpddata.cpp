@@ -1,9 +1,9 @@
-#include "nameimport/newpddata.h"
+#include "formats/fundfiles/newpddata.h"
 
 #include "app/error.h"
-#include "checks/codelists.h"
+#include "formats/fundfiles/nsxml.h"
+#include "model/codelists.h"
 #include "model/snils.h"
-#include "nameimport/nsxml.h"
 #include "xml/xmldoc.h"
 
 #include <cmath>

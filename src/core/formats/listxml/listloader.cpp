@@ -1,4 +1,4 @@
-#include "listxml/listloader.h"
+#include "formats/listxml/listloader.h"
 
 #include "app/error.h"
 #include "app/plural.h"

@@ -1,4 +1,4 @@
-#include "listxml/checkedsource.h"
+#include "formats/listxml/checkedsource.h"
 
 #include <QHash>
 #include <QRandomGenerator>

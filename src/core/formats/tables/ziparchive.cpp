@@ -1,4 +1,4 @@
-#include "tables/ziparchive.h"
+#include "formats/tables/ziparchive.h"
 
 #include "app/boundedfile.h"
 #include "app/error.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nameimport/textfile.h"
+#include "formats/nametext/textfile.h"
 
 #include <QHash>
 #include <QList>

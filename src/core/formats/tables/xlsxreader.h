@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tables/tablerows.h"
-#include "tables/ziparchive.h"
+#include "formats/tables/tablerows.h"
+#include "formats/tables/ziparchive.h"
 
 #include <QByteArray>
 #include <QList>

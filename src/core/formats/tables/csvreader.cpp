@@ -1,4 +1,4 @@
-#include "tables/csvreader.h"
+#include "formats/tables/csvreader.h"
 
 #include "app/boundedfile.h"
 #include "app/error.h"

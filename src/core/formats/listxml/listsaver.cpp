@@ -1,12 +1,12 @@
-#include "listxml/listsaver.h"
+#include "formats/listxml/listsaver.h"
 
 #include "app/datetext.h"
 #include "app/error.h"
 #include "app/outputfile.h"
 #include "app/textcodec.h"
 #include "app/version.h"
-#include "checks/codelists.h"
 #include "db/liststore.h"
+#include "model/codelists.h"
 #include "xml/schemaenums.h"
 
 #include <QBuffer>

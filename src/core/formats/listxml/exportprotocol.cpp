@@ -1,4 +1,4 @@
-#include "listxml/exportprotocol.h"
+#include "formats/listxml/exportprotocol.h"
 
 ExportVerdict ExportVerdict::of(const QStringList &protocolLines)
 {
