@@ -3,6 +3,7 @@
 
 #include "app/error.h"
 #include "formats/nametext/textfile.h"
+#include "nameimport/textassign.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -7,6 +7,7 @@
 #include "formats/nametext/textfile.h"
 #include "formats/tables/namelisttable.h"
 #include "nameimport/namemerge.h"
+#include "nameimport/textassign.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "formats/fundfiles/isfile.h"
 #include "formats/nametext/textfile.h"
 #include "nameimport/namemerge.h"
+#include "nameimport/textassign.h"
 #include "protocolform.h"
 
 #include <QComboBox>
