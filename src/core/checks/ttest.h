@@ -1,5 +1,7 @@
 #pragma once
 
+// checks/: the checks of a list and the error list that shows what they find.
+
 #include "checks/errorlist.h"
 #include "model/codelists.h"
 #include "model/records.h"

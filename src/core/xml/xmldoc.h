@@ -1,5 +1,7 @@
 #pragma once
 
+// xml/: reading, checking against the schema and writing XML documents, over libxml2.
+
 #include <QByteArray>
 #include <QIODevice>
 #include <QList>

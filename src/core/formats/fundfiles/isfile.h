@@ -1,5 +1,7 @@
 #pragma once
 
+// formats/fundfiles/: the fund's individual-information files of every vintage, read into found rows.
+
 #include "nameimport/foundrow.h"
 
 #include <QString>

@@ -1,5 +1,7 @@
 #pragma once
 
+// formats/listjson/: the whole list as JSON, read and written without holding the file whole.
+
 #include "model/records.h"
 
 #include <QByteArray>

@@ -1,5 +1,7 @@
 #pragma once
 
+// formats/listxml/: the list file in XML, read into the database and written from it.
+
 #include "app/ui.h"
 #include "formats/listxml/checkedsource.h"
 #include "model/records.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// formats/tables/: spreadsheets (XLSX, CSV): the reader, the writer and the name list in a table.
+
 #include "formats/nametext/textfile.h"
 
 #include <QHash>
