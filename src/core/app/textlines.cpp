@@ -137,3 +137,37 @@ bool TextLines::isUtf8()
     }
     return rewind() && valid && carry.isEmpty();
 }
+
+QStringView cutQuotedField(QStringView line, qsizetype &pos, QChar delimiter)
+{
+    const qsizetype n = line.size();
+    if (pos >= n) {
+        pos = n + 1;
+        return {};
+    }
+    QStringView field;
+    if (line[pos] == QLatin1Char('"')) {
+        qsizetype close = pos + 1;
+        for (;;) {
+            close = line.indexOf(QLatin1Char('"'), close);
+            if (close < 0 || close + 1 == n || line[close + 1] == delimiter)
+                break;
+            ++close;
+        }
+        if (close < 0) {
+            // No closing quote: the rest of the line is the field.
+            field = line.mid(pos + 1);
+            pos = n + 1;
+        } else {
+            field = line.mid(pos + 1, close - pos - 1);
+            pos = close + 2;
+        }
+    } else {
+        qsizetype d = line.indexOf(delimiter, pos);
+        if (d < 0)
+            d = n;
+        field = line.mid(pos, d - pos);
+        pos = d + 1;
+    }
+    return field.trimmed();
+}

@@ -326,33 +326,8 @@ QStringList quotedFields(const QString &line)
 {
     QStringList fields;
     qsizetype i = 0;
-    const qsizetype n = line.size();
-    while (i <= n) {
-        QString f;
-        if (i < n && line[i] == QLatin1Char('"')) {
-            qsizetype close = i + 1;
-            for (;;) {
-                close = line.indexOf(QLatin1Char('"'), close);
-                if (close < 0 || close + 1 == n || line[close + 1] == QLatin1Char(','))
-                    break;
-                ++close;
-            }
-            if (close < 0) {
-                f = line.mid(i + 1);
-                i = n + 1;
-            } else {
-                f = line.mid(i + 1, close - i - 1);
-                i = close + 2;
-            }
-        } else {
-            qsizetype comma = line.indexOf(QLatin1Char(','), i);
-            if (comma < 0)
-                comma = n;
-            f = line.mid(i, comma - i);
-            i = comma + 1;
-        }
-        fields << f.trimmed();
-    }
+    while (i <= line.size())
+        fields << cutQuotedField(line, i, QLatin1Char(',')).toString();
     return fields;
 }
 

@@ -14,40 +14,12 @@
 
 namespace {
 
-// The field that begins at pos; pos moves past the field and its delimiter. Reads the line in place:
-// a big file is tens of thousands of lines of 22 fields.
+// The field that begins at pos (see cutQuotedField), quotes inside it made apostrophes; pos moves past
+// the field and its delimiter. Reads the line in place: a big file is tens of thousands of lines of
+// 22 fields.
 QString cutField(QStringView line, qsizetype &pos, QChar delimiter)
 {
-    const qsizetype n = line.size();
-    if (pos >= n) {
-        pos = n + 1;
-        return QString();
-    }
-    QStringView field;
-    if (line[pos] == QLatin1Char('"')) {
-        qsizetype close = pos + 1;
-        for (;;) {
-            close = line.indexOf(QLatin1Char('"'), close);
-            if (close < 0 || close + 1 == n || line[close + 1] == delimiter)
-                break;
-            ++close;
-        }
-        if (close < 0) {
-            // No closing quote: the rest of the line is the field.
-            field = line.mid(pos + 1);
-            pos = n + 1;
-        } else {
-            field = line.mid(pos + 1, close - pos - 1);
-            pos = close + 2;
-        }
-    } else {
-        qsizetype d = line.indexOf(delimiter, pos);
-        if (d < 0)
-            d = n;
-        field = line.mid(pos, d - pos);
-        pos = d + 1;
-    }
-    QString r = field.trimmed().toString();
+    QString r = cutQuotedField(line, pos, delimiter).toString();
     if (r.contains(QLatin1Char('"')))
         r.replace(QLatin1Char('"'), QLatin1Char('\''));
     return r;
