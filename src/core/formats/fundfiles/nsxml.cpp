@@ -1,6 +1,7 @@
 #include "formats/fundfiles/nsxml.h"
 
 #include "app/error.h"
+#include "xml/xmldoc.h"
 
 #include <QDate>
 #include <QLocale>
@@ -129,24 +130,11 @@ QList<xmlNodePtr> descendants(const xmlNode *from, const Name &name)
     QList<xmlNodePtr> r;
     if (!from)
         return r;
-    xmlNodePtr n = from->children;
-    while (n) {
-        if (n->type == XML_ELEMENT_NODE) {
-            if (matches(n, name))
-                r.append(n);
-            if (n->children) {
-                n = n->children;
-                continue;
-            }
-        }
-        while (n && !n->next) {
-            n = n->parent;
-            if (n == from)
-                n = nullptr;
-        }
-        if (n)
-            n = n->next;
-    }
+    Xml::walkBelow(from, [&](xmlNodePtr n) {
+        if (n->type == XML_ELEMENT_NODE && matches(n, name))
+            r.append(n);
+        return true;
+    });
     return r;
 }
 
@@ -188,23 +176,11 @@ void requireKnownNamespaces(const xmlNode *from, const UriSet &known)
                               .arg(QString::fromUtf8(reinterpret_cast<const char *>(e->name)), QString::fromUtf8(href)));
     };
     check(from);
-    const xmlNode *n = from->children;
-    while (n) {
-        if (n->type == XML_ELEMENT_NODE) {
+    Xml::walkBelow(from, [&](const xmlNode *n) {
+        if (n->type == XML_ELEMENT_NODE)
             check(n);
-            if (n->children) {
-                n = n->children;
-                continue;
-            }
-        }
-        while (n && !n->next) {
-            n = n->parent;
-            if (n == from)
-                n = nullptr;
-        }
-        if (n)
-            n = n->next;
-    }
+        return true;
+    });
 }
 
 int toInt(const QString &text)
