@@ -10,7 +10,7 @@
 #include "app/ui.h"
 #include "db/database.h"
 #include "db/liststore.h"
-#include "listxml/listsaver.h"
+#include "formats/listxml/listsaver.h"
 
 #include "benchutil.h"
 #include <QCoreApplication>

@@ -14,11 +14,11 @@
 #include "app/programfolder.h"
 #include "app/ui.h"
 #include "db/database.h"
-#include "db/listjson.h"
 #include "db/okpdtr.h"
-#include "listxml/listloader.h"
-#include "nameimport/oldpdreader.h"
-#include "nameimport/textfile.h"
+#include "formats/fundfiles/oldpdreader.h"
+#include "formats/listjson/listjson.h"
+#include "formats/listxml/listloader.h"
+#include "formats/nametext/textfile.h"
 
 #include "benchutil.h"
 

@@ -11,12 +11,12 @@
 #include "app/ui.h"
 #include "db/database.h"
 #include "db/liststore.h"
-#include "listxml/listloader.h"
-#include "listxml/listsaver.h"
+#include "formats/listxml/listloader.h"
+#include "formats/listxml/listsaver.h"
 #include "xml/xmldoc.h"
 
-#include "biglist.h"
 #include "benchutil.h"
+#include "biglist.h"
 
 #include <QCoreApplication>
 #include <QDir>

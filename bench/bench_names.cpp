@@ -18,10 +18,10 @@
 #include "app/textcodec.h"
 #include "db/database.h"
 #include "db/sqlfunctions.h"
-#include "nameimport/isfile.h"
+#include "formats/fundfiles/isfile.h"
+#include "formats/nametext/textfile.h"
 #include "nameimport/namecopy.h"
 #include "nameimport/namemerge.h"
-#include "nameimport/textfile.h"
 
 #include "benchutil.h"
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 // Telling a list file from an individual-information file by its root element.
 #include "fuzzsupport.h"
 
-#include "nameimport/isfile.h"
+#include "formats/fundfiles/isfile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

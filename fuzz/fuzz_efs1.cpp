@@ -2,7 +2,7 @@
 #include "fuzzsupport.h"
 
 #include "app/error.h"
-#include "nameimport/efs1reader.h"
+#include "formats/fundfiles/efs1reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

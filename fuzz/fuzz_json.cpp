@@ -2,7 +2,7 @@
 #include "fuzzsupport.h"
 
 #include "app/error.h"
-#include "db/listjson.h"
+#include "formats/listjson/listjson.h"
 
 #include <QBuffer>
 

@@ -4,7 +4,7 @@
 
 #include "app/error.h"
 #include "app/ui.h"
-#include "listxml/listloader.h"
+#include "formats/listxml/listloader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

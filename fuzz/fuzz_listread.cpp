@@ -3,7 +3,7 @@
 #include "fuzzsupport.h"
 
 #include "app/error.h"
-#include "listxml/listloader.h"
+#include "formats/listxml/listloader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

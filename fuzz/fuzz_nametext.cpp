@@ -2,7 +2,8 @@
 #include "fuzzsupport.h"
 
 #include "app/error.h"
-#include "nameimport/textfile.h"
+#include "formats/nametext/textfile.h"
+#include "nameimport/textassign.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -3,7 +3,7 @@
 #include "fuzzsupport.h"
 
 #include "app/error.h"
-#include "nameimport/newpddata.h"
+#include "formats/fundfiles/newpddata.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -4,7 +4,7 @@
 #include "fuzzsupport.h"
 
 #include "app/error.h"
-#include "nameimport/oldpdreader.h"
+#include "formats/fundfiles/oldpdreader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

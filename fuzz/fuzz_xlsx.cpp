@@ -3,8 +3,8 @@
 #include "fuzzsupport.h"
 
 #include "app/error.h"
-#include "tables/namelisttable.h"
-#include "tables/xlsxreader.h"
+#include "formats/tables/namelisttable.h"
+#include "formats/tables/xlsxreader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

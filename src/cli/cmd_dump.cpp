@@ -2,8 +2,8 @@
 #include "command.h"
 #include "db/cardstore.h"
 #include "db/database.h"
-#include "db/listjson.h"
 #include "db/liststore.h"
+#include "formats/listjson/listjson.h"
 
 #include <cstdio>
 

@@ -2,7 +2,7 @@
 #include "app/helpers.h"
 #include "command.h"
 #include "db/cardstore.h"
-#include "listxml/listsaver.h"
+#include "formats/listxml/listsaver.h"
 
 #include <QDir>
 #include <QFileInfo>

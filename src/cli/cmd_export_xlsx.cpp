@@ -2,7 +2,7 @@
 #include "command.h"
 #include "db/cardstore.h"
 #include "db/queries.h"
-#include "tables/listworkbook.h"
+#include "formats/tables/listworkbook.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "app/error.h"
 #include "command.h"
-#include "listxml/listloader.h"
+#include "formats/listxml/listloader.h"
 
 namespace {
 // The console shows a message as the window does: each of its line breaks on a line of its own.

@@ -2,8 +2,8 @@
 #include "app/error.h"
 #include "command.h"
 #include "db/listcopy.h"
-#include "db/listjson.h"
 #include "db/liststore.h"
+#include "formats/listjson/listjson.h"
 
 #include <QFile>
 

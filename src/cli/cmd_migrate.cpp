@@ -3,9 +3,9 @@
 #include "command.h"
 #include "db/database.h"
 #include "db/dbtarget.h"
-#include "db/listjson.h"
 #include "db/liststore.h"
 #include "db/servercopy.h"
+#include "formats/listjson/listjson.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>

@@ -3,10 +3,11 @@
 #include "command.h"
 #include "db/cardstore.h"
 #include "db/queries.h"
-#include "nameimport/isfile.h"
+#include "formats/fundfiles/isfile.h"
+#include "formats/nametext/textfile.h"
+#include "formats/tables/namelisttable.h"
 #include "nameimport/namemerge.h"
-#include "nameimport/textfile.h"
-#include "tables/namelisttable.h"
+#include "nameimport/textassign.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tables/namelisttable.h"
+#include "formats/tables/namelisttable.h"
 
 #include <QDialog>
 

@@ -9,8 +9,8 @@
 #include "app/settings.h"
 #include "app/ui.h"
 #include "checks/xmltest.h"
-#include "listxml/exportprotocol.h"
-#include "listxml/listsaver.h"
+#include "formats/listxml/exportprotocol.h"
+#include "formats/listxml/listsaver.h"
 #include "protocolform.h"
 #include "qtui.h"
 

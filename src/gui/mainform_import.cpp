@@ -6,8 +6,8 @@
 #include "app/helpers.h"
 #include "app/session.h"
 #include "app/ui.h"
-#include "listxml/listloader.h"
-#include "nameimport/isfile.h"
+#include "formats/fundfiles/isfile.h"
+#include "formats/listxml/listloader.h"
 #include "namelistimport.h"
 #include "qtui.h"
 

@@ -6,7 +6,7 @@
 #include "app/helpers.h"
 #include "app/session.h"
 #include "app/ui.h"
-#include "tables/listworkbook.h"
+#include "formats/tables/listworkbook.h"
 
 #include <QApplication>
 #include <QDir>

@@ -4,9 +4,10 @@
 #include "app/plural.h"
 #include "app/ui.h"
 #include "db/cardstore.h"
-#include "nameimport/isfile.h"
+#include "formats/fundfiles/isfile.h"
+#include "formats/nametext/textfile.h"
 #include "nameimport/namemerge.h"
-#include "nameimport/textfile.h"
+#include "nameimport/textassign.h"
 #include "protocolform.h"
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "formats/nametext/textfile.h"
 #include "nameimport/importsession.h"
-#include "nameimport/textfile.h"
 
 #include <QAbstractTableModel>
 

@@ -3,11 +3,11 @@
 #include "app/datetext.h"
 #include "app/helpers.h"
 #include "app/programfolder.h"
-#include "manual.h"
 #include "carddialogs.h"
+#include "formats/listxml/exportprotocol.h"
+#include "manual.h"
 #include "periodform.h"
 #include "protocolform.h"
-#include "listxml/exportprotocol.h"
 #include "wizardwidgets.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 #include "app/error.h"
 #include "app/helpers.h"
 #include "app/ui.h"
-#include "tables/tableworkbook.h"
+#include "formats/tables/tableworkbook.h"
 
 #include "windowmemory.h"
 

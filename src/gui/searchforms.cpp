@@ -6,8 +6,8 @@
 #include "app/ui.h"
 #include "db/database.h"
 #include "db/searchqueries.h"
+#include "formats/tables/tableworkbook.h"
 #include "model/resulttable.h"
-#include "tables/tableworkbook.h"
 
 #include <QAction>
 #include <QApplication>

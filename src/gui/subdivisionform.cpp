@@ -4,16 +4,16 @@
 #include "errorlistview.h"
 
 #include "app/error.h"
-#include "app/plural.h"
 #include "app/helpers.h"
+#include "app/plural.h"
 #include "app/ui.h"
 #include "carddialogs.h"
 #include "editordelegate.h"
 #include "editormenus.h"
+#include "formats/tables/listworkbook.h"
 #include "gridtablemodel.h"
 #include "qtui.h"
 #include "windowmemory.h"
-#include "tables/listworkbook.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -6,10 +6,10 @@
 #include "app/logger.h"
 #include "app/textcodec.h"
 #include "app/textlines.h"
-#include "db/listjson.h"
 #include "db/okpdtr.h"
-#include "nameimport/oldpdreader.h"
-#include "nameimport/textfile.h"
+#include "formats/fundfiles/oldpdreader.h"
+#include "formats/listjson/listjson.h"
+#include "formats/nametext/textfile.h"
 
 #include <QBuffer>
 #include <QFile>

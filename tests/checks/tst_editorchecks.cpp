@@ -3,10 +3,10 @@
 #include "checks/xmltest.h"
 #include "db/cardstore.h"
 #include "db/database.h"
-#include "db/listjson.h"
 #include "db/liststore.h"
 #include "editor/classifiers.h"
 #include "editor/subdivisioneditor.h"
+#include "formats/listjson/listjson.h"
 #include "model/basisrules.h"
 
 #include "testhome.h"

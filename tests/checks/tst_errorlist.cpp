@@ -1,5 +1,5 @@
-#include "checks/codelists.h"
 #include "checks/errorlist.h"
+#include "model/codelists.h"
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -2,9 +2,9 @@
 #include "checks/xmltest.h"
 #include "db/cardstore.h"
 #include "db/database.h"
-#include "db/listjson.h"
 #include "db/liststore.h"
 #include "editor/subdivisioneditor.h"
+#include "formats/listjson/listjson.h"
 #include "model/basisrules.h"
 
 #include "testhome.h"

@@ -5,8 +5,8 @@
 
 #include "app/programfolder.h"
 #include "clirun.h"
+#include "formats/nametext/textfile.h"
 #include "nameimport/foundrow.h"
-#include "nameimport/textfile.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,9 +3,9 @@
 #include "db/cardstore.h"
 #include "db/database.h"
 #include "db/listcopy.h"
-#include "db/listjson.h"
 #include "db/liststore.h"
 #include "dbtesthome.h"
+#include "formats/listjson/listjson.h"
 
 namespace {
 // 2024, half-year, progressive; two subdivisions "Литейный цех" (one with the section "Участок "Б""),

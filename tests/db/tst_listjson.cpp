@@ -1,5 +1,5 @@
 #include "app/error.h"
-#include "db/listjson.h"
+#include "formats/listjson/listjson.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -2,9 +2,9 @@
 #include "app/error.h"
 #include "app/inifile.h"
 #include "db/database.h"
-#include "db/listjson.h"
 #include "db/liststore.h"
 #include "dbtesthome.h"
+#include "formats/listjson/listjson.h"
 
 #include <QJsonArray>
 

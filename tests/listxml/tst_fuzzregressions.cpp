@@ -1,7 +1,7 @@
 #include "app/error.h"
 #include "app/ui.h"
 #include "db/database.h"
-#include "listxml/listloader.h"
+#include "formats/listxml/listloader.h"
 
 #include "testhome.h"
 

@@ -1,9 +1,9 @@
 #include "app/error.h"
 #include "app/textcodec.h"
 #include "db/database.h"
-#include "db/listjson.h"
 #include "db/liststore.h"
-#include "listxml/listloader.h"
+#include "formats/listjson/listjson.h"
+#include "formats/listxml/listloader.h"
 #include "testhome.h"
 
 #include <QJsonArray>

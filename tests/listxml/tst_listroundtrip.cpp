@@ -1,9 +1,9 @@
 #include "app/ui.h"
 #include "db/database.h"
-#include "db/listjson.h"
 #include "db/liststore.h"
-#include "listxml/listloader.h"
-#include "listxml/listsaver.h"
+#include "formats/listjson/listjson.h"
+#include "formats/listxml/listloader.h"
+#include "formats/listxml/listsaver.h"
 #include "testhome.h"
 
 #include <QJsonArray>

@@ -2,9 +2,9 @@
 #include "app/logger.h"
 #include "app/version.h"
 #include "db/database.h"
-#include "db/listjson.h"
 #include "db/liststore.h"
-#include "listxml/listsaver.h"
+#include "formats/listjson/listjson.h"
+#include "formats/listxml/listsaver.h"
 #include "testhome.h"
 #include "xml/xmldoc.h"
 

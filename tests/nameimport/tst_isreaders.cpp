@@ -1,13 +1,13 @@
 #include "app/error.h"
-#include "nameimport/isfile.h"
-#include "nameimport/nsxml.h"
-#include "nameimport/textfile.h"
+#include "formats/fundfiles/isfile.h"
+#include "formats/fundfiles/nsxml.h"
+#include "formats/nametext/textfile.h"
 
 #include "isfixtures.h"
 
 #include <QTemporaryDir>
-#include <cstring>
 #include <QtTest>
+#include <cstring>
 
 using namespace IsFixtures;
 

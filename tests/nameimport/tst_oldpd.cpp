@@ -1,6 +1,6 @@
 #include "app/textcodec.h"
-#include "nameimport/isfile.h"
-#include "nameimport/oldpdreader.h"
+#include "formats/fundfiles/isfile.h"
+#include "formats/fundfiles/oldpdreader.h"
 
 #include "nameimport/isfixtures.h"
 

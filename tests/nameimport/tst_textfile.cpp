@@ -1,5 +1,6 @@
 #include "app/textcodec.h"
-#include "nameimport/textfile.h"
+#include "formats/nametext/textfile.h"
+#include "nameimport/textassign.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

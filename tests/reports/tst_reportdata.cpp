@@ -1,7 +1,7 @@
 #include "app/error.h"
 #include "db/database.h"
-#include "db/listjson.h"
 #include "db/liststore.h"
+#include "formats/listjson/listjson.h"
 #include "reports/reportdata.h"
 #include "testhome.h"
 

@@ -1,10 +1,10 @@
 #include "app/error.h"
 #include "app/textcodec.h"
-#include "tables/csvreader.h"
-#include "tables/namelisttable.h"
-#include "tables/tableworkbook.h"
-#include "tables/xlsxbook.h"
-#include "tables/xlsxreader.h"
+#include "formats/tables/csvreader.h"
+#include "formats/tables/namelisttable.h"
+#include "formats/tables/tableworkbook.h"
+#include "formats/tables/xlsxbook.h"
+#include "formats/tables/xlsxreader.h"
 
 #include <QFile>
 #include <QTemporaryDir>

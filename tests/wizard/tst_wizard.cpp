@@ -1,9 +1,9 @@
 #include "app/datetext.h"
 #include "db/cardstore.h"
-#include "db/listjson.h"
 #include "db/liststore.h"
 #include "db/rowversion.h"
 #include "db/subdivstore.h"
+#include "formats/listjson/listjson.h"
 #include "wizardtesting.h"
 #include "xml/xmldoc.h"
 

@@ -138,3 +138,44 @@ bool TextLines::isUtf8()
     }
     return rewind() && valid && carry.isEmpty();
 }
+
+QStringView cutQuotedField(QStringView line, qsizetype &pos, QChar delimiter)
+{
+    const qsizetype n = line.size();
+    if (pos >= n) {
+        pos = n + 1;
+        return {};
+    }
+    QStringView field;
+    if (line[pos] == QLatin1Char('"')) {
+        qsizetype close = pos + 1;
+        for (;;) {
+            close = line.indexOf(QLatin1Char('"'), close);
+            if (close < 0 || close + 1 == n || line[close + 1] == delimiter)
+                break;
+            ++close;
+        }
+        if (close < 0) {
+            // No closing quote: the rest of the line is the field.
+            field = line.mid(pos + 1);
+            pos = n + 1;
+        } else {
+            field = line.mid(pos + 1, close - pos - 1);
+            pos = close + 2;
+        }
+    } else {
+        // Fields are short: a plain walk finds the delimiter sooner than a general search.
+        const char16_t *text = line.utf16();
+        const char16_t stop = delimiter.unicode();
+        qsizetype d = pos;
+        while (d < n && text[d] != stop)
+            ++d;
+        field = line.sliced(pos, d - pos);
+        pos = d + 1;
+    }
+    while (!field.isEmpty() && field.front().isSpace())
+        field = field.sliced(1);
+    while (!field.isEmpty() && field.back().isSpace())
+        field.chop(1);
+    return field;
+}

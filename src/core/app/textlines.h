@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
+#include <QStringView>
 
 // Reads the lines of a text file one at a time, so that the memory a file takes is bounded by the
 // longest line allowed, not by the file. A line ends at CR LF, at LF or at a lone CR (files written
@@ -46,3 +47,10 @@ private:
     bool fFailed = false;
     bool fAtStart = true;
 };
+
+// The field that begins at pos in a line of fields separated by delimiter, trimmed. A field that
+// begins with a double quote runs to the next quote followed by the delimiter or by the end of the
+// line, without those quotes (quotes inside stay); with no such quote, to the end of the line. pos
+// moves past the field and its delimiter, past the end of the line after the last field (an empty
+// view when pos is already there).
+QStringView cutQuotedField(QStringView line, qsizetype &pos, QChar delimiter);

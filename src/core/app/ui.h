@@ -1,5 +1,7 @@
 #pragma once
 
+// app/: what every folder uses: errors, the Ui interface to the user, settings, files, texts and dates.
+
 #include <QString>
 #include <QStringList>
 

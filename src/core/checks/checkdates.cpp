@@ -43,4 +43,15 @@ bool isEmptySnilsMask(const QString &text)
     return hyphens == 2;
 }
 
+QString periodWords(const QString &beg, const QString &end)
+{
+    QString s;
+    if (parseCheckDate(beg))
+        s += QStringLiteral("с ") + beg;
+    s += QLatin1Char(' ');
+    if (parseCheckDate(end))
+        s += QStringLiteral("по ") + end;
+    return s;
+}
+
 } // namespace checks

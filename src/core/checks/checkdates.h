@@ -18,6 +18,9 @@ bool dateInPeriod(const QString &begText, const QString &endText, const QDate &x
 // A card date (seasons, certification): a date with a year from 1950 to 2080.
 bool isCardDate(const QString &text);
 
+// A work period in the checks' messages: "с <begin> по <end>", each part only when it is a date.
+QString periodWords(const QString &beg, const QString &end);
+
 // The empty insurance-number mask "   -   -      " (or a Qt mask left empty).
 bool isEmptySnilsMask(const QString &text);
 

@@ -1,7 +1,9 @@
 #pragma once
 
-#include "checks/codelists.h"
+// checks/: the checks of a list and the error list that shows what they find.
+
 #include "checks/errorlist.h"
+#include "model/codelists.h"
 #include "model/records.h"
 
 #include <QDate>

@@ -38,17 +38,6 @@ Columns columnsOf(Target t)
     return {NlCol::Basis1, NlCol::List12, NlCol::DopTariff, NlCol::UtClass, NlCol::TerrCond, NlCol::BegDate};
 }
 
-// "с <begin> по <end>", each part only when it is a date.
-QString periodWords(const QString &beg, const QString &end)
-{
-    QString s;
-    if (parseCheckDate(beg))
-        s += QStringLiteral("с ") + beg;
-    s += QLatin1Char(' ');
-    if (parseCheckDate(end))
-        s += QStringLiteral("по ") + end;
-    return s;
-}
 } // namespace
 
 std::array<QString, 3> TTest::basesOf(Target t, int row) const

@@ -12,17 +12,6 @@ namespace checks {
 namespace {
 const QString kFactTime = QStringLiteral("ФАКТИЧЕСКИ-ОТРАБОТАННОЕ-ВРЕМЯ");
 
-QString periodWords(const QString &beg, const QString &end)
-{
-    QString s;
-    if (parseCheckDate(beg))
-        s += QStringLiteral("с ") + beg;
-    s += QLatin1Char(' ');
-    if (parseCheckDate(end))
-        s += QStringLiteral("по ") + end;
-    return s;
-}
-
 // One incomplete-rate rule: a main basis, list-position codes and secondary bases.
 struct RateRule {
     QString main;

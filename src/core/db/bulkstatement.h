@@ -6,12 +6,6 @@
 #include <QVariant>
 
 #include <memory>
-#include <vector>
-
-struct sqlite3;
-struct sqlite3_stmt;
-struct pg_conn;
-struct pg_result;
 
 // One prepared statement run straight on the SQLite handle of a connection, for the loops that
 // write or read hundreds of thousands of rows (saving and loading a whole list). Qt's bound values
@@ -52,34 +46,10 @@ public:
     // NULL is an empty (null) text, numbers come in the fixed form ("2.5", "12").
     QString textAt(int column) const;
 
+    // What each engine does on its own side (db/bulkside.h), chosen once when the statement is made.
+    class Side;
+
 private:
-    void check(int rc) const;
-    void reset();
-    // The server path.
-    void pgBind(QByteArray value, bool null = false);
-    void pgExecute();
-    void pgClear();
-
-    pg_conn *fPg = nullptr;
-    QByteArray fPgText;
-    QByteArray fPgName; // once prepared on the server
-    bool fPgRan = false;
-    std::vector<QByteArray> fPgValues;
-    std::vector<bool> fPgNull;
-    pg_result *fPgResult = nullptr;
-    int fPgRow = -1;
-    bool fPgReturnsKey = false;
-
-    sqlite3 *fDb = nullptr;
-    sqlite3_stmt *fStmt = nullptr;
-    int fArg = 0;
+    std::unique_ptr<Side> fSide;
     qint64 fChanges = 0;
-    std::vector<QString> fKeep; // the texts bound without copying live until the statement runs
-    // The UTF-8 form of each placeholder's text (the form the database stores), one buffer per
-    // placeholder kept from row to row, so that binding a text allocates nothing.
-    struct Utf8Buffer {
-        std::unique_ptr<char[]> data;
-        size_t capacity = 0;
-    };
-    std::vector<Utf8Buffer> fUtf8;
 };

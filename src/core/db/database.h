@@ -1,5 +1,7 @@
 #pragma once
 
+// db/: the database (a file or a server) and every SQL statement of the program.
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>

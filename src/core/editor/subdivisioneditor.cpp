@@ -3,11 +3,11 @@
 #include "app/datetext.h"
 #include "app/inifile.h"
 #include "app/settings.h"
-#include "checks/codelists.h"
 #include "db/liststore.h"
 #include "editor/classifiers.h"
 #include "editor/rowcells.h"
 #include "model/basisrules.h"
+#include "model/codelists.h"
 #include "model/periods.h"
 
 #include <QRegularExpression>

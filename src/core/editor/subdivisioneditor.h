@@ -1,5 +1,7 @@
 #pragma once
 
+// editor/: editing one subdivision (positions, employees, periods) without a window.
+
 #include "app/ui.h"
 #include "editor/checkhook.h"
 #include "editor/columns.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// model/: the list and its records in memory, with the rules and code lists they follow.
+
 #include <QDate>
 #include <QList>
 #include <QString>

@@ -1,5 +1,7 @@
 #pragma once
 
+// nameimport/: importing names: found rows assigned to subdivisions, merged into a list, copied between lists.
+
 #include "nameimport/empldata.h"
 #include "nameimport/foundrow.h"
 

@@ -5,7 +5,7 @@
 #include "db/database.h"
 #include "db/namestore.h"
 #include "db/rowversion.h"
-#include "nameimport/nsxml.h"
+#include "formats/fundfiles/nsxml.h"
 
 #include <QHash>
 #include <QRegularExpression>

@@ -3,8 +3,8 @@
 #include "app/datetext.h"
 #include "app/error.h"
 #include "app/version.h"
-#include "checks/codelists.h"
 #include "db/reportqueries.h"
+#include "model/codelists.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,7 @@
 #pragma once
 
+// reports/: the printed forms: their data, templates, pages and the PDF and ODT writers.
+
 // The data of a printed form: report variables (single values such as the organisation name) and
 // up to three record sets, plus the employee count per privilege basis of the name-list statistics.
 // Nothing here knows about layout: the renderer (reports/reportrender.h) fills a template with it.

@@ -7,8 +7,8 @@
 #include "db/cardstore.h"
 #include "db/liststore.h"
 #include "db/subdivstore.h"
-#include "listxml/exportprotocol.h"
-#include "listxml/listsaver.h"
+#include "formats/listxml/exportprotocol.h"
+#include "formats/listxml/listsaver.h"
 #include "model/basisrules.h"
 #include "model/periods.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// wizard/: the wizard of a new list and of its periods, without a window.
+
 #include "app/ui.h"
 #include "db/wizardstore.h"
 #include "model/listcard.h"

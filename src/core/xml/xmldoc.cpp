@@ -280,16 +280,15 @@ namespace {
 // Refuses a tree with an over-long value, an XInclude or an entity reference left unresolved.
 void checkValues(xmlDocPtr d, ErrorCapture &c, int limit)
 {
-    const xmlNode *start = reinterpret_cast<const xmlNode *>(d);
-    const xmlNode *n = start->children;
     auto tooLong = [limit](const xmlChar *text) {
         if (!text)
             return false;
         const qsizetype bytes = qsizetype(std::strlen(reinterpret_cast<const char *>(text)));
         return bytes > limit && utf8Length(reinterpret_cast<const char *>(text), bytes) > limit;
     };
-    // Depth first without recursion, as elementsByTagName walks.
-    while (n && !c.refused) {
+    if (c.refused)
+        return;
+    walkBelow(reinterpret_cast<const xmlNode *>(d), [&](const xmlNode *n) {
         const int line = int(xmlGetLineNo(n));
         switch (n->type) {
         case XML_ELEMENT_NODE:
@@ -315,18 +314,8 @@ void checkValues(xmlDocPtr d, ErrorCapture &c, int limit)
             break;
         default: break;
         }
-        if (n->type == XML_ELEMENT_NODE && n->children) {
-            n = n->children;
-            continue;
-        }
-        while (n && !n->next) {
-            n = n->parent;
-            if (n == start)
-                n = nullptr;
-        }
-        if (n)
-            n = n->next;
-    }
+        return !c.refused;
+    });
 }
 } // namespace
 
@@ -474,26 +463,12 @@ QList<xmlNodePtr> Document::elementsByTagName(const QString &tagName, xmlNodePtr
         return prefix.isEmpty() ? p == nullptr : nameEquals(p, prefix);
     };
 
-    // Depth-first walk without recursion: lists can be deep enough and large enough.
-    xmlNodePtr start = from ? from : reinterpret_cast<xmlNodePtr>(fDoc.get());
-    xmlNodePtr n = start->children;
-    while (n) {
-        if (n->type == XML_ELEMENT_NODE) {
-            if (matches(n))
-                result.append(n);
-            if (n->children) {
-                n = n->children;
-                continue;
-            }
-        }
-        while (n && !n->next) {
-            n = n->parent;
-            if (n == start)
-                n = nullptr;
-        }
-        if (n)
-            n = n->next;
-    }
+    const xmlNode *start = from ? from : reinterpret_cast<const xmlNode *>(fDoc.get());
+    walkBelow(start, [&](xmlNodePtr n) {
+        if (n->type == XML_ELEMENT_NODE && matches(n))
+            result.append(n);
+        return true;
+    });
     return result;
 }
 

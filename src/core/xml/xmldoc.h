@@ -1,5 +1,7 @@
 #pragma once
 
+// xml/: reading, checking against the schema and writing XML documents, over libxml2.
+
 #include <QByteArray>
 #include <QIODevice>
 #include <QList>
@@ -217,5 +219,28 @@ QString attributeText(const xmlNode *element, const QString &name);
 // Child elements with this local name (all child elements for an empty name), in order.
 QList<xmlNodePtr> childElements(const xmlNode *node, const QString &name = QString());
 xmlNodePtr firstChildElement(const xmlNode *node, const QString &name = QString());
+
+// Hands every node below start (not start itself) to visit, depth first in document order, going
+// down into elements only; visit returns false to stop the walk. No recursion: a list can be deep
+// enough and large enough to exhaust the stack.
+template <class Visit> void walkBelow(const xmlNode *start, Visit &&visit)
+{
+    xmlNode *n = start->children;
+    while (n) {
+        if (!visit(n))
+            return;
+        if (n->type == XML_ELEMENT_NODE && n->children) {
+            n = n->children;
+            continue;
+        }
+        while (n && !n->next) {
+            n = n->parent;
+            if (n == start)
+                n = nullptr;
+        }
+        if (n)
+            n = n->next;
+    }
+}
 
 } // namespace Xml

@@ -1,0 +1,176 @@
+#include "formats/fundfiles/efs1reader.h"
+
+#include "app/error.h"
+#include "formats/fundfiles/newpddata.h"
+#include "formats/fundfiles/nsxml.h"
+#include "model/snils.h"
+#include "xml/xmldoc.h"
+
+#include <cmath>
+
+namespace {
+
+// The dates of this format are rewritten by position, "yyyy-mm-dd" to "dd.mm.yyyy".
+QString dateByPosition(const QString &text)
+{
+    if (text.isEmpty())
+        return QString();
+    return text.mid(8, 2) + QLatin1Char('.') + text.mid(5, 2) + QLatin1Char('.') + text.left(4);
+}
+
+// Working-conditions class: 3.x is harmful ("В3.x"), 4 dangerous ("О4"); other classes give no
+// class at all.
+QString utClass(const QString &code)
+{
+    if (code.startsWith(QLatin1Char('3')))
+        return QStringLiteral("В") + code;
+    if (code.startsWith(QLatin1Char('4')))
+        return QStringLiteral("О") + code;
+    return QString();
+}
+
+} // namespace
+
+void LoadFromEfs1(const QString &fileName, QList<FoundRow> &rows)
+{
+    Xml::Document doc;
+    if (!doc.load(fileName))
+        throw SomratError(Xml::messagesText(doc.errors()));
+    const xmlNode *root = doc.root();
+
+    // The addresses of the 2022 form, then what the root declares: the prefix ЕФС and the
+    // default namespace replace theirs, and every declared URI of the УТ, ВС and ЕФС families
+    // counts for its family, so that the 2024 (УТ7, ВС7) and 2026 (УТ8, ВС8, ЕФС8) revisions, and
+    // whatever prefixes come next, read alike.
+    QStringList e1{kFundNamespaceBase + QStringLiteral("/ЕФС-1/2022-09-22")};
+    QStringList efs{kFundNamespaceBase + QStringLiteral("/ВС/ЕФС/2022-09-22")};
+    QStringList ut2{kFundNamespaceBase + QStringLiteral("/УТ/2017-08-21")};
+    QStringList vs2{kFundNamespaceBase + QStringLiteral("/ВС/типы/2017-10-23")};
+    QStringList known;
+    const auto declared = NsXml::declarations(root);
+    for (const auto &[prefix, uri] : declared) {
+        if (prefix == QStringLiteral("ЕФС"))
+            efs[0] = uri;
+        else if (prefix.isEmpty())
+            e1[0] = uri;
+    }
+    for (const auto &[prefix, uri] : declared) {
+        switch (NsXml::familyOf(uri)) {
+        case NsXml::Family::Ut: ut2 << uri; break;
+        case NsXml::Family::Vs: vs2 << uri; break;
+        case NsXml::Family::Efs: efs << uri; break;
+        case NsXml::Family::Is:
+        case NsXml::Family::Af: known << uri; break;
+        case NsXml::Family::Unknown: break;
+        }
+    }
+    for (QStringList *l : {&e1, &efs, &ut2, &vs2}) {
+        l->removeDuplicates();
+        known << *l;
+    }
+    const NsXml::UriSet knownUris = NsXml::uriSet(known);
+    auto ns1 = [&](const char *local) { return NsXml::name(e1, local); };
+    auto ut = [&](const char *local) { return NsXml::name(ut2, local); };
+    auto ef = [&](const char *local) { return NsXml::name(efs, local); };
+    auto vs = [&](const char *local) { return NsXml::name(vs2, local); };
+
+    const NsXml::Path snils{ut("СНИЛС")}, surname{ut("ФИО"), ut("Фамилия")}, name{ut("ФИО"), ut("Имя")},
+        patronymic{ut("ФИО"), ut("Отчество")}, birth{ut("ДатаРождения")},
+        periods{ns1("СЗВ-СТАЖ"), ns1("СтажевыйПериод")}, start{ns1("Период"), ut("С")}, end{ns1("Период"), ut("По")},
+        code{ef("ОУТ"), ef("Код")}, position{ef("ОУТ"), ef("ПозицияСписка")}, comment{ef("ДопСведенияИС")},
+        terr{ef("ТУ"), ef("Основание")}, soutClass{ef("СОУТ"), ef("Код")},
+        months{ef("ИС"), vs("ВыработкаКалендарная"), vs("ВсеМесяцы")},
+        days{ef("ИС"), vs("ВыработкаКалендарная"), vs("ВсеДни")}, longService{ef("ВЛ"), ef("Основание")},
+        rateP{ef("ВЛ"), ef("ДоляСтавки")}, hoursP{ef("ВЛ"), vs("ВыработкаВчасах"), vs("Часы")},
+        minutesP{ef("ВЛ"), vs("ВыработкаВчасах"), vs("Минуты")};
+    const NsXml::Name privilegeTag = ns1("ЛьготныйСтаж");
+    const QStringList personFields{QStringLiteral("СНИЛС"), QStringLiteral("ФИО"), QStringLiteral("ДатаРождения")};
+
+    for (const xmlNode *person : NsXml::descendants(root, ns1("ЗЛ"))) {
+        // What the person's row is made of must be in namespaces the reader knows.
+        for (const xmlNode *c : Xml::childElements(person))
+            if (personFields.contains(Xml::localName(c)))
+                NsXml::requireKnownNamespaces(c, knownUris);
+        const QString personSnils = CanonicalSnils(NsXml::text(person, snils));
+        const QString personSurname = NsXml::text(person, surname);
+        const QString personName = NsXml::text(person, name);
+        const QString personPatronymic = NsXml::text(person, patronymic);
+        const QString birthDate = dateByPosition(NsXml::text(person, birth));
+
+        // Periods sit under the СЗВ-СТАЖ element of the person; more than one such element is
+        // walked in order.
+        QList<xmlNodePtr> periodNodes;
+        for (xmlNodePtr szv : NsXml::children(person, periods[0]))
+            periodNodes += NsXml::children(szv, periods[1]);
+
+        for (const xmlNode *period : periodNodes) {
+            NsXml::requireKnownNamespaces(period, knownUris);
+            const QString periodStart = dateByPosition(NsXml::text(period, start));
+            const QString periodEnd = dateByPosition(NsXml::text(period, end));
+            QStringList codes;
+            QString pos, comm, territorial, cls, mon, day, rate;
+            double hours = 0;
+            // Each privilege replaces the values of the one before; the codes of all of them
+            // are collected.
+            for (const xmlNode *p : NsXml::children(period, privilegeTag)) {
+                const QString c = NsXml::text(p, code);
+                if (!c.isEmpty())
+                    codes << c;
+                pos = NsXml::text(p, position);
+                comm = NsXml::text(p, comment);
+                territorial = NsXml::text(p, terr);
+                cls = utClass(NsXml::text(p, soutClass));
+                mon = NsXml::text(p, months);
+                day = NsXml::text(p, days);
+                const QString v = NsXml::text(p, longService);
+                if (v.isEmpty()) {
+                    rate.clear();
+                    hours = 0;
+                    continue;
+                }
+                codes << v;
+                rate = NsXml::text(p, rateP);
+                const QString h = NsXml::text(p, hoursP);
+                const QString m = NsXml::text(p, minutesP);
+                hours = 0;
+                bool teacher = false;
+                for (const QString &k : codes)
+                    teacher = teacher || isTeacherBasis(k);
+                if (teacher) {
+                    if (!h.isEmpty())
+                        hours += NsXml::toNumber(h);
+                    if (!m.isEmpty())
+                        hours += NsXml::toNumber(m) / 60;
+                    // A teacher's period takes its hours from here; what follows is not read.
+                    break;
+                }
+                if (!h.isEmpty())
+                    mon = h;
+                if (!m.isEmpty())
+                    day = m;
+            }
+            if (codes.isEmpty() && territorial != QStringLiteral("СЕЛО"))
+                continue;
+            FoundRow r = emptyFoundRow();
+            r[FoundCol::InsNum] = personSnils;
+            r[FoundCol::Surname] = personSurname;
+            r[FoundCol::Name] = personName;
+            r[FoundCol::Patronymic] = personPatronymic;
+            r[FoundCol::Code] = codes.value(0);
+            r[FoundCol::Start] = periodStart;
+            r[FoundCol::Finish] = periodEnd;
+            r[FoundCol::ListCode] = pos;
+            r[FoundCol::AddCode] = codes.value(1);
+            r[FoundCol::Rate] = rate;
+            r[FoundCol::MonthsOrHours] = mon;
+            r[FoundCol::DaysOrMinutes] = day;
+            r[FoundCol::Comment] = comm;
+            r[FoundCol::TerrCond] = territorial;
+            if (hours != 0)
+                r[FoundCol::TeacherHours] = QString::number(std::round(hours * 100) / 100, 'g', 15);
+            r[FoundCol::UtClass] = cls;
+            r[FoundCol::BirthDate] = birthDate;
+            rows.append(r);
+        }
+    }
+}

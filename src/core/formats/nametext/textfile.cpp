@@ -1,0 +1,268 @@
+#include "formats/nametext/textfile.h"
+
+#include "app/boundedfile.h"
+#include "app/datetext.h"
+#include "app/textcodec.h"
+#include "app/textlines.h"
+#include "model/snils.h"
+#include "xml/xmldoc.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QStringDecoder>
+
+namespace {
+
+// The field that begins at pos (see cutQuotedField), quotes inside it made apostrophes; pos moves past
+// the field and its delimiter. Reads the line in place: a big file is tens of thousands of lines of
+// 22 fields. When the field's text equals `same` (the same field of the line before, say), `same` is
+// handed back shared rather than copied: codes, professions and dates repeat from line to line.
+QString cutField(QStringView line, qsizetype &pos, QChar delimiter, const QString &same = QString())
+{
+    const QStringView field = cutQuotedField(line, pos, delimiter);
+    bool quote = false;
+    for (const QChar c : field)
+        quote = quote || c == QLatin1Char('"');
+    if (!quote)
+        return field == same ? same : field.toString();
+    QString r = field.toString();
+    r.replace(QLatin1Char('"'), QLatin1Char('\''));
+    return r;
+}
+
+} // namespace
+
+QString NextField(QString &line, QChar delimiter)
+{
+    qsizetype pos = 0;
+    QString field = cutField(line, pos, delimiter);
+    line.remove(0, std::min(pos, line.size()));
+    return field;
+}
+
+bool isTextFileLine(const QString &line)
+{
+    // The first comma ends the 14-character insurance number, and at least six follow in all:
+    // reading stops at the sixth.
+    if (line.indexOf(QLatin1Char(',')) != 14)
+        return false;
+    int commas = 1;
+    for (qsizetype i = 15; i < line.size() && commas < 6; ++i)
+        commas += line[i] == QLatin1Char(',');
+    return commas >= 6;
+}
+
+namespace {
+
+// The fields of a line in the order of the layout, as the user manual names them.
+const QString kFieldNames[] = {QStringLiteral("Страховой номер"),
+                               QStringLiteral("Фамилия"),
+                               QStringLiteral("Имя"),
+                               QStringLiteral("Отчество"),
+                               QStringLiteral("Дата начала периода"),
+                               QStringLiteral("Дата окончания периода"),
+                               QStringLiteral("Номер подразделения"),
+                               QStringLiteral("Участок"),
+                               QStringLiteral("Коды оснований льготы"),
+                               QStringLiteral("Код позиции по спискам 1 и 2"),
+                               QStringLiteral("Профессия"),
+                               QStringLiteral("Класс условий труда"),
+                               QStringLiteral("Ставка"),
+                               QStringLiteral("Месяцев или часов"),
+                               QStringLiteral("Дней или минут"),
+                               QStringLiteral("Дата выхода на пенсию"),
+                               QStringLiteral("Примечание"),
+                               QStringLiteral("Адрес"),
+                               QStringLiteral("Дата рождения"),
+                               QStringLiteral("Увольнение в следующем периоде"),
+                               QStringLiteral("Основание исчисления стажа"),
+                               QStringLiteral("Территориальные условия")};
+enum { kAddressField = 17, kBirthField = 18 };
+
+// Cuts the fields of a line one after another and remembers the first that is longer than a value
+// may be. A field equal to the same field of the line before shares its text (`previous`, kept by
+// the reader from line to line).
+class FieldCutter {
+public:
+    FieldCutter(QStringView line, QString *previous) : fLine(line), fPrevious(previous) {}
+
+    // The next field, field `index` of the layout.
+    QString next(int index)
+    {
+        QString v = take(index);
+        check(v, index);
+        return v;
+    }
+    // The next field, checked by the caller.
+    QString take(int index)
+    {
+        QString &previous = fPrevious[index];
+        previous = cutField(fLine, fPos, QLatin1Char(','), previous);
+        return previous;
+    }
+    void check(const QString &value, int index)
+    {
+        if (fTooLong < 0 && value.size() > BoundedFile::kValueLimit)
+            fTooLong = index;
+    }
+    // The index of the first field over the limit, -1 when none.
+    int tooLong() const { return fTooLong; }
+
+private:
+    QStringView fLine;
+    QString *fPrevious;
+    qsizetype fPos = 0;
+    int fTooLong = -1;
+};
+
+constexpr int kFieldCount = int(std::size(kFieldNames));
+// The reader also remembers the two codes of the basis field of the line before.
+enum { kCodeSlot = kFieldCount, kAddCodeSlot, kRememberedCount };
+
+TextFileRow parseLine(QStringView line, int number, QString *previous, int &tooLong)
+{
+    const QChar comma = QLatin1Char(',');
+    FieldCutter cut(line, previous);
+    QString f[18]; // fields 1 to 18
+    for (int i = 0; i < 18; ++i)
+        f[i] = cut.next(i);
+    QString address = std::move(f[17]);
+    QString birth = cut.take(kBirthField);
+    if (birth.isEmpty() || DateText::isValid(birth)) {
+        cut.check(birth, kBirthField);
+    } else {
+        // An address with a comma in it ran into the birth-date field. When the address was
+        // quoted with quotes inside ("ул. "Красная", д.1"), the quote before the comma ended the
+        // field and the closing quote trails the rest: both come back as apostrophes. An unquoted
+        // address loses nothing.
+        if (birth.endsWith(QLatin1Char('\'')))
+            address += QStringLiteral("',") + birth.chopped(1);
+        else
+            address += comma + birth;
+        cut.check(address, kAddressField);
+        birth = cut.next(kBirthField);
+    }
+    QString fired = cut.next(19);
+    if (fired != QLatin1String("+"))
+        fired.clear();
+    const QString serviceBase = cut.next(20);
+    const QString terrCond = cut.next(21);
+    tooLong = cut.tooLong();
+
+    // The basis code and the additional code share a field, separated by a blank.
+    const QStringView codes(f[8]);
+    qsizetype codeEnd = 0;
+    QString code = cutField(codes, codeEnd, QLatin1Char(' '), previous[kCodeSlot]);
+    previous[kCodeSlot] = code;
+    const QStringView rest = codes.sliced(std::min(codeEnd, codes.size())).trimmed();
+    QString addCode = rest == previous[kAddCodeSlot] ? previous[kAddCodeSlot] : rest.toString();
+    previous[kAddCodeSlot] = addCode;
+    if (code.isEmpty() && !addCode.isEmpty())
+        std::swap(code, addCode);
+
+    TextFileRow r;
+    r.line = number;
+    r.subdivNum = std::move(f[6]);
+    r.sectionName = std::move(f[7]);
+    FoundRow &o = r.found;
+    o = emptyFoundRow();
+    namespace C = FoundCol;
+    o[C::InsNum] = CanonicalSnils(f[0]);
+    o[C::Surname] = std::move(f[1]);
+    o[C::Name] = std::move(f[2]);
+    o[C::Patronymic] = std::move(f[3]);
+    o[C::Code] = std::move(code);
+    o[C::Start] = std::move(f[4]);
+    o[C::Finish] = std::move(f[5]);
+    o[C::ListCode] = std::move(f[9]);
+    o[C::AddCode] = std::move(addCode);
+    o[C::Rate] = std::move(f[12]);
+    o[C::Profession] = std::move(f[10]);
+    o[C::MonthsOrHours] = std::move(f[13]);
+    o[C::DaysOrMinutes] = std::move(f[14]);
+    o[C::PensionDate] = std::move(f[15]);
+    o[C::Comment] = std::move(f[16]);
+    o[C::TerrCond] = terrCond;
+    o[C::UtClass] = std::move(f[11]);
+    o[C::Address] = std::move(address);
+    o[C::BirthDate] = std::move(birth);
+    o[C::Fired] = std::move(fired);
+    o[C::ServiceBase] = serviceBase;
+    return r;
+}
+
+} // namespace
+
+namespace {
+
+// An out-of-layout line is shown to the user; a line of megabytes is shown by its beginning.
+QString shownLine(QStringView line)
+{
+    constexpr qsizetype kShown = 300;
+    return line.size() <= kShown ? line.toString() : line.first(kShown).toString() + QChar(0x2026);
+}
+
+// Reads the lines one at a time, each decoded as the whole file is encoded.
+TextFileRead readLines(TextLines &lines, bool utf8, const QString &fileName)
+{
+    TextFileRead result;
+    QString previous[kRememberedCount];
+    QStringDecoder cp1251("windows-1251", QStringDecoder::Flag::Stateless);
+    QByteArray bytes;
+    while (lines.next(bytes)) {
+        const int number = int(lines.number());
+        const QString line = utf8 || !cp1251.isValid() ? QString::fromUtf8(bytes) : cp1251.decode(bytes);
+        if (QStringView(line).trimmed().isEmpty() && !lines.cut())
+            continue;
+        // A line cut short may lack the commas of its end; it is still read far enough to name a
+        // field over the limit when it begins as a line of the layout.
+        const bool begins = lines.cut() && line.indexOf(QLatin1Char(',')) == 14;
+        if (!begins && !isTextFileLine(line)) {
+            result.error = kTextFileLayoutError;
+            result.errorLine = number;
+            result.errorText = shownLine(line);
+            return result;
+        }
+        int tooLong = -1;
+        TextFileRow row = parseLine(line, number, previous, tooLong);
+        if (tooLong >= 0) {
+            result.error = BoundedFile::valueTooLong(fileName, number, kFieldNames[tooLong], BoundedFile::kValueLimit);
+            return result;
+        }
+        if (lines.cut()) {
+            result.error = BoundedFile::lineTooLong(fileName, number, lines.lineLimit());
+            return result;
+        }
+        result.rows.append(std::move(row));
+    }
+    if (lines.failed())
+        result.error = QStringLiteral("Не удается прочитать файл ") + QDir::toNativeSeparators(fileName);
+    return result;
+}
+
+} // namespace
+
+TextFileRead parseNameListText(const QString &text)
+{
+    QByteArray bytes = text.toUtf8();
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    TextLines lines(buffer);
+    return readLines(lines, true, QString());
+}
+
+TextFileRead readNameListText(const QString &fileName)
+{
+    QFile file;
+    QString error;
+    if (!BoundedFile::open(file, fileName, BoundedFile::kTextFileLimit, error)) {
+        TextFileRead r;
+        r.error = error;
+        return r;
+    }
+    // UTF-8 when the whole file is: one pass decides, the next reads.
+    TextLines lines(file);
+    const bool utf8 = lines.isUtf8();
+    return readLines(lines, utf8, fileName);
+}

@@ -1,0 +1,397 @@
+#include "formats/tables/xlsxreader.h"
+
+#include "app/boundedfile.h"
+#include "app/datetext.h"
+#include "app/error.h"
+#include "xml/xmldoc.h"
+
+#include <QDate>
+#include <QDir>
+#include <QHash>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr int kMaxRows = 1048576; // the longest sheet a spreadsheet program makes
+
+bool is(const char *a, const char *b)
+{
+    return std::strcmp(a, b) == 0;
+}
+
+// Reads one part of the archive as XML into the handler; SomratError naming the part.
+void readPart(const ZipArchive &zip, const QString &fileName, const QString &part, qint64 limit,
+              Xml::StreamHandler &handler)
+{
+    zip.read(part, limit, [&](const std::function<int(char *, int)> &pull) {
+        const QList<Xml::Message> errors = Xml::readStream(pull, part, handler, TableBounds::kMaxCellLength);
+        if (!errors.isEmpty())
+            throw SomratError(QStringLiteral("Файл ") + QDir::toNativeSeparators(fileName) +
+                              QStringLiteral(", часть ") + part + QStringLiteral(": ") + Xml::messagesText(errors));
+    });
+}
+
+// The sheets of the workbook, in order, with their relationship ids.
+struct WorkbookHandler : Xml::StreamHandler {
+    QStringList names, ids;
+    void startElement(const char *name, const Attributes &a) override
+    {
+        if (is(name, "sheet")) {
+            names << a.text("name");
+            ids << a.anyValue("id").value_or(QString());
+        }
+    }
+    void endElement(const char *) override {}
+    void characters(const char *, int) override {}
+};
+
+struct RelsHandler : Xml::StreamHandler {
+    QHash<QString, QString> targets;
+    void startElement(const char *name, const Attributes &a) override
+    {
+        if (is(name, "Relationship"))
+            targets.insert(a.text("Id"), a.text("Target"));
+    }
+    void endElement(const char *) override {}
+    void characters(const char *, int) override {}
+};
+
+// The text of a string item: its runs' texts, without the phonetic guides.
+class RichText {
+public:
+    void start(const char *name)
+    {
+        if (is(name, "t"))
+            fInT = true;
+        else if (is(name, "rPh"))
+            fInPh = true;
+    }
+    void end(const char *name)
+    {
+        if (is(name, "t"))
+            fInT = false;
+        else if (is(name, "rPh"))
+            fInPh = false;
+    }
+    void text(const char *t, int length)
+    {
+        if (!fInT || fInPh)
+            return;
+        fText.append(t, length);
+        if (fText.size() > TableBounds::kMaxCellLength)
+            throw SomratError(QStringLiteral("текст ячейки длиннее %1 символов").arg(TableBounds::kMaxCellLength));
+    }
+    QString take()
+    {
+        QString r = QString::fromUtf8(fText);
+        fText.clear();
+        return r;
+    }
+
+private:
+    QByteArray fText;
+    bool fInT = false, fInPh = false;
+};
+
+struct SharedStringsHandler : Xml::StreamHandler {
+    QStringList strings;
+    RichText item;
+    void startElement(const char *name, const Attributes &) override
+    {
+        if (is(name, "si") && strings.size() >= XlsxReader::kMaxSharedStrings)
+            throw SomratError(QStringLiteral("общих строк больше %1").arg(XlsxReader::kMaxSharedStrings));
+        item.start(name);
+    }
+    void endElement(const char *name) override
+    {
+        item.end(name);
+        if (is(name, "si"))
+            strings << item.take();
+    }
+    void characters(const char *t, int length) override { item.text(t, length); }
+};
+
+// A number format that shows a date: a built-in date format, or a format of its own with a day,
+// month or year in it (outside quoted text and bracketed colours or conditions).
+bool isDateFormat(int id, const QString &code)
+{
+    if ((id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58))
+        return true;
+    if (code.isEmpty())
+        return false;
+    bool quoted = false;
+    int bracket = 0;
+    for (const QChar c : code) {
+        if (c == QLatin1Char('"'))
+            quoted = !quoted;
+        else if (!quoted && c == QLatin1Char('['))
+            ++bracket;
+        else if (!quoted && c == QLatin1Char(']'))
+            bracket = std::max(0, bracket - 1);
+        else if (!quoted && bracket == 0 && QStringLiteral("dDyY").contains(c))
+            return true;
+    }
+    return false;
+}
+
+struct StylesHandler : Xml::StreamHandler {
+    QHash<int, QString> formats;
+    QList<int> xfFormats;
+    bool inCellXfs = false;
+    void startElement(const char *name, const Attributes &a) override
+    {
+        if (is(name, "numFmt"))
+            formats.insert(a.text("numFmtId").toInt(), a.text("formatCode"));
+        else if (is(name, "cellXfs"))
+            inCellXfs = true;
+        else if (inCellXfs && is(name, "xf"))
+            xfFormats << a.text("numFmtId").toInt();
+        if (xfFormats.size() > 1000000)
+            throw SomratError(QStringLiteral("слишком много стилей ячеек"));
+    }
+    void endElement(const char *name) override
+    {
+        if (is(name, "cellXfs"))
+            inCellXfs = false;
+    }
+    void characters(const char *, int) override {}
+};
+
+// "AB12" -> 27 (from 0); -1 when the reference has no letters or is beyond the widest sheet.
+int columnOf(const QString &ref)
+{
+    int col = 0, letters = 0;
+    for (const QChar c : ref) {
+        if (c < QLatin1Char('A') || c > QLatin1Char('Z'))
+            break;
+        col = col * 26 + (c.unicode() - 'A' + 1);
+        if (++letters > 3)
+            return -1;
+    }
+    return letters == 0 || col > TableBounds::kMaxColumns ? -1 : col - 1;
+}
+
+QString numberText(const QString &raw)
+{
+    bool ok = false;
+    const double v = raw.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return raw;
+    if (v == std::floor(v) && std::fabs(v) < 1e15)
+        return QString::number(qint64(v));
+    return NumberText::format(v);
+}
+
+QString serialDate(const QString &raw)
+{
+    bool ok = false;
+    const double v = raw.trimmed().toDouble(&ok);
+    // Day 1 is 1 January 1900; a spreadsheet's dates stop at 9999.
+    if (!ok || !std::isfinite(v) || v < 1 || v > 2958465)
+        return numberText(raw);
+    return DateText::format(QDate(1899, 12, 30).addDays(qint64(std::floor(v))));
+}
+
+class SheetHandler : public Xml::StreamHandler {
+public:
+    SheetHandler(const QStringList &shared, const QList<bool> &dateStyles, const TableRowSink &sink)
+        : fShared(shared), fDateStyles(dateStyles), fSink(sink)
+    {}
+    void startElement(const char *name, const Attributes &a) override
+    {
+        if (is(name, "row"))
+            startRow(a);
+        else if (is(name, "c"))
+            startCell(a);
+        else if (is(name, "v"))
+            fInV = true;
+        else
+            fInline.start(name);
+    }
+    void endElement(const char *name) override
+    {
+        if (is(name, "v"))
+            fInV = false;
+        else if (is(name, "c"))
+            endCell();
+        else if (is(name, "row"))
+            fSink(fRow, fCells);
+        else
+            fInline.end(name);
+    }
+    void characters(const char *t, int length) override
+    {
+        if (fInV)
+            fValue.append(t, length);
+        else if (fType == "inlineStr")
+            fInline.text(t, length);
+    }
+
+private:
+    void startRow(const Attributes &a)
+    {
+        const int r = a.text("r").toInt();
+        fRow = r > fRow ? r : fRow + 1;
+        if (fRow > kMaxRows)
+            throw SomratError(QStringLiteral("строк больше %1").arg(kMaxRows));
+        fCells.clear();
+        fColumn = -1;
+    }
+    void startCell(const Attributes &a)
+    {
+        const auto ref = a.value("r");
+        const int c = ref ? columnOf(*ref) : fColumn + 1;
+        if (c < 0 || c >= TableBounds::kMaxColumns)
+            throw SomratError(QStringLiteral("неверная ссылка на ячейку ") + ref.value_or(QString()));
+        fColumn = std::max(c, fColumn + 1);
+        fType = a.text("t").toUtf8();
+        fStyle = a.text("s").toInt();
+        fValue.clear();
+    }
+    void endCell()
+    {
+        QString text;
+        if (fType == "s") {
+            bool ok = false;
+            const int i = QString::fromUtf8(fValue).toInt(&ok);
+            if (!ok || i < 0 || i >= fShared.size())
+                throw SomratError(QStringLiteral("ссылка на несуществующую общую строку ") + QString::fromUtf8(fValue));
+            text = fShared[i];
+        } else if (fType == "inlineStr") {
+            text = fInline.take();
+        } else if (fType == "str" || fType == "e" || fType == "b") {
+            text = QString::fromUtf8(fValue);
+        } else if (!fValue.isEmpty()) {
+            const QString raw = QString::fromUtf8(fValue);
+            text = fDateStyles.value(fStyle) ? serialDate(raw) : numberText(raw);
+        }
+        if (text.isEmpty())
+            return;
+        if (fCells.size() <= fColumn)
+            fCells.resize(fColumn + 1);
+        fCells[fColumn] = text;
+    }
+
+    const QStringList &fShared;
+    const QList<bool> &fDateStyles;
+    const TableRowSink &fSink;
+    QStringList fCells;
+    QByteArray fValue, fType;
+    RichText fInline;
+    int fRow = 0, fColumn = -1, fStyle = 0;
+    bool fInV = false;
+};
+
+// A relationship target as a path within the archive: relative to "xl/", or absolute from the root.
+QString partPath(const QString &target)
+{
+    if (target.startsWith(QLatin1Char('/')))
+        return target.mid(1);
+    return QDir::cleanPath(QStringLiteral("xl/") + target);
+}
+
+} // namespace
+
+XlsxReader::XlsxReader(const QByteArray &bytes, const QString &fileName) : fFileName(fileName), fZip(bytes, fileName)
+{
+    readWorkbook();
+    readSharedStrings();
+    readStyles();
+}
+
+XlsxReader::~XlsxReader() = default;
+
+void XlsxReader::readWorkbook()
+{
+    WorkbookHandler workbook;
+    readPart(fZip, fFileName, QStringLiteral("xl/workbook.xml"), kPartLimit, workbook);
+    RelsHandler rels;
+    readPart(fZip, fFileName, QStringLiteral("xl/_rels/workbook.xml.rels"), kPartLimit, rels);
+    for (qsizetype i = 0; i < workbook.names.size(); ++i) {
+        const QString target = rels.targets.value(workbook.ids[i]);
+        if (target.isEmpty())
+            continue;
+        fSheetNames << workbook.names[i];
+        fSheetParts << partPath(target);
+    }
+    if (fSheetNames.isEmpty())
+        throw SomratError(QStringLiteral("В книге ") + QDir::toNativeSeparators(fFileName) +
+                          QStringLiteral(" нет ни одного листа"));
+}
+
+void XlsxReader::readSharedStrings()
+{
+    const QString part = QStringLiteral("xl/sharedStrings.xml");
+    if (!fZip.contains(part))
+        return;
+    SharedStringsHandler h;
+    try {
+        readPart(fZip, fFileName, part, kSharedStringsLimit, h);
+    } catch (const SomratError &e) {
+        // The handler's own refusals name no place yet.
+        if (e.message().startsWith(QStringLiteral("Файл ")))
+            throw;
+        throw SomratError(QStringLiteral("Файл ") + QDir::toNativeSeparators(fFileName) + QStringLiteral(", часть ") +
+                          part + QStringLiteral(": ") + e.message());
+    }
+    fShared = std::move(h.strings);
+}
+
+void XlsxReader::readStyles()
+{
+    const QString part = QStringLiteral("xl/styles.xml");
+    if (!fZip.contains(part))
+        return;
+    StylesHandler h;
+    readPart(fZip, fFileName, part, kPartLimit, h);
+    fDateStyles.reserve(h.xfFormats.size());
+    for (const int id : h.xfFormats)
+        fDateStyles << isDateFormat(id, h.formats.value(id));
+}
+
+void XlsxReader::readSheet(int index, const TableRowSink &sink) const
+{
+    const QString part = fSheetParts.value(index);
+    SheetHandler h(fShared, fDateStyles, sink);
+    try {
+        readPart(fZip, fFileName, part, kSheetLimit, h);
+    } catch (const SomratError &e) {
+        if (e.message().startsWith(QStringLiteral("Файл ")))
+            throw;
+        throw SomratError(QStringLiteral("Файл ") + QDir::toNativeSeparators(fFileName) + QStringLiteral(", лист \"") +
+                          fSheetNames.value(index) + QStringLiteral("\": ") + e.message());
+    }
+}
+
+namespace {
+
+QByteArray readWorkbookFile(const QString &fileName)
+{
+    QByteArray bytes;
+    QString error;
+    if (!BoundedFile::read(fileName, BoundedFile::kTextFileLimit, bytes, error))
+        throw SomratError(error);
+    return bytes;
+}
+
+} // namespace
+
+QStringList xlsxSheetNames(const QString &fileName)
+{
+    return XlsxReader(readWorkbookFile(fileName), fileName).sheetNames();
+}
+
+void readXlsxTable(const QString &fileName, const QString &sheet, const TableRowSink &sink, const QString &preferred)
+{
+    const XlsxReader reader(readWorkbookFile(fileName), fileName);
+    int index = sheet.isEmpty() && !preferred.isEmpty() ? std::max(0, int(reader.sheetNames().indexOf(preferred))) : 0;
+    if (!sheet.isEmpty()) {
+        index = int(reader.sheetNames().indexOf(sheet));
+        if (index < 0)
+            throw SomratError(QStringLiteral("В книге ") + QDir::toNativeSeparators(fileName) +
+                              QStringLiteral(" нет листа \"") + sheet + QStringLiteral("\""));
+    }
+    reader.readSheet(index, sink);
+}
