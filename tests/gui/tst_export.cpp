@@ -5,8 +5,8 @@
 #include "db/liststore.h"
 #include "listxml/exportprotocol.h"
 #include "listxml/listsaver.h"
-#include "mainform.h"
-#include "protocolform.h"
+#include "main/mainform.h"
+#include "common/protocolform.h"
 #include "testhome.h"
 #include "xml/xmldoc.h"
 

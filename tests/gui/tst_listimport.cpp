@@ -1,9 +1,9 @@
 #include "app/session.h"
 #include "app/textcodec.h"
 #include "app/ui.h"
-#include "application.h"
+#include "main/application.h"
 #include "db/database.h"
-#include "mainform.h"
+#include "main/mainform.h"
 #include "testhome.h"
 
 #include <QAction>

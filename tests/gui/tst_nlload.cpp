@@ -3,10 +3,10 @@
 #include "db/database.h"
 #include "db/listjson.h"
 #include "db/liststore.h"
-#include "mainform.h"
-#include "namelistloadform.h"
-#include "nlloadform.h"
-#include "protocolform.h"
+#include "main/mainform.h"
+#include "imports/namelistloadform.h"
+#include "imports/nlloadform.h"
+#include "common/protocolform.h"
 #include "testhome.h"
 
 #include <QComboBox>

@@ -1,11 +1,11 @@
 #include "app/programfolder.h"
 #include "app/session.h"
-#include "carddialogs.h"
+#include "common/carddialogs.h"
 #include "db/cardstore.h"
 #include "db/liststore.h"
-#include "mainform.h"
-#include "orgmaster.h"
-#include "periodform.h"
+#include "main/mainform.h"
+#include "wizard/orgmaster.h"
+#include "wizard/periodform.h"
 #include "wizard/wizardtesting.h"
 
 #include <QCheckBox>

@@ -7,8 +7,8 @@
 #include "db/database.h"
 #include "db/listjson.h"
 #include "db/liststore.h"
-#include "mainform.h"
-#include "reportpreview.h"
+#include "main/mainform.h"
+#include "reports/reportpreview.h"
 #include "testhome.h"
 
 #include <QAction>

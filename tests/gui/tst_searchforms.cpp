@@ -6,10 +6,10 @@
 #include "db/database.h"
 #include "db/liststore.h"
 #include "editor/columns.h"
-#include "mainform.h"
-#include "reportpreview.h"
-#include "searchforms.h"
-#include "subdivisionform.h"
+#include "main/mainform.h"
+#include "reports/reportpreview.h"
+#include "search/searchforms.h"
+#include "editor/subdivisionform.h"
 #include "testhome.h"
 
 #include <QClipboard>

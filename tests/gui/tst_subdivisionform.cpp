@@ -5,11 +5,11 @@
 #include "db/database.h"
 #include "db/liststore.h"
 #include "editor/classifiers.h"
-#include "editordelegate.h"
-#include "gridtablemodel.h"
-#include "helpkey.h"
-#include "mainform.h"
-#include "subdivisionform.h"
+#include "common/editordelegate.h"
+#include "common/gridtablemodel.h"
+#include "help/helpkey.h"
+#include "main/mainform.h"
+#include "editor/subdivisionform.h"
 #include "testhome.h"
 
 #include <QApplication>

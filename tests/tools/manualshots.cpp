@@ -5,16 +5,16 @@
 
 #include "app/programfolder.h"
 #include "app/session.h"
-#include "application.h"
-#include "mainform.h"
-#include "namelistloadform.h"
-#include "orgmaster.h"
-#include "periodselectform.h"
-#include "qtui.h"
-#include "searchforms.h"
-#include "startup.h"
-#include "subdivisionform.h"
-#include "carddialogs.h"
+#include "main/application.h"
+#include "main/mainform.h"
+#include "imports/namelistloadform.h"
+#include "wizard/orgmaster.h"
+#include "main/periodselectform.h"
+#include "common/qtui.h"
+#include "search/searchforms.h"
+#include "main/startup.h"
+#include "editor/subdivisionform.h"
+#include "common/carddialogs.h"
 
 #include <QDateEdit>
 #include <QDir>
