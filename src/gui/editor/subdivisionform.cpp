@@ -7,11 +7,12 @@
 #include "app/plural.h"
 #include "app/helpers.h"
 #include "app/ui.h"
-#include "common/carddialogs.h"
+#include "common/activityselectform.h"
+#include "common/entermovesfocus.h"
 #include "common/editordelegate.h"
 #include "editor/editormenus.h"
 #include "common/gridtablemodel.h"
-#include "common/qtui.h"
+#include "common/processform.h"
 #include "common/windowmemory.h"
 #include "tables/listworkbook.h"
 
@@ -181,25 +182,6 @@ QString dateMask()
 {
     return QStringLiteral("99.99.9999;_");
 }
-
-// Enter in a field of the card moves on to the next control, as Tab does (in a dialog it would
-// press a button instead: the activity-type dialog opened from "Номер").
-class CardEnterMovesFocus : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent *>(event)->key();
-            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && qobject_cast<QWidget *>(watched)) {
-                QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-                QCoreApplication::sendEvent(watched, &tab);
-                return true;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 } // namespace
 
@@ -382,7 +364,9 @@ TSubdivisionForm::~TSubdivisionForm()
 QLineEdit *TSubdivisionForm::cardEdit(CardField field)
 {
     auto *e = new QLineEdit(this);
-    e->installEventFilter(new CardEnterMovesFocus(e));
+    // Enter moves on to the next control, as Tab does (in a dialog it would press a button instead:
+    // the activity-type dialog opened from "Номер").
+    e->installEventFilter(new EnterMovesFocus(e));
     fCardWidgets[int(field)] = e;
     return e;
 }

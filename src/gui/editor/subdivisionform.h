@@ -1,5 +1,7 @@
 #pragma once
 
+// gui/editor: the subdivision editor window, its error list and its table menus.
+
 #include "editor/subdivisioneditor.h"
 
 #include <QDialog>

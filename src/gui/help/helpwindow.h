@@ -1,5 +1,7 @@
 #pragma once
 
+// gui/help: the user manual, F1 and the about box.
+
 #include <QUrl>
 #include <QWidget>
 

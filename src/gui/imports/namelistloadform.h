@@ -1,5 +1,7 @@
 #pragma once
 
+// gui/imports: the windows that bring a name list in from files and from other lists.
+
 #include "nameimport/importsession.h"
 #include "nameimport/textfile.h"
 

@@ -7,7 +7,10 @@
 #include "app/programfolder.h"
 #include "app/session.h"
 #include "app/ui.h"
-#include "common/carddialogs.h"
+#include "common/activityselectform.h"
+#include "common/entermovesfocus.h"
+#include "main/officialform.h"
+#include "main/orgselectform.h"
 #include "db/cardstore.h"
 #include "db/rowversion.h"
 #include "editor/classifiers.h"
@@ -79,25 +82,6 @@ QPushButton *dotsButton(QWidget *parent)
     return b;
 }
 
-// Enter in a field of the card moves on to the next control.
-class EnterMovesFocus : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent *>(event)->key();
-            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && qobject_cast<QWidget *>(watched)) {
-                // Move on as Tab does: labels and hidden or disabled controls are passed over.
-                QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-                QCoreApplication::sendEvent(watched, &tab);
-                return true;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
-
 void clearTempFolder()
 {
     QDir temp(programFile(QStringLiteral("Temp")));
@@ -138,6 +122,7 @@ TMainForm::TMainForm(Ui &ui, TGateForm *gate, QWidget *parent) : QMainWindow(par
     nameLoadProcess = new TNameLoadProcess(fUi, this);
 
     buildCommands();
+    nameControls();
     readClassifiers(gate);
 
     const int lists = countLists();
@@ -157,6 +142,78 @@ TMainForm::TMainForm(Ui &ui, TGateForm *gate, QWidget *parent) : QMainWindow(par
 }
 
 TMainForm::~TMainForm() = default;
+
+void TMainForm::nameControls()
+{
+    // The controls are private; tests and the manual's tour find them by these names.
+    const std::pair<QObject *, const char *> controls[] = {
+        {cbListType, "cbListType"},
+        {cbCoord, "cbCoord"},
+        {cbPeriod, "cbPeriod"},
+        {cbOrgType, "cbOrgType"},
+        {fYear, "fYear"},
+        {eName, "eName"},
+        {fRegNum, "fRegNum"},
+        {fActivityType, "fActivityType"},
+        {fBoss, "fBoss"},
+        {fBossOK, "fBossOK"},
+        {eBossPK, "eBossPK"},
+        {fAddress, "fAddress"},
+        {fNav1Beg, "fNav1Beg"},
+        {fNav1End, "fNav1End"},
+        {fNav2Beg, "fNav2Beg"},
+        {fNav2End, "fNav2End"},
+        {fOt1Beg, "fOt1Beg"},
+        {fOt1End, "fOt1End"},
+        {fOt2Beg, "fOt2Beg"},
+        {fOt2End, "fOt2End"},
+        {chbProgrTotal, "chbProgrTotal"},
+        {lPeriod, "lPeriod"},
+        {bActivity, "bActivity"},
+        {bBossSettings, "bBossSettings"},
+        {bBossOKSettings, "bBossOKSettings"},
+        {bBossPKSettings, "bBossPKSettings"},
+        {bSave, "bSave"},
+        {bClose, "bClose"},
+        {lStartHint, "lStartHint"},
+        {lName, "lName"},
+        {lYear, "lYear"},
+        {lPeriod2, "lPeriod2"},
+        {rbSort1, "rbSort1"},
+        {rbSort2, "rbSort2"},
+        {rbSort3, "rbSort3"},
+        {rbSort4, "rbSort4"},
+        {rbSort5, "rbSort5"},
+        {DgSubdiv, "DgSubdiv"},
+        {bNewSubdiv, "bNewSubdiv"},
+        {bDelSubdiv, "bDelSubdiv"},
+        {bEditSubdiv, "bEditSubdiv"},
+        {miSaveToDB, "miSaveToDB"},
+        {miNewYear, "miNewYear"},
+        {miAddOrg, "miAddOrg"},
+        {miChangeOrg, "miChangeOrg"},
+        {miDelOrg, "miDelOrg"},
+        {miRepairBasis, "miRepairBasis"},
+        {miSaveCurrentLog, "miSaveCurrentLog"},
+        {miAbout, "miAbout"},
+        {miExit, "miExit"},
+        {miParam, "miParam"},
+        {miHelp, "miHelp"},
+        {miSelectList, "miSelectList"},
+        {tbAddSubdiv, "tbAddSubdiv"},
+        {tbEditSubdiv, "tbEditSubdiv"},
+        {tbDelSubdiv, "tbDelSubdiv"},
+        {tbMaster, "tbMaster"},
+        {miPrintList, "miPrintList"},
+        {miPrintNameList, "miPrintNameList"},
+        {miPrintReport, "miPrintReport"},
+        {miPrintNameListReport, "miPrintNameListReport"},
+        {PcMain, "PcMain"},
+        {StStatusBar, "StStatusBar"},
+    };
+    for (const auto &[control, name] : controls)
+        control->setObjectName(QLatin1String(name));
+}
 
 void TMainForm::buildCardPage(QWidget *page)
 {
@@ -293,9 +350,7 @@ void TMainForm::buildCardPage(QWidget *page)
     layout->addStretch();
     layout->addLayout(legend);
 
-    for (QWidget *w : page->findChildren<QWidget *>())
-        if (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w) || qobject_cast<QCheckBox *>(w))
-            w->installEventFilter(enter);
+    enter->watch(page);
 
     connect(bSave, &QPushButton::clicked, this, [this] { saveCard(); });
     connect(bClose, &QPushButton::clicked, this, &QWidget::close);

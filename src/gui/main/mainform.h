@@ -1,5 +1,8 @@
 #pragma once
 
+// gui/main: the main window (its commands in mainform_*.cpp), the start-up and the dialogs only it
+// opens.
+
 #include "db/queries.h"
 #include "model/listcard.h"
 
@@ -65,36 +68,8 @@ public:
     // Runs the checks; on a failure shows the message, helps to the field and returns false.
     bool testCard();
 
-    // Page 1
-    QComboBox *cbListType, *cbCoord, *cbPeriod, *cbOrgType;
-    QLineEdit *fYear, *eName, *fRegNum, *fActivityType, *fBoss, *fBossOK, *eBossPK, *fAddress;
-    QLineEdit *fNav1Beg, *fNav1End, *fNav2Beg, *fNav2End, *fOt1Beg, *fOt1End, *fOt2Beg, *fOt2End;
-    QCheckBox *chbProgrTotal;
-    QLabel *lPeriod;
-    QPushButton *bActivity, *bBossSettings, *bBossOKSettings, *bBossPKSettings, *bSave, *bClose;
-    // The one line over an empty card of an empty database saying how to begin (fill the card, or
-    // load a list file). Shown and hidden by updateStartHint().
-    QLabel *lStartHint = nullptr;
+    // Shows or hides the line over an empty card of an empty database.
     void updateStartHint();
-    // Page 2
-    QLabel *lName, *lYear, *lPeriod2;
-    QRadioButton *rbSort1, *rbSort2, *rbSort3, *rbSort4, *rbSort5;
-    QTableWidget *DgSubdiv;
-    QPushButton *bNewSubdiv, *bDelSubdiv, *bEditSubdiv;
-    // Commands
-    QAction *miSaveToDB, *miNewYear, *miAddOrg, *miChangeOrg, *miDelOrg, *miRepairBasis;
-    QAction *miSaveCurrentLog, *miAbout, *miExit, *miParam, *miHelp;
-    QMenu *miSelectList;
-    QAction *tbAddSubdiv, *tbEditSubdiv, *tbDelSubdiv, *tbMaster;
-    QAction *miPrintList, *miPrintNameList, *miPrintReport, *miPrintNameListReport;
-    QTabWidget *PcMain;
-    QLabel *StStatusBar;
-    TOrgSelect *orgSelect;
-    TOfficialForm *officialForm;
-    TActivitySelectForm *activityForm;
-    TParamForm *paramForm;
-    TPeriodSelectForm *periodSelectForm;
-    TNameLoadProcess *nameLoadProcess;
 
     QStringList activityTypes;
     // The copy buffer of the subdivision editor: kept for the whole run, so copied rows can be
@@ -103,11 +78,6 @@ public:
     // Hands the subdivision editor what it needs before it is shown; false when the editor cannot be
     // made (the schema lacks a classifier, already said).
     bool prepareSubdivToOpen(int subdiv_id, int selectedEmpl_id, int selectedPeriod_id);
-    // Made on first use and kept.
-    TSubdivisionForm *subdivisionForm = nullptr;
-    // The search windows, made on first use and kept.
-    TFindEmplForm *findEmplForm = nullptr;
-    TToPensForm *toPensForm = nullptr;
     // Stands in for the whole-list check that precedes an export (tests set it): fills the protocol
     // lines, false when it could not run (it has told the user why). Unset: the real check.
     std::function<bool(QStringList &protocol)> exportCheck;
@@ -176,6 +146,8 @@ signals:
     void currentListChanged(int listId);
 
 private:
+    // The controls carry their member names as object names.
+    void nameControls();
     void buildCardPage(QWidget *page);
     void buildSubdivPage(QWidget *page);
     void buildCommands();
@@ -197,6 +169,43 @@ private:
     // The editor on a subdivision, with the employee's row (and work period, -1 for none) selected.
     void openEditorOnEmployee(int subdiv_id, int empl_id, int period_id);
     Queries::SubdivOrder subdivOrder() const;
+
+    // The controls of the window and the dialogs it keeps; the tests find them by object name and type.
+    // Page 1
+    QComboBox *cbListType, *cbCoord, *cbPeriod, *cbOrgType;
+    QLineEdit *fYear, *eName, *fRegNum, *fActivityType, *fBoss, *fBossOK, *eBossPK, *fAddress;
+    QLineEdit *fNav1Beg, *fNav1End, *fNav2Beg, *fNav2End, *fOt1Beg, *fOt1End, *fOt2Beg, *fOt2End;
+    QCheckBox *chbProgrTotal;
+    QLabel *lPeriod;
+    QPushButton *bActivity, *bBossSettings, *bBossOKSettings, *bBossPKSettings, *bSave, *bClose;
+    // The one line over an empty card of an empty database saying how to begin (fill the card, or
+    // load a list file). Shown and hidden by updateStartHint().
+    QLabel *lStartHint = nullptr;
+    // Page 2
+    QLabel *lName, *lYear, *lPeriod2;
+    QRadioButton *rbSort1, *rbSort2, *rbSort3, *rbSort4, *rbSort5;
+    QTableWidget *DgSubdiv;
+    QPushButton *bNewSubdiv, *bDelSubdiv, *bEditSubdiv;
+    // Commands
+    QAction *miSaveToDB, *miNewYear, *miAddOrg, *miChangeOrg, *miDelOrg, *miRepairBasis;
+    QAction *miSaveCurrentLog, *miAbout, *miExit, *miParam, *miHelp;
+    QMenu *miSelectList;
+    QAction *tbAddSubdiv, *tbEditSubdiv, *tbDelSubdiv, *tbMaster;
+    QAction *miPrintList, *miPrintNameList, *miPrintReport, *miPrintNameListReport;
+    QTabWidget *PcMain;
+    QLabel *StStatusBar;
+    TOrgSelect *orgSelect;
+    TOfficialForm *officialForm;
+    TActivitySelectForm *activityForm;
+    TParamForm *paramForm;
+    TPeriodSelectForm *periodSelectForm;
+    TNameLoadProcess *nameLoadProcess;
+
+    // Made on first use and kept.
+    TSubdivisionForm *subdivisionForm = nullptr;
+    // The search windows, made on first use and kept.
+    TFindEmplForm *findEmplForm = nullptr;
+    TToPensForm *toPensForm = nullptr;
 
     Ui &fUi;
     // What the card keeps beside its controls: the keys, posts and phones of the officials and the

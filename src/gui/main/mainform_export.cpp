@@ -12,7 +12,7 @@
 #include "listxml/exportprotocol.h"
 #include "listxml/listsaver.h"
 #include "common/protocolform.h"
-#include "common/qtui.h"
+#include "common/processform.h"
 
 #include <QDesktopServices>
 #include <QDir>

@@ -9,7 +9,7 @@
 #include "listxml/listloader.h"
 #include "nameimport/isfile.h"
 #include "imports/namelistimport.h"
-#include "common/qtui.h"
+#include "common/processform.h"
 
 void TMainForm::miOpenFileClick()
 {

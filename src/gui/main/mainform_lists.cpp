@@ -11,7 +11,7 @@
 #include "db/listcopy.h"
 #include "main/periodselectform.h"
 #include "common/protocolform.h"
-#include "common/qtui.h"
+#include "common/processform.h"
 #include "settings/settingsform.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "app/error.h"
 #include "app/session.h"
 #include "app/ui.h"
-#include "common/carddialogs.h"
+#include "main/orgselectform.h"
 #include "imports/columnmatchform.h"
 #include "db/namestore.h"
 #include "main/mainform.h"

@@ -10,7 +10,8 @@
 #include "model/periods.h"
 #include "common/qtui.h"
 #include "reports/reportpreview.h"
-#include "search/searchforms.h"
+#include "search/findemplform.h"
+#include "search/topensform.h"
 
 #include <QComboBox>
 #include <QLineEdit>

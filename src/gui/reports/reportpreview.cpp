@@ -3,7 +3,7 @@
 #include "app/error.h"
 #include "app/settings.h"
 #include "app/ui.h"
-#include "common/qtui.h"
+#include "common/processform.h"
 #include "common/toolicons.h"
 
 #include <QApplication>

@@ -1,5 +1,7 @@
 #pragma once
 
+// gui/reports: the preview of printed forms.
+
 // The preview of a printed form and the two calls every window prints through.
 //
 //     // A report prepared by the caller (reports/reportdata.h):

@@ -1,5 +1,7 @@
 #pragma once
 
+// gui/settings: the settings window.
+
 #include "app/settings.h"
 #include "db/dbtarget.h"
 

@@ -1,5 +1,7 @@
 #include "wizard/periodform.h"
 
+#include "common/entermovesfocus.h"
+#include "common/uppercasecombo.h"
 #include "wizard/wizardwidgets.h"
 
 #include <QComboBox>
@@ -18,21 +20,13 @@
 using namespace WizardWidgets;
 
 namespace {
-const QString kDateMask = QStringLiteral("00.00.0000;_");
-
 QComboBox *choice(QWidget *parent, bool upper)
 {
     auto *cb = new QComboBox(parent);
     cb->setEditable(true);
     cb->setInsertPolicy(QComboBox::NoInsert);
     if (upper)
-        QObject::connect(cb, &QComboBox::editTextChanged, cb, [cb](const QString &t) {
-            if (t != t.toUpper()) {
-                const int pos = cb->lineEdit()->cursorPosition();
-                cb->setEditText(t.toUpper());
-                cb->lineEdit()->setCursorPosition(pos);
-            }
-        });
+        keepUpperCase(cb);
     return cb;
 }
 
@@ -50,11 +44,6 @@ void setItems(QComboBox *cb, const QStringList &items)
     cb->setEditText(text);
 }
 
-void setText(QComboBox *cb, const QString &text)
-{
-    cb->setCurrentIndex(cb->findText(text));
-    cb->setEditText(text);
-}
 } // namespace
 
 TPeriodForm::TPeriodForm(Ui &ui, const PositionChoices &choices, QWidget *parent)
@@ -171,6 +160,7 @@ TPeriodForm::TPeriodForm(Ui &ui, const PositionChoices &choices, QWidget *parent
     layout->addLayout(buttons);
 
     auto *enter = new EnterMovesFocus(this);
+    enter->shiftEnterPasses = true;
     enter->watch(this);
     (new MaskStartsAtFront(this))->watch(this);
 
@@ -261,14 +251,14 @@ void TPeriodForm::showModel()
     keep(fRate, f.rate);
     keep(fHours, f.hours);
     if (cbProf->currentText() != f.prof)
-        setText(cbProf, f.prof);
+        setBoxText(cbProf, f.prof);
     QComboBox *bases[] = {cbPosBasis1, cbPosBasis2, cbPosBasis3};
     for (int i = 0; i < 3; ++i)
         if (bases[i]->currentText() != f.basis[size_t(i)])
             setText(bases[i], f.basis[size_t(i)]);
     setItems(cbPosList12, fEditor.listCodeItems());
     if (cbPosList12->currentText() != f.list12)
-        setText(cbPosList12, f.list12);
+        setBoxText(cbPosList12, f.list12);
     fShowing = false;
     setControlEnabled();
 }

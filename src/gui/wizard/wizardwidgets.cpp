@@ -1,5 +1,6 @@
 #include "wizard/wizardwidgets.h"
 
+#include "common/uppercasecombo.h"
 #include "wizard/periodeditor.h"
 
 #include <QAbstractButton>
@@ -7,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QApplication>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -68,38 +70,6 @@ QWidget *withHint(QWidget *field)
     return box;
 }
 
-void EnterMovesFocus::watch(QWidget *root)
-{
-    for (QWidget *w : root->findChildren<QWidget *>())
-        if (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w) || qobject_cast<QCheckBox *>(w) ||
-            qobject_cast<QPlainTextEdit *>(w))
-            w->installEventFilter(this);
-}
-
-bool EnterMovesFocus::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() != QEvent::KeyPress)
-        return QObject::eventFilter(watched, event);
-    auto *ke = static_cast<QKeyEvent *>(event);
-    if ((ke->key() != Qt::Key_Return && ke->key() != Qt::Key_Enter) || ke->modifiers() & Qt::ShiftModifier)
-        return QObject::eventFilter(watched, event);
-    auto *w = qobject_cast<QWidget *>(watched);
-    if (!w || qobject_cast<QPlainTextEdit *>(w))
-        return false; // a multi-line field takes Enter as a new line
-    // An open drop-down takes its Enter first.
-    if (auto *cb = qobject_cast<QComboBox *>(w); cb && cb->view() && cb->view()->isVisible())
-        return false;
-    if (w == lastField && afterLast) {
-        // The user reads the page once more before going on: "next" takes the focus, not the click.
-        if (afterLast->isEnabled())
-            afterLast->setFocus(Qt::TabFocusReason);
-        return true;
-    }
-    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &tab);
-    return true;
-}
-
 void MaskStartsAtFront::watch(QWidget *root)
 {
     for (QLineEdit *e : root->findChildren<QLineEdit *>())
@@ -147,5 +117,94 @@ bool NumberKeys::eventFilter(QObject *watched, QEvent *event)
     }
     return false;
 }
+
+QLineEdit *lineEdit(QWidget *parent, const char *name, const QString &mask)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    if (!mask.isEmpty())
+        e->setInputMask(mask);
+    return e;
+}
+
+QPlainTextEdit *memo(QWidget *parent, const char *name, int lines)
+{
+    auto *e = new QPlainTextEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    e->setTabChangesFocus(true);
+    e->setFixedHeight(e->fontMetrics().lineSpacing() * lines + 12);
+    // A fixed height alone still lets the box around it take the page's spare height.
+    e->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return e;
+}
+
+QComboBox *choiceBox(QWidget *parent, const char *name, bool editable, bool upper)
+{
+    auto *cb = new QComboBox(parent);
+    cb->setObjectName(QLatin1String(name));
+    cb->setEditable(editable);
+    if (editable)
+        cb->setInsertPolicy(QComboBox::NoInsert);
+    if (upper)
+        keepUpperCase(cb);
+    return cb;
+}
+
+void setBoxText(QComboBox *cb, const QString &text)
+{
+    cb->setCurrentIndex(cb->findText(text));
+    if (cb->isEditable())
+        cb->setEditText(text);
+}
+
+void setBoxItems(QComboBox *cb, const QStringList &items)
+{
+    QStringList current;
+    for (int i = 0; i < cb->count(); ++i)
+        current << cb->itemText(i);
+    if (current == items)
+        return;
+    const QString text = cb->currentText();
+    cb->clear();
+    cb->addItems(items);
+    setBoxText(cb, text);
+}
+
+void setLine(QLineEdit *e, const QString &text)
+{
+    if (e->text() != text)
+        e->setText(text);
+}
+
+void setMemo(QPlainTextEdit *e, const QString &text)
+{
+    if (e->toPlainText() != text)
+        e->setPlainText(text);
+}
+
+// A caption beside its field: as tall as the field's line and centred on it, so that it stays level
+// with the field when a hint line opens under the field.
+QLabel *fieldCaption(const QString &text, QWidget *field)
+{
+    auto *l = new QLabel(text, field->parentWidget());
+    l->setBuddy(field);
+    if (!qobject_cast<QPlainTextEdit *>(field)) {
+        l->setMinimumHeight(field->sizeHint().height());
+        l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    return l;
+}
+
+// A caption and its field in a grid row; returns the caption.
+QLabel *row(QGridLayout *g, int r, const QString &text, QWidget *field, int span)
+{
+    QLabel *l = fieldCaption(text, field);
+    g->addWidget(l, r, 0, Qt::AlignLeft | Qt::AlignTop);
+    g->addWidget(withHint(field), r, 1, 1, span);
+    return l;
+}
+
+QString digits(const QString &s)
+{
 
 } // namespace WizardWidgets

@@ -3,12 +3,41 @@
 #include <QObject>
 #include <QString>
 
+class QComboBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QWidget;
 
 // Small pieces shared by the wizard's windows.
 namespace WizardWidgets {
+
+inline const QString kDateMask = QStringLiteral("00.00.0000;_");
+// The title of the pages of the fourth stage.
+inline const QString kStage4 = QStringLiteral("Этап 4. Сбор сведений о подразделениях");
+
+// The fields of the pages, named for the tests and the manual's tour.
+QLineEdit *lineEdit(QWidget *parent, const char *name, const QString &mask = QString());
+// A multi-line field of a fixed number of lines; Tab leaves it.
+QPlainTextEdit *memo(QWidget *parent, const char *name, int lines = 2);
+// A combo box; an editable one adds nothing typed to its choices, and with upper turns what is typed
+// to capitals.
+QComboBox *choiceBox(QWidget *parent, const char *name, bool editable, bool upper = false);
+// The text of a combo box: the choice of that text, or (editable) the text typed.
+void setBoxText(QComboBox *cb, const QString &text);
+// New choices for a combo box that keep its text; nothing is done while they are the same.
+void setBoxItems(QComboBox *cb, const QStringList &items);
+// The text of a field, left alone (caret and selection too) when it is already there.
+void setLine(QLineEdit *e, const QString &text);
+void setMemo(QPlainTextEdit *e, const QString &text);
+// A caption beside its field: as tall as the field's line and centred on it, so that it stays level
+// with the field when a hint line opens under the field.
+QLabel *fieldCaption(const QString &text, QWidget *field);
+// A caption and its field (with its hint line) in a grid row; returns the caption.
+QLabel *row(QGridLayout *g, int r, const QString &text, QWidget *field, int span = 1);
+// The digits of a text, in order.
+QString digits(const QString &s);
 
 // A caption whose colour tells whether its field is filled as required: red while it is not. The
 // reason is the tooltip of the caption and of its field; with showHint it is also written in the
@@ -18,21 +47,6 @@ void markLabel(QLabel *label, bool valid, const QString &reason = QString(), boo
 // The field with a red hint line under it, hidden while there is nothing to say; markLabel finds the
 // line through the caption's buddy. Returns the widget to put into the layout.
 QWidget *withHint(QWidget *field);
-
-// Enter in a single-line field moves the focus to the next control, as Tab does; past the last
-// field of a page it puts the focus on the page's "next" button when that is enabled, without
-// pressing it. In a multi-line field Enter starts a new line.
-class EnterMovesFocus : public QObject {
-public:
-    explicit EnterMovesFocus(QObject *parent = nullptr) : QObject(parent) {}
-    // Installs the filter on every line edit, combo box and check box under root.
-    void watch(QWidget *root);
-    QWidget *lastField = nullptr;
-    QWidget *afterLast = nullptr;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-};
 
 // A masked field that gets the focus while nothing is typed in it puts the caret at its start, so
 // that typing fills it from the first position (the focus coming from the program or from Tab left
