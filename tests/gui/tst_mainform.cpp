@@ -2,6 +2,7 @@
 #include "app/session.h"
 #include "app/ui.h"
 #include "main/application.h"
+#include "common/activityframe.h"
 #include "common/activityselectform.h"
 #include "main/officialform.h"
 #include "db/cardstore.h"

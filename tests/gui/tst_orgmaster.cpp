@@ -4,8 +4,10 @@
 #include "db/cardstore.h"
 #include "db/liststore.h"
 #include "main/mainform.h"
+#include "wizard/masterframe.h"
 #include "wizard/orgmaster.h"
 #include "wizard/periodform.h"
+#include "windowcontrols.h"
 #include "wizard/wizardtesting.h"
 
 #include <QCheckBox>
@@ -272,4 +274,3 @@ void TestOrgMaster::mainWindowOpensTheWizard()
 
 QTEST_MAIN(TestOrgMaster)
 #include "tst_orgmaster.moc"
-#include "windowcontrols.h"

@@ -8,6 +8,7 @@
 #include "main/application.h"
 #include "main/mainform.h"
 #include "imports/namelistloadform.h"
+#include "wizard/masterframe.h"
 #include "wizard/orgmaster.h"
 #include "main/periodselectform.h"
 #include "common/qtui.h"

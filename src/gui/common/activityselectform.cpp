@@ -3,6 +3,7 @@
 #include "common/activityframe.h"
 #include "common/dialogbuttons.h"
 
+#include <QDialogButtonBox>
 #include <QVBoxLayout>
 
 TActivitySelectForm::TActivitySelectForm(Ui &ui, QWidget *parent) : QDialog(parent)

@@ -3,6 +3,7 @@
 #include "app/ui.h"
 #include "common/dialogbuttons.h"
 
+#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QVBoxLayout>

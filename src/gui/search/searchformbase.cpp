@@ -3,6 +3,7 @@
 #include "app/error.h"
 #include "app/ui.h"
 #include "db/database.h"
+#include "model/resulttable.h"
 #include "search/searchresultmodel.h"
 #include "tables/tableworkbook.h"
 

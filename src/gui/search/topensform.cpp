@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableView>
 
 namespace {
 const QStringList kPensHeaders = SearchTexts::pensionHeaders();

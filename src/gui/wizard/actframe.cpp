@@ -3,7 +3,9 @@
 #include "wizard/orgmaster.h"
 #include "wizard/wizardwidgets.h"
 
-
+#include <QLayout>
+#include <QListWidget>
+#include <QVBoxLayout>
 
 using namespace WizardWidgets;
 

@@ -10,17 +10,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 using namespace WizardWidgets;
-
-    for (QChar c : s)
-        if (c.isDigit())
-            d += c;
-    return d;
-}
-
-} // namespace
 
 TMasterFrame::TMasterFrame(TOrgMaster *master, TMPage *page)
     : QWidget(master->pcPages), fMaster(master), fModel(master->model()), fPage(page)

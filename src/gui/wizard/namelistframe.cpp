@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QVBoxLayout>
 
 using namespace WizardWidgets;
 

@@ -255,7 +255,7 @@ void TPeriodForm::showModel()
     QComboBox *bases[] = {cbPosBasis1, cbPosBasis2, cbPosBasis3};
     for (int i = 0; i < 3; ++i)
         if (bases[i]->currentText() != f.basis[size_t(i)])
-            setText(bases[i], f.basis[size_t(i)]);
+            setBoxText(bases[i], f.basis[size_t(i)]);
     setItems(cbPosList12, fEditor.listCodeItems());
     if (cbPosList12->currentText() != f.list12)
         setBoxText(cbPosList12, f.list12);

@@ -3,6 +3,7 @@
 #include "wizard/wizardwidgets.h"
 
 #include <QPushButton>
+#include <QVBoxLayout>
 
 using namespace WizardWidgets;
 

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTreeView>
 #include <QUrl>
+#include <QVBoxLayout>
 
 using namespace WizardWidgets;
 

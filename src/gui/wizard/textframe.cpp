@@ -2,7 +2,7 @@
 #include "wizard/orgmaster.h"
 #include "wizard/wizardwidgets.h"
 
-
+#include <QVBoxLayout>
 
 using namespace WizardWidgets;
 

@@ -206,5 +206,11 @@ QLabel *row(QGridLayout *g, int r, const QString &text, QWidget *field, int span
 
 QString digits(const QString &s)
 {
+    QString d;
+    for (QChar c : s)
+        if (c.isDigit())
+            d += c;
+    return d;
+}
 
 } // namespace WizardWidgets
