@@ -1,10 +1,10 @@
 #include "app/programfolder.h"
-#include "application.h"
+#include "main/application.h"
 #include "db/dbtarget.h"
-#include "helpkey.h"
-#include "mainform.h"
-#include "qtui.h"
-#include "startup.h"
+#include "help/helpkey.h"
+#include "main/mainform.h"
+#include "common/qtui.h"
+#include "main/startup.h"
 
 #include <QIcon>
 

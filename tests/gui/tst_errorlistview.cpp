@@ -1,4 +1,4 @@
-#include "errorlistview.h"
+#include "editor/errorlistview.h"
 
 #include <QImage>
 #include <QSignalSpy>

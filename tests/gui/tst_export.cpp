@@ -1,13 +1,14 @@
 #include "app/session.h"
 #include "app/ui.h"
 #include "db/database.h"
-#include "db/liststore.h"
 #include "formats/listjson/listjson.h"
+#include "db/liststore.h"
 #include "formats/listxml/exportprotocol.h"
 #include "formats/listxml/listsaver.h"
-#include "mainform.h"
-#include "protocolform.h"
+#include "main/mainform.h"
+#include "common/protocolform.h"
 #include "testhome.h"
+#include "windowcontrols.h"
 #include "xml/xmldoc.h"
 
 #include <QComboBox>
@@ -85,7 +86,7 @@ void TestExport::cleanup()
 
 void TestExport::runExport(TMainForm &w)
 {
-    TNameLoadProcess *p = w.nameLoadProcess;
+    TNameLoadProcess *p = childWindow<TNameLoadProcess>(w);
     // The check may spin the event loop for a while before the protocol shows (its progress
     // window repaints): wait for the window rather than look once after a fixed time.
     QTimer poll;
@@ -163,7 +164,7 @@ void TestExport::protocolBeforeFolder()
     if (shown) {
         QCOMPARE(shownTitle, ExportVerdict::of(lines).title());
         QCOMPARE(shownColor, blue ? QColor(Qt::blue) : QColor(Qt::red));
-        QCOMPARE(w.nameLoadProcess->listTxt->count(), lines.size());
+        QCOMPARE(childWindow<TNameLoadProcess>(w)->listTxt->count(), lines.size());
     }
     QCOMPARE(ui.texts(QStringLiteral("folder")).size(), folderAsked ? 1 : 0);
 }
@@ -188,7 +189,7 @@ void TestExport::folderRefusedThenFileWritten()
     QCOMPARE(ui.texts(QStringLiteral("okcancel")),
              QStringList{QStringLiteral("Перечень был успешно сохранен в файл \n\r") + name +
                          QStringLiteral("\n\rХотите открыть папку с файлом для просмотра?")});
-    QCOMPARE(w.StStatusBar->text(), QStringLiteral("Данные сохранены в файл ") + name);
+    QCOMPARE(control<QLabel>(w, "StStatusBar")->text(), QStringLiteral("Данные сохранены в файл ") + name);
 
     Xml::Schema schema;
     QVERIFY(schema.load(home->file(QStringLiteral("perech-vbzt.xsd"))));
@@ -227,7 +228,7 @@ void TestExport::writeFailureIsShown()
     QCOMPARE(ui.texts(QStringLiteral("error")).size(), 1);
     QVERIFY2(ui.texts(QStringLiteral("error")).first().contains(name), qPrintable(ui.texts("error").first()));
     QVERIFY(ui.texts(QStringLiteral("okcancel")).isEmpty());
-    QVERIFY(!w.StStatusBar->text().startsWith(QStringLiteral("Данные сохранены в файл")));
+    QVERIFY(!control<QLabel>(w, "StStatusBar")->text().startsWith(QStringLiteral("Данные сохранены в файл")));
     QVERIFY(QFileInfo(out.filePath(name)).isDir());
 }
 
@@ -248,7 +249,7 @@ void TestExport::realCheck()
     TMainForm w(ui);
     QVERIFY(w.firstShow());
     if (cardBroken)
-        w.cbListType->setCurrentIndex(-1);
+        control<QComboBox>(w, "cbListType")->setCurrentIndex(-1);
     ui.paths = {QString()};
     runExport(w);
     QVERIFY(ui.texts(QStringLiteral("folder")).isEmpty());
@@ -261,8 +262,8 @@ void TestExport::realCheck()
     QCOMPARE(shownTitle, QStringLiteral("Имеются следующие ошибки и предупреждения. Перечень не может быть сохранен."));
     QCOMPARE(shownColor, QColor(Qt::red));
     QStringList shown;
-    for (int i = 0; i < w.nameLoadProcess->listTxt->count(); ++i)
-        shown << w.nameLoadProcess->listTxt->item(i)->text();
+    for (int i = 0; i < childWindow<TNameLoadProcess>(w)->listTxt->count(); ++i)
+        shown << childWindow<TNameLoadProcess>(w)->listTxt->item(i)->text();
     QCOMPARE(shown.first(), QStringLiteral("Подразделение № 2 \"Литейный цех\", Участок \"\":"));
     QVERIFY(shown.contains(QStringLiteral("- Поименный список, строка 1: Не указан страховой номер работника")));
     QCOMPARE(shown.last(), QStringLiteral("- Для организации указан навигационный период, но соответствующей позиции "

@@ -2,17 +2,18 @@
 #include "app/inifile.h"
 #include "app/session.h"
 #include "app/ui.h"
-#include "application.h"
+#include "main/application.h"
 #include "db/cardstore.h"
 #include "db/database.h"
-#include "db/liststore.h"
 #include "formats/listjson/listjson.h"
-#include "mainform.h"
+#include "db/liststore.h"
+#include "main/mainform.h"
 #include "model/basisrules.h"
-#include "periodselectform.h"
-#include "protocolform.h"
-#include "settingsform.h"
+#include "main/periodselectform.h"
+#include "common/protocolform.h"
+#include "settings/settingsform.h"
 #include "testhome.h"
+#include "windowcontrols.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -308,24 +309,24 @@ void TestListCommands::newPeriodFromMainWindow()
     QVERIFY(w.firstShow());
     QCOMPARE(CurrentListId, source);
 
-    answerPeriod(w.periodSelectForm, QString(), 0);
-    w.miNewYear->trigger();
+    answerPeriod(childWindow<TPeriodSelectForm>(w), QString(), 0);
+    control<QAction>(w, "miNewYear")->trigger();
     QCOMPARE(countLists(), 1);
 
-    answerPeriod(w.periodSelectForm, QStringLiteral("2025"), 0);
-    w.miNewYear->trigger();
+    answerPeriod(childWindow<TPeriodSelectForm>(w), QStringLiteral("2025"), 0);
+    control<QAction>(w, "miNewYear")->trigger();
     QVERIFY2(ui.texts(QStringLiteral("error")).isEmpty(), qPrintable(ui.texts(QStringLiteral("error")).join('\n')));
     QCOMPARE(ui.texts(QStringLiteral("information")).last(),
              QStringLiteral("Перечень для нового отчетного года подготовлен. Периоды работы в поименном списке "
                             "обновлены"));
     QCOMPARE(countLists(), 2);
     QVERIFY(CurrentListId != source);
-    QCOMPARE(w.fYear->text(), QStringLiteral("2025"));
-    QCOMPARE(w.cbPeriod->currentText(), QStringLiteral("I квартал"));
-    QCOMPARE(w.DgSubdiv->rowCount(), 2);
+    QCOMPARE(control<QLineEdit>(w, "fYear")->text(), QStringLiteral("2025"));
+    QCOMPARE(control<QComboBox>(w, "cbPeriod")->currentText(), QStringLiteral("I квартал"));
+    QCOMPARE(control<QTableWidget>(w, "DgSubdiv")->rowCount(), 2);
 
-    answerPeriod(w.periodSelectForm, QStringLiteral("2025"), 0);
-    w.miNewYear->trigger();
+    answerPeriod(childWindow<TPeriodSelectForm>(w), QStringLiteral("2025"), 0);
+    control<QAction>(w, "miNewYear")->trigger();
     QCOMPARE(ui.texts(QStringLiteral("warning")), QStringList{"Перечень за 2025 отчетный год уже есть"});
     QCOMPARE(countLists(), 2);
 }
@@ -342,12 +343,12 @@ void TestListCommands::fixCodesFromMainWindow()
     QVERIFY(w.firstShow());
 
     ui.confirmations = {false};
-    w.miRepairBasis->trigger();
-    QVERIFY(!w.nameLoadProcess->isVisible());
+    control<QAction>(w, "miRepairBasis")->trigger();
+    QVERIFY(!childWindow<TNameLoadProcess>(w)->isVisible());
 
-    w.miRepairBasis->trigger();
+    control<QAction>(w, "miRepairBasis")->trigger();
     QVERIFY(ui.texts(QStringLiteral("okcancel")).last().contains(QStringLiteral("\n\rПродолжить?")));
-    TNameLoadProcess *p = w.nameLoadProcess;
+    TNameLoadProcess *p = childWindow<TNameLoadProcess>(w);
     QVERIFY(p->isVisible());
     QVERIFY(p->bClose->isEnabled());
     QCOMPARE(p->lTitle->text(), QStringLiteral("Обновление кодов оснований льгот"));

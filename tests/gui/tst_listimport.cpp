@@ -1,10 +1,11 @@
 #include "app/session.h"
 #include "app/textcodec.h"
 #include "app/ui.h"
-#include "application.h"
+#include "main/application.h"
 #include "db/database.h"
-#include "mainform.h"
+#include "main/mainform.h"
 #include "testhome.h"
+#include "windowcontrols.h"
 
 #include <QAction>
 #include <QLabel>
@@ -77,8 +78,8 @@ void TestListImport::importFromMenu()
     ui.paths = {kFull};
     a->trigger();
     QVERIFY(CurrentListId != -1);
-    QCOMPARE(w.fRegNum->text(), QStringLiteral("034-012-000123"));
-    QCOMPARE(w.DgSubdiv->rowCount(), 1);
+    QCOMPARE(control<QLineEdit>(w, "fRegNum")->text(), QStringLiteral("034-012-000123"));
+    QCOMPARE(control<QTableWidget>(w, "DgSubdiv")->rowCount(), 1);
 
     // The same file again: refused, the status line says so, nothing changes.
     ui.paths = {kFull};
@@ -88,7 +89,7 @@ void TestListImport::importFromMenu()
                                                "Перечень, данные о котором у Вас уже есть.\n\r\r\nЭто Перечень за 2023 "
                                                "год (6 месяцев) для организации \n\r034-012-000123\r\n")),
              qPrintable(refusal));
-    QCOMPARE(w.StStatusBar->text(), QStringLiteral("При чтении файла xml обнаружены ошибки"));
+    QCOMPARE(control<QLabel>(w, "StStatusBar")->text(), QStringLiteral("При чтении файла xml обнаружены ошибки"));
     QCOMPARE(dbScalar(QStringLiteral("SELECT count(*) FROM List")).toInt(), 1);
 }
 
@@ -102,8 +103,8 @@ void TestListImport::unsavedCardIsAskedFirst()
     w.miOpenFileClick();
     const int first = CurrentListId;
     QVERIFY(first != -1);
-    const QString edited = w.eName->text() + QStringLiteral(" (изменено)");
-    w.eName->setText(edited);
+    const QString edited = control<QLineEdit>(w, "eName")->text() + QStringLiteral(" (изменено)");
+    control<QLineEdit>(w, "eName")->setText(edited);
 
     const QString other = QStringLiteral(SOMRAT_FIXTURES "/list-minimal.xml");
     ui.paths = {other};
@@ -111,7 +112,7 @@ void TestListImport::unsavedCardIsAskedFirst()
     w.miOpenFileClick();
     QCOMPARE(ui.texts(QStringLiteral("yesnocancel")), QStringList{QStringLiteral("Сохранить изменения?")});
     QCOMPARE(CurrentListId, first);
-    QCOMPARE(w.eName->text(), edited);
+    QCOMPARE(control<QLineEdit>(w, "eName")->text(), edited);
     QCOMPARE(dbScalar(QStringLiteral("SELECT count(*) FROM List")).toInt(), 1);
 
     // Yes, but the card fails its check (the file's heating season has no end): its message, and

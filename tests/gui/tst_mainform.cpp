@@ -1,15 +1,18 @@
 #include "app/logger.h"
 #include "app/session.h"
 #include "app/ui.h"
-#include "application.h"
-#include "carddialogs.h"
+#include "main/application.h"
+#include "common/activityframe.h"
+#include "common/activityselectform.h"
+#include "main/officialform.h"
 #include "db/cardstore.h"
 #include "db/database.h"
-#include "elidedlabel.h"
-#include "helpkey.h"
-#include "helpwindow.h"
-#include "mainform.h"
+#include "common/elidedlabel.h"
+#include "help/helpkey.h"
+#include "help/helpwindow.h"
+#include "main/mainform.h"
 #include "testhome.h"
+#include "windowcontrols.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -67,22 +70,22 @@ void answerModal(bool accept)
 // Fills the rest of a valid card, the activity types and the officials' phones through their dialogs.
 void fillCard(TMainForm &w)
 {
-    w.fYear->setText(QStringLiteral("2024"));
-    w.cbPeriod->setCurrentIndex(1);
-    w.fRegNum->setText(QStringLiteral("000000065754"));
-    QCOMPARE(w.fRegNum->text(), QStringLiteral("000-000-065754"));
-    w.cbOrgType->setCurrentIndex(0);
-    w.fBoss->setText(QStringLiteral("Иванов"));
-    w.fBossOK->setText(QStringLiteral("Петрова"));
+    control<QLineEdit>(w, "fYear")->setText(QStringLiteral("2024"));
+    control<QComboBox>(w, "cbPeriod")->setCurrentIndex(1);
+    control<QLineEdit>(w, "fRegNum")->setText(QStringLiteral("000000065754"));
+    QCOMPARE(control<QLineEdit>(w, "fRegNum")->text(), QStringLiteral("000-000-065754"));
+    control<QComboBox>(w, "cbOrgType")->setCurrentIndex(0);
+    control<QLineEdit>(w, "fBoss")->setText(QStringLiteral("Иванов"));
+    control<QLineEdit>(w, "fBossOK")->setText(QStringLiteral("Петрова"));
     QTimer::singleShot(100, [&w] {
         auto *dlg = w.findChild<TActivitySelectForm *>();
         dlg->frame->lstAll->setCurrentRow(0);
         dlg->frame->chooseSelected();
         dlg->accept();
     });
-    w.bActivity->click();
-    QVERIFY(!w.fActivityType->text().isEmpty());
-    for (QPushButton *b : {w.bBossSettings, w.bBossOKSettings}) {
+    control<QPushButton>(w, "bActivity")->click();
+    QVERIFY(!control<QLineEdit>(w, "fActivityType")->text().isEmpty());
+    for (QPushButton *b : {control<QPushButton>(w, "bBossSettings"), control<QPushButton>(w, "bBossOKSettings")}) {
         QTimer::singleShot(100, [&w] {
             auto *dlg = w.findChild<TOfficialForm *>();
             dlg->fPhone->setText(QStringLiteral("123"));
@@ -150,14 +153,14 @@ void TestMainForm::noListGivesEmptyCard()
     TMainForm w(ui);
     QVERIFY(w.firstShow());
     QCOMPARE(CurrentListId, -1);
-    QCOMPARE(w.PcMain->currentIndex(), 0);
-    QVERIFY(w.eName->text().isEmpty());
-    QCOMPARE(w.cbListType->currentText(), QStringLiteral("ИСХОДНЫЙ"));
-    QVERIFY(w.cbOrgType->count() > 0);
-    QCOMPARE(w.DgSubdiv->rowCount(), 0);
+    QCOMPARE(control<QTabWidget>(w, "PcMain")->currentIndex(), 0);
+    QVERIFY(control<QLineEdit>(w, "eName")->text().isEmpty());
+    QCOMPARE(control<QComboBox>(w, "cbListType")->currentText(), QStringLiteral("ИСХОДНЫЙ"));
+    QVERIFY(control<QComboBox>(w, "cbOrgType")->count() > 0);
+    QCOMPARE(control<QTableWidget>(w, "DgSubdiv")->rowCount(), 0);
     // The empty database says how to begin.
-    QVERIFY(!w.lStartHint->isHidden());
-    QVERIFY(w.lStartHint->text().contains(QStringLiteral("загрузите Перечень из файла xml")));
+    QVERIFY(!control<QLabel>(w, "lStartHint")->isHidden());
+    QVERIFY(control<QLabel>(w, "lStartHint")->text().contains(QStringLiteral("загрузите Перечень из файла xml")));
 }
 
 void TestMainForm::oneListOpensOnSubdivisions()
@@ -169,20 +172,20 @@ void TestMainForm::oneListOpensOnSubdivisions()
     TMainForm w(ui);
     QVERIFY(w.firstShow());
     QCOMPARE(CurrentListId, c.list_id);
-    QCOMPARE(w.PcMain->currentIndex(), 1);
+    QCOMPARE(control<QTabWidget>(w, "PcMain")->currentIndex(), 1);
     const QStringList log = TLogger::instance().entries();
     const auto at = log.indexOf(QStringLiteral("Запрос на подразделения: "));
     QVERIFY(at >= 0 && at + 1 < log.size());
     QVERIFY(log[at + 1].startsWith(QStringLiteral("    SELECT")));
     QCOMPARE(log.last(), QStringLiteral("Загрузка данных перечня на форму завершена"));
-    QCOMPARE(w.DgSubdiv->rowCount(), 2);
-    QCOMPARE(w.DgSubdiv->item(0, 2)->text(), QStringLiteral("Кузнечный цех"));
-    QCOMPARE(w.lName->text(), QStringLiteral("000-000-000001 Завод"));
-    QCOMPARE(w.lPeriod2->text(), QStringLiteral("Сведения за период с 01.10.2024 по 31.12.2024"));
-    QCOMPARE(w.cbPeriod->currentText(), QStringLiteral("год"));
-    QCOMPARE(w.fActivityType->text(), QStringLiteral("ХИМИЯ "));
-    w.rbSort1->setChecked(true);
-    QCOMPARE(w.DgSubdiv->item(0, 1)->text(), QStringLiteral("1"));
+    QCOMPARE(control<QTableWidget>(w, "DgSubdiv")->rowCount(), 2);
+    QCOMPARE(control<QTableWidget>(w, "DgSubdiv")->item(0, 2)->text(), QStringLiteral("Кузнечный цех"));
+    QCOMPARE(control<QLabel>(w, "lName")->text(), QStringLiteral("000-000-000001 Завод"));
+    QCOMPARE(control<QLabel>(w, "lPeriod2")->text(), QStringLiteral("Сведения за период с 01.10.2024 по 31.12.2024"));
+    QCOMPARE(control<QComboBox>(w, "cbPeriod")->currentText(), QStringLiteral("год"));
+    QCOMPARE(control<QLineEdit>(w, "fActivityType")->text(), QStringLiteral("ХИМИЯ "));
+    control<QRadioButton>(w, "rbSort1")->setChecked(true);
+    QCOMPARE(control<QTableWidget>(w, "DgSubdiv")->item(0, 1)->text(), QStringLiteral("1"));
 }
 
 void TestMainForm::severalListsAskFirst()
@@ -203,14 +206,14 @@ void TestMainForm::severalListsAskFirst()
         ui.confirmations = {false};
         QVERIFY(w.firstShow());
         QCOMPARE(CurrentListId, -1);
-        QCOMPARE(w.eName->text(), QString());
+        QCOMPARE(control<QLineEdit>(w, "eName")->text(), QString());
     }
     {
         TMainForm w(ui);
         answerModal(true);
         QVERIFY(w.firstShow());
         QCOMPARE(CurrentListId, a.list_id); // first by name
-        QCOMPARE(w.eName->text(), QStringLiteral("А-завод"));
+        QCOMPARE(control<QLineEdit>(w, "eName")->text(), QStringLiteral("А-завод"));
     }
     // The keyboard works on the table at once: Down and Enter take the second list.
     TMainForm w(ui);
@@ -228,27 +231,27 @@ void TestMainForm::severalListsAskFirst()
     const bool goOn = w.firstShow();
     QVERIFY(tableHadFocus);
     QVERIFY(goOn);
-    QCOMPARE(w.eName->text(), QStringLiteral("Б-завод"));
+    QCOMPARE(control<QLineEdit>(w, "eName")->text(), QStringLiteral("Б-завод"));
 }
 
 void TestMainForm::cardRefusedThenSaved()
 {
     TMainForm w(ui);
     QVERIFY(w.firstShow());
-    w.eName->setText(QStringLiteral("ООО 'Ромашка'"));
-    w.fYear->clear();
-    w.bSave->click();
+    control<QLineEdit>(w, "eName")->setText(QStringLiteral("ООО 'Ромашка'"));
+    control<QLineEdit>(w, "fYear")->clear();
+    control<QPushButton>(w, "bSave")->click();
     QCOMPARE(ui.texts(QStringLiteral("error")).value(0), QStringLiteral("Вы неверно заполнили поле отчетный год!"));
     QCOMPARE(countLists(), 0);
 
     fillCard(w);
     ui.messages.clear();
-    w.bSave->click();
+    control<QPushButton>(w, "bSave")->click();
     QVERIFY2(ui.texts(QStringLiteral("error")).isEmpty(), qPrintable(ui.texts(QStringLiteral("error")).join('\n')));
     QCOMPARE(countLists(), 1);
     QVERIFY(CurrentListId > 0);
-    QCOMPARE(w.StStatusBar->text(), QStringLiteral("Данные сохранены"));
-    QVERIFY(w.lStartHint->isHidden());
+    QCOMPARE(control<QLabel>(w, "StStatusBar")->text(), QStringLiteral("Данные сохранены"));
+    QVERIFY(control<QLabel>(w, "lStartHint")->isHidden());
     TListCard stored;
     QVERIFY(loadCard(CurrentListId, stored));
     QCOMPARE(stored.name, QStringLiteral("ООО 'Ромашка'"));
@@ -256,14 +259,14 @@ void TestMainForm::cardRefusedThenSaved()
     QCOMPARE(stored.periodIndex, 1);
 
     // A second organisation with the same number, year and period is refused.
-    w.miAddOrg->trigger();
+    control<QAction>(w, "miAddOrg")->trigger();
     QCOMPARE(CurrentListId, -1);
     // A new card beside a stored list needs no word on how to begin.
-    QVERIFY(w.lStartHint->isHidden());
-    w.eName->setText(QStringLiteral("Другая"));
+    QVERIFY(control<QLabel>(w, "lStartHint")->isHidden());
+    control<QLineEdit>(w, "eName")->setText(QStringLiteral("Другая"));
     fillCard(w);
     ui.messages.clear();
-    w.bSave->click();
+    control<QPushButton>(w, "bSave")->click();
     QVERIFY(!ui.texts(QStringLiteral("error")).isEmpty());
     QCOMPARE(countLists(), 1);
 }
@@ -272,16 +275,16 @@ void TestMainForm::halfTypedYearRefused()
 {
     TMainForm w(ui);
     QVERIFY(w.firstShow());
-    w.eName->setText(QStringLiteral("Завод"));
+    control<QLineEdit>(w, "eName")->setText(QStringLiteral("Завод"));
     fillCard(w);
-    const QString caption = w.lPeriod->text();
+    const QString caption = control<QLabel>(w, "lPeriod")->text();
     QCOMPARE(caption, QStringLiteral("Сведения за период с 01.04.2024 по 30.06.2024"));
-    w.fYear->setText(QStringLiteral("20")); // the mask keeps two blanks behind
-    QCOMPARE(w.lPeriod->text(), caption);
-    w.cbPeriod->setCurrentIndex(0);
-    QCOMPARE(w.lPeriod->text(), QStringLiteral("Сведения за период с _____"));
+    control<QLineEdit>(w, "fYear")->setText(QStringLiteral("20")); // the mask keeps two blanks behind
+    QCOMPARE(control<QLabel>(w, "lPeriod")->text(), caption);
+    control<QComboBox>(w, "cbPeriod")->setCurrentIndex(0);
+    QCOMPARE(control<QLabel>(w, "lPeriod")->text(), QStringLiteral("Сведения за период с _____"));
     ui.messages.clear();
-    w.bSave->click();
+    control<QPushButton>(w, "bSave")->click();
     QCOMPARE(ui.texts(QStringLiteral("error")), QStringList{QStringLiteral("Вы неверно заполнили поле отчетный год!")});
     QCOMPARE(countLists(), 0);
 }
@@ -294,8 +297,8 @@ void TestMainForm::enterMovesToTheNextField()
     QVERIFY(QTest::qWaitForWindowActive(&w));
     // Each field hands the focus on to the control after it, the address included.
     const QList<QPair<QWidget *, QWidget *>> steps{
-        {w.cbListType, w.cbCoord},  {w.fYear, w.cbPeriod},          {w.eName, w.fRegNum},     {w.fRegNum, w.cbOrgType},
-        {w.fBoss, w.bBossSettings}, {w.eBossPK, w.bBossPKSettings}, {w.fAddress, w.fNav1Beg}, {w.fNav1Beg, w.fNav1End}};
+        {control<QComboBox>(w, "cbListType"), control<QComboBox>(w, "cbCoord")},  {control<QLineEdit>(w, "fYear"), control<QComboBox>(w, "cbPeriod")},          {control<QLineEdit>(w, "eName"), control<QLineEdit>(w, "fRegNum")},     {control<QLineEdit>(w, "fRegNum"), control<QComboBox>(w, "cbOrgType")},
+        {control<QLineEdit>(w, "fBoss"), control<QPushButton>(w, "bBossSettings")}, {control<QLineEdit>(w, "eBossPK"), control<QPushButton>(w, "bBossPKSettings")}, {control<QLineEdit>(w, "fAddress"), control<QLineEdit>(w, "fNav1Beg")}, {control<QLineEdit>(w, "fNav1Beg"), control<QLineEdit>(w, "fNav1End")}};
     for (const auto &[from, to] : steps) {
         from->setFocus();
         QCOMPARE(QApplication::focusWidget(), from);
@@ -311,20 +314,20 @@ void TestMainForm::deleteSubdivisionAndList()
     addSubdivision(a.list_id, QStringLiteral("2"), QStringLiteral("Цех 2"));
     TMainForm w(ui);
     QVERIFY(w.firstShow());
-    w.DgSubdiv->selectRow(0);
+    control<QTableWidget>(w, "DgSubdiv")->selectRow(0);
     ui.confirmations = {true};
-    w.bDelSubdiv->click();
+    control<QPushButton>(w, "bDelSubdiv")->click();
     QCOMPARE(ui.texts(QStringLiteral("okcancel")).value(0),
              QStringLiteral("Вы действительно хотите удалить информацию о подразделении Цех 1?"));
-    QCOMPARE(w.DgSubdiv->rowCount(), 1);
+    QCOMPARE(control<QTableWidget>(w, "DgSubdiv")->rowCount(), 1);
 
     ui.confirmations = {true};
-    w.miDelOrg->trigger();
+    control<QAction>(w, "miDelOrg")->trigger();
     QCOMPARE(countLists(), 0);
     QCOMPARE(ui.texts(QStringLiteral("information")).last(),
              QStringLiteral("Предприятие Завод удалено. Программа готова к вводу данных о новом предприятии"));
     QCOMPARE(CurrentListId, -1);
-    QCOMPARE(w.PcMain->currentIndex(), 0);
+    QCOMPARE(control<QTabWidget>(w, "PcMain")->currentIndex(), 0);
     QCOMPARE(dbScalar(QStringLiteral("select count(*) from Subdivision")).toInt(), 0);
 }
 
@@ -355,25 +358,25 @@ void TestMainForm::longNameFitsTheScreen()
     QVERIFY(w.minimumSizeHint().width() < 1366);
     QVERIFY(w.width() <= 1366);
     // The labels keep the whole name, show as much as fits and offer the rest in a tool tip.
-    auto *label = qobject_cast<TElidedLabel *>(w.lName);
+    auto *label = qobject_cast<TElidedLabel *>(control<QLabel>(w, "lName"));
     QVERIFY(label);
-    QCOMPARE(w.lName->text(), QStringLiteral("000-000-000001 ") + name);
+    QCOMPARE(control<QLabel>(w, "lName")->text(), QStringLiteral("000-000-000001 ") + name);
     QVERIFY(label->isElided());
     QVERIFY(label->shownText().endsWith(QChar(0x2026)));
-    QVERIFY(w.StStatusBar->text().endsWith(name));
+    QVERIFY(control<QLabel>(w, "StStatusBar")->text().endsWith(name));
     QHelpEvent tip(QEvent::ToolTip, QPoint(5, 5), label->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(label, &tip);
     QVERIFY(QToolTip::text().contains(name));
 
     // Deleting the list leaves nothing of it on screen.
     ui.confirmations = {true};
-    w.miDelOrg->trigger();
+    control<QAction>(w, "miDelOrg")->trigger();
     QCOMPARE(countLists(), 0);
-    QCOMPARE(w.StStatusBar->text(), QString());
+    QCOMPARE(control<QLabel>(w, "StStatusBar")->text(), QString());
     QCOMPARE(w.minimumSizeHint().width(), shortWidth);
     // An empty card shows no hyphens of the number mask as the organisation.
-    w.PcMain->setCurrentIndex(1);
-    QCOMPARE(w.lName->text(), QString());
+    control<QTabWidget>(w, "PcMain")->setCurrentIndex(1);
+    QCOMPARE(control<QLabel>(w, "lName")->text(), QString());
 }
 
 void TestMainForm::failedSwitchChangesNothing()
@@ -389,20 +392,20 @@ void TestMainForm::failedSwitchChangesNothing()
     QVERIFY(w.firstShow());
     const int current = CurrentListId;
     const int other = current == older.list_id ? newer.list_id : older.list_id;
-    const QString year = w.fYear->text();
+    const QString year = control<QLineEdit>(w, "fYear")->text();
 
     // Another program deletes the other list; the submenu still offers it.
     dbExec(QStringLiteral("delete from List where list_id=?"), {other});
-    QAction *entry = w.miSelectList->findChild<QAction *>(QStringLiteral("mi") + QString::number(other));
+    QAction *entry = control<QMenu>(w, "miSelectList")->findChild<QAction *>(QStringLiteral("mi") + QString::number(other));
     QVERIFY(entry);
     entry->trigger();
     QCOMPARE(ui.texts(QStringLiteral("error")).size(), 1);
     QVERIFY(ui.texts(QStringLiteral("error")).first().startsWith(QStringLiteral("Выбранный Перечень не найден")));
     QCOMPARE(CurrentListId, current);
-    QCOMPARE(w.fYear->text(), year);
+    QCOMPARE(control<QLineEdit>(w, "fYear")->text(), year);
     QVERIFY(!entry->isChecked());
     int ticked = 0;
-    for (QAction *a : w.miSelectList->actions())
+    for (QAction *a : control<QMenu>(w, "miSelectList")->actions())
         if (a->isChecked()) {
             ++ticked;
             QVERIFY(a->objectName().isEmpty()); // the current list's entry
@@ -410,10 +413,10 @@ void TestMainForm::failedSwitchChangesNothing()
     QCOMPARE(ticked, 1);
 
     // The card on screen is still its own list: saving it is no duplicate of anything.
-    w.PcMain->setCurrentIndex(0);
-    w.miSaveToDB->trigger();
+    control<QTabWidget>(w, "PcMain")->setCurrentIndex(0);
+    control<QAction>(w, "miSaveToDB")->trigger();
     QCOMPARE(ui.texts(QStringLiteral("error")).size(), 1);
-    QCOMPARE(w.StStatusBar->text(), QStringLiteral("Данные сохранены"));
+    QCOMPARE(control<QLabel>(w, "StStatusBar")->text(), QStringLiteral("Данные сохранены"));
     QCOMPARE(countLists(), 1);
 }
 
@@ -424,32 +427,32 @@ void TestMainForm::unsavedCardEditsAsk()
     QVERIFY(w.firstShow());
     w.show();
     // Nothing changed: no question.
-    w.miAddOrg->trigger();
+    control<QAction>(w, "miAddOrg")->trigger();
     QVERIFY(ui.texts(QStringLiteral("yesnocancel")).isEmpty());
     QCOMPARE(CurrentListId, -1);
 
     QVERIFY(w.makeCurrent(a.list_id));
-    w.eName->setText(QStringLiteral("Завод имени Кирова"));
+    control<QLineEdit>(w, "eName")->setText(QStringLiteral("Завод имени Кирова"));
     // Cancel: the command does nothing, the edit stays.
     ui.answers = {Ui::Answer::Cancel};
-    w.miAddOrg->trigger();
+    control<QAction>(w, "miAddOrg")->trigger();
     QCOMPARE(ui.texts(QStringLiteral("yesnocancel")), QStringList{QStringLiteral("Сохранить изменения?")});
     QCOMPARE(CurrentListId, a.list_id);
-    QCOMPARE(w.eName->text(), QStringLiteral("Завод имени Кирова"));
+    QCOMPARE(control<QLineEdit>(w, "eName")->text(), QStringLiteral("Завод имени Кирова"));
     ui.answers = {Ui::Answer::Cancel};
     w.close();
     QVERIFY(w.isVisible());
 
     // Yes: the card is saved, then left.
     ui.answers = {Ui::Answer::Yes};
-    w.miAddOrg->trigger();
+    control<QAction>(w, "miAddOrg")->trigger();
     QCOMPARE(CurrentListId, -1);
     TListCard stored;
     QVERIFY(loadCard(a.list_id, stored));
     QCOMPARE(stored.name, QStringLiteral("Завод имени Кирова"));
 
     // A new card that the user began to fill counts as changed too; No drops it.
-    w.eName->setText(QStringLiteral("Фабрика"));
+    control<QLineEdit>(w, "eName")->setText(QStringLiteral("Фабрика"));
     ui.answers = {Ui::Answer::No};
     w.close();
     QVERIFY(!w.isVisible());
@@ -484,7 +487,7 @@ void TestMainForm::helpOpensTheManual()
 {
     UrlCatcher opened;
     TMainForm w(ui);
-    w.miHelp->trigger();
+    control<QAction>(w, "miHelp")->trigger();
     QCOMPARE(opened.urls.size(), 1);
     QCOMPARE(opened.urls[0].toLocalFile(), home->file(kManualFile));
     QVERIFY(ui.texts(QStringLiteral("error")).isEmpty());
@@ -495,7 +498,7 @@ void TestMainForm::helpWithoutManual()
     QVERIFY(QFile::exists(home->file(kManualFile)));
     QFile::remove(home->file(kManualFile));
     TMainForm w(ui);
-    w.miHelp->trigger();
+    control<QAction>(w, "miHelp")->trigger();
     QVERIFY(ui.texts(QStringLiteral("error"))
                 .value(0)
                 .startsWith(QStringLiteral("Не найден файл руководства пользователя ")));
@@ -540,8 +543,8 @@ void TestMainForm::helpWindowAndF1()
     TMainForm w(ui);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.eName->setFocus();
-    QTest::keyClick(w.eName, Qt::Key_F1);
+    control<QLineEdit>(w, "eName")->setFocus();
+    QTest::keyClick(control<QLineEdit>(w, "eName"), Qt::Key_F1);
     QCOMPARE(opened.urls.size(), 1);
     QVERIFY2(opened.urls[0].toLocalFile().endsWith(QStringLiteral("manual-r1.html")),
              qPrintable(opened.urls[0].toString()));

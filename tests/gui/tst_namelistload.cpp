@@ -1,16 +1,17 @@
 #include "app/session.h"
 #include "app/ui.h"
-#include "application.h"
+#include "main/application.h"
 #include "db/database.h"
-#include "db/liststore.h"
-#include "formats/fundfiles/isfile.h"
 #include "formats/listjson/listjson.h"
-#include "mainform.h"
+#include "db/liststore.h"
+#include "main/mainform.h"
+#include "formats/fundfiles/isfile.h"
 #include "nameimport/isfixtures.h"
-#include "namelistimport.h"
-#include "namelistloadform.h"
-#include "protocolform.h"
+#include "imports/namelistimport.h"
+#include "imports/namelistloadform.h"
+#include "common/protocolform.h"
 #include "testhome.h"
+#include "windowcontrols.h"
 
 #include <QComboBox>
 #include <QItemSelectionModel>
@@ -183,7 +184,7 @@ void TestNameListLoad::assignSearchAndLoad()
     QVERIFY(driven);
     QCOMPARE(ui.texts(QStringLiteral("open")),
              QStringList{QStringLiteral("Выбор файла индивидуальных сведений для загрузки поименного списка")});
-    TNameLoadProcess *p = w.nameLoadProcess;
+    TNameLoadProcess *p = childWindow<TNameLoadProcess>(w);
     QVERIFY(p->isVisible());
     QVERIFY(p->bClose->isEnabled());
     QCOMPARE(p->lTitle->text(), QStringLiteral("Загрузка поименного списка"));
@@ -200,7 +201,7 @@ void TestNameListLoad::assignSearchAndLoad()
     QCOMPARE(periodsOf(QStringLiteral("600-000-000 06")), 1);
     QCOMPARE(periodsOf(QStringLiteral("700-000-000 07")), 1);
     // The subdivision table counts the new employees.
-    QCOMPARE(w.DgSubdiv->item(1, 5)->text(), QStringLiteral("3"));
+    QCOMPARE(control<QTableWidget>(w, "DgSubdiv")->item(1, 5)->text(), QStringLiteral("3"));
     p->bClose->click();
 }
 
@@ -235,11 +236,11 @@ void TestNameListLoad::failedLoadKeepsTheDialogUsable()
         QVERIFY2(ui.texts(QStringLiteral("error")).last().contains(QStringLiteral("Ставка: \"0,5\"")),
                  qPrintable(ui.texts(QStringLiteral("error")).join('\n')));
         QCOMPARE(periodsOf(QStringLiteral("800-000-000 08")), 0);
-        QVERIFY(w.nameLoadProcess->bClose->isEnabled());
-        const QStringList lines = w.nameLoadProcess->model().lines();
+        QVERIFY(childWindow<TNameLoadProcess>(w)->bClose->isEnabled());
+        const QStringList lines = childWindow<TNameLoadProcess>(w)->model().lines();
         QVERIFY(lines.contains(QStringLiteral("Загрузка прервана")));
         // The lines shown are the lines of the protocol, its error lines in red.
-        QListWidget *shown = w.nameLoadProcess->listTxt;
+        QListWidget *shown = childWindow<TNameLoadProcess>(w)->listTxt;
         QCOMPARE(shown->count(), lines.size());
         QCOMPARE(shown->item(lines.size() - 1)->text(), lines.last());
         QCOMPARE(shown->item(lines.size() - 1)->foreground().color(), QColor(Qt::red));
@@ -254,7 +255,7 @@ void TestNameListLoad::failedLoadKeepsTheDialogUsable()
     QVERIFY(ui.texts(QStringLiteral("open")).isEmpty());
     QCOMPARE(periodsOf(QStringLiteral("800-000-000 08")), 1);
     QCOMPARE(periodsOf(QStringLiteral("900-000-000 09")), 0);
-    w.nameLoadProcess->bClose->click();
+    childWindow<TNameLoadProcess>(w)->bClose->click();
 }
 
 void TestNameListLoad::refusalsAndListWithoutSubdivisions()

@@ -1,12 +1,12 @@
 #include "app/session.h"
 #include "app/ui.h"
 #include "db/database.h"
-#include "db/liststore.h"
 #include "formats/listjson/listjson.h"
-#include "mainform.h"
-#include "namelistloadform.h"
-#include "nlloadform.h"
-#include "protocolform.h"
+#include "db/liststore.h"
+#include "main/mainform.h"
+#include "imports/namelistloadform.h"
+#include "imports/nlloadform.h"
+#include "common/protocolform.h"
 #include "testhome.h"
 
 #include <QComboBox>

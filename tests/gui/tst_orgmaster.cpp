@@ -1,11 +1,13 @@
 #include "app/programfolder.h"
 #include "app/session.h"
-#include "carddialogs.h"
+#include "common/activityframe.h"
 #include "db/cardstore.h"
 #include "db/liststore.h"
-#include "mainform.h"
-#include "orgmaster.h"
-#include "periodform.h"
+#include "main/mainform.h"
+#include "wizard/masterframe.h"
+#include "wizard/orgmaster.h"
+#include "wizard/periodform.h"
+#include "windowcontrols.h"
 #include "wizard/wizardtesting.h"
 
 #include <QCheckBox>
@@ -249,11 +251,11 @@ void TestOrgMaster::mainWindowOpensTheWizard()
     CurrentListId = -1;
     TMainForm w(ui);
     QVERIFY(w.noListAtStart());
-    QVERIFY(w.tbMaster->isEnabled());
+    QVERIFY(control<QAction>(w, "tbMaster")->isEnabled());
     // Unsaved card edits are asked about first; Cancel keeps the card and opens nothing.
-    w.eName->setText(QStringLiteral("ООО Ромашка"));
+    control<QLineEdit>(w, "eName")->setText(QStringLiteral("ООО Ромашка"));
     ui.answers = {Ui::Answer::Cancel};
-    w.tbMaster->trigger();
+    control<QAction>(w, "tbMaster")->trigger();
     QCOMPARE(ui.texts(QStringLiteral("yesnocancel")).size(), 1);
     // "Нет" drops the edits; the wizard opens and is cancelled on its first page.
     ui.answers = {Ui::Answer::No};
@@ -264,7 +266,7 @@ void TestOrgMaster::mainWindowOpensTheWizard()
         if (auto *d = qobject_cast<QDialog *>(m))
             d->reject();
     });
-    w.tbMaster->trigger();
+    control<QAction>(w, "tbMaster")->trigger();
     QCOMPARE(opened, QStringLiteral("TOrgMaster"));
     QCOMPARE(CurrentListId, -1);
     QCOMPARE(countLists(), 0);

@@ -1,5 +1,5 @@
 #include "app/helpers.h"
-#include "qtui.h"
+#include "common/qtui.h"
 
 #include <QAbstractButton>
 #include <QApplication>

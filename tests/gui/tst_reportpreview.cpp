@@ -5,11 +5,12 @@
 #include "app/settings.h"
 #include "app/ui.h"
 #include "db/database.h"
-#include "db/liststore.h"
 #include "formats/listjson/listjson.h"
-#include "mainform.h"
-#include "reportpreview.h"
+#include "db/liststore.h"
+#include "main/mainform.h"
+#include "reports/reportpreview.h"
 #include "testhome.h"
+#include "windowcontrols.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -84,14 +85,14 @@ void TestReportPreview::printCommands()
         QVERIFY(!f.lPageImage->pixmap().isNull());
         shown << f.windowTitle();
     };
-    for (QAction *a : {w.miPrintList, w.miPrintNameList, w.miPrintReport, w.miPrintNameListReport, w.miPrintList})
+    for (QAction *a : {control<QAction>(w, "miPrintList"), control<QAction>(w, "miPrintNameList"), control<QAction>(w, "miPrintReport"), control<QAction>(w, "miPrintNameListReport"), control<QAction>(w, "miPrintList")})
         a->trigger();
     QCOMPARE(shown, (QStringList{"Предварительный просмотр: Перечень", "Предварительный просмотр: Поименный список",
                                  "Предварительный просмотр: Отчет по Перечню",
                                  "Предварительный просмотр: Отчет по поименному списку",
                                  "Предварительный просмотр: Перечень"}));
-    QCOMPARE(w.miPrintList->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
-    QCOMPARE(w.miPrintNameList->shortcut(), QKeySequence(QStringLiteral("Ctrl+R")));
+    QCOMPARE(control<QAction>(w, "miPrintList")->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
+    QCOMPARE(control<QAction>(w, "miPrintNameList")->shortcut(), QKeySequence(QStringLiteral("Ctrl+R")));
 
     // The tool buttons do what the menu does.
     auto *tb = w.findChild<QToolBar *>(QStringLiteral("ToolBar"));
@@ -158,7 +159,7 @@ void TestReportPreview::exportAndPrint()
         printer.setFullPage(true);
         QVERIFY(f.printOn(printer));
     };
-    w.miPrintNameList->trigger();
+    control<QAction>(w, "miPrintNameList")->trigger();
     QVERIFY(pages >= 2);
     QCOMPARE(ui.texts(QStringLiteral("save")).size(), 2);
     // The next export of each kind starts in the folder used for it.
@@ -182,7 +183,7 @@ void TestReportPreview::missingTemplate()
     QVERIFY(QFile::remove(home->file(QStringLiteral("templates/include.html"))));
     bool shown = false;
     reportPreviewHook = [&](TReportPreviewForm &) { shown = true; };
-    w.miPrintReport->trigger();
+    control<QAction>(w, "miPrintReport")->trigger();
     QVERIFY(!shown);
     const QStringList errors = ui.texts(QStringLiteral("error"));
     QCOMPARE(errors.size(), 1);

@@ -6,11 +6,13 @@
 #include "db/database.h"
 #include "db/liststore.h"
 #include "editor/columns.h"
-#include "mainform.h"
-#include "reportpreview.h"
-#include "searchforms.h"
-#include "subdivisionform.h"
+#include "main/mainform.h"
+#include "reports/reportpreview.h"
+#include "search/findemplform.h"
+#include "search/topensform.h"
+#include "editor/subdivisionform.h"
 #include "testhome.h"
+#include "windowcontrols.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -158,9 +160,9 @@ void TestSearchForms::searchOpensTheEditorOnTheFoundPeriod()
     QString editorRow, notFound, notFoundStyle, found, printed;
     int rowsAfterClear = -1;
     Script script({
-        {[&] { return w.findEmplForm && w.findEmplForm->isVisible(); },
+        {[&] { return childWindow<TFindEmplForm>(w) && childWindow<TFindEmplForm>(w)->isVisible(); },
          [&] {
-             TFindEmplForm *f = w.findEmplForm;
+             TFindEmplForm *f = childWindow<TFindEmplForm>(w);
              QVERIFY(f->cbBasis->findText(QStringLiteral("27-2")) >= 0);
              // Nothing found: the red line, no way to the editor.
              f->fFam->setText(QStringLiteral("Сидоров"));
@@ -194,16 +196,16 @@ void TestSearchForms::searchOpensTheEditorOnTheFoundPeriod()
              reportPreviewHook = nullptr;
              doubleClickRow(f->tResult, 1);
          }},
-        {[&] { return w.subdivisionForm && w.subdivisionForm->isVisible(); },
+        {[&] { return childWindow<TSubdivisionForm>(w) && childWindow<TSubdivisionForm>(w)->isVisible(); },
          [&] {
-             editorRow = currentNameListRow(w.subdivisionForm);
-             w.subdivisionForm->close();
+             editorRow = currentNameListRow(childWindow<TSubdivisionForm>(w));
+             childWindow<TSubdivisionForm>(w)->close();
          }},
         // Shown again after the editor: the criteria and the results kept (the search runs again), the
         // opened row chosen; the clear button empties them.
-        {[&] { return w.findEmplForm->isVisible(); },
+        {[&] { return childWindow<TFindEmplForm>(w)->isVisible(); },
          [&] {
-             TFindEmplForm *f = w.findEmplForm;
+             TFindEmplForm *f = childWindow<TFindEmplForm>(w);
              QTRY_VERIFY(!f->searching());
              QCOMPARE(f->lResult->text(), QStringLiteral("Найдено 2 записи"));
              QCOMPARE(f->tResult->currentIndex().row(), 1);
@@ -236,9 +238,9 @@ void TestSearchForms::retirementListOpensTheEditorOnTheEmployee()
     QVERIFY(w.firstShow());
     QString editorRow, found, editorTitle;
     Script script({
-        {[&] { return w.toPensForm && w.toPensForm->isVisible(); },
+        {[&] { return childWindow<TToPensForm>(w) && childWindow<TToPensForm>(w)->isVisible(); },
          [&] {
-             TToPensForm *f = w.toPensForm;
+             TToPensForm *f = childWindow<TToPensForm>(w);
              // Created with today and the end of this year.
              QCOMPARE(f->fFormDate->date(), QDate::currentDate());
              QCOMPARE(f->fToDate->date(), QDate(QDate::currentDate().year(), 12, 31));
@@ -277,11 +279,11 @@ void TestSearchForms::retirementListOpensTheEditorOnTheEmployee()
              f->tResult->selectRow(0);
              f->bToSubdiv->click();
          }},
-        {[&] { return w.subdivisionForm && w.subdivisionForm->isVisible(); },
+        {[&] { return childWindow<TSubdivisionForm>(w) && childWindow<TSubdivisionForm>(w)->isVisible(); },
          [&] {
-             editorRow = currentNameListRow(w.subdivisionForm);
-             editorTitle = w.subdivisionForm->fName->text();
-             w.subdivisionForm->close();
+             editorRow = currentNameListRow(childWindow<TSubdivisionForm>(w));
+             editorTitle = childWindow<TSubdivisionForm>(w)->fName->text();
+             childWindow<TSubdivisionForm>(w)->close();
          }},
     });
     w.miToPensClick();

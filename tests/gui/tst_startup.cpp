@@ -1,10 +1,10 @@
 #include "app/logger.h"
 #include "app/ui.h"
-#include "application.h"
+#include "main/application.h"
 #include "db/database.h"
-#include "errordialog.h"
-#include "mainform.h"
-#include "startup.h"
+#include "common/errordialog.h"
+#include "main/mainform.h"
+#include "main/startup.h"
 #include "testhome.h"
 
 #include <QClipboard>

@@ -1,9 +1,9 @@
 #include "app/logger.h"
 #include "app/ui.h"
-#include "application.h"
+#include "main/application.h"
 #include "db/database.h"
-#include "mainform.h"
-#include "startup.h"
+#include "main/mainform.h"
+#include "main/startup.h"
 #include "testhome.h"
 
 #include <QSqlRecord>

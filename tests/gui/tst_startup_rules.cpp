@@ -1,9 +1,9 @@
 #include "app/logger.h"
 #include "app/ui.h"
-#include "application.h"
-#include "mainform.h"
+#include "main/application.h"
+#include "main/mainform.h"
 #include "model/basisrules.h"
-#include "startup.h"
+#include "main/startup.h"
 #include "testhome.h"
 
 #include <QtTest>

@@ -5,12 +5,13 @@
 #include "db/database.h"
 #include "db/liststore.h"
 #include "editor/classifiers.h"
-#include "editordelegate.h"
-#include "gridtablemodel.h"
-#include "helpkey.h"
-#include "mainform.h"
-#include "subdivisionform.h"
+#include "common/editordelegate.h"
+#include "common/gridtablemodel.h"
+#include "help/helpkey.h"
+#include "main/mainform.h"
+#include "editor/subdivisionform.h"
 #include "testhome.h"
+#include "windowcontrols.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -265,19 +266,19 @@ void TestSubdivisionForm::savedSubdivisionStaysChosen()
     ScriptedUi ui;
     TMainForm w(ui);
     QVERIFY(w.firstShow());
-    QCOMPARE(w.DgSubdiv->rowCount(), 1);
-    w.DgSubdiv->setCurrentCell(0, 1);
+    QCOMPARE(control<QTableWidget>(w, "DgSubdiv")->rowCount(), 1);
+    control<QTableWidget>(w, "DgSubdiv")->setCurrentCell(0, 1);
     QTimer::singleShot(0, &w, [&w] {
-        TSubdivisionEditor &ed = w.subdivisionForm->editor();
+        TSubdivisionEditor &ed = childWindow<TSubdivisionForm>(w)->editor();
         ed.checkBeforeSave = false;
         ed.setCardField(CardField::Num, QStringLiteral("8"));
         ed.setCardField(CardField::Name, QStringLiteral("Электроцех"));
-        w.subdivisionForm->bSave->click();
+        childWindow<TSubdivisionForm>(w)->bSave->click();
     });
-    w.bNewSubdiv->click();
-    QCOMPARE(w.DgSubdiv->rowCount(), 2);
-    QCOMPARE(w.DgSubdiv->currentRow(), 1);
-    QCOMPARE(w.DgSubdiv->item(1, 2)->text(), QStringLiteral("Электроцех"));
+    control<QPushButton>(w, "bNewSubdiv")->click();
+    QCOMPARE(control<QTableWidget>(w, "DgSubdiv")->rowCount(), 2);
+    QCOMPARE(control<QTableWidget>(w, "DgSubdiv")->currentRow(), 1);
+    QCOMPARE(control<QTableWidget>(w, "DgSubdiv")->item(1, 2)->text(), QStringLiteral("Электроцех"));
 }
 
 // Escape does not close the editor with its unsaved entries; closing it by its title bar after a

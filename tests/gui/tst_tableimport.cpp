@@ -1,11 +1,11 @@
 #include "app/session.h"
 #include "app/ui.h"
-#include "columnmatchform.h"
+#include "imports/columnmatchform.h"
 #include "db/database.h"
-#include "db/liststore.h"
 #include "formats/listjson/listjson.h"
-#include "mainform.h"
-#include "namelistloadform.h"
+#include "db/liststore.h"
+#include "main/mainform.h"
+#include "imports/namelistloadform.h"
 #include "testhome.h"
 
 #include <QComboBox>

@@ -5,16 +5,19 @@
 
 #include "app/programfolder.h"
 #include "app/session.h"
-#include "application.h"
-#include "mainform.h"
-#include "namelistloadform.h"
-#include "orgmaster.h"
-#include "periodselectform.h"
-#include "qtui.h"
-#include "searchforms.h"
-#include "startup.h"
-#include "subdivisionform.h"
-#include "carddialogs.h"
+#include "main/application.h"
+#include "main/mainform.h"
+#include "imports/namelistloadform.h"
+#include "wizard/masterframe.h"
+#include "wizard/orgmaster.h"
+#include "main/periodselectform.h"
+#include "common/qtui.h"
+#include "search/findemplform.h"
+#include "search/topensform.h"
+#include "main/startup.h"
+#include "editor/subdivisionform.h"
+#include "main/orgselectform.h"
+#include "windowcontrols.h"
 
 #include <QDateEdit>
 #include <QDir>
@@ -191,10 +194,10 @@ void tour(TMainForm &main, TourUi &ui, const QString &textFile, const QString &i
 {
     main.resize(1060, 680);
     main.move(60, 30);
-    main.PcMain->setCurrentIndex(0);
+    control<QTabWidget>(main, "PcMain")->setCurrentIndex(0);
     shot(&main, QStringLiteral("main-card"));
-    main.PcMain->setCurrentIndex(1);
-    main.DgSubdiv->setCurrentCell(0, 1);
+    control<QTabWidget>(main, "PcMain")->setCurrentIndex(1);
+    control<QTableWidget>(main, "DgSubdiv")->setCurrentCell(0, 1);
     shot(&main, QStringLiteral("main-subdivisions"));
 
     withModal(QStringLiteral("subdivision"), [&] { main.bEditSubdivClick(); }, [&](QWidget *w) {
