@@ -1,12 +1,12 @@
-// The printed name list of the big list (100,000 employees, 300,000 work periods), in one run on
-// the same database:
-//   - preparing its data (prepareNameListReport and reading every master's rows) against loading
-//     the same list with loadOrgFromDB;
-//   - writing its PDF (thousands of pages) against preparing the data.
-// The best of the rounds counts. Then the peak memory and time of `somrat-cli report nameList …`
-// with --data and with -o for a PDF, an HTML and an ODT file, each in a process of its own (each
-// stopped after half an hour, so that a run always ends), and the ratio of each file's time to that
-// of --data (its data preparation).
+// The printed name list of the big list (100,000 employees, 300,000 work periods), on one
+// database:
+//   - the peak memory and time of `somrat-cli report nameList …` with --data and with -o for a PDF,
+//     an HTML and an ODT file, each in a process of its own (each stopped after half an hour, so
+//     that a run always ends), and the ratio of each file's time to that of --data (its data
+//     preparation);
+//   - in this process, preparing its data (prepareNameListReport and reading every master's rows)
+//     against loading the same list with loadOrgFromDB, and writing its PDF (thousands of pages)
+//     against preparing the data. The best of the rounds counts.
 //
 //   bench_report [ROUNDS [SUBDIVS [--no-cli]]] [--list LIST_SUBDIVS]   (defaults 2, 200, 200)
 //
@@ -207,6 +207,41 @@ int main(int argc, char *argv[])
                               QString::fromLocal8Bit(store.readAllStandardError()));
         const int listId = store.readAllStandardOutput().trimmed().toInt();
 
+        if (cli) {
+            // The console runs come first: a process started from this one counts this one's memory
+            // at the start in its own peak, and the in-process runs below hold the whole list.
+            rusage self{};
+            getrusage(RUSAGE_SELF, &self);
+            std::printf("(this process before the console runs: %.0f MiB, a floor of their peak memory)\n",
+                        double(self.ru_maxrss) / 1024.0);
+
+            const double limit = 1800;
+            const ChildRun data = runCli(home.path(), listId, QString(), out.filePath(QStringLiteral("cli.json")), limit);
+            std::printf("somrat-cli report nameList --data: %.1f s, peak memory %.0f MiB, output %.1f MiB%s\n",
+                        data.seconds, data.peakMiB, double(data.bytes) / (1024.0 * 1024.0),
+                        data.finished ? "" : " (stopped)");
+            QList<QPair<QByteArray, ChildRun>> files;
+            for (const char *ext : {"pdf", "html", "odt"}) {
+                const ChildRun c = runCli(home.path(), listId,
+                                          out.filePath(QStringLiteral("cli.") + QString::fromLatin1(ext)), QString(), limit);
+                if (c.finished)
+                    std::printf("somrat-cli report nameList -o big.%s: %.1f s, peak memory %.0f MiB, file %.1f MiB\n", ext,
+                                c.seconds, c.peakMiB, double(c.bytes) / (1024.0 * 1024.0));
+                else
+                    std::printf("somrat-cli report nameList -o big.%s: not done after %.0f s (stopped), peak memory %.0f "
+                                "MiB by then\n",
+                                ext, c.seconds, c.peakMiB);
+                files.append({QByteArray(ext), c});
+            }
+            std::printf("peak memory (MiB): data %.0f", data.peakMiB);
+            for (const auto &[ext, c] : files)
+                std::printf("  %s %.0f", ext.constData(), c.peakMiB);
+            std::printf("\n");
+            for (const auto &[ext, c] : files)
+                std::printf("%s %.1f s  data %.1f s  ratio %.2f\n", ext.constData(), c.seconds, data.seconds,
+                            c.seconds / std::max(data.seconds, 0.001));
+            std::fflush(stdout);
+        }
         double bestLoad = 1e9, bestPrepare = 1e9, bestPdf = 1e9, cpuPrepare = 1e9, cpuPdf = 1e9;
         int pages = 0;
         qint64 rows = 0, pdfRows = 0;
@@ -249,34 +284,6 @@ int main(int argc, char *argv[])
                     "this process, %s)\n",
                     cpuPdf * cpuScale, cpuPrepare, cpuPdf * cpuScale / cpuPrepare,
                     pdfRows < rows ? "scaled to the whole list" : "whole list");
-        if (!cli)
-            return 0;
-
-        const double limit = 1800;
-        const ChildRun data = runCli(home.path(), listId, QString(), out.filePath(QStringLiteral("cli.json")), limit);
-        std::printf("somrat-cli report nameList --data: %.1f s, peak memory %.0f MiB, output %.1f MiB%s\n",
-                    data.seconds, data.peakMiB, double(data.bytes) / (1024.0 * 1024.0),
-                    data.finished ? "" : " (stopped)");
-        QList<QPair<QByteArray, ChildRun>> files;
-        for (const char *ext : {"pdf", "html", "odt"}) {
-            const ChildRun c = runCli(home.path(), listId,
-                                      out.filePath(QStringLiteral("cli.") + QString::fromLatin1(ext)), QString(), limit);
-            if (c.finished)
-                std::printf("somrat-cli report nameList -o big.%s: %.1f s, peak memory %.0f MiB, file %.1f MiB\n", ext,
-                            c.seconds, c.peakMiB, double(c.bytes) / (1024.0 * 1024.0));
-            else
-                std::printf("somrat-cli report nameList -o big.%s: not done after %.0f s (stopped), peak memory %.0f "
-                            "MiB by then\n",
-                            ext, c.seconds, c.peakMiB);
-            files.append({QByteArray(ext), c});
-        }
-        std::printf("peak memory (MiB): data %.0f", data.peakMiB);
-        for (const auto &[ext, c] : files)
-            std::printf("  %s %.0f", ext.constData(), c.peakMiB);
-        std::printf("  (%lld rows)\n", static_cast<long long>(rows));
-        for (const auto &[ext, c] : files)
-            std::printf("%s %.1f s  data %.1f s  ratio %.2f\n", ext.constData(), c.seconds, data.seconds,
-                        c.seconds / std::max(data.seconds, 0.001));
     } catch (const SomratError &e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         return 2;

@@ -19,7 +19,7 @@ TMasVariables allDetails(const TReportManager &r)
     TMasVariables all;
     for (int m = 0; m < r.masterCount(); ++m) {
         for (const TSetVariables &d : *r.details(m))
-            all.append(d);
+            all.AddSetVariables(d);
     }
     return all;
 }

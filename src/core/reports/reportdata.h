@@ -74,8 +74,6 @@ public:
     // Built once on first use (the set must not change afterwards).
     const QList<int> &recordsWithId(const QString &id) const;
 
-    void append(TSetVariables set) { fList.push_back(std::move(set)); }
-
 private:
     std::vector<TSetVariables> fList;
     QHash<QString, bool> fMasterIds;
@@ -150,14 +148,16 @@ public:
 
 private:
     void addCommonVariables(const TTheList &org);
-    // Master k's details read from the database (set by the preparation of a streamed report).
+    void addResultTable(const QString &orgName, const QString &orgNum, const QString &year,
+                        const QString &conditionStr, const QList<QStringList> &tResult, Progress &progress,
+                        bool search);
+
+    // A master's details read from the database, and their counts (set by the preparation of a
+    // report read master by master).
     std::function<void(int master, std::vector<TSetVariables> &out)> fReadDetails;
     std::vector<int> fDetailCounts;
     // The details read last, the latest first: a few masters' worth, at least three masters.
     mutable std::list<std::pair<int, TDetailRecords>> fDetailCache;
-    void addResultTable(const QString &orgName, const QString &orgNum, const QString &year,
-                        const QString &conditionStr, const QList<QStringList> &tResult, Progress &progress,
-                        bool search);
 };
 
 // The "rate" text of the name list: "0.5 (18ч)", "0.5", "18ч" or "ПЗ".

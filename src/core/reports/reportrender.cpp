@@ -204,11 +204,21 @@ int TReportRenderer::pageCount() const
 
 void TReportRenderer::drawPage(QPainter &painter, int page, double dpi)
 {
-    paginate();
     painter.save();
-    painter.scale(dpi / kLayoutDpi, dpi / kLayoutDpi);
-    d->paginator().drawPage(painter, page);
-    d->page.drawFooter(painter, page, d->totalPages);
+    try {
+        paginate();
+        painter.scale(dpi / kLayoutDpi, dpi / kLayoutDpi);
+        d->paginator().drawPage(painter, page);
+        d->page.drawFooter(painter, page, d->totalPages);
+    } catch (const SomratError &e) {
+        // A page is drawn when a window shows it, where nothing could take the exception: the
+        // reason (the database gone since the report was prepared, say) stands on the page instead.
+        painter.restore();
+        painter.save();
+        painter.setPen(Qt::red);
+        painter.drawText(QRectF(0, 0, painter.device()->width(), painter.device()->height()),
+                         Qt::AlignCenter | Qt::TextWordWrap, reportFailureMessage(e.message()));
+    }
     painter.restore();
 }
 
