@@ -180,14 +180,6 @@ void doubles(int listId, const std::function<void(const DoubleRow &)> &row)
     }
 }
 
-int workPeriodCount(int listId)
-{
-    return dbScalar(QStringLiteral("select count(*) from WorkPeriod wp inner join Employee e on e.empl_id=wp.empl_id "
-                                   "inner join Subdivision s on s.subdiv_id=e.subdiv_id where s.list_id=?"),
-                    {listId})
-        .toInt();
-}
-
 std::vector<NameListGroup> nameListGroups(int listId, const QString &subSortOrder)
 {
     BulkStatement q(mainDb(),

@@ -48,7 +48,6 @@ struct NameListRow {
     QString list12, dopTariff, utClass, wppoststaff, beg, endDate, rate, h, stag, comm, factMH, factDM;
     QStringList bases;
 };
-int workPeriodCount(int listId);
 // The subdivisions of the list that have work periods, in print order, each with its work-period
 // count: the groups of the name list.
 struct NameListGroup {
