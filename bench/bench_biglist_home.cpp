@@ -1,7 +1,8 @@
 // Not a measurement: stores the benchmarks' big list (100,000 employees) in the database of a
 // program folder, so that the console commands and the window can be tried on it.
 //
-//   bench_biglist_home DIR     (DIR is created when missing; prints the key of the stored list)
+//   bench_biglist_home DIR [SUBDIVS]   (DIR is created when missing; prints the key of the stored
+//                                       list; SUBDIVS: the list's first SUBDIVS subdivisions only)
 
 #include "app/error.h"
 #include "app/programfolder.h"
@@ -15,14 +16,16 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: bench_biglist_home DIR\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: bench_biglist_home DIR [SUBDIVS]\n");
         return 2;
     }
     const QString dir = QString::fromLocal8Bit(argv[1]);
@@ -36,6 +39,11 @@ int main(int argc, char *argv[])
         setProgramFolder(dir);
         TListDBModule db;
         TTheList org = biglist::makeList();
+        if (argc == 3) {
+            const int subdivs = std::max(1, std::atoi(argv[2]));
+            if (size_t(subdivs) < org.subdiv.size())
+                org.subdiv.erase(org.subdiv.begin() + subdivs, org.subdiv.end());
+        }
         SilentProgress progress;
         saveListToDB(org, QStringLiteral("Сохранение"), progress);
         std::printf("%lld\n", static_cast<long long>(org.list_id));

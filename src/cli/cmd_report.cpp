@@ -12,6 +12,8 @@
 #include <QJsonObject>
 
 #include <cstdio>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -45,14 +47,27 @@ bool put(const QByteArray &bytes)
 }
 
 // One record per line, so a name list of a hundred thousand employees is never held as one JSON
-// document.
-bool putSet(const char *name, const TMasVariables &set, bool last)
+// document. records(i) gives the records of the i-th of count parts.
+bool putSet(const char *name, int count, const std::function<TDetailRecords(int)> &records, bool last)
 {
     bool ok = put(QByteArray("  \"") + name + "\": [");
-    for (int i = 0; i < set.count(); ++i)
-        ok = ok && put((i ? ",\n    " : "\n    ") + QJsonDocument(recordJson(set.at(i))).toJson(QJsonDocument::Compact));
-    ok = ok && put(set.count() ? "\n  ]" : "]");
+    bool any = false;
+    for (int i = 0; ok && i < count; ++i) {
+        const TDetailRecords part = records(i);
+        for (const TSetVariables &r : *part) {
+            ok = ok && put((any ? ",\n    " : "\n    ") + QJsonDocument(recordJson(r)).toJson(QJsonDocument::Compact));
+            any = true;
+        }
+    }
+    ok = ok && put(any ? "\n  ]" : "]");
     return ok && put(last ? "\n" : ",\n");
+}
+
+bool putSet(const char *name, const TMasVariables &set, bool last)
+{
+    return putSet(name, set.count(), [&](int i) {
+        return std::make_shared<const std::vector<TSetVariables>>(1, set.at(i));
+    }, last);
 }
 
 bool printData(const TReportManager &report)
@@ -62,7 +77,11 @@ bool printData(const TReportManager &report)
         vars.insert(key, report.variableText(key));
     bool ok = put("{\n  \"variables\": ") &&
               put(QJsonDocument(vars).toJson(QJsonDocument::Compact)) && put(",\n");
-    ok = ok && putSet("master", report.fDataReport1, false) && putSet("detail", report.fDataReport2, false) &&
+    ok = ok && putSet("master", report.fDataReport1, false) &&
+         // Details read from the database master by master come that way; others as they were added.
+         (report.fDataReport2.count() > 0
+              ? putSet("detail", report.fDataReport2, false)
+              : putSet("detail", report.masterCount(), [&](int m) { return report.details(m); }, false)) &&
          putSet("third", report.fDataReport3, false);
     QJsonArray basis;
     for (const auto &b : report.basisCounts)

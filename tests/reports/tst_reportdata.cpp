@@ -13,6 +13,18 @@
 
 namespace {
 
+// Every master's detail records, master by master.
+TMasVariables allDetails(const TReportManager &r)
+{
+    TMasVariables all;
+    for (int m = 0; m < r.masterCount(); ++m) {
+        for (const TSetVariables &d : *r.details(m))
+            all.AddSetVariables(d);
+    }
+    return all;
+}
+
+
 TListPosition position(const QString &prof, const QString &beg, const QString &fact)
 {
     TListPosition p;
@@ -108,6 +120,7 @@ private slots:
     void missingKeysPrintFirstOnEveryEngine();
     void statistics();
     void statisticsOfSameNames();
+    void nameListOfSameLabels();
     void emptyValues();
     void resultTables();
 
@@ -368,8 +381,9 @@ void TestReportData::nameListReport()
     r.prepareNameListReport(org, QStringLiteral("name"), QStringLiteral("FIO"), progress);
     QCOMPARE(r.fDataReport1.count(), 1);
     QCOMPARE(r.fDataReport1.at(0).text(QStringLiteral("subDivision")), QStringLiteral("(3) Водолазная станция"));
-    QCOMPARE(r.fDataReport2.count(), 1);
-    const TSetVariables &d = r.fDataReport2.at(0);
+    const TMasVariables rows = allDetails(r);
+    QCOMPARE(rows.count(), 1);
+    const TSetVariables &d = rows.at(0);
     QCOMPARE(d.text(QStringLiteral("fio")), QStringLiteral("Преображенский-0 Александр "));
     QCOMPARE(d.text(QStringLiteral("base")), QStringLiteral("27-1  (водолаз 120 ч)"));
     QCOMPARE(d.text(QStringLiteral("rate")), QStringLiteral("0.5 (18ч)"));
@@ -402,9 +416,10 @@ void TestReportData::missingKeysPrintFirstOnEveryEngine()
         for (const QString &emplOrder : {QStringLiteral("FIO"), QStringLiteral("SNILS"), QStringLiteral("post")}) {
             TReportManager n;
             n.prepareNameListReport(org, order, emplOrder, progress);
-            QCOMPARE(n.fDataReport2.count(), 2);
-            QCOMPARE(n.fDataReport2.at(0).text(QStringLiteral("beginDate")), QString());
-            QCOMPARE(n.fDataReport2.at(1).text(QStringLiteral("beginDate")), QStringLiteral("01.01.2024"));
+            const TMasVariables rows = allDetails(n);
+            QCOMPARE(rows.count(), 2);
+            QCOMPARE(rows.at(0).text(QStringLiteral("beginDate")), QString());
+            QCOMPARE(rows.at(1).text(QStringLiteral("beginDate")), QStringLiteral("01.01.2024"));
         }
     }
 }
@@ -505,9 +520,42 @@ void TestReportData::statisticsOfSameNames()
     TReportManager list;
     list.prepareNameListReport(org, QStringLiteral("name"), QStringLiteral("FIO"), progress);
     QCOMPARE(list.fDataReport1.count(), 3);
-    QCOMPARE(list.fDataReport2.count(), 6);
+    QCOMPARE(allDetails(list).count(), 6);
     for (int i = 0; i < list.fDataReport1.count(); ++i)
-        QVERIFY(!list.fDataReport2.recordsWithId(list.fDataReport1.at(i).text(QStringLiteral("id"))).isEmpty());
+        QVERIFY(list.detailCount(i) > 0);
+}
+
+void TestReportData::nameListOfSameLabels()
+{
+    // Two subdivisions of one number, name and section, whose employees sort between each other's:
+    // each keeps its own rows under its own master, numbered in the order they print.
+    TSubdivision a = subdivision(QStringLiteral("4"), QStringLiteral("Цех В"),
+                                 {position(QStringLiteral("Горновой"), QStringLiteral("01.01.2024"), "1")}, 2);
+    TSubdivision b = a;
+    a.empl[0].fam = QStringLiteral("Антонов");
+    a.empl[1].fam = QStringLiteral("Воронин");
+    b.empl[0].fam = QStringLiteral("Борисов");
+    b.empl[1].fam = QStringLiteral("Григорьев");
+    for (TSubdivision *s : {&a, &b})
+        for (int i = 0; i < 2; ++i)
+            s->empl[size_t(i)].num = QStringLiteral("112-233-44%1 %2").arg(s == &a ? 1 : 2).arg(i + 10);
+    TTheList org = listWith({});
+    org.list_id = store(listWith({a, b}));
+    SilentProgress progress;
+    for (const QString &order : {QStringLiteral("FIO"), QStringLiteral("SNILS")}) {
+        TReportManager r;
+        r.prepareNameListReport(org, QStringLiteral("name"), order, progress);
+        QCOMPARE(r.masterCount(), 2);
+        QStringList rows;
+        for (int m = 0; m < 2; ++m) {
+            QCOMPARE(r.detailCount(m), 2);
+            for (const TSetVariables &d : *r.details(m)) {
+                QCOMPARE(d.text(QStringLiteral("id")), r.fDataReport1.at(m).text(QStringLiteral("id")));
+                rows << d.text(QStringLiteral("nn")) + QLatin1Char(' ') + d.text(QStringLiteral("fio")).section(' ', 0, 0);
+            }
+        }
+        QCOMPARE(rows, (QStringList{"1 Антонов", "2 Воронин", "3 Борисов", "4 Григорьев"}));
+    }
 }
 
 void TestReportData::emptyValues()
@@ -525,9 +573,10 @@ void TestReportData::emptyValues()
     QCOMPARE(stat.variableText(QStringLiteral("postTotal")), QStringLiteral("0"));
     TReportManager list;
     list.prepareNameListReport(org, QStringLiteral("name"), QStringLiteral("FIO"), progress);
-    QCOMPARE(list.fDataReport2.count(), 1);
-    QCOMPARE(list.fDataReport2.at(0).text(QStringLiteral("bDate")), QString());
-    QCOMPARE(list.fDataReport2.at(0).text(QStringLiteral("pDate")), QString());
+    const TMasVariables rows = allDetails(list);
+    QCOMPARE(rows.count(), 1);
+    QCOMPARE(rows.at(0).text(QStringLiteral("bDate")), QString());
+    QCOMPARE(rows.at(0).text(QStringLiteral("pDate")), QString());
 
     TTheList empty = listWith({subdivision(QStringLiteral("2"), QStringLiteral("Пустой цех"), {}, 0)});
     empty.year = QStringLiteral("2023"); // another list, not this one stored again

@@ -5,6 +5,7 @@
 #include "testhome.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -109,6 +110,8 @@ private slots:
     void wholeWords();
     void closingBlockStaysWithRows_data();
     void closingBlockStaysWithRows();
+    void odtRowsAsLaidOut_data();
+    void odtRowsAsLaidOut();
 
 private:
     std::unique_ptr<TestHome> home;
@@ -516,6 +519,96 @@ void TestReportRender::closingBlockStaysWithRows()
                  qPrintable(QStringLiteral("%1 rows:\n").arg(n) + text));
     }
     QVERIFY(last >= 3);
+}
+
+namespace {
+// The texts of an ODT file's paragraphs and table rows in document order: a row as its cells' texts
+// joined by " | ".
+QStringList odtTexts(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {QStringLiteral("cannot read ") + file};
+    QXmlStreamReader x(TOdtAssembler::zipEntry(f.readAll(), "content.xml"));
+    QStringList out, cells;
+    int inRow = 0;
+    while (!x.atEnd()) {
+        x.readNext();
+        if (x.isStartElement() && x.name() == QLatin1String("table-row")) {
+            ++inRow;
+            cells.clear();
+        } else if (x.isEndElement() && x.name() == QLatin1String("table-row")) {
+            --inRow;
+            out << cells.join(QStringLiteral(" | "));
+        } else if (x.isStartElement() && x.name() == QLatin1String("table-cell")) {
+            cells << x.readElementText(QXmlStreamReader::IncludeChildElements);
+        } else if (inRow == 0 && x.isStartElement() && (x.name() == QLatin1String("p") || x.name() == QLatin1String("h"))) {
+            out << x.readElementText(QXmlStreamReader::IncludeChildElements);
+        }
+    }
+    if (x.hasError())
+        out << QStringLiteral("broken XML: ") + x.errorString();
+    return out;
+}
+} // namespace
+
+void TestReportRender::odtRowsAsLaidOut_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char *n : {"list", "nameList", "include", "nameListReport", "findEmpl", "toPens"})
+        QTest::newRow(n) << QString::fromUtf8(n);
+}
+
+void TestReportRender::odtRowsAsLaidOut()
+{
+    // The ODT's detail rows written straight into its text read as those of the same template laid
+    // out as a document (a comment in its first detail cell keeps the rows from being written
+    // directly): values with markup characters, quotes, runs of blanks, empty values, a master
+    // without details between others, more masters than go into one piece.
+    QFETCH(QString, name);
+    TReportManager r;
+    fill(r, name);
+    r.fDataReport1.ResetMas();
+    r.fDataReport2.ResetMas();
+    const QStringList odd{QStringLiteral("A & B <c> \"d\" 'e'"), QStringLiteral("  два   пробела  "), QString(),
+                          QStringLiteral("Ёлкин\tЁ\nЁ"), QStringLiteral("x\u00A0y")};
+    int nn = 0;
+    for (int m = 1; m <= 40; ++m) {
+        r.fDataReport1.AddSetVariables(
+            record({{"id", QString::number(m)}, {"subDivision", QStringLiteral("(%1) Цех & <%1>").arg(m)}}));
+        for (int e = 0; m % 7 != 3 && e < m % 4 + 1; ++e) {
+            const QString v = odd[(m + e) % odd.size()];
+            TSetVariables d;
+            d.AddVariable(QStringLiteral("id"), QString::number(m));
+            d.AddVariable(QStringLiteral("nn"), QString::number(++nn));
+            for (const char *k : {"sn", "fio", "postName", "profName", "profession", "position", "list12", "base",
+                                  "dateIn", "beginDate", "endDate", "bDate", "note", "rate", "address", "pensDate"})
+                d.AddVariable(QString::fromUtf8(k), QString::fromUtf8(k) + QLatin1Char(' ') + v);
+            d.AddVariable(QStringLiteral("amount"), qint64(e));
+            d.AddVariable(QStringLiteral("sSum"), 2.5);
+            r.fDataReport2.AddSetVariables(std::move(d));
+        }
+    }
+    QTemporaryDir dir;
+    const QString laidOutFolder = dir.filePath(QStringLiteral("laidout"));
+    QVERIFY(QDir().mkpath(laidOutFolder));
+    QFile src(QStringLiteral(SOMRAT_DATA_DIR "/templates/") + name + QStringLiteral(".html"));
+    QVERIFY(src.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(src.readAll());
+    const qsizetype detail = text.indexOf(QStringLiteral("{{#DETAIL}}"));
+    QVERIFY(detail >= 0);
+    text.insert(text.indexOf(QStringLiteral("</td>"), detail), QStringLiteral("<!---->"));
+    QFile laidOut(laidOutFolder + QLatin1Char('/') + name + QStringLiteral(".html"));
+    QVERIFY(laidOut.open(QIODevice::WriteOnly));
+    laidOut.write(text.toUtf8());
+    laidOut.close();
+
+    const QString direct = dir.filePath(QStringLiteral("direct.odt")), reference = dir.filePath(QStringLiteral("ref.odt"));
+    TReportRenderer(r, QStringLiteral(SOMRAT_DATA_DIR "/templates")).writeOdt(direct);
+    TReportRenderer(r, laidOutFolder).writeOdt(reference);
+    const QStringList got = odtTexts(direct), want = odtTexts(reference);
+    QVERIFY(want.size() > 40);
+    QCOMPARE(got, want);
 }
 
 QTEST_MAIN(TestReportRender)

@@ -49,24 +49,33 @@ QString listSubOrder(const QString &subSortOrder)
                                      "DateValue(ListPos.begDate)"));
 }
 
-QString nameListOrder(const QString &subSortOrder, const QString &emplSortOrder)
+// The subdivision keys of the name list's order (the subdivision's own key last, so that each
+// subdivision's rows come together even when two of them show the same label).
+QString nameListSubOrder(const QString &subSortOrder)
 {
     QString s;
     if (subSortOrder == QLatin1String("number"))
-        s = QStringLiteral(" val(sub.num),UCASE(sub.sectionName),");
+        s = QStringLiteral(" val(sub.num),UCASE(sub.sectionName)");
     else if (subSortOrder == QLatin1String("sectionName"))
-        s = QStringLiteral(" UCASE(sub.sectionName),sub.name,sub.num,");
+        s = QStringLiteral(" UCASE(sub.sectionName),sub.name,sub.num");
     else
-        s = QStringLiteral(" sub.name,UCASE(sub.sectionName),sub.num,");
+        s = QStringLiteral(" sub.name,UCASE(sub.sectionName),sub.num");
+    return nullsFirst(s) + QStringLiteral(",sub.subdiv_id");
+}
+
+// The employee keys of the name list's order within a subdivision.
+QString nameListEmplOrder(const QString &emplSortOrder)
+{
+    QString s;
     if (emplSortOrder == QLatin1String("FIO"))
-        s += QStringLiteral("empl.fam, empl.nam, empl.ot, DateValue(WP.begDate), UCASE(WP.post_staff),empl.address");
+        s = QStringLiteral("empl.fam, empl.nam, empl.ot, DateValue(WP.begDate), UCASE(WP.post_staff),empl.address");
     else if (emplSortOrder == QLatin1String("SNILS"))
-        s += QStringLiteral(
+        s = QStringLiteral(
             "empl.num, empl.fam, empl.nam, empl.ot, DateValue(WP.begDate), UCASE(WP.post_staff),empl.address");
     else
-        s += QStringLiteral("UCASE(WP.post_staff), empl.fam, empl.nam, empl.ot, DateValue(WP.begDate),empl.address");
+        s = QStringLiteral("UCASE(WP.post_staff), empl.fam, empl.nam, empl.ot, DateValue(WP.begDate),empl.address");
     // Rows equal in every key keep the order they were stored in, so two prints of a list agree.
-    return nullsFirst(s) + QStringLiteral(",sub.subdiv_id,empl.empl_id,WP.period_id");
+    return nullsFirst(s) + QStringLiteral(",empl.empl_id,WP.period_id");
 }
 
 // A date that does not convert (and an empty end date) counts as open: the latest.
@@ -171,16 +180,30 @@ void doubles(int listId, const std::function<void(const DoubleRow &)> &row)
     }
 }
 
-int workPeriodCount(int listId)
+std::vector<NameListGroup> nameListGroups(int listId, const QString &subSortOrder)
 {
-    return dbScalar(QStringLiteral("select count(*) from WorkPeriod wp inner join Employee e on e.empl_id=wp.empl_id "
-                                   "inner join Subdivision s on s.subdiv_id=e.subdiv_id where s.list_id=?"),
-                    {listId})
-        .toInt();
+    BulkStatement q(mainDb(),
+                    QStringLiteral("SELECT sub.subdiv_id, sub.num, sub.name, sub.sectionName, (select count(*) from "
+                                   "Employee as empl inner join WorkPeriod as WP on WP.empl_id=empl.empl_id where "
+                                   "empl.subdiv_id=sub.subdiv_id) as n FROM Subdivision as sub where sub.list_id=? "
+                                   "order by") +
+                        nameListSubOrder(subSortOrder));
+    q.integer(listId);
+    std::vector<NameListGroup> r;
+    while (q.next()) {
+        NameListGroup g;
+        g.subdiv_id = int(q.integerAt(0));
+        g.snum = q.textAt(1);
+        g.subName = q.textAt(2);
+        g.sectionName = q.textAt(3);
+        g.rows = int(q.integerAt(4));
+        if (g.rows > 0)
+            r.push_back(std::move(g));
+    }
+    return r;
 }
 
-void nameList(int listId, const QString &subSortOrder, const QString &emplSortOrder,
-              const std::function<void(const NameListRow &)> &row)
+void nameList(int subdivId, const QString &emplSortOrder, const std::function<void(const NameListRow &)> &row)
 {
     // A missing part of the name leaves the rest of it (the old engine's "+" lost the whole name of
     // a person without a patronymic).
@@ -195,9 +218,9 @@ void nameList(int listId, const QString &subSortOrder, const QString &emplSortOr
             "WP.stagCalcBasis as stag, WP.comment as comm, WP.factMH as factMH, WP.factDM as factDM, ") +
             basesOf("period_id", "WP.period_id") +
             QStringLiteral(" FROM ((Subdivision as sub INNER JOIN Employee as empl ON sub.subdiv_id = empl.subdiv_id) "
-                           "inner join WorkPeriod as WP on WP.empl_id=empl.empl_id) where sub.list_id=? order by") +
-            nameListOrder(subSortOrder, emplSortOrder));
-    q.integer(listId);
+                           "inner join WorkPeriod as WP on WP.empl_id=empl.empl_id) where sub.subdiv_id=? order by ") +
+            nameListEmplOrder(emplSortOrder));
+    q.integer(subdivId);
     NameListRow r;
     while (q.next()) {
         r.snum = q.textAt(0);

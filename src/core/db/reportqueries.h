@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 // The statements behind the printed forms. Every value is bound; rows come in print order through a
 // callback, so a list of a hundred thousand employees is never held whole. Engine errors raise
@@ -47,9 +48,16 @@ struct NameListRow {
     QString list12, dopTariff, utClass, wppoststaff, beg, endDate, rate, h, stag, comm, factMH, factDM;
     QStringList bases;
 };
-int workPeriodCount(int listId);
-void nameList(int listId, const QString &subSortOrder, const QString &emplSortOrder,
-              const std::function<void(const NameListRow &)> &row);
+// The subdivisions of the list that have work periods, in print order, each with its work-period
+// count: the groups of the name list.
+struct NameListGroup {
+    int subdiv_id = -1;
+    QString snum, subName, sectionName;
+    int rows = 0;
+};
+std::vector<NameListGroup> nameListGroups(int listId, const QString &subSortOrder);
+// The name-list rows of one subdivision, in print order.
+void nameList(int subdivId, const QString &emplSortOrder, const std::function<void(const NameListRow &)> &row);
 
 // Per subdivision and profession: the staff of the positions in force at the end (the list
 // statistics), or the employees whose latest period in the profession it is (the name-list

@@ -3,11 +3,14 @@
 #include "app/error.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QIODevice>
 #include <QList>
+#include <QTemporaryFile>
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -199,7 +202,26 @@ struct TOdtAssembler::Impl {
     QHash<QByteArray, QByteArray> styleByDefinition;
     int styleCount = 0;
     Deflater body{1};
-    QByteArray bodyDeflated;
+    QByteArray bodyDeflated; // the compressed text not yet in the temporary file
+    std::unique_ptr<QTemporaryFile> spill;
+
+    // Compressed text beyond a little goes to the temporary file.
+    void addText(const QByteArray &text, int flush)
+    {
+        body.add(text, flush, bodyDeflated);
+        if (bodyDeflated.size() < (1 << 20))
+            return;
+        if (!spill) {
+            spill = std::make_unique<QTemporaryFile>(QDir::temp().filePath(QStringLiteral("somrat-odt-XXXXXX")));
+            if (!spill->open())
+                throw SomratError(QStringLiteral("не удалось создать временный файл (") + spill->errorString() +
+                                  QLatin1Char(')'));
+        }
+        if (spill->write(bodyDeflated) != bodyDeflated.size())
+            throw SomratError(QStringLiteral("не удалось записать временный файл (") + spill->errorString() +
+                              QLatin1Char(')'));
+        bodyDeflated.clear();
+    }
     struct Extra {
         QByteArray name, data, manifestLine;
     };
@@ -308,7 +330,8 @@ QByteArray TOdtAssembler::zipEntry(const QByteArray &zip, const QByteArray &name
     throw brokenPiece("no content.xml");
 }
 
-void TOdtAssembler::addPiece(const QByteArray &odf)
+void TOdtAssembler::addPiece(const QByteArray &odf,
+                             const std::function<void(const QByteArray &text, const Write &write)> &edit)
 {
     const QByteArray content = zipEntry(odf, "content.xml");
     if (!d->any) {
@@ -321,7 +344,10 @@ void TOdtAssembler::addPiece(const QByteArray &odf)
     }
     const auto names = d->mergeStyles(inner(content, "office:automatic-styles", false));
     const QByteArray text = renameReferences(inner(content, "office:text", true), names);
-    d->body.add(text, Z_NO_FLUSH, d->bodyDeflated);
+    if (edit)
+        edit(text, [this](const QByteArray &part) { d->addText(part, Z_NO_FLUSH); });
+    else
+        d->addText(text, Z_NO_FLUSH);
     d->addExtras(odf);
 }
 
@@ -329,8 +355,8 @@ void TOdtAssembler::finish(QIODevice &out)
 {
     if (!d->any)
         throw brokenPiece("empty document");
-    d->body.add(QByteArray("\n    </office:text>\n  </office:body>\n</office:document-content>\n"), Z_FINISH,
-                d->bodyDeflated);
+    d->addText(QByteArray("\n    </office:text>\n  </office:body>\n</office:document-content>\n"), Z_FINISH);
+    const qint64 spilled = d->spill ? d->spill->size() : 0;
     // content.xml is the head (the styles, known only now) compressed on its own and ended on a byte
     // boundary, followed by the text compressed as it came: one valid deflate stream.
     Deflater head(1);
@@ -340,7 +366,7 @@ void TOdtAssembler::finish(QIODevice &out)
              Z_SYNC_FLUSH, headDeflated);
     const uLong crc = crc32_combine(head.crc, d->body.crc, z_off_t(d->body.plain));
     const quint64 plain = head.plain + d->body.plain;
-    const quint64 packed = quint64(headDeflated.size()) + quint64(d->bodyDeflated.size());
+    const quint64 packed = quint64(headDeflated.size()) + quint64(spilled) + quint64(d->bodyDeflated.size());
     if (plain > std::numeric_limits<quint32>::max() || packed > std::numeric_limits<quint32>::max())
         throw SomratError(QStringLiteral("отчет слишком велик для файла ODT (более 4 ГБ текста)"));
 
@@ -405,6 +431,20 @@ void TOdtAssembler::finish(QIODevice &out)
     small("META-INF/manifest.xml", manifest, true);
     header("content.xml", 8, quint32(crc), quint32(packed), quint32(plain));
     checkedWrite(out, headDeflated);
+    if (d->spill) {
+        if (!d->spill->seek(0))
+            throw SomratError(QStringLiteral("не удалось прочитать временный файл (") + d->spill->errorString() +
+                              QLatin1Char(')'));
+        for (qint64 left = spilled; left > 0;) {
+            const QByteArray part = d->spill->read(std::min<qint64>(left, 1 << 20));
+            if (part.isEmpty())
+                throw SomratError(QStringLiteral("не удалось прочитать временный файл (") +
+                                  d->spill->errorString() + QLatin1Char(')'));
+            checkedWrite(out, part);
+            left -= part.size();
+        }
+        d->spill.reset();
+    }
     checkedWrite(out, d->bodyDeflated);
     for (const auto &e : d->extras)
         small(e.name, e.data, true);

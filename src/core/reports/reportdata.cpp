@@ -207,6 +207,16 @@ QString subdivisionLabel(const QString &num, const QString &name, const QString 
     return s;
 }
 
+// The master record of a subdivision's group: its key and its label. A subdivision is a group of
+// its own even when another one shows the same label, so that each keeps its rows.
+TSetVariables subdivisionMaster(int subdivId, const QString &label)
+{
+    TSetVariables m;
+    m.AddVariable(QStringLiteral("id"), QString::number(subdivId));
+    m.AddVariable(QStringLiteral("subDivision"), label);
+    return m;
+}
+
 // A stored number of a record; an empty one is 0 as the old engine read it. A text that is no
 // number ends the report naming the record and the field.
 double numberOf(const QString &text, const QString &field, const QString &record)
@@ -419,52 +429,94 @@ void TReportManager::prepareNameListReport(const TTheList &org, const QString &s
 {
     templateName = QStringLiteral("nameList");
     const int listId = org.list_id;
+    const auto groups = ReportQueries::nameListGroups(listId, subSortOrder);
     ProgressScope scope(progress, QStringLiteral("Подготовка данных для печати. Поименный список."),
-                        ReportQueries::workPeriodCount(listId));
+                        int(groups.size()));
     addCommonVariables(org);
     progress.setPosition(5);
+    // Only the masters are kept: the rows of a subdivision are read when its group is laid out.
+    std::vector<int> subdivs;
+    std::vector<int> firstNumber; // the running number of each group's first row
     int nn = 0;
-    int lastSubdiv = -1;
-    const QString kId = QStringLiteral("id");
-    ReportQueries::nameList(listId, subSortOrder, emplSortOrder, [&](const ReportQueries::NameListRow &r) {
-        const QString id = QString::number(r.subdiv_id);
-        // A master for every subdivision (one shown twice is refused, its rows stay under the
-        // first): a second subdivision with the same label keeps its rows.
-        if (nn == 0 || r.subdiv_id != lastSubdiv) {
-            TSetVariables m;
-            m.AddVariable(kId, id);
-            m.AddVariable(QStringLiteral("subDivision"), subdivisionLabel(r.snum, r.subName, r.sectionName));
-            fDataReport1.AddSetVariables(std::move(m));
-            lastSubdiv = r.subdiv_id;
-        }
-        ++nn;
-        TSetVariables d;
-        d.fList.reserve(16);
-        d.AddVariable(QStringLiteral("nn"), QString::number(nn));
-        d.AddVariable(kId, id);
-        d.AddVariable(QStringLiteral("sn"), r.eNum);
-        d.AddVariable(QStringLiteral("fio"), r.fio);
-        d.AddVariable(QStringLiteral("position"), r.list12);
-        d.AddVariable(QStringLiteral("dopTariff"), r.dopTariff);
-        d.AddVariable(QStringLiteral("utClass"), r.utClass);
-        d.AddVariable(QStringLiteral("profName"), r.wppoststaff);
-        d.AddVariable(QStringLiteral("address"), r.address);
-        d.AddVariable(QStringLiteral("base"), nameListBaseText(r.bases, r.stag, r.factMH, r.factDM));
-        d.AddVariable(QStringLiteral("beginDate"), r.beg);
-        d.AddVariable(QStringLiteral("endDate"), r.endDate);
-        d.AddVariable(QStringLiteral("rate"), rateText(r.rate, r.h));
-        d.AddVariable(QStringLiteral("pDate"), DateText::normalize(r.ePDate));
-        d.AddVariable(QStringLiteral("bDate"), DateText::normalize(r.eBDate));
-        d.AddVariable(QStringLiteral("note"), r.comm);
-        fDataReport2.AddSetVariables(std::move(d));
+    for (const auto &g : groups) {
+        fDataReport1.AddSetVariables(subdivisionMaster(g.subdiv_id, subdivisionLabel(g.snum, g.subName, g.sectionName)));
+        subdivs.push_back(g.subdiv_id);
+        firstNumber.push_back(nn);
+        fDetailCounts.push_back(g.rows);
+        nn += g.rows;
         progress.step();
-    });
+    }
+    fReadDetails = [subdivs, firstNumber, emplSortOrder](int master, std::vector<TSetVariables> &out) {
+        const QString kId = QStringLiteral("id");
+        const QString id = QString::number(subdivs[size_t(master)]);
+        int nn = firstNumber[size_t(master)];
+        ReportQueries::nameList(subdivs[size_t(master)], emplSortOrder, [&](const ReportQueries::NameListRow &r) {
+            ++nn;
+            TSetVariables d;
+            d.fList.reserve(16);
+            d.AddVariable(QStringLiteral("nn"), QString::number(nn));
+            d.AddVariable(kId, id);
+            d.AddVariable(QStringLiteral("sn"), r.eNum);
+            d.AddVariable(QStringLiteral("fio"), r.fio);
+            d.AddVariable(QStringLiteral("position"), r.list12);
+            d.AddVariable(QStringLiteral("dopTariff"), r.dopTariff);
+            d.AddVariable(QStringLiteral("utClass"), r.utClass);
+            d.AddVariable(QStringLiteral("profName"), r.wppoststaff);
+            d.AddVariable(QStringLiteral("address"), r.address);
+            d.AddVariable(QStringLiteral("base"), nameListBaseText(r.bases, r.stag, r.factMH, r.factDM));
+            d.AddVariable(QStringLiteral("beginDate"), r.beg);
+            d.AddVariable(QStringLiteral("endDate"), r.endDate);
+            d.AddVariable(QStringLiteral("rate"), rateText(r.rate, r.h));
+            d.AddVariable(QStringLiteral("pDate"), DateText::normalize(r.ePDate));
+            d.AddVariable(QStringLiteral("bDate"), DateText::normalize(r.eBDate));
+            d.AddVariable(QStringLiteral("note"), r.comm);
+            out.push_back(std::move(d));
+        });
+    };
     AddVar(QStringLiteral("postOK"), postOrDefault(org.bossOK, QStringLiteral("Начальник отдела кадров")));
     AddVar(QStringLiteral("fioOK"), fioOf(org.bossOK));
     // The approval corner of the first page.
     AddVar(QStringLiteral("directorPost"),
            postOrDefault(org.dir, QStringLiteral("Руководитель организации (учреждения)")));
     AddVar(QStringLiteral("directorFIO"), fioOf(org.dir));
+}
+
+int TReportManager::detailCount(int master) const
+{
+    if (fReadDetails)
+        return master >= 0 && size_t(master) < fDetailCounts.size() ? fDetailCounts[size_t(master)] : 0;
+    return int(fDataReport2.recordsWithId(fDataReport1.at(master).text(QStringLiteral("id"))).size());
+}
+
+TDetailRecords TReportManager::details(int master) const
+{
+    for (auto it = fDetailCache.begin(); it != fDetailCache.end(); ++it)
+        if (it->first == master) {
+            fDetailCache.splice(fDetailCache.begin(), fDetailCache, it);
+            return it->second;
+        }
+    auto out = std::make_shared<std::vector<TSetVariables>>();
+    if (fReadDetails) {
+        out->reserve(size_t(detailCount(master)));
+        fReadDetails(master, *out);
+    } else {
+        for (int i : fDataReport2.recordsWithId(fDataReport1.at(master).text(QStringLiteral("id"))))
+            out->push_back(fDataReport2.at(i));
+    }
+    fDetailCache.emplace_front(master, std::move(out));
+    // A layout goes back to the last few masters (a chunk of them laid out at once), never further.
+    constexpr size_t kKeptMasters = 3;
+    constexpr size_t kKeptRows = 4000;
+    size_t rows = 0;
+    size_t kept = 0;
+    for (const auto &[m, records] : fDetailCache) {
+        if (kept >= kKeptMasters && rows + records->size() > kKeptRows)
+            break;
+        rows += records->size();
+        ++kept;
+    }
+    fDetailCache.resize(kept);
+    return fDetailCache.front().second;
 }
 
 namespace {
@@ -481,10 +533,7 @@ void addStatRows(const QList<ReportQueries::StatRow> &rows, TMasVariables &maste
         const QString id = QString::number(r.subdiv_id);
         if (i == 1 || r.subdiv_id != lastSubdiv) {
             label = subdivisionLabel(r.snum, r.subDivName, r.sectionName);
-            TSetVariables m;
-            m.AddVariable(QStringLiteral("id"), id);
-            m.AddVariable(QStringLiteral("subDivision"), label);
-            masters.AddSetVariables(std::move(m));
+            masters.AddSetVariables(subdivisionMaster(r.subdiv_id, label));
             lastSubdiv = r.subdiv_id;
         }
         TSetVariables d;

@@ -25,6 +25,10 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+#include <list>
+#include <memory>
+#include <utility>
 #include <vector>
 
 // "Возникла ошибка при формировании протокола: " followed by the reason.
@@ -85,6 +89,9 @@ struct TBasisCount {
     qint64 pbCount = 0;
 };
 
+// The detail records of one master, in their order.
+using TDetailRecords = std::shared_ptr<const std::vector<TSetVariables>>;
+
 // Gathers everything one report needs. The prepare functions fill the variables and the record
 // sets and set templateName; each may be called on a fresh manager only. They report through the
 // progress (its text, maximum and steps) and hide it at the end, also after a failure.
@@ -98,9 +105,18 @@ public:
     // in apostrophes, with the apostrophes of the text doubled.
     QList<TVariable> fVariables;
     TMasVariables fDataReport1; // master records: "id", "subDivision" (one per subdivision or group)
-    TMasVariables fDataReport2; // detail records, each with the "id" of its master
+    TMasVariables fDataReport2; // detail records, each with the "id" of its master (none when the
+                                // details are read from the database, see details())
     TMasVariables fDataReport3; // a third independent set (the list's persons in several subdivisions)
     QList<TBasisCount> basisCounts;
+
+    // The master records and, per master, its detail records: from fDataReport2, or read from the
+    // database master by master when the report is one of a whole list (the name list), so that a
+    // list of any size is never held whole. The last few masters' details are kept; reading throws
+    // SomratError like the preparation.
+    int masterCount() const { return fDataReport1.count(); }
+    int detailCount(int master) const;
+    TDetailRecords details(int master) const;
 
     void AddVar(const QString &key, const QString &value);
     // The text of the last variable with this key as the report shows it (without the apostrophes,
@@ -137,6 +153,13 @@ private:
     void addResultTable(const QString &orgName, const QString &orgNum, const QString &year,
                         const QString &conditionStr, const QList<QStringList> &tResult, Progress &progress,
                         bool search);
+
+    // A master's details read from the database, and their counts (set by the preparation of a
+    // report read master by master).
+    std::function<void(int master, std::vector<TSetVariables> &out)> fReadDetails;
+    std::vector<int> fDetailCounts;
+    // The details read last, the latest first: a few masters' worth, at least three masters.
+    mutable std::list<std::pair<int, TDetailRecords>> fDetailCache;
 };
 
 // The "rate" text of the name list: "0.5 (18ч)", "0.5", "18ч" or "ПЗ".

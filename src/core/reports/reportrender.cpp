@@ -5,6 +5,7 @@
 #include "reports/documentpaginator.h"
 #include "reports/htmlparts.h"
 #include "reports/odtassembler.h"
+#include "reports/odtrows.h"
 #include "reports/pagegeometry.h"
 #include "reports/pdfwriter.h"
 #include "reports/reporttemplate.h"
@@ -21,8 +22,10 @@
 #include <QTextDocumentWriter>
 #include <QTransform>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -135,7 +138,7 @@ struct TReportRenderer::Impl {
         if (!pdf && !paginated)
             paginate(progress);
         if (progress)
-            progress->setMaximum(tpl.report().fDataReport1.count());
+            progress->setMaximum(tpl.report().masterCount());
         DeviceSink sink(device, newPage, page, fromPage, toPage, pdf, paginated ? totalPages : 0);
         totalPages = paginator().layOut(progress, &sink);
         paginated = true;
@@ -146,7 +149,7 @@ struct TReportRenderer::Impl {
     {
         if (!paginated) {
             if (progress)
-                progress->setMaximum(tpl.report().fDataReport1.count());
+                progress->setMaximum(tpl.report().masterCount());
             totalPages = paginator().layOut(progress, nullptr);
             paginated = true;
         }
@@ -201,11 +204,21 @@ int TReportRenderer::pageCount() const
 
 void TReportRenderer::drawPage(QPainter &painter, int page, double dpi)
 {
-    paginate();
     painter.save();
-    painter.scale(dpi / kLayoutDpi, dpi / kLayoutDpi);
-    d->paginator().drawPage(painter, page);
-    d->page.drawFooter(painter, page, d->totalPages);
+    try {
+        paginate();
+        painter.scale(dpi / kLayoutDpi, dpi / kLayoutDpi);
+        d->paginator().drawPage(painter, page);
+        d->page.drawFooter(painter, page, d->totalPages);
+    } catch (const SomratError &e) {
+        // A page is drawn when a window shows it, where nothing could take the exception: the
+        // reason (the database gone since the report was prepared, say) stands on the page instead.
+        painter.restore();
+        painter.save();
+        painter.setPen(Qt::red);
+        painter.drawText(QRectF(0, 0, painter.device()->width(), painter.device()->height()),
+                         Qt::AlignCenter | Qt::TextWordWrap, reportFailureMessage(e.message()));
+    }
     painter.restore();
 }
 
@@ -252,7 +265,7 @@ void TReportRenderer::writeHtml(const QString &file, Progress *progress)
     OutputFile f(file);
     openFile(f);
     if (progress)
-        progress->setMaximum(d->tpl.report().fDataReport1.count());
+        progress->setMaximum(d->tpl.report().masterCount());
     const std::vector<MasterRange> chunks = d->tpl.chunks(d->chunkRows);
     for (size_t i = 0; i < chunks.size(); ++i) {
         const auto &c = chunks[i];
@@ -269,26 +282,49 @@ void TReportRenderer::writeHtml(const QString &file, Progress *progress)
     commitFile(f);
 }
 
+namespace {
+// An ODF text file of one filled piece of the template.
+QByteArray odfPiece(const QString &html)
+{
+
+    QByteArray piece;
+    QTextDocument doc;
+    QTextCursor cursor(&doc);
+    cursor.insertFragment(QTextDocumentFragment::fromHtml(html));
+    QBuffer buffer(&piece);
+    buffer.open(QIODevice::WriteOnly);
+    QTextDocumentWriter w(&buffer, "ODF");
+    if (!w.write(&doc))
+        throw SomratError(QStringLiteral("не удалось сформировать документ ODT"));
+    return piece;
+}
+} // namespace
+
 void TReportRenderer::writeOdt(const QString &file, Progress *progress)
 {
-    // A few groups at a time become a small word-processor document; the assembler puts their text
-    // one after another into the file, so the whole report is never one document in memory.
+    // The assembler puts the pieces' text one after another into the file, so the whole report is
+    // never one document in memory.
     TOdtAssembler odt;
+    const TReportManager &report = d->tpl.report();
+    const int masters = report.masterCount();
     if (progress)
-        progress->setMaximum(d->tpl.report().fDataReport1.count());
+        progress->setMaximum(masters);
+    // A few groups at a time become a small document; the assembler puts their text one after
+    // another into the file.
+    const RowTemplate *rowTemplate = d->tpl.rowTemplate();
+    const std::optional<OdtRows> rows =
+        rowTemplate ? std::optional<OdtRows>(std::in_place, *rowTemplate, report) : std::nullopt;
     for (const auto &c : d->tpl.chunks(d->chunkRows)) {
-        QByteArray piece;
-        {
-            QTextDocument doc;
-            QTextCursor cursor(&doc);
-            cursor.insertFragment(QTextDocumentFragment::fromHtml(d->tpl.fill(c)));
-            QBuffer buffer(&piece);
-            buffer.open(QIODevice::WriteOnly);
-            QTextDocumentWriter w(&buffer, "ODF");
-            if (!w.write(&doc))
-                throw SomratError(QStringLiteral("не удалось сформировать документ ODT"));
-        }
-        odt.addPiece(piece);
+        // With two sample rows per master in place of its details, the rows written straight into
+        // the text; a chunk whose sample rows cannot be used so is laid out with its rows.
+        bool written = false;
+        if (rows)
+            odt.addPiece(odfPiece(d->tpl.fillWithRows(c, [&](int k) { return rows->sampleRows(k); })),
+                         [&](const QByteArray &text, const TOdtAssembler::Write &write) {
+                             written = rows->write(text, c.first, c.end, write);
+                         });
+        if (!written)
+            odt.addPiece(odfPiece(d->tpl.fill(c)));
         if (progress)
             progress->setPosition(c.end);
     }

@@ -30,7 +30,11 @@
 // {{#MASTER}} shows. The rows keep what the template says: columns and captions come from the
 // table's header, fonts, alignment, paddings and borders from the row as the document lays it out.
 // A template that does more in its details (line breaks, nested sections, attributes with {{names}})
-// is laid out as a whole document: the same pages, only slower for thousands of rows.
+// is laid out as a whole document: the same pages, only slower for thousands of rows. An ODT file's
+// rows of a plain detail table are likewise written straight into its text (reports/odtrows.h).
+//
+// The details of a report read from the database come master by master as they are laid out
+// (TReportManager::details()): no output holds the whole list's rows.
 //
 // Every failure (the template missing or broken, a file that cannot be written) throws SomratError
 // with the reason; show it with reportFailureMessage().
@@ -67,6 +71,7 @@ public:
     int pageCount() const;
     // Draws one page (0-based) onto a painter whose device shows one whole sheet of pageLayout() at
     // dpi dots per inch (its origin at the sheet's top left corner).
+    // A failure (a master's rows that cannot be read) shows on the page; it throws nothing.
     void drawPage(QPainter &painter, int page, double dpi);
 
     // Streams the pages onto a paged device (a PDF writer, a printer) whose page layout is

@@ -107,7 +107,7 @@ void ReportTemplate::parseRowTemplate(const QString &text)
 
 QString ReportTemplate::footer() const
 {
-    const QString head = fillSections(*tpl, MasterRange{}, false);
+    const QString head = fillSections(*tpl, MasterRange{}, Details::None);
     return QTextDocumentFragment::fromHtml(metaContent(head, QStringLiteral("somrat-footer"))).toPlainText();
 }
 
@@ -121,7 +121,7 @@ std::vector<MasterRange> ReportTemplate::chunks(int chunkRows) const
         c.first = i;
         int rowCount = 0;
         while (i < masters.count() && (rowCount < chunkRows || i == c.first)) {
-            rowCount += 1 + int(data.fDataReport2.recordsWithId(masters.at(i).text(QStringLiteral("id"))).size());
+            rowCount += 1 + data.detailCount(i);
             ++i;
         }
         c.end = i;
@@ -134,7 +134,13 @@ std::vector<MasterRange> ReportTemplate::chunks(int chunkRows) const
 
 QString ReportTemplate::fill(const MasterRange &range) const
 {
-    return fillSections(*tpl, range, true);
+    return fillSections(*tpl, range, Details::All);
+}
+
+QString ReportTemplate::fillWithRows(const MasterRange &range,
+                                     const std::function<std::vector<TSetVariables>(int master)> &rows) const
+{
+    return fillSections(*tpl, range, Details::Given, rows);
 }
 
 QString ReportTemplate::fillWithoutRows(int master) const
@@ -144,7 +150,7 @@ QString ReportTemplate::fillWithoutRows(int master) const
     c.end = master + 1;
     c.title = master == 0;
     c.summary = master + 1 == data.fDataReport1.count();
-    QString out = fillSections(*mainTpl, c, false);
+    QString out = fillSections(*mainTpl, c, Details::None);
     if (!out.contains(kRowsMarker))
         throw SomratError(QStringLiteral("не удалось заполнить шаблон отчета ") + QDir::toNativeSeparators(path));
     return out;
@@ -160,20 +166,25 @@ QString ReportTemplate::fillProbe() const
     return fillTable(*probeTpl, 0);
 }
 
-QString ReportTemplate::fillSections(const ctemplate::Template &t, const MasterRange &range, bool details) const
+QString ReportTemplate::fillSections(const ctemplate::Template &t, const MasterRange &range, Details details,
+                                     const std::function<std::vector<TSetVariables>(int master)> &rows) const
 {
     ctemplate::TemplateDictionary dict("report");
     setVariables(&dict, data);
     if (range.title)
         dict.ShowSection("TITLE");
-    const QString idKey = QStringLiteral("id");
     for (int m = range.first; m < range.end; ++m) {
         const TSetVariables &master = data.fDataReport1.at(m);
         auto *md = dict.AddSectionDictionary("MASTER");
         setRecord(md, master);
-        if (details)
-            for (int di : data.fDataReport2.recordsWithId(master.text(idKey)))
-                setRecord(md->AddSectionDictionary("DETAIL"), data.fDataReport2.at(di));
+        if (details == Details::All) {
+            const TDetailRecords records = data.details(m);
+            for (const TSetVariables &d : *records)
+                setRecord(md->AddSectionDictionary("DETAIL"), d);
+        } else if (details == Details::Given) {
+            for (const TSetVariables &d : rows(m))
+                setRecord(md->AddSectionDictionary("DETAIL"), d);
+        }
     }
     if (range.summary)
         setSummary(&dict, data);

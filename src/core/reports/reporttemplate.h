@@ -10,6 +10,7 @@
 #include <QPageLayout>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -46,6 +47,9 @@ public:
     std::vector<MasterRange> chunks(int chunkRows) const;
     // The template filled for the range, with the details.
     QString fill(const MasterRange &range) const;
+    // The same with the records rows(master) gives in place of each master's details.
+    QString fillWithRows(const MasterRange &range,
+                         const std::function<std::vector<TSetVariables>(int master)> &rows) const;
 
     // The detail row when the rows can be drawn one by one; null otherwise.
     const RowTemplate *rowTemplate() const { return rows ? &*rows : nullptr; }
@@ -58,7 +62,9 @@ public:
     QString fillProbe() const;
 
 private:
-    QString fillSections(const ctemplate::Template &t, const MasterRange &range, bool details) const;
+    enum class Details { None, All, Given };
+    QString fillSections(const ctemplate::Template &t, const MasterRange &range, Details details,
+                         const std::function<std::vector<TSetVariables>(int master)> &rows = {}) const;
     QString fillTable(const ctemplate::Template &t, int master) const;
     QString expand(const ctemplate::Template &t, const ctemplate::TemplateDictionary &dict) const;
     void parseRowTemplate(const QString &text);

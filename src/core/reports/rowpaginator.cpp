@@ -47,11 +47,12 @@ int RowPaginator::layOut(Progress *progress, PageSink *s)
 
 void RowPaginator::placeMaster(int k)
 {
-    const QList<int> &details = detailsOf(k);
+    const TDetailRecords records = report.details(k);
+    const auto &details = *records;
     laid.clear();
     laid.emplace_back();
-    if (!details.isEmpty())
-        rows.layRow(report.fDataReport2.at(details.front()), report.fDataReport1.at(k), laid.back());
+    if (!details.empty())
+        rows.layRow(details.front(), report.fDataReport1.at(k), laid.back());
     const double closing = keptClosing(k);
     // A table of one or two rows keeps the closing block under them from its start.
     const double kept =
@@ -91,7 +92,7 @@ double RowPaginator::keptClosing(int k)
     if (k + 1 != report.fDataReport1.count() || segmentHtml(2 * k + 1).isEmpty())
         return 0;
     const double closing = trailHeight(k);
-    const double tail = rowsHeight(k, std::max(0, int(detailsOf(k).size()) - 2));
+    const double tail = rowsHeight(k, std::max(0, report.detailCount(k) - 2));
     const double room = page.pageEnd() - page.top() - headerOf(k).height - rows.tableBorder();
     return tail + closing <= room ? closing : 0;
 }
@@ -99,12 +100,13 @@ double RowPaginator::keptClosing(int k)
 // The height of master k's rows from the row from to the last.
 double RowPaginator::rowsHeight(int k, int from)
 {
-    const QList<int> &details = detailsOf(k);
+    const TDetailRecords records = report.details(k);
+    const auto &details = *records;
     const TSetVariables &master = report.fDataReport1.at(k);
     double height = 0;
     DetailRows::Row row;
-    for (int i = from; i < details.size(); ++i) {
-        rows.layRow(report.fDataReport2.at(details[i]), master, row);
+    for (size_t i = size_t(from); i < details.size(); ++i) {
+        rows.layRow(details[i], master, row);
         height += row.height;
     }
     return height;
@@ -114,7 +116,8 @@ double RowPaginator::rowsHeight(int k, int from)
 // whenever the next row does not fit.
 void RowPaginator::placeRows(int k, double closing)
 {
-    const QList<int> &details = detailsOf(k);
+    const TDetailRecords records = report.details(k);
+    const auto &details = *records;
     // The rows from here on stay on one page with the closing block.
     const int keptFrom = closing > 0 ? std::max(0, int(details.size()) - 2) : int(details.size());
     const TSetVariables &master = report.fDataReport1.at(k);
@@ -123,12 +126,12 @@ void RowPaginator::placeRows(int k, double closing)
     piece.index = k;
     piece.page = pageNo;
     piece.y = y;
-    if (details.isEmpty())
+    if (details.empty())
         laid.clear();
-    for (int i = 0; i < details.size(); ++i) {
+    for (int i = 0; i < int(details.size()); ++i) {
         if (i > 0) {
             laid.emplace_back();
-            rows.layRow(report.fDataReport2.at(details[i]), master, laid.back());
+            rows.layRow(details[size_t(i)], master, laid.back());
         }
         const double rowHeight = laid.back().height;
         bool full = y + rowHeight > page.pageEnd();
@@ -268,10 +271,10 @@ void RowPaginator::drawItem(QPainter &p, const Item &item, QTextDocument *doc,
             rows.drawRows(p, *rowsLaid, item.y, pdf);
         } else {
             const TSetVariables &master = report.fDataReport1.at(item.index);
-            const QList<int> &details = detailsOf(item.index);
+            const TDetailRecords details = report.details(item.index);
             std::vector<DetailRows::Row> again(size_t(item.endRow - item.firstRow));
             for (int i = item.firstRow; i < item.endRow; ++i)
-                rows.layRow(report.fDataReport2.at(details[i]), master, again[size_t(i - item.firstRow)]);
+                rows.layRow((*details)[size_t(i)], master, again[size_t(i - item.firstRow)]);
             rows.drawRows(p, again, item.y, pdf);
         }
         break;
@@ -342,11 +345,6 @@ void RowPaginator::drawHeader(QPainter &p, int master, double top, bool pdf)
 }
 
 // ---- the template's pieces ----
-
-const QList<int> &RowPaginator::detailsOf(int master) const
-{
-    return report.fDataReport2.recordsWithId(report.fDataReport1.at(master).text(QStringLiteral("id")));
-}
 
 // The main template (its detail tables replaced by the marker) filled for one master, with the
 // title before the first and the summary after the last.

@@ -74,7 +74,6 @@ private:
     void drawBlock(QPainter &p, const Block &b, double y, const QRectF &area) const;
 
     // The template's pieces.
-    const QList<int> &detailsOf(int master) const;
     const QString &filledMaster(int m);
     QString segmentHtml(int segment);
     QString leadHtml(int master);
