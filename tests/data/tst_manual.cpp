@@ -6,7 +6,7 @@
 #include "app/programfolder.h"
 #include "clirun.h"
 #include "formats/nametext/textfile.h"
-#include "nameimport/foundrow.h"
+#include "model/foundrow.h"
 
 #include <QDir>
 #include <QFile>

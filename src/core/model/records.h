@@ -1,6 +1,6 @@
 #pragma once
 
-// model/: the list and its records in memory, with the rules and code lists they follow.
+// model/: the list and its records in memory, the name-list rows read from files, and the rules and code lists they follow.
 
 #include <QDate>
 #include <QList>

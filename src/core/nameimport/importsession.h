@@ -1,9 +1,9 @@
 #pragma once
 
-// nameimport/: importing names: found rows assigned to subdivisions, merged into a list, copied between lists.
+// nameimport/: importing names: rows read from files assigned to subdivisions, merged into a list, copied between lists.
 
-#include "nameimport/empldata.h"
-#include "nameimport/foundrow.h"
+#include "model/empldata.h"
+#include "model/foundrow.h"
 
 #include <QList>
 #include <QString>

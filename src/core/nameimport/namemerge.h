@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nameimport/empldata.h"
+#include "model/empldata.h"
 
 #include <QList>
 #include <QString>

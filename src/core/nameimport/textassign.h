@@ -1,8 +1,8 @@
 #pragma once
 
 #include "formats/nametext/textfile.h"
-#include "nameimport/empldata.h"
-#include "nameimport/foundrow.h"
+#include "model/empldata.h"
+#include "model/foundrow.h"
 
 #include <QHash>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nameimport/foundrow.h"
+#include "model/foundrow.h"
 
 #include <QString>
 

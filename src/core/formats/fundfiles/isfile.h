@@ -2,7 +2,7 @@
 
 // formats/fundfiles/: the fund's individual-information files of every vintage, read into found rows.
 
-#include "nameimport/foundrow.h"
+#include "model/foundrow.h"
 
 #include <QString>
 #include <QStringList>

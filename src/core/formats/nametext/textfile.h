@@ -2,8 +2,8 @@
 
 // formats/nametext/: the name-list text file, 22 comma-separated fields a work period.
 
-#include "nameimport/empldata.h"
-#include "nameimport/foundrow.h"
+#include "model/empldata.h"
+#include "model/foundrow.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "nameimport/foundrow.h"
+#include "model/foundrow.h"
 
 FoundRow emptyFoundRow()
 {

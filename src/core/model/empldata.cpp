@@ -1,4 +1,4 @@
-#include "nameimport/empldata.h"
+#include "model/empldata.h"
 
 TEmplData TEmplData::From(const QString &InsNum, const QString &Surname, const QString &Name, const QString &Patronymic,
                           const QString &Code, const QString &AddCode, const QString &Start, const QString &Finish,
