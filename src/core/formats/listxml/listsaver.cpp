@@ -35,30 +35,6 @@ bool needsEscape(const QString &v, bool quotes)
     return false;
 }
 
-QString escaped(const QString &value, bool quotes)
-{
-    if (!needsEscape(value, quotes))
-        return value;
-    QString r;
-    r.reserve(value.size() + 16);
-    for (const QChar c : value) {
-        switch (c.unicode()) {
-        case '&': r += QStringLiteral("&amp;"); break;
-        case '<': r += QStringLiteral("&lt;"); break;
-        case '>': r += QStringLiteral("&gt;"); break;
-        case '"':
-            if (quotes) {
-                r += QStringLiteral("&quot;");
-                break;
-            }
-            r += c;
-            break;
-        default: r += c;
-        }
-    }
-    return r;
-}
-
 // Appends the value escaped: the file's text is gathered piece by piece in one buffer, and a value
 // needing no escape is copied as it stands.
 void appendEscaped(QString &out, QStringView value, bool quotes)
@@ -83,6 +59,16 @@ void appendEscaped(QString &out, QStringView value, bool quotes)
         from = i + 1;
     }
     out.append(value.sliced(from));
+}
+
+QString escaped(const QString &value, bool quotes)
+{
+    if (!needsEscape(value, quotes))
+        return value;
+    QString r;
+    r.reserve(value.size() + 16);
+    appendEscaped(r, value, quotes);
+    return r;
 }
 
 QString attr(const QString &name, const QString &value)
