@@ -67,6 +67,8 @@ class TestNameList : public QObject {
 private slots:
     void initTestCase();
     void postList();
+    void takingFromPosition_data();
+    void takingFromPosition();
     void choosingAPostFillsTheRow_data();
     void choosingAPostFillsTheRow();
     void consistency_data();
@@ -98,22 +100,87 @@ void TestNameList::postList()
     QCOMPARE(f.ed.getPostList(), (QStringList{"Сварщик", "Токарь"}));
     QVERIFY(!f.ed.needFullPostName);
 
-    // The same profession with other bases: the names must say which variant is meant.
+    // The same profession with other bases: the names must say which variant is meant. A position
+    // with a condition is offered with it: the variant without it only matches periods.
     f.position(QStringLiteral("Сварщик"), {"27-1", "27-ГР"}, QString(), QString(), QStringLiteral("РКС"));
     const QStringList full = f.ed.getPostList();
     QVERIFY(f.ed.needFullPostName);
-    QCOMPARE(full, (QStringList{"Сварщик (27-2,23200000-19756)", "Токарь (27-1)", "Сварщик (27-1,27-ГР,РКС)",
-                                "Сварщик (27-1,27-ГР)"}));
+    QCOMPARE(full, (QStringList{"Сварщик (27-2,23200000-19756)", "Токарь (27-1)", "Сварщик (27-1,27-ГР,РКС)"}));
     QCOMPARE(f.ed.postList.id_name[2], QStringLiteral("Сварщик,27-1,27-ГРРКС"));
+    QVERIFY(f.ed.postList.hasTheSamePost(QStringLiteral("Сварщик"), QStringLiteral("27-1"), QStringLiteral("27-ГР"),
+                                         QString(), QString(), QString()));
 
-    // Class variants: one entry per class and one without; the choice must say which one is meant.
+    // Class variants: one line per class the position has; a period without a class still matches.
     Fixture g;
     g.position(QStringLiteral("Литейщик"), {"T1"}, QString(), QStringLiteral("В3.1; О4"));
-    QCOMPARE(g.ed.getPostList(), (QStringList{"Литейщик (T1,В3.1)", "Литейщик (T1,О4)", "Литейщик (T1)"}));
+    QCOMPARE(g.ed.getPostList(), (QStringList{"Литейщик (T1,В3.1)", "Литейщик (T1,О4)"}));
     QCOMPARE(g.ed.postList.ClassUT, (QStringList{"В3.1", "О4", ""}));
     QVERIFY(g.ed.needFullPostName);
     QVERIFY(g.ed.postList.hasTheSamePost(QStringLiteral("Литейщик"), QString(), QStringLiteral("T1"), QString(),
                                          QString(), QString()));
+
+    // One position with one class is one line, and choosing it gives the row the position's class;
+    // a second position with the same values adds none.
+    Fixture h;
+    h.position(QStringLiteral("Сталевар"), {"27-1"}, QStringLiteral("1010300б"), QStringLiteral("В3.2"));
+    h.position(QStringLiteral("Сталевар"), {"27-1"}, QStringLiteral("1010300б"), QStringLiteral("В3.2"));
+    QCOMPARE(h.ed.getPostList(), QStringList{"Сталевар (27-1,1010300б,В3.2)"});
+    const int r = h.employee(QStringLiteral("Петров"));
+    h.ed.setCell(GridKind::NameList, r, NlCol::PostStaff, QStringLiteral("Сталевар (27-1,1010300б,В3.2)"));
+    QCOMPARE(h.ed.nameList().cell(r, NlCol::PostStaff), QStringLiteral("Сталевар"));
+    QCOMPARE(h.ed.nameList().cell(r, NlCol::List12), QStringLiteral("1010300б"));
+    QCOMPARE(h.ed.nameList().cell(r, NlCol::UtClass), QStringLiteral("В3.2"));
+    QVERIFY(h.ed.staffScheduleCheck(r).ok);
+}
+
+void TestNameList::takingFromPosition_data()
+{
+    // Positions: Сталевар 27-1 1010300б В3.2 ДТ; Литейщик T1 1010100а В3.1; О4 РКС;
+    // Слесарь 27-2 code A and Слесарь 27-2 code B.
+    QTest::addColumn<QString>("profession");
+    QTest::addColumn<QStringList>("period"); // bases 1-3, list code, condition, class, tariff
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<int>("candidates");
+    const QStringList none(7);
+    QTest::newRow("one variant: everything, letter case aside")
+        << "сталевар" << none << QStringList{"27-1", "", "", "1010300б", "", "В3.2", "ДТ"} << 1;
+    QTest::newRow("the period's own class stays") << "Сталевар" << QStringList{"", "", "", "", "", "В3.1", ""}
+                                                  << QStringList{"27-1", "", "", "1010300б", "", "В3.1", "ДТ"} << 1;
+    QTest::newRow("classes differ: bases and code, no class")
+        << "Литейщик" << none << QStringList{"T1", "", "", "1010100а", "РКС", "", "ДТ"} << 2;
+    QTest::newRow("codes differ: nothing of them") << "Слесарь" << none << QStringList{"", "", "", "", "", "", ""} << 2;
+    QTest::newRow("a period with a basis keeps what it has")
+        << "Сталевар" << QStringList{"27-2", "", "", "", "", "", ""} << QStringList{"27-2", "", "", "", "", "", ""}
+        << 0;
+    QTest::newRow("a period with a list code keeps what it has")
+        << "Сталевар" << QStringList{"", "", "", "999", "", "", ""} << QStringList{"", "", "", "999", "", "", ""} << 0;
+    QTest::newRow("no such position") << "Сторож" << none << none << 0;
+}
+
+// The values a period that names only its profession takes from the positions (a table's rows).
+void TestNameList::takingFromPosition()
+{
+    QFETCH(QString, profession);
+    QFETCH(QStringList, period);
+    QFETCH(QStringList, after);
+    QFETCH(int, candidates);
+    Fixture f;
+    f.position(QStringLiteral("Сталевар"), {"27-1"}, QStringLiteral("1010300б"), QStringLiteral("В3.2"));
+    f.position(QStringLiteral("Литейщик"), {"T1"}, QStringLiteral("1010100а"), QStringLiteral("В3.1; О4"),
+               QStringLiteral("РКС"));
+    f.position(QStringLiteral("Слесарь"), {"27-2"}, QStringLiteral("A"));
+    f.position(QStringLiteral("Слесарь"), {"27-2"}, QStringLiteral("B"));
+    f.ed.getPostList();
+    TPostValues v{period[0], period[1], period[2], period[3], period[4], period[5], period[6]};
+    int n = -1;
+    const TPostValues taken = f.ed.postList.fillFromPosition(profession, v, &n);
+    QCOMPARE((QStringList{v.basis1, v.basis2, v.basis3, v.list12, v.terrCond, v.utClass, v.dopTariff}), after);
+    QCOMPARE(n, candidates);
+    // What was taken is what changed.
+    const QStringList got{taken.basis1,   taken.basis2,  taken.basis3,   taken.list12,
+                          taken.terrCond, taken.utClass, taken.dopTariff};
+    for (int i = 0; i < 7; ++i)
+        QCOMPARE(got[i], period[i] == after[i] ? QString() : after[i]);
 }
 
 void TestNameList::choosingAPostFillsTheRow_data()

@@ -804,33 +804,17 @@ QStringList TSubdivisionEditor::getPostList()
 {
     postList.clear();
     fStaffMemo.clear();
-    needFullPostName = false;
     for (int r = 1; r < fPos.trailingRow(); ++r) {
         const QString name = fPos.cell(r, PosCol::Proff);
-        if (name.isEmpty())
-            continue;
-        QStringList classes;
-        for (const QString &part :
-             fPos.cell(r, PosCol::UtClass).split(QRegularExpression(QStringLiteral("[;\\s]")), Qt::SkipEmptyParts))
-            classes << part;
-        classes << QString(); // every position also stands without a class
-        QStringList conds{fPos.cell(r, PosCol::TerrCond)};
-        if (!conds.first().isEmpty())
-            conds << QString();
-        for (const QString &c : classes)
-            for (const QString &t : conds) {
-                const QString full =
-                    TPostList::makeFullName(name, {fPos.cell(r, PosCol::Basis1), fPos.cell(r, PosCol::Basis2),
-                                                   fPos.cell(r, PosCol::Basis3), fPos.cell(r, PosCol::List12), t, c});
-                if (postList.Name.contains(name) && !postList.FullName.contains(full))
-                    needFullPostName = true;
-                postList.add(name, fPos.cell(r, PosCol::Basis1), fPos.cell(r, PosCol::Basis2),
-                             fPos.cell(r, PosCol::Basis3), fPos.cell(r, PosCol::List12), t, c,
-                             fPos.cell(r, PosCol::DopTariff));
-            }
+        if (!name.isEmpty())
+            postList.addPosition(name, fPos.cell(r, PosCol::Basis1), fPos.cell(r, PosCol::Basis2),
+                                 fPos.cell(r, PosCol::Basis3), fPos.cell(r, PosCol::List12),
+                                 fPos.cell(r, PosCol::TerrCond), fPos.cell(r, PosCol::UtClass),
+                                 fPos.cell(r, PosCol::DopTariff));
     }
+    needFullPostName = postList.needFullName();
     fPostListStale = false;
-    return needFullPostName ? postList.FullName : postList.Name;
+    return postList.offeredNames();
 }
 
 void TSubdivisionEditor::ensurePostList()

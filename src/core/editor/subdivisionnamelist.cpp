@@ -99,22 +99,20 @@ bool TSubdivisionEditor::setDataInTable(int row, int column)
     fNl.setCell(row, column, postList.Name[i]);
     if (column == NlCol::Post)
         fNl.setCell(row, NlCol::PostStaff, postList.Name[i]);
-    fNl.setCell(row, NlCol::Basis1, postList.basis1[i]);
-    fNl.setCell(row, NlCol::Basis2, postList.basis2[i]);
-    fNl.setCell(row, NlCol::Basis3, postList.basis3[i]);
-    fNl.setCell(row, NlCol::List12, postList.list12[i]);
-    fNl.setCell(row, NlCol::TerrCond, postList.TerrCond[i]);
+    const TPostValues v = postList.values(i);
+    fNl.setCell(row, NlCol::Basis1, v.basis1);
+    fNl.setCell(row, NlCol::Basis2, v.basis2);
+    fNl.setCell(row, NlCol::Basis3, v.basis3);
+    fNl.setCell(row, NlCol::List12, v.list12);
+    fNl.setCell(row, NlCol::TerrCond, v.terrCond);
     // The chosen variant's class (or the profession's only class) fills a row without one; with the
     // automatic tariff on it replaces the row's class, and the tariff follows by the automatic rule.
     if (autoDT || fNl.cell(row, NlCol::UtClass).isEmpty())
         setClassUT(row, true, needFullPostName ? text : QString());
     // Without the automatic tariff a row without one takes the position's, so that the class taken
     // with it is not left without its tariff.
-    if (!autoDT && fNl.cell(row, NlCol::DopTariff).isEmpty()) {
-        QString tariff = postList.DopTariff[i];
-        tariff.remove(QLatin1Char('*'));
-        fNl.setCell(row, NlCol::DopTariff, tariff);
-    }
+    if (!autoDT && fNl.cell(row, NlCol::DopTariff).isEmpty())
+        fNl.setCell(row, NlCol::DopTariff, v.dopTariff);
     return true;
 }
 
