@@ -100,7 +100,7 @@ int runReadNames(const QStringList &argsIn)
 // The rows a file named no subdivision for go to the --rest subdivision; without it nothing is
 // loaded and the rows are named. Then the load, with its protocol.
 int loadAssigned(QList<TNameListOnSubdiv> &subdivs, int assigned, const QList<TextFileRow> &unmatched, int restId,
-                 const QString &year, const std::optional<QString> &rest)
+                 const QString &year, const std::optional<QString> &rest, EmptyPositionValues empty)
 {
     if (!unmatched.isEmpty()) {
         if (restId == -1) {
@@ -122,7 +122,8 @@ int loadAssigned(QList<TNameListOnSubdiv> &subdivs, int assigned, const QList<Te
     cout() << "Подразделение определено по файлу для "
            << countRu(assigned, QStringLiteral("работника"), QStringLiteral("работников"), QStringLiteral("работников"))
            << ", в подразделение " << (rest ? *rest : QString()) << " направлено " << unmatched.size() << Qt::endl;
-    const NameLoadResult load = loadNameLists(subdivs, year, [](const QString &line) { cout() << line << '\n'; });
+    const NameLoadResult load = loadNameLists(
+        subdivs, year, [](const QString &line) { cout() << line << '\n'; }, empty);
     cout().flush();
     return load.ok ? CliOk : CliDataErrors;
 }
@@ -166,7 +167,7 @@ int importText(int listId, const QString &file, const QString &year, const std::
     QList<TextFileRow> unmatched;
     for (qsizetype n : unmatchedIndex)
         unmatched.append(t.rows[n]);
-    return loadAssigned(subdivs, assigned, unmatched, *restId, year, rest);
+    return loadAssigned(subdivs, assigned, unmatched, *restId, year, rest, EmptyPositionValues::Keep);
 }
 
 // A spreadsheet (XLSX or CSV): its columns matched by their headers, corrected by --map.
@@ -204,7 +205,7 @@ int importTable(int listId, const QString &file, const QString &sheet, const QSt
                        QStringLiteral("Поименный список не загружен")});
         return CliDataErrors;
     }
-    return loadAssigned(subdivs, assigned, unmatched, *restId, year, rest);
+    return loadAssigned(subdivs, assigned, unmatched, *restId, year, rest, EmptyPositionValues::TakeFromPosition);
 }
 
 int runImportNames(const QStringList &argsIn)

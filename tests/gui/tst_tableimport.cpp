@@ -1,15 +1,19 @@
 #include "app/session.h"
 #include "app/ui.h"
-#include "imports/columnmatchform.h"
+#include "common/protocolform.h"
 #include "db/database.h"
-#include "formats/listjson/listjson.h"
 #include "db/liststore.h"
-#include "main/mainform.h"
+#include "formats/listjson/listjson.h"
+#include "formats/tables/xlsxbook.h"
+#include "imports/columnmatchform.h"
 #include "imports/namelistloadform.h"
+#include "main/mainform.h"
 #include "testhome.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QTableView>
 #include <QTableWidget>
@@ -43,12 +47,60 @@ const QString kTable = QStringLiteral("Список работников;;;;;;\n
                                       "2;Участок \"Б\";123-456-789 01;Иванов;01.01.2024;31.03.2024;Формовщик\n"
                                       "7;;123-456-789 02;Петров;01.02.2024;31.03.2024;Литейщик\n");
 
+// A staff table as an HR program exports it: "Профессия" is the position of the staff schedule.
+const QString kStaffTable =
+    QStringLiteral("Подразделение;Участок;СНИЛС;Фамилия;Имя;Отчество;Период с;Период по;Профессия\n"
+                   "2;Участок \"Б\";123-456-789 01;Иванов;Иван;Ильич;01.01.2024;31.03.2024;"
+                   "Формовщик\n");
+
+// The column window of the file the main window is given, handed to check; the window is accepted
+// when check leaves it open.
+void inColumnWindow(TMainForm &w, ScriptedUi &ui, const QString &file,
+                    const std::function<void(TColumnMatchForm *)> &check,
+                    const std::function<void(TNameListLoadForm *)> &then = {})
+{
+    ui.paths = {file};
+    bool seen = false;
+    QTimer::singleShot(0, &w, [&] {
+        auto *m = qobject_cast<TColumnMatchForm *>(QApplication::activeModalWidget());
+        QVERIFY(m);
+        const auto close = qScopeGuard([m] { m->isVisible() ? m->reject() : void(); });
+        check(m);
+        seen = true;
+        if (!then)
+            return;
+        QTimer::singleShot(0, &w, [&] {
+            auto *f = w.findChild<TNameListLoadForm *>();
+            QVERIFY(f && f->isVisible());
+            const auto closeList = qScopeGuard([f] { f->isVisible() ? f->reject() : void(); });
+            then(f);
+        });
+        m->accept();
+    });
+    w.miLoadFromTableClick();
+    QVERIFY(seen);
+}
+
+QString storedPeriod(const QString &insNum)
+{
+    return dbScalar(
+               QStringLiteral("SELECT w.post_staff || '|' || w.list1_2 || '|' || coalesce(w.utClass, '') || '|' || "
+                              "(SELECT group_concat(name, ',') FROM PrivilegeBasis b WHERE b.period_id = "
+                              "w.period_id) FROM WorkPeriod w JOIN Employee e ON e.empl_id = w.empl_id "
+                              "WHERE e.num = ?"),
+               {insNum})
+        .toString();
+}
+
 } // namespace
 
 class TestTableImport : public QObject {
     Q_OBJECT
 private slots:
     void matchedInTheWindowAndRemembered();
+    void staffProfessionTakesItsPosition();
+    void columnsAsWideAsTheirContents();
+    void sheetChosenInTheWindow();
 };
 
 // The window proposes the match by the headers; the user sets the unknown column; the rows go to
@@ -105,6 +157,126 @@ void TestTableImport::matchedInTheWindowAndRemembered()
                                    "На основе информации из файла было автоматически определено подразделение для 1 "
                                    "работника"),
                  qPrintable(m.text));
+}
+
+// "Профессия" goes to the staff profession, and the window says so; the rows loaded take the
+// bases and list code of that position in their subdivision, and the protocol says that too.
+void TestTableImport::staffProfessionTakesItsPosition()
+{
+    TestHome home;
+    TListDBModule db;
+    storeFixture();
+    ScriptedUi ui;
+    TMainForm w(ui);
+    QVERIFY(w.firstShow());
+    QTemporaryDir dir;
+    const QString file = writeFile(dir.filePath(QStringLiteral("штат.csv")), kStaffTable.toUtf8());
+    bool loaded = false;
+    inColumnWindow(
+        w, ui, file,
+        [](TColumnMatchForm *m) {
+            QCOMPARE(m->findChild<QComboBox *>(QStringLiteral("field8"))->currentText(),
+                     QStringLiteral("Профессия по штатному расписанию"));
+            const QString said = m->findChild<QLabel *>(QStringLiteral("lMatches"))->text();
+            QVERIFY2(said.contains(QStringLiteral("\"Профессия\" — в поле \"Профессия по штатному расписанию\"")),
+                     qPrintable(said));
+            QVERIFY(!m->findChild<QComboBox *>(QStringLiteral("cbSheet"))->isVisibleTo(m)); // a CSV has no sheets
+        },
+        [&](TNameListLoadForm *f) {
+            f->askText = [](const QString &, const QString &, const QString &) {
+                return std::optional<QString>("2024");
+            };
+            f->bLoad->click();
+            loaded = true;
+        });
+    QVERIFY(loaded);
+    QCOMPARE(storedPeriod(QStringLiteral("123-456-789 01")), QStringLiteral("Формовщик|1010300а||27-1,27-2"));
+    const QStringList lines = w.findChild<TNameLoadProcess *>()->model().lines();
+    QVERIFY2(lines.contains(QStringLiteral("Работник 123-456-789 01 Иванов, период работы 01.01.2024-31.03.2024 "
+                                           "загружен, из позиции \"Формовщик\" взяты основания льготы 27-1, "
+                                           "27-2, позиция по списку 1010300а")),
+             qPrintable(lines.join('\n')));
+}
+
+// Each column is as wide as its header and its cells, and shows the field chosen above it (a long
+// caption as far as the column goes: the line above the table names it whole), so that a staff
+// table of nine columns is seen whole on a screen 1366 pixels wide.
+void TestTableImport::columnsAsWideAsTheirContents()
+{
+    TestHome home;
+    TListDBModule db;
+    ScriptedUi ui;
+    QTemporaryDir dir;
+    const QString file = writeFile(dir.filePath(QStringLiteral("штат.csv")), kStaffTable.toUtf8());
+    TColumnMatchForm m(ui);
+    m.setFile(file);
+    auto *table = m.findChild<QTableWidget *>(QStringLiteral("tColumns"));
+    QCOMPARE(table->columnCount(), 9);
+    int total = 0;
+    for (int c = 0; c < table->columnCount(); ++c) {
+        auto *box = m.findChild<QComboBox *>(QStringLiteral("field%1").arg(c));
+        const QFontMetrics fm(box->font());
+        const int shown = std::min(fm.horizontalAdvance(box->currentText()),
+                                   fm.horizontalAdvance(QStringLiteral("Номер подразделения")));
+        QVERIFY2(table->columnWidth(c) >= shown, qPrintable(box->currentText()));
+        total += table->columnWidth(c);
+    }
+    const QString said = m.findChild<QLabel *>(QStringLiteral("lMatches"))->text();
+    QVERIFY2(said.contains(QStringLiteral("\"Период с\" — в поле \"Дата начала периода работы\"")), qPrintable(said));
+    // No column is as wide as the longest caption of the list just because the list has it.
+    const QFontMetrics fm(table->font());
+    QVERIFY(table->columnWidth(1) < fm.horizontalAdvance(QStringLiteral("Профессия по штатному расписанию")));
+    QVERIFY2(total + table->verticalHeader()->width() < 1366 - 60, qPrintable(QString::number(total)));
+}
+
+// A workbook's sheet is chosen in the window; the rows of that sheet are the ones loaded.
+void TestTableImport::sheetChosenInTheWindow()
+{
+    TestHome home;
+    TListDBModule db;
+    storeFixture();
+    ScriptedUi ui;
+    TMainForm w(ui);
+    QVERIFY(w.firstShow());
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("штат.xlsx"));
+    {
+        XlsxBook book(file);
+        book.addSheet(QStringLiteral("Справка"), {{QStringLiteral("Примечание")}})
+            .addRow({QStringLiteral("Список подготовлен отделом кадров")});
+        XlsxSheet &staff = book.addSheet(QStringLiteral("Работники"), {{QStringLiteral("СНИЛС")},
+                                                                       {QStringLiteral("Фамилия")},
+                                                                       {QStringLiteral("Дата начала")},
+                                                                       {QStringLiteral("Дата окончания")},
+                                                                       {QStringLiteral("Профессия")}});
+        staff.addRow({QStringLiteral("123-456-789 01"), QStringLiteral("Иванов"), QStringLiteral("01.01.2024"),
+                      QStringLiteral("31.03.2024"), QStringLiteral("Формовщик")});
+        staff.addRow({QStringLiteral("123-456-789 02"), QStringLiteral("Петров"), QStringLiteral("01.01.2024"),
+                      QStringLiteral("31.03.2024"), QStringLiteral("Формовщик")});
+        book.close();
+    }
+    bool listed = false;
+    inColumnWindow(
+        w, ui, file,
+        [](TColumnMatchForm *m) {
+            auto *sheets = m->findChild<QComboBox *>(QStringLiteral("cbSheet"));
+            QVERIFY(sheets->isVisibleTo(m));
+            QCOMPARE(sheets->count(), 2);
+            QCOMPARE(sheets->currentText(), QStringLiteral("Справка"));
+            sheets->setCurrentText(QStringLiteral("Работники"));
+            auto *table = m->findChild<QTableWidget *>(QStringLiteral("tColumns"));
+            QCOMPARE(table->rowCount(), 3); // the choices and the two rows
+            QCOMPARE(table->item(2, 1)->text(), QStringLiteral("Петров"));
+            QCOMPARE(m->findChild<QComboBox *>(QStringLiteral("field0"))->currentText(),
+                     QStringLiteral("Страховой номер"));
+            QCOMPARE(m->sheet(), QStringLiteral("Работники"));
+        },
+        [&](TNameListLoadForm *f) {
+            // No subdivision named: both wait in the upper table.
+            QCOMPARE(f->lbFoundCount->text(), QStringLiteral("2"));
+            listed = true;
+        });
+    QVERIFY(listed);
 }
 
 QTEST_MAIN(TestTableImport)

@@ -74,6 +74,7 @@ private slots:
     void from();
     void loadStoresRowsAndSkipsThemTheSecondTime();
     void existingEmployeeKeptAndNumberMatchedPerSubdivision();
+    void tableRowsTakeTheirPositionsValues();
     void failingRowRollsBackTheWholeLoad_data();
     void failingRowRollsBackTheWholeLoad();
 
@@ -296,6 +297,57 @@ void TestNameMerge::existingEmployeeKeptAndNumberMatchedPerSubdivision()
                            q.value(2).toString(), q.value(3).toString(), q.value(4).toString()}
                    .join(QLatin1Char('|'));
     QCOMPARE(got, (QStringList{"A|Прежняя|01.01.2030|0|1", "A|ИВАНОВ||0|1", "B|Новая||1|1"}));
+}
+
+// A staff table names the position by profession alone: its rows take the bases, list code, class
+// and tariff of that position in their subdivision, and the protocol says so; rows of other files
+// keep what they carry, and a profession with positions of different codes gets nothing but a word.
+void TestNameMerge::tableRowsTakeTheirPositionsValues()
+{
+    const int a = insertSubdiv(fListId, QStringLiteral("1"));
+    insertPosition(a, QStringLiteral("Сталевар"), QStringLiteral("1010300б"), {"27-1"});
+    dbExec(QStringLiteral("UPDATE ListPos SET utClass = 'В3.2', dopTariff = 'ДТ' WHERE profession = 'Сталевар'"));
+    insertPosition(a, QStringLiteral("Слесарь"), QStringLiteral("1010100а"), {"27-2"});
+    insertPosition(a, QStringLiteral("Слесарь"), QStringLiteral("1010200а"), {"27-2"});
+    const QList<Row> rows{{.insNum = "111-111-111 11", .surname = "Ёлкин", .profession = "сталевар"},
+                          {.insNum = "222-222-222 22", .surname = "Орлов", .profession = "Слесарь"},
+                          // Its own basis: the row is as the table says.
+                          {.insNum = "333-333-333 33", .surname = "Сомов", .code = "27-ПД", .profession = "Сталевар"}};
+    QStringList log;
+    auto all = subdivs({{a, rows}});
+    NameLoadResult r = loadNameLists(
+        all, QStringLiteral("2024"), [&](const QString &l) { log << l; }, EmptyPositionValues::TakeFromPosition);
+    QVERIFY2(r.ok, qPrintable(r.error));
+    QCOMPARE(log, (QStringList{"Подразделение (1) Цех 1",
+                               "Работник 111-111-111 11 Ёлкин, период работы 01.01.2024-31.03.2024 загружен, из "
+                               "позиции \"Сталевар\" взяты основания льготы 27-1, позиция по списку 1010300б, "
+                               "класс УТ В3.2, доп. тариф ДТ",
+                               "Работник 222-222-222 22 Орлов, период работы 01.01.2024-31.03.2024 загружен",
+                               "- [Предупреждение] Профессия \"Слесарь\" указана в нескольких позициях подразделения с "
+                               "разными основаниями льготы или кодами позиции списка: они не заполнены, выберите "
+                               "позицию периода в поименном списке подразделения",
+                               "Работник 333-333-333 33 Сомов, период работы 01.01.2024-31.03.2024 загружен"}));
+    const QStringList expected{
+        "111-111-111 11|01.01.2024|31.03.2024|Сталевар|Сталевар|1010300б|∅|∅|∅|∅|В3.2|ДТ|||∅|27-1",
+        "222-222-222 22|01.01.2024|31.03.2024|Слесарь|Слесарь||∅|∅|∅|∅|∅|∅|||∅|∅",
+        "333-333-333 33|01.01.2024|31.03.2024|Сталевар|Сталевар||∅|∅|∅|∅|∅|∅|||∅|27-ПД",
+    };
+    QCOMPARE(storedPeriods(a), expected);
+
+    // The same table again: the periods are there already.
+    auto again = subdivs({{a, rows}});
+    r = loadNameLists(
+        again, QStringLiteral("2024"), [](const QString &) {}, EmptyPositionValues::TakeFromPosition);
+    QCOMPARE(r.skipped, 3);
+    QCOMPARE(storedPeriods(a), expected);
+
+    // Another file's row keeps its empty values.
+    dbExec(QStringLiteral("DELETE FROM PrivilegeBasis WHERE period_id IS NOT NULL"));
+    dbExec(QStringLiteral("DELETE FROM WorkPeriod"));
+    auto asRead = subdivs({{a, {rows[0]}}});
+    QVERIFY(loadNameLists(asRead, QStringLiteral("2024"), [](const QString &) {}).ok);
+    QCOMPARE(storedPeriods(a),
+             QStringList{"111-111-111 11|01.01.2024|31.03.2024|сталевар|сталевар||∅|∅|∅|∅|∅|∅|||∅|∅"});
 }
 
 void TestNameMerge::failingRowRollsBackTheWholeLoad_data()

@@ -53,6 +53,8 @@ private slots:
     void encodingsAndSeparators_data();
     void encodingsAndSeparators();
     void badRowsNamed();
+    void staffProfession_data();
+    void staffProfession();
     void ownWorkbookReadBack();
     void resultTables();
     void hostileWorkbooks_data();
@@ -110,7 +112,7 @@ void TestTableRead::headerFound_data()
                 {5, {"1", "123-456-789 01", "Иванов", "Сталевар", "01.01.2024", "31.03.2024", "1010100а", "0,5"}}}
         << 4
         << "Страховой номер=1;Фамилия=2;Дата начала периода работы=4;Дата окончания периода работы=5;"
-           "Должность=3;Позиция по списку №1,2=6;Ставка=7";
+           "Профессия по штатному расписанию=3;Позиция по списку №1,2=6;Ставка=7";
     QTest::newRow("letter case, ё and punctuation do not count")
         << Rows{{1, {"страховой  номер.", "фамилия:", "дата НАЧАЛА", "Дата окончания", "Класс условий труда"}}} << 1
         << "Страховой номер=0;Фамилия=1;Дата начала периода работы=2;Дата окончания периода работы=3;Класс УТ=4";
@@ -200,6 +202,46 @@ void TestTableRead::badRowsNamed()
 }
 
 // A workbook the program writes, read back through its own reader: every kind of cell.
+void TestTableRead::staffProfession_data()
+{
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<QString>("cells");
+    QTest::addColumn<QString>("post");
+    QTest::addColumn<QString>("postStaff"); // the extra cell; "-" when the row has none
+    // A staff table's "Профессия" is the position; without a post of its own the period's post is it.
+    QTest::newRow("profession alone") << "Профессия"
+                                      << "Сталевар"
+                                      << "Сталевар"
+                                      << "-";
+    QTest::newRow("post and profession") << "Должность;Профессия"
+                                         << "Сталевар 5 разряда;Сталевар"
+                                         << "Сталевар 5 разряда"
+                                         << "Сталевар";
+    QTest::newRow("post alone") << "Должность"
+                                << "Сталевар"
+                                << "Сталевар"
+                                << "-";
+}
+
+void TestTableRead::staffProfession()
+{
+    QFETCH(QString, header);
+    QFETCH(QString, cells);
+    QFETCH(QString, post);
+    QFETCH(QString, postStaff);
+    QTemporaryDir dir;
+    const QString file = write(dir, QStringLiteral("штат.csv"),
+                               (QStringLiteral("СНИЛС;Фамилия;Дата начала;Дата окончания;") + header +
+                                QStringLiteral("\n123-456-789 01;Иванов;01.01.2024;31.03.2024;") + cells + '\n')
+                                   .toUtf8());
+    const auto read = NameListTable::readFile(file);
+    QVERIFY2(read.errors.isEmpty(), qPrintable(read.errors.join('\n')));
+    QCOMPARE(read.rows.size(), 1);
+    const FoundRow &r = read.rows[0].found;
+    QCOMPARE(r[FoundCol::Profession], post);
+    QCOMPARE(r.size() > FoundExtra::PostStaff ? r[FoundExtra::PostStaff] : QStringLiteral("-"), postStaff);
+}
+
 void TestTableRead::ownWorkbookReadBack()
 {
     QTemporaryDir dir;

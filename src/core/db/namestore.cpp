@@ -49,6 +49,10 @@ Writer::Writer()
         db, QStringLiteral("SELECT p.profession, pb.name FROM ListPos p INNER JOIN PrivilegeBasis pb "
                            "ON pb.position_id = p.position_id WHERE p.subdiv_id = ? AND p.list1_2 = ? "
                            "ORDER BY p.position_id, pb.privBasis_id"));
+    fStaff = std::make_unique<BulkStatement>(
+        db, QStringLiteral("SELECT p.position_id, p.profession, p.list1_2, p.terr_cond, p.utClass, p.dopTariff, "
+                           "pb.name FROM ListPos p LEFT JOIN PrivilegeBasis pb ON pb.position_id = p.position_id "
+                           "WHERE p.subdiv_id = ? ORDER BY p.position_id, pb.privBasis_id"));
     fInsertPeriod = std::make_unique<BulkStatement>(
         db,
         QStringLiteral("INSERT INTO WorkPeriod (begDate, endDate, empl_id, post, post_staff, list1_2, rate, factMH, "
@@ -108,6 +112,34 @@ QList<PositionBasis> Writer::positionBases(int subdivId, const QString &list12)
     fPositions->integer(subdivId).text(list12);
     while (fPositions->next())
         r.append({fPositions->textAt(0), fPositions->textAt(1)});
+    return r;
+}
+
+QList<StaffPosition> Writer::staffPositions(int subdivId)
+{
+    QList<StaffPosition> r;
+    qint64 current = -1;
+    int bases = 0;
+    fStaff->integer(subdivId);
+    while (fStaff->next()) {
+        if (fStaff->integerAt(0) != current) {
+            current = fStaff->integerAt(0);
+            bases = 0;
+            StaffPosition p;
+            p.profession = fStaff->textAt(1);
+            p.list12 = fStaff->textAt(2);
+            p.terrCond = fStaff->textAt(3);
+            p.utClass = fStaff->textAt(4);
+            p.dopTariff = fStaff->textAt(5);
+            r.append(p);
+        }
+        const QString basis = fStaff->textAt(6);
+        if (basis.isEmpty() || bases >= 3)
+            continue;
+        StaffPosition &p = r.last();
+        (bases == 0 ? p.basis1 : bases == 1 ? p.basis2 : p.basis3) = basis;
+        ++bases;
+    }
     return r;
 }
 

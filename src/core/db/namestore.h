@@ -33,6 +33,12 @@ struct PositionBasis {
     QString basis;
 };
 
+// A position of a subdivision with what a work period takes from it; the first three basis codes
+// in the order they were stored.
+struct StaffPosition {
+    QString profession, basis1, basis2, basis3, list12, terrCond, utClass, dopTariff;
+};
+
 struct NewEmployee {
     QString num, fam, nam, ot, pensionDate, address, birthDate;
     bool fired = false;
@@ -76,12 +82,15 @@ public:
 
     // The basis rows of the positions of a subdivision with this list code, by position.
     QList<PositionBasis> positionBases(int subdivId, const QString &list12);
+    // Every position of a subdivision, in the order they were stored.
+    QList<StaffPosition> staffPositions(int subdivId);
 
     qint64 insertPeriod(const NewPeriod &p);
     void insertBasis(qint64 periodId, const QString &name);
 
 private:
-    std::unique_ptr<BulkStatement> fEmployees, fInsertEmployee, fSamePeriod, fPositions, fInsertPeriod, fInsertBasis;
+    std::unique_ptr<BulkStatement> fEmployees, fInsertEmployee, fSamePeriod, fPositions, fStaff, fInsertPeriod,
+        fInsertBasis;
 };
 
 } // namespace NameStore

@@ -5,10 +5,13 @@
 #include "db/database.h"
 #include "db/namestore.h"
 #include "db/rowversion.h"
+#include "editor/postlist.h"
 #include "formats/fundfiles/nsxml.h"
 
 #include <QHash>
 #include <QRegularExpression>
+
+#include <optional>
 
 namespace {
 
@@ -151,6 +154,71 @@ void storeEmployeeOnly(NameStore::Writer &store, int subdivId,
     ++result.stored;
 }
 
+// The positions of a subdivision as the name list sees them, read on the first row that needs them.
+const TPostList &staffOf(NameStore::Writer &store, int subdivId, std::optional<TPostList> &staff)
+{
+    if (!staff) {
+        staff.emplace();
+        for (const auto &p : store.staffPositions(subdivId))
+            staff->addPosition(p.profession, p.basis1, p.basis2, p.basis3, p.list12, p.terrCond, p.utClass,
+                               p.dopTariff);
+    }
+    return *staff;
+}
+
+// What was taken from the position, for the row's protocol line: ", из позиции ... взяты ...".
+QString takenNote(const QString &profession, const TPostValues &t)
+{
+    QStringList parts;
+    QStringList bases;
+    for (const QString &b : {t.basis1, t.basis2, t.basis3})
+        if (!b.isEmpty())
+            bases << b;
+    if (!bases.isEmpty())
+        parts << QStringLiteral("основания льготы ") + bases.join(QStringLiteral(", "));
+    const std::pair<QString, QString> named[] = {{QStringLiteral("позиция по списку "), t.list12},
+                                                 {QStringLiteral("территориальные условия "), t.terrCond},
+                                                 {QStringLiteral("класс УТ "), t.utClass},
+                                                 {QStringLiteral("доп. тариф "), t.dopTariff}};
+    for (const auto &[caption, value] : named)
+        if (!value.isEmpty())
+            parts << caption + value;
+    if (parts.isEmpty())
+        return QString();
+    return QStringLiteral(", из позиции \"") + profession.trimmed() + QStringLiteral("\" взяты ") +
+           parts.join(QStringLiteral(", "));
+}
+
+// A row that names its position by profession alone takes the position's values it leaves empty.
+// Returns the note for the protocol; warning tells when the profession has positions that differ in
+// their bases or list codes, so that none could be taken.
+QString takeFromPosition(const TPostList &staff, TEmplData &e, QString &warning)
+{
+    const QString profession = e.PostStaff.isEmpty() ? e.Profession : e.PostStaff;
+    TPostValues v{e.Code, e.AddCode, e.ThirdCode, e.ListCode, e.TerrCond, e.UtClass, e.DopTariff};
+    int candidates = 0;
+    const TPostValues taken = staff.fillFromPosition(profession, v, &candidates);
+    e.Code = v.basis1;
+    e.AddCode = v.basis2;
+    e.ThirdCode = v.basis3;
+    e.ListCode = v.list12;
+    e.TerrCond = v.terrCond;
+    e.UtClass = v.utClass;
+    e.DopTariff = v.dopTariff;
+    if (candidates > 1 && !taken.hasBasis() && taken.list12.isEmpty())
+        warning = QStringLiteral("- [Предупреждение] Профессия \"") + profession.trimmed() +
+                  QStringLiteral("\" указана в нескольких позициях подразделения с разными основаниями льготы или "
+                                 "кодами позиции списка: они не заполнены, выберите позицию периода в поименном "
+                                 "списке подразделения");
+    QString named = profession.trimmed();
+    for (const QString &n : staff.Name)
+        if (n.compare(named, Qt::CaseInsensitive) == 0) {
+            named = n; // as the positions write it
+            break;
+        }
+    return takenNote(named, taken);
+}
+
 } // namespace
 
 bool isReportingYear(const QString &year)
@@ -181,7 +249,139 @@ QList<TNameListOnSubdiv> subdivisionsForImport(int listId)
     return r;
 }
 
-NameLoadResult loadNameLists(QList<TNameListOnSubdiv> &subdivs, const QString &year, const ProtocolSink &log)
+namespace {
+
+// The rows assigned to one subdivision written into it, within the transaction of the whole load.
+class SubdivisionLoad {
+public:
+    SubdivisionLoad(NameStore::Writer &store, TNameListOnSubdiv &sub, const QString &year, EmptyPositionValues empty,
+                    NameLoadResult &result, const ProtocolSink &log)
+        : store(store), sub(sub), year(year), empty(empty), result(result), log(log),
+          employees(store.employeesByNumber(sub.SubdivId))
+    {}
+
+    void loadRow(TEmplData &e);
+
+private:
+    // The employee of the row, stored now when the subdivision has none under his number; nothing
+    // when he has this period already (the row is skipped). otherName: the stored name when the
+    // file names someone else.
+    std::optional<qint64> employeeFor(const TEmplData &e, QString &otherName);
+    // The period's profession as the positions write it, and the period to store.
+    NameStore::NewPeriod periodOf(TEmplData &e, const QStringList &codes);
+
+    NameStore::Writer &store;
+    TNameListOnSubdiv &sub;
+    const QString &year;
+    EmptyPositionValues empty;
+    NameLoadResult &result;
+    const ProtocolSink &log;
+    QHash<QString, NameStore::Writer::StoredEmployee> employees;
+    QHash<QString, QList<NameStore::PositionBasis>> positions; // by list code
+    std::optional<TPostList> staff;
+    bool touched = false;
+};
+
+void SubdivisionLoad::loadRow(TEmplData &e)
+{
+    if (e.NoPeriod) {
+        storeEmployeeOnly(store, sub.SubdivId, employees, e, touched, result, log);
+        return;
+    }
+    e.Start = yearDate(e.Start, year, QStringLiteral("Дата начала периода"));
+    e.Finish = yearDate(e.Finish, year, QStringLiteral("Дата окончания периода"));
+    if (e.Code.isEmpty() && !e.AddCode.isEmpty()) {
+        e.Code = e.AddCode;
+        e.AddCode.clear();
+    }
+    QString taken, positionWarning;
+    if (empty == EmptyPositionValues::TakeFromPosition)
+        taken = takeFromPosition(staffOf(store, sub.SubdivId, staff), e, positionWarning);
+    QString otherName;
+    const std::optional<qint64> emplId = employeeFor(e, otherName);
+    if (!emplId)
+        return;
+    QStringList codes;
+    for (const QString &c : {e.Code, e.AddCode, e.ThirdCode})
+        if (!c.isEmpty())
+            codes << c;
+    NameStore::NewPeriod p = periodOf(e, codes);
+    touchOnce(sub.SubdivId, touched);
+    p.empl_id = *emplId;
+    const qint64 periodId = store.insertPeriod(p);
+    for (const QString &c : codes)
+        store.insertBasis(periodId, c);
+    log(periodLine(e) + QStringLiteral(" загружен") + taken);
+    if (!positionWarning.isEmpty())
+        log(positionWarning);
+    if (!otherName.isEmpty())
+        log(nameWarning(e, otherName));
+    ++result.stored;
+}
+
+std::optional<qint64> SubdivisionLoad::employeeFor(const TEmplData &e, QString &otherName)
+{
+    const QString key = NameStore::Writer::numberKey(e.InsNum);
+    const auto found = employees.constFind(key);
+    if (found == employees.constEnd()) {
+        const qint64 id =
+            store.insertEmployee(sub.SubdivId, {e.InsNum, e.Surname, e.Name, e.Patronymic, e.PensionDate, e.Address,
+                                                e.BirthDate, e.FiredInNextPeriod == QLatin1String("+")});
+        employees.insert(key, {id, e.Surname, e.Name, e.Patronymic});
+        return id;
+    }
+    if (!sameName(*found, e))
+        otherName = fullName(found->fam, found->nam, found->ot);
+    if (!store.hasSamePeriod(found->id, e.Start, e.Finish, e.ListCode, e.Code, e.Profession))
+        return found->id;
+    log(periodLine(e) + QStringLiteral(" пропущен, так как подобные данные в подразделении уже есть"));
+    if (!otherName.isEmpty())
+        log(nameWarning(e, otherName));
+    ++result.skipped;
+    return std::nullopt;
+}
+
+NameStore::NewPeriod SubdivisionLoad::periodOf(TEmplData &e, const QStringList &codes)
+{
+    const QString listKey = e.ListCode.toLower();
+    auto pos = positions.find(listKey);
+    if (pos == positions.end())
+        pos = positions.insert(listKey, store.positionBases(sub.SubdivId, e.ListCode));
+    NameStore::NewPeriod p;
+    if (e.PostStaff.isEmpty()) {
+        e.Profession = matchProfession(pos.value(), e.Profession, codes);
+    } else {
+        // The spreadsheet names the staff schedule's profession apart from the post: that one is
+        // matched, the post stays as written (an empty one empty).
+        p.postStaff = textOrNull(matchProfession(pos.value(), e.PostStaff, codes));
+        if (e.Profession == QLatin1String(" "))
+            e.Profession.clear();
+    }
+    p.begDate = e.Start;
+    p.endDate = e.Finish;
+    p.post = textOrNull(e.Profession);
+    p.list12 = e.ListCode;
+    p.rate = numberOrNull(e.Rate, QStringLiteral("Ставка"));
+    p.factMH = integerOrNull(e.MonthsOrHours, QStringLiteral("Месяцев/Часов"));
+    p.factDM = integerOrNull(e.DaysOrMinutes, QStringLiteral("Дней/Минут"));
+    p.stagCalcBasis = e.ServiceBase;
+    p.comment = textOrNull(e.Comment);
+    p.hours = numberOrNull(e.TeacherHours, QStringLiteral("Выработка в часах"));
+    if (!e.DopTariff.isEmpty()) {
+        p.utClass = textOrNull(e.UtClass);
+        p.dopTariff = e.DopTariff;
+    } else if (!e.UtClass.isEmpty()) {
+        p.utClass = e.UtClass;
+        p.dopTariff = QStringLiteral("ДТ");
+    }
+    p.terrCond = e.TerrCond;
+    return p;
+}
+
+} // namespace
+
+NameLoadResult loadNameLists(QList<TNameListOnSubdiv> &subdivs, const QString &year, const ProtocolSink &log,
+                             EmptyPositionValues empty)
 {
     NameLoadResult result;
     if (!isReportingYear(year)) {
@@ -199,90 +399,10 @@ NameLoadResult loadNameLists(QList<TNameListOnSubdiv> &subdivs, const QString &y
                 log(QStringLiteral("Подразделение ") + sub.Caption);
                 if (sub.EmplDatas.isEmpty())
                     continue;
-                auto employees = store.employeesByNumber(sub.SubdivId);
-                QHash<QString, QList<NameStore::PositionBasis>> positions;
-                bool touched = false;
+                SubdivisionLoad load(store, sub, year, empty, result, log);
                 for (TEmplData &e : sub.EmplDatas) {
                     current = &e;
-                    if (e.NoPeriod) {
-                        storeEmployeeOnly(store, sub.SubdivId, employees, e, touched, result, log);
-                        continue;
-                    }
-                    e.Start = yearDate(e.Start, year, QStringLiteral("Дата начала периода"));
-                    e.Finish = yearDate(e.Finish, year, QStringLiteral("Дата окончания периода"));
-                    if (e.Code.isEmpty() && !e.AddCode.isEmpty()) {
-                        e.Code = e.AddCode;
-                        e.AddCode.clear();
-                    }
-
-                    const QString key = NameStore::Writer::numberKey(e.InsNum);
-                    auto found = employees.constFind(key);
-                    qint64 emplId;
-                    QString otherName; // the stored name when the file names someone else
-                    if (found == employees.constEnd()) {
-                        emplId = store.insertEmployee(sub.SubdivId, {e.InsNum, e.Surname, e.Name, e.Patronymic,
-                                                                     e.PensionDate, e.Address, e.BirthDate,
-                                                                     e.FiredInNextPeriod == QLatin1String("+")});
-                        employees.insert(key, {emplId, e.Surname, e.Name, e.Patronymic});
-                    } else {
-                        emplId = found->id;
-                        if (!sameName(*found, e))
-                            otherName = fullName(found->fam, found->nam, found->ot);
-                        if (store.hasSamePeriod(emplId, e.Start, e.Finish, e.ListCode, e.Code, e.Profession)) {
-                            log(periodLine(e) +
-                                QStringLiteral(" пропущен, так как подобные данные в подразделении уже есть"));
-                            if (!otherName.isEmpty())
-                                log(nameWarning(e, otherName));
-                            ++result.skipped;
-                            continue;
-                        }
-                    }
-
-                    QStringList codes;
-                    for (const QString &c : {e.Code, e.AddCode, e.ThirdCode})
-                        if (!c.isEmpty())
-                            codes << c;
-                    const QString listKey = e.ListCode.toLower();
-                    auto pos = positions.find(listKey);
-                    if (pos == positions.end())
-                        pos = positions.insert(listKey, store.positionBases(sub.SubdivId, e.ListCode));
-                    NameStore::NewPeriod p;
-                    if (e.PostStaff.isEmpty()) {
-                        e.Profession = matchProfession(pos.value(), e.Profession, codes);
-                    } else {
-                        // The spreadsheet names the staff schedule's profession apart from the post:
-                        // that one is matched, the post stays as written (an empty one empty).
-                        p.postStaff = textOrNull(matchProfession(pos.value(), e.PostStaff, codes));
-                        if (e.Profession == QLatin1String(" "))
-                            e.Profession.clear();
-                    }
-                    touchOnce(sub.SubdivId, touched);
-                    p.empl_id = emplId;
-                    p.begDate = e.Start;
-                    p.endDate = e.Finish;
-                    p.post = textOrNull(e.Profession);
-                    p.list12 = e.ListCode;
-                    p.rate = numberOrNull(e.Rate, QStringLiteral("Ставка"));
-                    p.factMH = integerOrNull(e.MonthsOrHours, QStringLiteral("Месяцев/Часов"));
-                    p.factDM = integerOrNull(e.DaysOrMinutes, QStringLiteral("Дней/Минут"));
-                    p.stagCalcBasis = e.ServiceBase;
-                    p.comment = textOrNull(e.Comment);
-                    p.hours = numberOrNull(e.TeacherHours, QStringLiteral("Выработка в часах"));
-                    if (!e.DopTariff.isEmpty()) {
-                        p.utClass = textOrNull(e.UtClass);
-                        p.dopTariff = e.DopTariff;
-                    } else if (!e.UtClass.isEmpty()) {
-                        p.utClass = e.UtClass;
-                        p.dopTariff = QStringLiteral("ДТ");
-                    }
-                    p.terrCond = e.TerrCond;
-                    const qint64 periodId = store.insertPeriod(p);
-                    for (const QString &c : codes)
-                        store.insertBasis(periodId, c);
-                    log(periodLine(e) + QStringLiteral(" загружен"));
-                    if (!otherName.isEmpty())
-                        log(nameWarning(e, otherName));
-                    ++result.stored;
+                    load.loadRow(e);
                 }
             }
         }

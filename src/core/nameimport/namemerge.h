@@ -29,8 +29,16 @@ bool isReportingYear(const QString &year);
 // The protocol lines of one load, in order.
 using ProtocolSink = std::function<void(const QString &line)>;
 
+// What a row leaves empty of its position. A row of a table names its position by profession and
+// often nothing more: with TakeFromPosition its empty bases, list code, territorial condition,
+// class and additional tariff are taken from the position of that profession in its subdivision,
+// as choosing the position in the name list does, and the protocol line of the row says what was
+// taken. Rows of other files keep what they carry.
+enum class EmptyPositionValues { Keep, TakeFromPosition };
+
 // The subdivision captions are the lines "Подразделение " + Caption.
-NameLoadResult loadNameLists(QList<TNameListOnSubdiv> &subdivs, const QString &year, const ProtocolSink &log);
+NameLoadResult loadNameLists(QList<TNameListOnSubdiv> &subdivs, const QString &year, const ProtocolSink &log,
+                             EmptyPositionValues empty = EmptyPositionValues::Keep);
 
 // The caption of a subdivision in the subdivision box: "(num) name", with ", section" when there
 // is a section.

@@ -229,6 +229,7 @@ void TNameListLoadForm::PrepareLoad(const QString &caption)
     setWindowTitle(caption);
     DelWasPressed = false;
     AddedEmplCount = 0;
+    fEmptyValues = EmptyPositionValues::Keep;
     fSkipped.clear();
     fSession.prepare(ListId);
     const QSignalBlocker block(cbSubs);
@@ -284,6 +285,7 @@ void TNameListLoadForm::LoadFromFile(const QString &fileName)
 void TNameListLoadForm::LoadFromTable(const QList<TextFileRow> &rows)
 {
     PrepareLoad(QStringLiteral("Загрузка поименного списка из таблицы"));
+    fEmptyValues = EmptyPositionValues::TakeFromPosition;
     AddedEmplCount = assignTextRows(rows, fSession.subdivs(), fSession.found());
     refreshTables();
     bLoad->setEnabled(!fSession.found().isEmpty() || AddedEmplCount > 0);
@@ -477,14 +479,17 @@ void TNameListLoadForm::bLoadClick()
         QElapsedTimer shown;
         shown.start();
         w.addLines(fSkipped);
-        result = loadNameLists(fSession.subdivs(), y, [&](const QString &line) {
-            pending.append(line);
-            if (shown.elapsed() > 150) {
-                w.addLines(pending);
-                pending.clear();
-                shown.restart();
-            }
-        });
+        result = loadNameLists(
+            fSession.subdivs(), y,
+            [&](const QString &line) {
+                pending.append(line);
+                if (shown.elapsed() > 150) {
+                    w.addLines(pending);
+                    pending.clear();
+                    shown.restart();
+                }
+            },
+            fEmptyValues);
         w.addLines(pending);
     }
     refreshTables();

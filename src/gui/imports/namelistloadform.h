@@ -2,8 +2,9 @@
 
 // gui/imports: the windows that bring a name list in from files and from other lists.
 
-#include "nameimport/importsession.h"
 #include "formats/nametext/textfile.h"
+#include "nameimport/importsession.h"
+#include "nameimport/namemerge.h"
 
 #include <QAbstractTableModel>
 
@@ -97,4 +98,6 @@ private:
     bool DelWasPressed = false;
     int AddedEmplCount = 0;   // rows the text file assigned to subdivisions by itself
     bool fReadFailed = false; // the text file stopped at a faulty line: nothing of it is loaded
+    // Rows of a table take what they leave empty from their positions.
+    EmptyPositionValues fEmptyValues = EmptyPositionValues::Keep;
 };

@@ -73,27 +73,17 @@ void TMainForm::miLoadFromTableClick()
                                QStringLiteral("Таблицы Excel и CSV (*.xlsx *.csv);;Все файлы (*)"), QString());
         if (file.isEmpty())
             return;
-        const auto rows = NameListTable::firstRows(file, QString(), 40);
-        if (rows.isEmpty()) {
+        TColumnMatchForm match(fUi, this);
+        match.setFile(file);
+        // A workbook's other sheets may still be chosen in the window.
+        if (!match.hasRows() && match.sheet().isEmpty()) {
             fUi.error(QStringLiteral("В файле нет ни одной строки"));
             return;
         }
-        // Headers the program does not know: the first row is taken for the header, and the user
-        // matches its columns by hand.
-        NameListTable::Mapping mapping;
-        if (const auto found = NameListTable::detect(rows)) {
-            mapping = *found;
-        } else {
-            mapping.headerRow = rows.first().first;
-            mapping.headers = rows.first().second;
-        }
-        NameListTable::recall(mapping);
-        TColumnMatchForm match(fUi, this);
-        match.setTable(file, rows, mapping);
         if (match.exec() != QDialog::Accepted)
             return;
         NameListTable::remember(match.mapping());
-        const NameListTable::Read read = NameListTable::readFile(file, QString(), QString(), &match.mapping());
+        const NameListTable::Read read = NameListTable::readFile(file, match.sheet(), QString(), &match.mapping());
         if (!read.errors.isEmpty()) {
             fUi.error(QStringLiteral("Поименный список не загружен: в файле есть строки, которые не удается "
                                      "прочитать.\n") +

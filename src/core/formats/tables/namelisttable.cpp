@@ -51,10 +51,11 @@ const QList<FieldNames> &fieldNames()
         {QStringLiteral("Дата окончания периода работы"),
          {QStringLiteral("Дата окончания"), QStringLiteral("Окончание периода"), QStringLiteral("Окончание"),
           QStringLiteral("По"), QStringLiteral("Дата по"), QStringLiteral("Период по")}},
-        {QStringLiteral("Должность"),
+        {QStringLiteral("Должность"), {QStringLiteral("Должность (профессия)")}},
+        // A staff table's "Профессия" names the position of the staff schedule the period belongs to.
+        {QStringLiteral("Профессия по штатному расписанию"),
          {QStringLiteral("Профессия"), QStringLiteral("Профессия (должность)"),
-          QStringLiteral("Должность (профессия)")}},
-        {QStringLiteral("Профессия по штатному расписанию"), {QStringLiteral("Должность по штатному расписанию")}},
+          QStringLiteral("Должность по штатному расписанию")}},
         {QStringLiteral("Основание льготы 1"),
          {QStringLiteral("Основание льготы"), QStringLiteral("Код льготы"), QStringLiteral("Код льготы 1"),
           QStringLiteral("Код особых условий труда")}},
@@ -349,7 +350,9 @@ std::optional<TextFileRow> toRow(const Mapping &m, int rowNumber, const QStringL
     o[C::Code] = code;
     o[C::AddCode] = addCode;
     o[C::ListCode] = cell(ListCode);
-    o[C::Profession] = cell(Post);
+    // Without a post of its own a period's post is its staff profession, as in the other files.
+    const bool postIsStaff = !m.has(Post);
+    o[C::Profession] = cell(postIsStaff ? PostStaff : Post);
 
     o[C::UtClass] = cell(UtClass);
     o[C::TerrCond] = cell(TerrCond);
@@ -365,7 +368,7 @@ std::optional<TextFileRow> toRow(const Mapping &m, int rowNumber, const QStringL
     for (int f : {Start, Finish, Post, PostStaff, Basis1, Basis2, Basis3, Codes, ListCode, DopTariff, UtClass, TerrCond,
                   ServiceBase, MonthsOrHours, DaysOrMinutes, Rate, Hours, Comment})
         period = period || !cell(f).isEmpty();
-    const QString postStaff = cell(PostStaff), dopTariff = cell(DopTariff);
+    const QString postStaff = postIsStaff ? QString() : cell(PostStaff), dopTariff = cell(DopTariff);
     if (!period || !postStaff.isEmpty() || !thirdCode.isEmpty() || !dopTariff.isEmpty())
         o << postStaff << thirdCode << dopTariff << (period ? QString() : QStringLiteral("+"));
     if (period && (o[C::Start].isEmpty() || o[C::Finish].isEmpty()))
@@ -466,6 +469,29 @@ QList<std::pair<int, QStringList>> firstRows(const QString &fileName, const QStr
     } catch (const Enough &) {
     }
     return rows;
+}
+
+QStringList sheetNames(const QString &fileName)
+{
+    return isXlsx(fileName) ? xlsxSheetNames(fileName) : QStringList();
+}
+
+QString defaultSheet(const QStringList &sheets)
+{
+    return sheets.contains(kNameListSheet) ? kNameListSheet : sheets.value(0);
+}
+
+Mapping propose(const QList<std::pair<int, QStringList>> &firstRows)
+{
+    Mapping mapping;
+    if (const auto found = detect(firstRows)) {
+        mapping = *found;
+    } else if (!firstRows.isEmpty()) {
+        mapping.headerRow = firstRows.first().first;
+        mapping.headers = firstRows.first().second;
+    }
+    recall(mapping);
+    return mapping;
 }
 
 Read readFile(const QString &fileName, const QString &sheet, const QString &userMap, const Mapping *given,

@@ -110,4 +110,14 @@ void remember(const Mapping &mapping);
 // The first rows of a file as they are, for the column window: up to `count` rows.
 QList<std::pair<int, QStringList>> firstRows(const QString &fileName, const QString &sheet, int count);
 
+// The sheets of a workbook, in order (empty for a CSV file), and the one read when none is named:
+// the program's name-list sheet when the workbook has it, else the first.
+QStringList sheetNames(const QString &fileName);
+QString defaultSheet(const QStringList &sheets);
+
+// The match the column window offers for a file's first rows: the header found (detect), else the
+// first row taken for the header with nothing matched; then the user's match for those headers,
+// when one is kept (recall).
+Mapping propose(const QList<std::pair<int, QStringList>> &firstRows);
+
 } // namespace NameListTable
