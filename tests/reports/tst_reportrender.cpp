@@ -50,7 +50,8 @@ void fill(TReportManager &r, const QString &templateName)
                                                {"sn", "112-233-445 95"},
                                                {"fio", who},
                                                {"postName", who},
-                                               {"profName", who},
+                                               {"profName", QStringLiteral("Электрогазосварщик")},
+                                               {"docs", QStringLiteral("Технологическая карта")},
                                                {"profession", who},
                                                {"amount", qint64(3)},
                                                {"sSum", qint64(3)},
@@ -432,47 +433,60 @@ void TestReportRender::wholeWords_data()
 
 void TestReportRender::wholeWords()
 {
-    // Every cell of the filled template as the pages lay it out: in the headers (bold) a line ends
-    // between words or at a soft hyphen, never inside a word; codes, insurance numbers and dates
-    // stay on one line wherever they stand.
+    // Every cell of the filled template as the pages lay it out: a line ends between words or at a
+    // soft hyphen, never inside a word ("п/п" is one word), unless the word is wider than its cell
+    // even with the cell's text a step smaller; codes, insurance numbers and dates stay on one line.
     QFETCH(QString, name);
     TReportManager r;
     fill(r, name);
     TReportRenderer render(r);
     const PageGeometry page(render.pageLayout().orientation());
-    QTextDocument doc;
-    doc.documentLayout()->setPaintDevice(&PageGeometry::layoutDevice());
-    doc.setUseDesignMetrics(true);
-    doc.setHtml(render.html());
-    doc.setTextWidth(page.contentWidth());
+    const auto doc = page.unpagedDocument(render.html());
+    // The template's own sizes, to tell a cell made smaller.
+    QTextDocument plain;
+    plain.documentLayout()->setPaintDevice(&PageGeometry::layoutDevice());
+    plain.setUseDesignMetrics(true);
+    plain.setHtml(render.html());
+    plain.setTextWidth(page.contentWidth());
+    auto tables = [](QTextDocument &d) {
+        QList<QTextTable *> r;
+        for (QTextFrame *f : d.rootFrame()->childFrames())
+            if (auto *t = qobject_cast<QTextTable *>(f))
+                r << t;
+        return r;
+    };
+    auto sizeOf = [](const QTextTableCell &cell) {
+        const QTextBlock b = cell.firstCursorPosition().block();
+        return b.begin() != b.end() ? b.begin().fragment().charFormat().font().pointSizeF() : 0.0;
+    };
     static const QRegularExpression code(
         QStringLiteral("^(\\d{2}\\.\\d{2}\\.\\d{4}|\\d{3}-\\d{3}-\\d{3} \\d{2}|\\d[0-9A-Za-zА-Яа-я]*-\\d+)$"));
-    int cells = 0;
+    const QList<QTextTable *> laid = tables(*doc), template_ = tables(plain);
+    QCOMPARE(laid.size(), template_.size());
+    int cells = 0, smaller = 0;
     QStringList cut;
-    for (QTextFrame *f : doc.rootFrame()->childFrames()) {
-        auto *t = qobject_cast<QTextTable *>(f);
-        if (!t)
-            continue;
+    for (qsizetype i = 0; i < laid.size(); ++i) {
+        QTextTable *t = laid[i];
         for (int row = 0; row < t->rows(); ++row)
             for (int col = 0; col < t->columns(); ++col) {
                 const QTextTableCell cell = t->cellAt(row, col);
                 if (cell.row() != row || cell.column() != col)
                     continue;
                 ++cells;
+                const bool shrunk = sizeOf(cell) < sizeOf(template_[i]->cellAt(row, col));
+                smaller += shrunk;
                 for (QTextBlock b = cell.firstCursorPosition().block();
                      b.isValid() && b.position() <= cell.lastCursorPosition().position(); b = b.next()) {
                     const QString text = b.text();
                     QTextLayout *layout = b.layout();
                     if (code.match(text.trimmed()).hasMatch() && layout->lineCount() != 1)
                         cut << QStringLiteral("code broken: ") + text;
-                    const bool header =
-                        b.begin() != b.end() && b.begin().fragment().charFormat().fontWeight() >= QFont::Bold;
-                    for (int l = 0; header && l + 1 < layout->lineCount(); ++l) {
+                    for (int l = 0; !shrunk && l + 1 < layout->lineCount(); ++l) {
                         const QTextLine line = layout->lineAt(l);
                         const qsizetype end = line.textStart() + line.textLength();
                         const QChar before = text.at(end - 1), after = text.at(end);
-                        const bool between = before.isSpace() || after.isSpace() || before == QChar(0xAD) ||
-                                             before == QLatin1Char('-') || before == QLatin1Char('/');
+                        const bool between =
+                            before.isSpace() || after.isSpace() || before == QChar(0xAD) || before == QLatin1Char('-');
                         if (!between)
                             cut << text.left(end) + QStringLiteral(" | ") + text.mid(end);
                     }
@@ -481,6 +495,17 @@ void TestReportRender::wholeWords()
     }
     QVERIFY(cells > 10);
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("\n"))));
+    // The narrow columns of the landscape forms need the smaller step for their long words.
+    if (name == QLatin1String("list") || name == QLatin1String("nameList"))
+        QVERIFY(smaller > 0);
+
+    // The rows drawn one by one keep their words whole too.
+    QTemporaryDir out;
+    const QString pdf = out.filePath(name + QStringLiteral(".pdf"));
+    render.write(pdf);
+    const QString text = pdfText(pdf);
+    for (const QString &word : {QStringLiteral("Электрогазосварщик"), QStringLiteral("Технологическая")})
+        QVERIFY2(!text.contains(word.left(8)) || text.contains(word), qPrintable(word + QLatin1Char('\n') + text));
 }
 
 void TestReportRender::closingBlockStaysWithRows_data()

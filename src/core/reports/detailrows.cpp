@@ -3,6 +3,7 @@
 #include "reports/htmlparts.h"
 #include "reports/pagegeometry.h"
 #include "reports/pdfwriter.h"
+#include "reports/wholewords.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
@@ -193,15 +194,10 @@ QString DetailRows::lookup(const TSetVariables &detail, const TSetVariables &mas
     return globals.value(key);
 }
 
-// A cell's text laid out in its column, from the cache when the column had that text before.
-std::shared_ptr<const DetailRows::CellText> DetailRows::layCell(size_t c, const QString &text)
+std::shared_ptr<DetailRows::CellText> DetailRows::layText(const Column &col, const QString &text, const QFont &font,
+                                                          double lineHeight) const
 {
-    auto &cache = cellCache[c];
-    auto it = cache.constFind(text);
-    if (it != cache.cend())
-        return *it;
-    const auto &col = geo.columns[c];
-    auto cell = std::make_shared<CellText>(text, col.font);
+    auto cell = std::make_shared<CellText>(text, font);
     QTextLayout &layout = cell->layout;
     layout.setTextOption(col.option);
     layout.setCacheEnabled(true);
@@ -209,13 +205,33 @@ std::shared_ptr<const DetailRows::CellText> DetailRows::layCell(size_t c, const 
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(col.width);
-        line.setPosition(QPointF(0, n * col.lineHeight));
+        line.setPosition(QPointF(0, n * lineHeight));
         ++n;
     }
     layout.endLayout();
     cell->lines = std::max(1, n);
+    cell->lineHeight = lineHeight;
+    return cell;
+}
+
+// A cell's text laid out in its column, from the cache when the column had that text before. A
+// word wider than the column makes the text a step smaller before it is broken.
+std::shared_ptr<const DetailRows::CellText> DetailRows::layCell(size_t c, const QString &text)
+{
+    auto &cache = cellCache[c];
+    auto it = cache.constFind(text);
+    if (it != cache.cend())
+        return *it;
+    const auto &col = geo.columns[c];
+    const QString shown = WholeWords::joinSlashes(text);
+    auto cell = layText(col, shown, col.font, col.lineHeight);
+    if (WholeWords::breaksInsideWord(cell->layout, shown)) {
+        double ratio = 1;
+        const QFont small = WholeWords::smallerStep(col.font, &ratio);
+        cell = layText(col, shown, small, col.lineHeight * ratio);
+    }
     if (!text.isEmpty())
-        cell->glyphs = layout.glyphRuns();
+        cell->glyphs = cell->layout.glyphRuns();
     if (cache.size() > 4000)
         cache.clear();
     return *cache.insert(text, std::move(cell));
@@ -232,7 +248,7 @@ void DetailRows::layRow(const TSetVariables &detail, const TSetVariables &master
         for (const CellPart &part : tpl.cells[c])
             text += part.variable ? lookup(detail, master, part.text) : part.text;
         out.cells[c] = layCell(c, collapseBlanks(text));
-        tallest = std::max(tallest, out.cells[c]->lines * geo.columns[c].lineHeight);
+        tallest = std::max(tallest, out.cells[c]->height());
     }
     out.height = geo.frame + tallest;
 }
@@ -304,12 +320,12 @@ void DetailRows::drawTexts(QPainter &p, const std::vector<Row> &rows, double y, 
     for (const auto &row : rows) {
         double tallest = 0;
         for (size_t c = 0; c < geo.columns.size(); ++c)
-            tallest = std::max(tallest, row.cells[c]->lines * geo.columns[c].lineHeight);
+            tallest = std::max(tallest, row.cells[c]->height());
         for (size_t c = 0; c < geo.columns.size(); ++c) {
             const auto &col = geo.columns[c];
             const CellText &cell = *row.cells[c];
             double top = rowTop + col.top;
-            const double height = cell.lines * col.lineHeight;
+            const double height = cell.height();
             if (col.valign == QTextCharFormat::AlignMiddle)
                 top += (tallest - height) / 2;
             else if (col.valign == QTextCharFormat::AlignBottom)

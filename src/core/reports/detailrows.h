@@ -37,7 +37,9 @@ public:
         CellText(const QString &text, const QFont &font);
         QTextLayout layout;
         int lines = 1;
+        double lineHeight = 0;   // the column's, or less for a text made a step smaller
         QList<QGlyphRun> glyphs; // positions from the top left corner of the text's box
+        double height() const { return lines * lineHeight; }
     };
     struct Row {
         std::vector<std::shared_ptr<const CellText>> cells;
@@ -90,6 +92,9 @@ private:
     void measureEdges(const std::vector<double> &padLeft, const std::vector<double> &padRight, double spacing);
     QString lookup(const TSetVariables &detail, const TSetVariables &master, const QString &key) const;
     std::shared_ptr<const CellText> layCell(size_t c, const QString &text);
+    // The text laid out in a column's width in a font whose lines are lineHeight apart.
+    std::shared_ptr<CellText> layText(const Column &col, const QString &text, const QFont &font,
+                                      double lineHeight) const;
     void drawEdges(QPainter &p, const std::vector<Row> &rows, double y, double total) const;
     void drawBackgrounds(QPainter &p, const std::vector<Row> &rows, double y) const;
     void drawTexts(QPainter &p, const std::vector<Row> &rows, double y, bool pdf) const;

@@ -1,5 +1,7 @@
 #include "reports/pagegeometry.h"
 
+#include "reports/wholewords.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
 #include <QImage>
@@ -98,6 +100,7 @@ std::unique_ptr<QTextDocument> PageGeometry::pagedDocument(const QString &html, 
     f.setBottomMargin(kMarginBottom * kMmToUnits);
     doc->rootFrame()->setFrameFormat(f);
     doc->setPageSize(pageSize());
+    WholeWords::keepWordsWhole(*doc);
     return doc;
 }
 
@@ -110,6 +113,7 @@ std::unique_ptr<QTextDocument> PageGeometry::unpagedDocument(const QString &html
     f.setBorder(0);
     doc->rootFrame()->setFrameFormat(f);
     doc->setTextWidth(contentWidth());
+    WholeWords::keepWordsWhole(*doc);
     return doc;
 }
 

@@ -34,7 +34,8 @@ public:
     static QPaintDevice &layoutDevice();
 
     // The HTML laid out on pages of this size, with an empty space of spacer height before its
-    // content (it goes on where something else ended on the first page).
+    // content (it goes on where something else ended on the first page). Both kinds of document
+    // keep the words of their table cells whole (reports/wholewords.h).
     std::unique_ptr<QTextDocument> pagedDocument(const QString &html, double spacer) const;
     // The HTML as wide as the page's text, unpaginated, without margins.
     std::unique_ptr<QTextDocument> unpagedDocument(const QString &html) const;
