@@ -81,6 +81,7 @@ private slots:
     void roundTrip();
     void independentReader();
     void badRowLoadsNothing();
+    void staffTableRowsTakeTheirPosition();
 };
 
 void TestCliXlsx::roundTrip_data()
@@ -190,6 +191,26 @@ void TestCliXlsx::badRowLoadsNothing()
     QVERIFY2(err.isEmpty(), qPrintable(err));
     QCOMPARE(runCliStatus(home.path(), {"dump", "1"}, &dump), 0);
     QVERIFY(dump.contains(QStringLiteral("\"comment\": \"17\"")));
+}
+
+// A staff table names the position by its profession alone: its rows take the position's bases,
+// list code and class, the protocol says so, and the list's check finds the bases there.
+void TestCliXlsx::staffTableRowsTakeTheirPosition()
+{
+    QTemporaryDir home, dir;
+    QCOMPARE(runCliStatus(home.path(), {"load-json", emptiedFixture(dir)}), 0);
+    const QString csv = writeFile(dir.filePath(QStringLiteral("штат.csv")),
+                                  QStringLiteral("Номер подразделения;СНИЛС;Фамилия;Имя;Отчество;С;По;Профессия\n"
+                                                 "1;111-222-333 96;Орлов;Иван;Ильич;01.01.2024;31.03.2024;Сталевар\n")
+                                      .toUtf8());
+    QString out, err;
+    QCOMPARE(runCliStatus(home.path(), {"import-names", "1", "--table", csv, "--year", "2024"}, &out, &err), 0);
+    QVERIFY2(out.contains(QStringLiteral("загружен, из позиции \"Сталевар\" взяты основания льготы 27-1, 27-ГД, "
+                                         "27-ПД, позиция по списку 1010100а, класс УТ В3.2, доп. тариф ДТ")),
+             qPrintable(out));
+    runCliStatus(home.path(), {"check", "1"}, &out, &err);
+    QVERIFY2(!out.contains(QStringLiteral("Не указано ни одно из оснований")), qPrintable(out));
+    QVERIFY2(!out.contains(QStringLiteral("отсутствует в штатном расписании")), qPrintable(out));
 }
 
 QTEST_GUILESS_MAIN(TestCliXlsx)
