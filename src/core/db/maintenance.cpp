@@ -5,6 +5,7 @@
 #include "app/logger.h"
 #include "app/programfolder.h"
 #include "app/version.h"
+#include "db/busywait.h"
 #include "db/database.h"
 #include "db/schema.h"
 #include "db/sqlfunctions.h"
@@ -405,13 +406,21 @@ void requireReadableDatabase(const QString &dbFile)
         int rc = sqlite3_open_v2(path.constData(), &h, fi.isWritable() ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY,
                                  nullptr);
         if (rc == SQLITE_OK) {
-            sqlite3_busy_timeout(h, 5000);
+            BusyWait::install(h);
             rc = sqlite3_exec(h, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        }
+        const QString engine = QString::fromUtf8(h ? sqlite3_errmsg(h) : "out of memory");
+        sqlite3_close(h);
+        // Held by another program past the wait: nothing is known against the file, and copying a
+        // backup over it would lose what that program is writing.
+        if (rc != SQLITE_OK && BusyWait::isBusy(rc)) {
+            message = BusyWait::fileBusyMessage(dbFile) + QStringLiteral(" (") + engine + QLatin1Char(')');
+            TLogger::instance().AddEntry(message);
+            throw SomratError(message);
         }
         if (rc != SQLITE_OK)
             message = QStringLiteral("Файл базы данных %1 поврежден или не является базой данных программы (%2).")
-                          .arg(shown, QString::fromUtf8(h ? sqlite3_errmsg(h) : "out of memory"));
-        sqlite3_close(h);
+                          .arg(shown, engine);
     }
     if (message.isEmpty())
         return;
@@ -456,7 +465,7 @@ void takeBackup(const QString &dbFile, const QString &to, bool keepPrevious, QSt
 }
 } // namespace
 
-bool makeBackups(const QString &dbFile, bool createdNow, QString *failure)
+bool makeBackups(const QString &dbFile, bool createdNow, QString *failure, QString *checkFound, bool *busy)
 {
     TLogger &log = TLogger::instance();
     log.AddEntry(QStringLiteral("Проверка необходимости резервного копирования базы данных"));
@@ -468,10 +477,17 @@ bool makeBackups(const QString &dbFile, bool createdNow, QString *failure)
             return true;
         }
     }
-    const QString check = integrityCheck(dbFile);
+    bool held = false;
+    const QString check = integrityCheck(dbFile, &held);
+    if (busy)
+        *busy = held;
     if (check != QLatin1String("ok")) {
-        log.AddEntry(QStringLiteral("Резервные копии не заменены: проверка базы данных %1 нашла ошибки (%2)")
-                         .arg(QDir::toNativeSeparators(dbFile), check));
+        if (checkFound)
+            *checkFound = check;
+        log.AddEntry(held ? QStringLiteral("Резервные копии не заменены: база данных %1 занята другой программой (%2)")
+                                .arg(QDir::toNativeSeparators(dbFile), check)
+                          : QStringLiteral("Резервные копии не заменены: проверка базы данных %1 нашла ошибки (%2)")
+                                .arg(QDir::toNativeSeparators(dbFile), check));
         return false;
     }
     log.AddEntry(QStringLiteral("Резервное копирование базы данных предыдущей версии"));
@@ -561,7 +577,7 @@ QString integrityCheck(const QString &dbFile, bool *busy)
     } else {
         // Another program's big write can hold the file for a while; it is waited for as the
         // main connection waits.
-        sqlite3_busy_timeout(h, 10000);
+        BusyWait::install(h);
         sqlite3_stmt *st = nullptr;
         // The full check: the quick one does not compare the indexes with their tables, and a
         // changed index record would let every write go into a damaged file.
