@@ -4,6 +4,7 @@
 #include "db/rowversion.h"
 #include "db/subdivstore.h"
 #include "formats/listjson/listjson.h"
+#include "heldwrite.h"
 #include "wizardtesting.h"
 #include "xml/xmldoc.h"
 
@@ -112,6 +113,7 @@ private slots:
     void unreachedPagesCannotBeChosen();
     void anotherOperatorsSubdivisionIsNotOverwritten();
     void anotherOperatorsCardIsNotOverwritten();
+    void employeeDuringAnotherWriteIsRefused();
 
     void periodEditorNewEmployee();
     void periodListCodes_data();
@@ -820,6 +822,32 @@ void TestWizard::anotherOperatorsCardIsNotOverwritten()
     QVERIFY(!m.next());
     QCOMPARE(ui.texts(QStringLiteral("error")), QStringList{RowVersion::kCardChanged});
     QCOMPARE(dbScalar(QStringLiteral("select name from List")).toString(), QStringLiteral("Другое имя"));
+}
+
+// Another program is storing an employee into the subdivision when the wizard leaves its employee
+// page: the wizard's write waits for it and is then refused, and the employee stays stored once.
+void TestWizard::employeeDuringAnotherWriteIsRefused()
+{
+    TOrgMasterModel m(ui, fx->choices, kToday);
+    toFirstSubdivision(m, {QStringLiteral("ХИМИЯ")});
+    QVERIFY(m.next());
+    QVERIFY(m.next());
+    fillPosition(m, QStringLiteral("Аппаратчик"), QStringLiteral("27-1"), QStringLiteral("1010100а"));
+    QVERIFY(m.next());
+    QVERIFY(m.next());
+    fillEmployee(m, QStringLiteral("12345678964"), QStringLiteral("Мастеров"));
+    const int subdivId = m.current()->parent->subdivRec.subdiv_id;
+    QVERIFY(subdivId != -1);
+    HeldWrite other({{QStringLiteral("UPDATE Subdivision SET version = version + 1 WHERE subdiv_id = ?"), {subdivId}},
+                     {QStringLiteral("INSERT INTO Employee (subdiv_id, num, fam, nam) VALUES (?, '123-456-789 64', "
+                                     "'Загрузкин', 'Петр')"),
+                      {subdivId}}});
+    QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
+    QVERIFY(!m.back());
+    QVERIFY(other.finish());
+    QCOMPARE(ui.texts(QStringLiteral("error")), QStringList{RowVersion::kSubdivisionChanged});
+    QCOMPARE(rows(QStringLiteral("select count(*) from Employee where subdiv_id=?"), {subdivId}), 1);
+    QCOMPARE(rows(QStringLiteral("select count(*) from Employee where fam='Загрузкин'")), 1);
 }
 
 // ---- the work period editor ----------------------------------------------------------------------

@@ -118,21 +118,42 @@ QString matchProfession(const QList<NameStore::PositionBasis> &rows, const QStri
     return profession;
 }
 
-// Before the subdivision's first new row: an editor that has it open must not write over the
-// import, and a subdivision deleted meanwhile gets nothing.
-void touchOnce(int subdivId, bool &touched)
+// A subdivision the load writes into, held from before its employees are read: another writer's
+// rows stored meanwhile are among those read, so none is stored twice.
+struct HeldSubdivision {
+    int id = -1;
+    int version = 0; // as held
+    bool claimed = false;
+
+    // Before the subdivision's first new row: an editor that has it open must not write over the
+    // import. The version rises only from the one held when the rows were read.
+    void claim()
+    {
+        if (claimed)
+            return;
+        RowVersion::claimSubdivision(id, version);
+        claimed = true;
+    }
+};
+
+// The subdivisions that get rows, held in one go; one deleted meanwhile gets nothing.
+QHash<int, int> holdTargets(const QList<TNameListOnSubdiv> &subdivs)
 {
-    if (touched)
-        return;
-    if (!RowVersion::touchSubdivision(subdivId))
-        throw SomratError(RowVersion::kListChanged);
-    touched = true;
+    QList<int> ids;
+    for (const TNameListOnSubdiv &sub : subdivs)
+        if (!sub.EmplDatas.isEmpty())
+            ids << sub.SubdivId;
+    const QHash<int, int> held = RowVersion::holdSubdivisions(ids);
+    for (int id : ids)
+        if (!held.contains(id))
+            throw SomratError(RowVersion::kListChanged);
+    return held;
 }
 
 // An employee row without any work period (a spreadsheet of the name list has such rows): the
 // employee is created unless the subdivision has him already.
-void storeEmployeeOnly(NameStore::Writer &store, int subdivId,
-                       QHash<QString, NameStore::Writer::StoredEmployee> &employees, const TEmplData &e, bool &touched,
+void storeEmployeeOnly(NameStore::Writer &store, HeldSubdivision &sub,
+                       QHash<QString, NameStore::Writer::StoredEmployee> &employees, const TEmplData &e,
                        NameLoadResult &result, const ProtocolSink &log)
 {
     const QString line = QStringLiteral("Работник ") + e.InsNum + QLatin1Char(' ') + e.Surname;
@@ -142,10 +163,9 @@ void storeEmployeeOnly(NameStore::Writer &store, int subdivId,
         ++result.skipped;
         return;
     }
-    touchOnce(subdivId, touched);
-    const qint64 id =
-        store.insertEmployee(subdivId, {e.InsNum, e.Surname, e.Name, e.Patronymic, e.PensionDate, e.Address,
-                                        e.BirthDate, e.FiredInNextPeriod == QLatin1String("+")});
+    sub.claim();
+    const qint64 id = store.insertEmployee(sub.id, {e.InsNum, e.Surname, e.Name, e.Patronymic, e.PensionDate, e.Address,
+                                                    e.BirthDate, e.FiredInNextPeriod == QLatin1String("+")});
     employees.insert(key, {id, e.Surname, e.Name, e.Patronymic});
     log(line + QStringLiteral(" загружен без периодов работы"));
     ++result.stored;
@@ -194,18 +214,19 @@ NameLoadResult loadNameLists(QList<TNameListOnSubdiv> &subdivs, const QString &y
     try {
         DbWriteTransaction transaction;
         {
+            const QHash<int, int> held = holdTargets(subdivs);
             NameStore::Writer store;
             for (TNameListOnSubdiv &sub : subdivs) {
                 log(QStringLiteral("Подразделение ") + sub.Caption);
                 if (sub.EmplDatas.isEmpty())
                     continue;
+                HeldSubdivision target{sub.SubdivId, held.value(sub.SubdivId)};
                 auto employees = store.employeesByNumber(sub.SubdivId);
                 QHash<QString, QList<NameStore::PositionBasis>> positions;
-                bool touched = false;
                 for (TEmplData &e : sub.EmplDatas) {
                     current = &e;
                     if (e.NoPeriod) {
-                        storeEmployeeOnly(store, sub.SubdivId, employees, e, touched, result, log);
+                        storeEmployeeOnly(store, target, employees, e, result, log);
                         continue;
                     }
                     e.Start = yearDate(e.Start, year, QStringLiteral("Дата начала периода"));
@@ -220,6 +241,7 @@ NameLoadResult loadNameLists(QList<TNameListOnSubdiv> &subdivs, const QString &y
                     qint64 emplId;
                     QString otherName; // the stored name when the file names someone else
                     if (found == employees.constEnd()) {
+                        target.claim();
                         emplId = store.insertEmployee(sub.SubdivId, {e.InsNum, e.Surname, e.Name, e.Patronymic,
                                                                      e.PensionDate, e.Address, e.BirthDate,
                                                                      e.FiredInNextPeriod == QLatin1String("+")});
@@ -256,7 +278,7 @@ NameLoadResult loadNameLists(QList<TNameListOnSubdiv> &subdivs, const QString &y
                         if (e.Profession == QLatin1String(" "))
                             e.Profession.clear();
                     }
-                    touchOnce(sub.SubdivId, touched);
+                    target.claim();
                     p.empl_id = emplId;
                     p.begDate = e.Start;
                     p.endDate = e.Finish;
