@@ -77,14 +77,12 @@ void install(sqlite3 *handle, int waitMs)
 
 bool isBusy(int sqliteCode)
 {
-    const int primary = sqliteCode & 0xFF;
-    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+    return (sqliteCode & 0xFF) == SQLITE_BUSY;
 }
 
 bool isBusyText(const QString &engineText)
 {
-    return engineText.contains(QLatin1String("database is locked"), Qt::CaseInsensitive) ||
-           engineText.contains(QLatin1String("database table is locked"), Qt::CaseInsensitive);
+    return engineText.contains(QLatin1String("database is locked"), Qt::CaseInsensitive);
 }
 
 QString fileBusyMessage(const QString &dbFile)
