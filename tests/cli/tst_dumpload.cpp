@@ -84,7 +84,7 @@ void TestDumpLoad::loadThenDump()
     // says so.
     const Run second = cli(home.path(), {QStringLiteral("load-json"), kFixture});
     QCOMPARE(second.code, 0);
-    QCOMPARE(second.out, QStringLiteral("Перечень за 2024 отчетный год уже есть в базе данных (организация "
+    QCOMPARE(second.out, QStringLiteral("Перечень за 2024 отчетный год (полугодие) уже есть в базе данных (организация "
                                         "087-001-000123): из файла ничего не добавлено\n") +
                              key + QLatin1Char('\n'));
     QCOMPARE(listCount(home.path()), 1);

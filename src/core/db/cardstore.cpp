@@ -159,7 +159,8 @@ CardSaveResult saveCard(TListCard &card, const QDate &today)
     lockListIdentity(card.regNum, year);
     if (findList(card.regNum, year, period, card.list_id) >= 0)
         return {false, QStringLiteral("В базе данных уже есть Перечень для организации ") + card.regNum +
-                           QStringLiteral(" за ") + card.year + QStringLiteral(" год!")};
+                           QStringLiteral(" за ") + card.year + QStringLiteral(" год (") + PeriodName(period) +
+                           QStringLiteral(")!")};
 
     const QVariantList values{DateText::format(today),
                               period,

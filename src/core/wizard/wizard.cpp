@@ -715,7 +715,7 @@ QString TOrgMasterModel::hideOrg(TMPage &page, bool forward)
     });
     if (taken && forward)
         return QStringLiteral("В базе данных уже есть Перечень для организации ") + org.num + QStringLiteral(" за ") +
-               org.year + QStringLiteral(" год!");
+               org.year + QStringLiteral(" год (") + PeriodName(org.period) + QStringLiteral(")!");
     return {};
 }
 
