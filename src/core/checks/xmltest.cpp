@@ -142,6 +142,7 @@ ListCheckResult XMLTest(int listId, Progress &progress, bool checkBeforeSave, co
             result.lines << QStringLiteral("Подразделение № ") + s.num + QStringLiteral(" \"") + s.name +
                                 QStringLiteral("\", Участок \"") + s.sectionName + QStringLiteral("\":");
             result.lines += lines;
+            result.subdivOfLine.insert(result.subdivOfLine.size(), lines.size() + 1, s.subdiv_id);
         }
     }
     progress.hide();
@@ -161,6 +162,7 @@ ListCheckResult XMLTest(int listId, Progress &progress, bool checkBeforeSave, co
         result.lines << kWholeListHeading;
         result.lines += listLines;
     }
+    result.subdivOfLine.resize(result.lines.size(), -1);
     return result;
 }
 

@@ -21,6 +21,8 @@ struct ListCheckResult {
     // The protocol: a heading per subdivision with messages, its "- " lines, then the lines about
     // the whole list under kWholeListHeading.
     QStringList lines;
+    // The subdivision (its key) each line is about; -1 for the lines about the whole list.
+    QList<int> subdivOfLine;
 
     bool cardOk() const { return card.ok(); }
     // A failed card, or a "- " line that is not a warning.

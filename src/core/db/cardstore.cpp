@@ -100,6 +100,14 @@ int findList(const QString &regNum, int year, int period, int excludeId)
     return id.isValid() ? id.toInt() : -1;
 }
 
+int latestListOfOrganisation(const QString &regNum, int excludeId)
+{
+    const QVariant id = dbScalar(QStringLiteral("select list_id from List where regNum=? and list_id<>? "
+                                                "order by lstYear desc, lstPeriod desc, list_id desc limit 1"),
+                                 {regNum, excludeId});
+    return id.isValid() ? id.toInt() : -1;
+}
+
 bool loadCard(int listId, TListCard &card)
 {
     QSqlQuery q = dbExec(QStringLiteral("select * from List where list_id=?"), {listId});

@@ -6,6 +6,7 @@
 #include "db/database.h"
 #include "db/liststore.h"
 #include "model/listcard.h"
+#include "model/periods.h"
 #include "xml/schemaenums.h"
 
 namespace {

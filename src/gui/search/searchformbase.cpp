@@ -97,7 +97,7 @@ TSearchFormBase::TSearchFormBase(Ui &ui, const QString &title, const QStringList
     tResult->horizontalHeader()->setDefaultSectionSize(110);
     tResult->horizontalHeader()->setHighlightSections(false);
     // A long caption goes onto a second line rather than being cut at both ends.
-    tResult->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter | Qt::TextWordWrap);
+    tResult->horizontalHeader()->setDefaultAlignment(Qt::Alignment::fromInt(Qt::AlignCenter | Qt::TextWordWrap));
     layout->addWidget(tResult, 1);
 
     auto *buttons = new QHBoxLayout;

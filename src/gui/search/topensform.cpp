@@ -1,5 +1,6 @@
 #include "search/topensform.h"
 
+#include "app/ui.h"
 #include "common/datefield.h"
 #include "db/searchqueries.h"
 

@@ -65,6 +65,9 @@ public:
             const QString file = fModel.saveToFolder(folder, view);
             if (!file.isEmpty() && view)
                 showWithSystemViewer(fMaster->ui(), file);
+            // A refusal may have opened the page of the first error.
+            if (fModel.current() != fPage)
+                fMaster->showCurrent();
         });
         setFolder(m->saveFolder.isEmpty() ? docs : m->saveFolder);
     }
