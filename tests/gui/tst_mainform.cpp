@@ -607,7 +607,11 @@ void TestMainForm::helpWindowAndF1()
     // The manual beside the built program, with its pictures.
     const QString manual = QDir(QStringLiteral(SOMRAT_BIN_DIR)).filePath(kManualFile);
     THelpWindow *help = THelpWindow::showManual(manual, QStringLiteral("r3-3"));
-    const auto close = qScopeGuard([help] { help->close(); });
+    // F1 below hands the window to the main window, which takes it along when it goes.
+    const auto close = qScopeGuard([watched = QPointer<THelpWindow>(help)] {
+        if (watched)
+            watched->close();
+    });
     QVERIFY(help->isVisible());
     QTextBrowser *b = help->browser();
     QCOMPARE(b->source().fragment(), QStringLiteral("r3-3"));

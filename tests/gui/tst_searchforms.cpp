@@ -10,6 +10,7 @@
 #include "reports/reportpreview.h"
 #include "search/findemplform.h"
 #include "search/topensform.h"
+#include "common/datefield.h"
 #include "editor/subdivisionform.h"
 #include "testhome.h"
 #include "windowcontrols.h"

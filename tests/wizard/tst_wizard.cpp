@@ -302,6 +302,13 @@ void TestWizard::saveChecksTheListFirst()
         QVERIFY2(shown.join('\n').contains(protocol), qPrintable(shown.join('\n')));
         QVERIFY(QDir(out.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
         QVERIFY(ui.texts(QStringLiteral("infookcancel")).isEmpty());
+        // The refusal names the page of the first error and opens it: the employee's.
+        QCOMPARE(m.current()->kind, PageKind::Employee);
+        const QStringList said = ui.texts(QStringLiteral("error"));
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said[0].contains(protocol) && said[0].contains(QStringLiteral("Открыта страница «4.1 Цех № 1» → «")),
+                 qPrintable(said[0]));
+        return;
     }
     QVERIFY(ui.texts(QStringLiteral("error")).isEmpty());
 }

@@ -852,7 +852,10 @@ private:
                 break;
             }
             case Nam: field(e.nam, Text); break;
-            case Num: field(e.num, Text); break;
+            case Num:
+                field(e.num, Text);
+                e.num = CanonicalSnils(e.num);
+                break;
             case Ot: field(e.ot, Text); break;
             case PensionDate: field(e.pensionDate, Date); break;
             case WorkPeriod:
