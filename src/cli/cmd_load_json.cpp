@@ -14,7 +14,7 @@ namespace {
 QString storedListNote(const TTheList &org, int added)
 {
     const QString note =
-        existingListWarning(org.year) + QStringLiteral(" в базе данных (организация ") + org.num + QStringLiteral(")");
+        existingListWarning(org.year, org.period) + QStringLiteral(" в базе данных (организация ") + org.num + QStringLiteral(")");
     if (added == 0)
         return note + QStringLiteral(": из файла ничего не добавлено");
     return note + QStringLiteral(": добавлены подразделения, которых в нем не было: ") + QString::number(added);

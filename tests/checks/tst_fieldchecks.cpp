@@ -16,10 +16,11 @@ const QString P1 = QStringLiteral("Позиции шт. расписания, с
 const QString N1 = QStringLiteral("Поименный список, строка 1: ");
 const QString N2 = QStringLiteral("Поименный список, строка 2: ");
 const QString N3 = QStringLiteral("Поименный список, строка 3: ");
+const QString kNoClass = QStringLiteral("[Предупреждение] Не выбран класс условий труда (Расхождение поименного "
+                                        "списка и позиций штатного расписания)");
 // A class in the position makes the choice of a class in the name list necessary.
 const QStringList kClassWarnings =
-    QStringList(3, QStringLiteral("[Предупреждение] Не выбран класс условий труда (Расхождение поименного списка и "
-                                  "позиций штатного расписания)")) +
+    QStringList{N1 + kNoClass, N2 + kNoClass, N3 + kNoClass} +
     // and a class without additional tariff
     QStringList{QStringLiteral("Позиции шт. расписания, строка 1: [Ошибка]  Неправомерно указан класс условий труда, "
                                "необходимо указать дополнительноый тариф")};

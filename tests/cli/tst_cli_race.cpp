@@ -7,6 +7,7 @@
 
 #include "db/database.h"
 #include "heldwrite.h"
+#include "model/periods.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -195,7 +196,7 @@ void TestCliRace::loadJsonStoresOnce()
         const Finished &first = r[0].out.size() == 2 ? r[1] : r[0];
         QVERIFY2(first.out.size() == 1 && second.out.size() == 2, qPrintable(describe(r)));
         QCOMPARE(second.out.first(),
-                 QStringLiteral("Перечень за 2024 отчетный год уже есть в базе данных (организация ") + regNum +
+                 QStringLiteral("Перечень за 2024 отчетный год (полугодие) уже есть в базе данных (организация ") + regNum +
                      QStringLiteral("): из файла ничего не добавлено"));
         QCOMPARE(storedLists(regNum, 2024, 6), 1);
     }
@@ -240,7 +241,8 @@ void TestCliRace::rolloverStoresOnce()
         const Finished &refused = r[1 - stored];
         QVERIFY2(r[stored].code == 0 && r[stored].out.size() == 1 && r[stored].out.first().toInt() > key.toInt(),
                  qPrintable(describe(r)));
-        QVERIFY2(refused.code == 1 && refused.err == QStringLiteral("Перечень за 2025 отчетный год уже есть\n"),
+        QVERIFY2(refused.code == 1 && refused.err == QStringLiteral("Перечень за 2025 отчетный год (") + PeriodName(period) +
+                                                       QStringLiteral(") уже есть\n"),
                  qPrintable(describe(r)));
         QCOMPARE(storedLists(QStringLiteral("087-001-000123"), 2025, period), 1);
     }

@@ -65,6 +65,7 @@ class TestDumpLoad : public QObject {
     Q_OBJECT
 private slots:
     void loadThenDump();
+    void numbersStoredInOneForm();
     void refusedFiles_data();
     void refusedFiles();
     void dumpErrors();
@@ -85,7 +86,7 @@ void TestDumpLoad::loadThenDump()
     // says so.
     const Run second = cli(home.path(), {QStringLiteral("load-json"), kFixture});
     QCOMPARE(second.code, 0);
-    QCOMPARE(second.out, QStringLiteral("Перечень за 2024 отчетный год уже есть в базе данных (организация "
+    QCOMPARE(second.out, QStringLiteral("Перечень за 2024 отчетный год (полугодие) уже есть в базе данных (организация "
                                         "087-001-000123): из файла ничего не добавлено\n") +
                              key + QLatin1Char('\n'));
     QCOMPARE(listCount(home.path()), 1);
@@ -96,6 +97,34 @@ void TestDumpLoad::loadThenDump()
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(withoutKeys(parse(dump.out.toUtf8())), withoutKeys(parse(f.readAll())));
     QVERIFY(dump.out.contains(QStringLiteral("\"name\": \"ООО \\\"Д'Артаньян и Ко\\\"\"")));
+}
+
+// Numbers written with other separators are stored in the form every reader stores, so that the
+// person is found again by the number.
+void TestDumpLoad::numbersStoredInOneForm()
+{
+    QTemporaryDir home;
+    QFile f(kFixture);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QJsonObject list = QJsonDocument::fromJson(f.readAll()).object();
+    QJsonArray subdivs = list.value(QStringLiteral("subdiv")).toArray();
+    QJsonObject subdiv = subdivs.at(0).toObject();
+    QJsonArray empl = subdiv.value(QStringLiteral("empl")).toArray();
+    QJsonObject first = empl.at(0).toObject();
+    first.insert(QStringLiteral("num"), QStringLiteral("112 233 445-95"));
+    empl.replace(0, first);
+    subdiv.insert(QStringLiteral("empl"), empl);
+    subdivs.replace(0, subdiv);
+    list.insert(QStringLiteral("subdiv"), subdivs);
+    QFile out(home.filePath(QStringLiteral("other-separators.json")));
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(QJsonDocument(list).toJson());
+    out.close();
+    const Run load = cli(home.path(), {QStringLiteral("load-json"), out.fileName()});
+    QCOMPARE(load.code, 0);
+    const Run dump = cli(home.path(), {QStringLiteral("dump"), load.out.trimmed()});
+    QVERIFY2(dump.out.contains(QStringLiteral("\"num\": \"112-233-445 95\"")), qPrintable(dump.out.left(2000)));
+    QVERIFY(!dump.out.contains(QStringLiteral("112 233 445-95")));
 }
 
 void TestDumpLoad::refusedFiles_data()
@@ -245,7 +274,7 @@ void TestDumpLoad::numberInOtherDigitsIsTheSameList()
     out.close();
     const Run second = cli(home.path(), {QStringLiteral("load-json"), wide});
     QCOMPARE(second.code, 0);
-    QVERIFY2(second.out.startsWith(QStringLiteral("Перечень за 2024 отчетный год уже есть в базе данных (организация "
+    QVERIFY2(second.out.startsWith(QStringLiteral("Перечень за 2024 отчетный год (полугодие) уже есть в базе данных (организация "
                                                   "087-001-000123): из файла ничего не добавлено\n")),
              qPrintable(second.out));
     QCOMPARE(second.out.trimmed().split(QLatin1Char('\n')).last(), first.out.trimmed());

@@ -618,7 +618,9 @@ void TTest::testClassChosen(int row)
         }
     }
     if (choices >= 2 && g.cell(row, NlCol::UtClass).isEmpty())
-        fErrors.addError(QStringLiteral("[Предупреждение] Не выбран класс условий труда"), kScheduleMessage,
+        fErrors.addError(ErrorList::rowPrefix(Target::NameList, row) +
+                             QStringLiteral("[Предупреждение] Не выбран класс условий труда"),
+                         kScheduleMessage,
                          KindTableRow, Target::NameList, row, NlCol::UtClass, id, kClassWarningKey);
     else
         fErrors.removeError(kClassWarningKey, Target::NameList, id);

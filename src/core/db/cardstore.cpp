@@ -93,6 +93,14 @@ int findList(const QString &regNum, int year, int period, int excludeId)
     return findShownList(regNum, year, period, excludeId);
 }
 
+int latestListOfOrganisation(const QString &regNum, int excludeId)
+{
+    const QVariant id = dbScalar(QStringLiteral("select list_id from List where regNum=? and list_id<>? "
+                                                "order by lstYear desc, lstPeriod desc, list_id desc limit 1"),
+                                 {regNum, excludeId});
+    return id.isValid() ? id.toInt() : -1;
+}
+
 bool loadCard(int listId, TListCard &card)
 {
     QSqlQuery q = dbExec(QStringLiteral("select * from List where list_id=?"), {listId});
@@ -152,7 +160,8 @@ CardSaveResult saveCard(TListCard &card, const QDate &today)
     lockListIdentity(card.regNum, year);
     if (findList(card.regNum, year, period, card.list_id) >= 0)
         return {false, QStringLiteral("В базе данных уже есть Перечень для организации ") + card.regNum +
-                           QStringLiteral(" за ") + card.year + QStringLiteral(" год!")};
+                           QStringLiteral(" за ") + card.year + QStringLiteral(" год (") + PeriodName(period) +
+                           QStringLiteral(")!")};
 
     const QVariantList values{DateText::format(today),
                               period,

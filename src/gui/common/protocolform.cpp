@@ -1,4 +1,5 @@
 #include "common/protocolform.h"
+#include "common/fileviewer.h"
 
 #include "app/error.h"
 #include "app/helpers.h"
@@ -10,7 +11,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -268,7 +268,7 @@ void TNameLoadProcess::bSaveClick()
     if (fUi.informOkCancel(QStringLiteral("Сохранено успешно в файл \n\r") + QDir::toNativeSeparators(file) +
                            QStringLiteral("\n") + QStringLiteral("\r") +
                            QStringLiteral("Хотите просмотреть этот файл?")))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+        showWithSystemViewer(fUi, file);
 }
 
 void TNameLoadProcess::bSaveXlsxClick()
