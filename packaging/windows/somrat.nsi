@@ -20,7 +20,8 @@ BrandingText "${PRODUCT} ${VERSION}"
 
 !define MUI_ICON "somrat.ico"
 !define MUI_UNICON "somrat.ico"
-!define MUI_FINISHPAGE_RUN "$INSTDIR\somrat.exe"
+; No "run the program" box on the last page: started from the installer it would run with the
+; administrator's rights, find Program Files writable and keep the user's data there.
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH

@@ -6,9 +6,9 @@
 // The few calls that differ between Windows and Unix, kept here so the rest of the program is one
 // code for both.
 
-// The name of a file for the C libraries that take a narrow one (SQLite, the spreadsheet writer):
-// the file system's bytes on Unix, UTF-8 on Windows, where those libraries make the wide name of it
-// (the system's narrow code page holds neither every Cyrillic name nor any other letters).
+// The name of a file for SQLite, which takes a narrow one: the file system's bytes on Unix, UTF-8
+// on Windows, where SQLite makes the wide name of it (the system's narrow code page may lack the
+// letters of the name).
 QByteArray libraryFileName(const QString &path);
 
 // Renames from to to, replacing a file that stands at to in one step. False with the reason in

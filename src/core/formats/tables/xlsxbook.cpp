@@ -1,7 +1,6 @@
 #include "formats/tables/xlsxbook.h"
 
 #include "app/error.h"
-#include "app/platform.h"
 #include "app/replacefile.h"
 
 #include <QDir>
@@ -21,8 +20,8 @@ struct XlsxBook::Impl {
     std::list<XlsxSheet> sheets;
 
     explicit Impl(const QString &name)
-        : fileName(name), output(name), tempPath(libraryFileName(output.tempPath())),
-          tmpDir(libraryFileName(QFileInfo(output.tempPath()).absolutePath()))
+        : fileName(name), output(name), tempPath(QFile::encodeName(output.tempPath())),
+          tmpDir(QFile::encodeName(QFileInfo(output.tempPath()).absolutePath()))
     {}
 };
 
