@@ -44,7 +44,7 @@ key=$(cli load-json "Z:$source/tests/fixtures/manual-demo.json" | tr -d '\r') ||
 mkdir -p "$userdir"
 out=$(cli export "$key" 'C:\Выгрузка Перечня' --no-check | tr -d '\r') ||
   fail "export into a Cyrillic folder failed: $out"
-ls "$userdir"/*.xml >/dev/null 2>&1 || fail "export wrote no file into $userdir: $out"
+ls "$userdir"/*.[Xx][Mm][Ll] >/dev/null 2>&1 || fail "export wrote no file into $userdir: $out"
 # Under Wine the program folder is writable, so the user's files are kept there.
 [ -f "$dir/source.db" ] || fail "the database is not in the program folder"
 
