@@ -41,6 +41,13 @@ inline bool permissionsBind()
     return !written;
 }
 
+// Whether the text of a PDF can be read here: the tests read it with pdftotext (poppler-utils), a
+// program of Linux that Wine cannot start for a Windows program.
+inline bool pdfTextReadable()
+{
+    return !onWindows();
+}
+
 // Makes a named pipe at path; false where the file system has none (Windows).
 inline bool makeFifo(const QString &path)
 {

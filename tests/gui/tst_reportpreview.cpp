@@ -10,6 +10,7 @@
 #include "main/mainform.h"
 #include "reports/reportpreview.h"
 #include "testhome.h"
+#include "platformtest.h"
 #include "systemdialog.h"
 #include "windowcontrols.h"
 
@@ -169,7 +170,10 @@ void TestReportPreview::exportAndPrint()
     QCOMPARE(Settings::getExportFolder(QStringLiteral("odt")), QFileInfo(out.path()).absoluteFilePath());
     QCOMPARE(Settings::getExportFolder(QStringLiteral("html")), QString());
     QVERIFY(QFileInfo::exists(out.filePath(QStringLiteral("поименный.odt"))));
+    // The text of a PDF is read with pdftotext, a Linux program that Windows lacks.
     for (const char *f : {"поименный.pdf", "printed.pdf"}) {
+        if (!pdfTextReadable())
+            break;
         const QString text = pdfText(out.filePath(QString::fromUtf8(f)));
         QVERIFY2(text.contains(QStringLiteral("Константинопольский")), f);
         QVERIFY2(text.contains(QStringLiteral("(2) Сталеплавильный цех")), f);
