@@ -3,7 +3,8 @@
 ; STAGE holds what is installed (the programs, their libraries and plugins, the data files) and
 ; files.nsh, the list of those files for the uninstaller. The uninstaller removes only them: the
 ; user's database, list.ini, the backups and Temp stay where the program made them.
-Unicode true
+; A 64-bit installer (the program is one, and 64-bit Wine runs it without a 32-bit part).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 !include "MUI2.nsh"
 !include "x64.nsh"
