@@ -1,3 +1,4 @@
+#include "app/platform.h"
 #include "app/programfolder.h"
 #include "app/version.h"
 #include "db/dbtarget.h"
@@ -124,6 +125,7 @@ int main(int argc, char *argv[])
 {
     const std::unique_ptr<QCoreApplication> application = makeApplication(argc, argv);
     QCoreApplication &app = *application;
+    useUtf8Console();
     QCoreApplication::setApplicationName(QStringLiteral("somrat"));
     QStringList args = app.arguments();
     args.removeFirst();

@@ -1,4 +1,5 @@
 #include "app/outputfile.h"
+#include "platformtest.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -76,8 +77,8 @@ void TestOutputFile::replacesWhatStandsThere()
              before == QLatin1String("link") ? QStringList{QStringLiteral("victim")} : QStringList());
     if (before == QLatin1String("link"))
         QCOMPARE(bytesOf(victim), QByteArray("keep me"));
-    // A file written again keeps its permissions.
-    if (before == QLatin1String("file"))
+    // A file written again keeps its permissions (Windows has no permissions for group and others).
+    if (before == QLatin1String("file") && !onWindows())
         QCOMPARE(written.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
 }
 

@@ -1,4 +1,5 @@
 #include "clirun.h"
+#include "platformtest.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -116,6 +117,8 @@ void TestCliReport::files()
     }
     QCOMPARE(hashOf(db), before);
 
+    if (!pdfTextReadable())
+        return; // the text of the PDF is read with pdftotext, a Linux program that Windows lacks
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), out.filePath(QStringLiteral("list.pdf")), "-"});
     QVERIFY(p.waitForFinished());

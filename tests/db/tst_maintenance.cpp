@@ -14,11 +14,10 @@
 #include <atomic>
 #include <future>
 
-#include <csignal>
+#include "app/platform.h"
+#include "platformtest.h"
+
 #include <sqlite3.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 int count(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {})
@@ -151,9 +150,8 @@ void TestMaintenance::backupOfInterruptedWrite()
     }
     // A process that dies in the middle of a big write leaves changed pages in the file and the
     // old ones in its journal: the file alone is no database anybody committed.
-    const QByteArray file = QFile::encodeName(home.file(QStringLiteral("source.db")));
-    const pid_t pid = fork();
-    if (pid == 0) {
+    const QByteArray file = libraryFileName(home.file(QStringLiteral("source.db")));
+    const bool died = runInDyingChild([&] {
         sqlite3 *h = nullptr;
         sqlite3_open_v2(file.constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
         sqlite3_exec(h,
@@ -161,11 +159,9 @@ void TestMaintenance::backupOfInterruptedWrite()
                      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<5000) "
                      "INSERT INTO Official (fio, post) SELECT 'x' || i, hex(randomblob(100)) FROM n;",
                      nullptr, nullptr, nullptr);
-        _exit(0);
-    }
-    QVERIFY(pid > 0);
-    int status = 0;
-    QCOMPARE(waitpid(pid, &status, 0), pid);
+    });
+    if (!died)
+        QSKIP("a process that dies halfway is made with fork(), which Windows lacks");
     QVERIFY(QFileInfo::exists(home.file(QStringLiteral("source.db-journal"))));
 
     // First start of a new version: both copies are taken now.
@@ -215,29 +211,6 @@ bool changeIndexRecord(const QString &file, QByteArray &bytes)
     return true;
 }
 
-// Lowers the size a file of this process may reach, as a full disk would stop its writes.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &fOld);
-        fOldSignal = signal(SIGXFSZ, SIG_IGN);
-        rlimit l = fOld;
-        l.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &l);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &fOld);
-        signal(SIGXFSZ, fOldSignal);
-    }
-    FileSizeLimit(const FileSizeLimit &) = delete;
-    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
-
-private:
-    rlimit fOld{};
-    sighandler_t fOldSignal = SIG_DFL;
-};
 } // namespace
 
 void TestMaintenance::badSourceKeepsBackups_data()
@@ -352,6 +325,8 @@ void TestMaintenance::previousBackupIsKept()
 // and keeps the copies there are.
 void TestMaintenance::unwrittenBackupIsReported()
 {
+    if (!FileSizeLimit::available())
+        QSKIP("a full disk is played by a limit of the file size, which Windows lacks");
     DbTestHome home;
     {
         TListDBModule db;
@@ -373,7 +348,7 @@ void TestMaintenance::unwrittenBackupIsReported()
     QString notice;
     {
         // Not on a page boundary: the write that reaches it is cut short, as on a full disk.
-        const FileSizeLimit limit(rlim_t(current.size() / 2 + 777));
+        const FileSizeLimit limit(current.size() / 2 + 777);
         TListDBModule db;
         notice = db.notice();
     }

@@ -1,5 +1,7 @@
 #include "app/outputfile.h"
 
+#include "app/platform.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -30,7 +32,9 @@ bool replaceTarget(const QString &from, const QString &to, QString &error)
     const std::wstring t = QDir::toNativeSeparators(to).toStdWString();
     if (MoveFileExW(f.c_str(), t.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return true;
-    error = qt_error_string(int(GetLastError()));
+    // A file open in another program (a spreadsheet program showing it) cannot be replaced: the
+    // message says so, and the target stays as it was.
+    error = lastSystemError();
     return false;
 #else
     // rename() replaces the directory entry itself: a link at the target name is not followed.

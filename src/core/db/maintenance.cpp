@@ -3,6 +3,7 @@
 #include "app/error.h"
 #include "app/inifile.h"
 #include "app/logger.h"
+#include "app/platform.h"
 #include "app/programfolder.h"
 #include "app/version.h"
 #include "db/busywait.h"
@@ -74,7 +75,7 @@ QString copyInto(sqlite3 *src, const QString &part)
     sqlite3 *dst = nullptr;
     QString error;
     int rc =
-        sqlite3_open_v2(QFile::encodeName(part).constData(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        sqlite3_open_v2(libraryFileName(part).constData(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         error = backupFailure(rc, dst ? sqlite3_errmsg(dst) : nullptr);
     } else if (sqlite3_backup *b = sqlite3_backup_init(dst, "main", src, "main")) {
@@ -101,11 +102,12 @@ QString copyInto(sqlite3 *src, const QString &part)
 QString putInPlace(const QString &part, const QString &to, bool keepPrevious)
 {
     if (keepPrevious && QFileInfo::exists(to)) {
-        const QByteArray previous = QFile::encodeName(to + QStringLiteral(".1"));
-        if (std::rename(QFile::encodeName(to).constData(), previous.constData()) != 0)
+        QString error;
+        if (!renameReplacing(to, to + QStringLiteral(".1"), error))
             return QStringLiteral("прежнюю копию не удалось переименовать");
     }
-    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(to).constData()) != 0)
+    QString error;
+    if (!renameReplacing(part, to, error))
         return QStringLiteral("копию не удалось переименовать");
     return {};
 }
@@ -119,7 +121,7 @@ QString backupDatabase(const QString &from, const QString &to, bool keepPrevious
 {
     if (!QFileInfo(from).isFile())
         return QStringLiteral("файла базы данных нет");
-    const QByteArray path = QFile::encodeName(from);
+    const QByteArray path = libraryFileName(from);
     // One program at a time writes a copy: two starting together would write into the same
     // temporary file, and one could put the other's half-written copy in place. A connection of its
     // own holds the write lock of the database meanwhile (the copying one may not: the engine does
@@ -362,7 +364,7 @@ bool createDatabaseIfMissing(const QString &dbFile)
         dbExec(c.db(), QStringLiteral("PRAGMA user_version = %1").arg(Schema::kVersion));
         t.commit();
     }
-    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(dbFile).constData()) != 0) {
+    if (QString error; !renameReplacing(part, dbFile, error)) {
         QFile::remove(part);
         throw SomratError(QStringLiteral("Не удалось создать файл базы данных ") + dbFile);
     }
@@ -401,7 +403,7 @@ void requireReadableDatabase(const QString &dbFile)
         message = QStringLiteral("Файл базы данных %1 пуст (0 байт).").arg(shown);
     } else {
         // Read-write where allowed: a write a dead process left half done is rolled back on reading.
-        const QByteArray path = QFile::encodeName(dbFile);
+        const QByteArray path = libraryFileName(dbFile);
         sqlite3 *h = nullptr;
         int rc = sqlite3_open_v2(path.constData(), &h, fi.isWritable() ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY,
                                  nullptr);
@@ -523,7 +525,7 @@ bool isDatabaseHeld(const QString &dbFile)
     // this process and of others: a separate handle that cannot take the exclusive lock at once
     // means somebody holds the file.
     sqlite3 *h = nullptr;
-    const QByteArray path = QFile::encodeName(dbFile);
+    const QByteArray path = libraryFileName(dbFile);
     bool held = true;
     if (sqlite3_open_v2(path.constData(), &h, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
         sqlite3_db_readonly(h, "main") == 0) {
@@ -572,7 +574,7 @@ QString integrityCheck(const QString &dbFile, bool *busy)
     QString result;
     int rc = SQLITE_OK;
     // Read-write, so that a write a dead process left half done is rolled back first.
-    if ((rc = sqlite3_open_v2(QFile::encodeName(dbFile).constData(), &h, SQLITE_OPEN_READWRITE, nullptr)) != SQLITE_OK) {
+    if ((rc = sqlite3_open_v2(libraryFileName(dbFile).constData(), &h, SQLITE_OPEN_READWRITE, nullptr)) != SQLITE_OK) {
         result = QString::fromUtf8(h ? sqlite3_errmsg(h) : "out of memory");
     } else {
         // Another program's big write can hold the file for a while; it is waited for as the
