@@ -1,4 +1,5 @@
 #include "app/platform.h"
+#include "app/partfiles.h"
 #include "app/programfolder.h"
 #include "app/version.h"
 #include "db/dbtarget.h"
@@ -155,6 +156,8 @@ int main(int argc, char *argv[])
             cerr() << folderError << Qt::endl;
             return CliFailure;
         }
+        // What an interrupted export or report left behind goes now.
+        PartFiles::sweepAtStart();
         cliSetAccess(c.access);
         const int rc = c.run(args);
         cout().flush();

@@ -1,10 +1,11 @@
 #include "app/outputfile.h"
 
 #include "app/platform.h"
+#include "app/outputname.h"
+#include "app/partfiles.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstring>
@@ -71,29 +72,13 @@ OutputFile::~OutputFile()
 
 bool OutputFile::open()
 {
-    const QFileInfo target(fPath);
-    // The folder of the name itself: a link at the name may point anywhere, its folder does not.
-    const QDir folder = target.absoluteDir();
-    // A new name that nothing stands at (a link put there is not followed either: the file is
-    // created only when the name is free).
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        const QString name = QStringLiteral(".%1.part-%2")
-                                 .arg(target.fileName())
-                                 .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
-        fPart.setFileName(folder.filePath(name));
-        if (fPart.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            // A file written again keeps its permissions; a link's target is not looked at.
-            if (target.exists() && !target.isSymLink() && target.isFile())
-                fPart.setPermissions(target.permissions());
-            fError.clear();
-            return true;
-        }
-        fError = fPart.errorString();
-        if (!QFileInfo::exists(fPart.fileName()) && !QFileInfo(fPart.fileName()).isSymLink())
-            break;
+    // Whatever name the user gave, the program's own files are never replaced.
+    if (OutputName::isProgramFile(fPath)) {
+        fError = OutputName::refusal(fPath);
+        return false;
     }
-    fPart.setFileName(QString());
-    return false;
+    PartFiles::sweep(QFileInfo(fPath).absolutePath());
+    return PartFiles::create(fPart, fPath, fError);
 }
 
 bool OutputFile::commit()

@@ -74,10 +74,40 @@ std::optional<char32_t> firstUnwritable(QStringView text)
     return std::nullopt;
 }
 
+std::optional<char32_t> firstUnwritableInLine(QStringView text)
+{
+    // The table takes the three line characters; a value without them is checked by it alone.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (u == '\t' || u == '\n' || u == '\r') {
+            const auto before = firstUnwritable(text.first(i));
+            return before ? before : std::optional<char32_t>(u);
+        }
+    }
+    return firstUnwritable(text);
+}
+
+std::optional<char32_t> firstControl(QStringView text, bool oneLine)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x20 && u != 0x7F && (u < 0x80 || u >= 0xA0))
+            continue;
+        if (!oneLine && (u == '\t' || u == '\n' || u == '\r'))
+            continue;
+        return char32_t(u);
+    }
+    return std::nullopt;
+}
+
 QString unwritableMessage(char32_t c)
 {
     const QString code =
         QStringLiteral("U+") + QString::number(uint(c), 16).toUpper().rightJustified(4, QLatin1Char('0'));
+    if (c == '\t')
+        return QStringLiteral("Знак табуляции (%1) нельзя записать в поле из одной строки").arg(code);
+    if (c == '\n' || c == '\r')
+        return QStringLiteral("Перевод строки (%1) нельзя записать в поле из одной строки").arg(code);
     if (c < 0x20 || (c >= 0x7F && c < 0xA0))
         return QStringLiteral("Управляющий символ с кодом %1 нельзя записать в файл Перечня").arg(code);
     const QString shown = QString::fromUcs4(&c, 1);

@@ -3,6 +3,7 @@
 
 #include "app/error.h"
 #include "app/helpers.h"
+#include "app/outputname.h"
 #include "app/ui.h"
 #include "formats/tables/tableworkbook.h"
 
@@ -273,8 +274,10 @@ void TNameLoadProcess::bSaveClick()
 
 void TNameLoadProcess::bSaveXlsxClick()
 {
-    const QString file = fUi.chooseSaveFile(QStringLiteral("Сохранение протокола в файл Excel"),
-                                            QStringLiteral("Книга Excel (*.xlsx)"), QStringLiteral("Протокол.xlsx"));
+    const QString file = OutputName::withExtension(
+        fUi.chooseSaveFile(QStringLiteral("Сохранение протокола в файл Excel"), QStringLiteral("Книга Excel (*.xlsx)"),
+                           QStringLiteral("Протокол.xlsx")),
+        OutputName::kWorkbook);
     if (file.isEmpty())
         return;
     try {

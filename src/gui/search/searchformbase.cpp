@@ -1,6 +1,7 @@
 #include "search/searchformbase.h"
 
 #include "app/error.h"
+#include "app/outputname.h"
 #include "app/ui.h"
 #include "db/database.h"
 #include "model/resulttable.h"
@@ -371,9 +372,10 @@ QList<int> TSearchFormBase::tableOrder() const
 
 void TSearchFormBase::saveXlsx()
 {
-    const QString file =
+    const QString file = OutputName::withExtension(
         fUi.chooseSaveFile(QStringLiteral("Сохранение в файл Excel"), QStringLiteral("Книга Excel (*.xlsx)"),
-                           windowTitle() + QStringLiteral(".xlsx"));
+                           windowTitle() + QStringLiteral(".xlsx")),
+        OutputName::kWorkbook);
     if (file.isEmpty())
         return;
     QStringList headers;

@@ -5,6 +5,8 @@
 #include "app/inifile.h"
 #include "formats/tables/csvreader.h"
 #include "formats/tables/xlsxreader.h"
+#include "model/namerowcheck.h"
+#include "model/snils.h"
 
 #include <QCryptographicHash>
 #include <QDate>
@@ -215,15 +217,6 @@ QString countValue(const QString &text, const QString &what)
     throw SomratError(what + QStringLiteral(" \"") + text + QStringLiteral("\" не является целым числом"));
 }
 
-QString insNumValue(const QString &text)
-{
-    static const QRegularExpression eleven(QStringLiteral("^\\d{11}$"));
-    if (!eleven.match(text).hasMatch())
-        return text;
-    return text.left(3) + QLatin1Char('-') + text.mid(3, 3) + QLatin1Char('-') + text.mid(6, 3) + QLatin1Char(' ') +
-           text.mid(9, 2);
-}
-
 QString firedValue(const QString &text)
 {
     static const QStringList yes{QStringLiteral("+"),      QStringLiteral("да"),  QStringLiteral("1"),
@@ -317,7 +310,7 @@ std::optional<TextFileRow> toRow(const Mapping &m, int rowNumber, const QStringL
         empty = cell(f).isEmpty();
     if (empty)
         return std::nullopt;
-    const QString insNum = insNumValue(cell(InsNum));
+    const QString insNum = CanonicalSnils(cell(InsNum));
     if (insNum.isEmpty())
         throw SomratError(QStringLiteral("не указан страховой номер"));
 
@@ -370,6 +363,12 @@ std::optional<TextFileRow> toRow(const Mapping &m, int rowNumber, const QStringL
         o << postStaff << thirdCode << dopTariff << (period ? QString() : QStringLiteral("+"));
     if (period && (o[C::Start].isEmpty() || o[C::Finish].isEmpty()))
         throw SomratError(QStringLiteral("не указаны даты периода работы"));
+    // The check of every reader of name rows, the text file's among them.
+    for (const int f : {SubdivNum, Section})
+        if (const QString p = lineValueProblem(caption(f), cell(f)); !p.isEmpty())
+            throw SomratError(p);
+    if (const QString p = nameRowProblem(o); !p.isEmpty())
+        throw SomratError(p);
     return r;
 }
 
@@ -509,13 +508,18 @@ Read readFile(const QString &fileName, const QString &sheet, const QString &user
             takeRow(number, cells);
         head.clear();
     };
-    readRows(fileName, sheet, [&](int number, const QStringList &cells) {
-        if (mapped)
-            return takeRow(number, cells);
-        head.append({number, cells});
-        if (head.size() >= kHeaderRows)
-            settle();
-    });
+    try {
+        readRows(fileName, sheet, [&](int number, const QStringList &cells) {
+            if (mapped)
+                return takeRow(number, cells);
+            head.append({number, cells});
+            if (head.size() >= kHeaderRows)
+                settle();
+        });
+    } catch (const TableRowError &e) {
+        // The rows before it were read; the file as a whole loads nothing.
+        result.errors << e.message();
+    }
     if (!mapped)
         settle();
     result.warnings = unmatchedColumns(result.mapping);
