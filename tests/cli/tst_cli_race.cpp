@@ -278,7 +278,7 @@ void TestCliRace::importNamesFindsHeldEmployee()
     const QString number = QString::fromLatin1(kRacedNumber);
     QStringList args{QStringLiteral("import-names"), list};
     if (kind == QLatin1String("fund")) {
-        const QString file = withRegNum(home, "is-efs1.xml", "400-000-000 04", number);
+        const QString file = withRegNum(home, "is-efs1.xml", "400-000-000 36", number);
         args << QStringLiteral("2") << QStringLiteral("--year") << QStringLiteral("2023") << file;
     } else if (kind == QLatin1String("text")) {
         const QStringList row{number, "Ефсова",   "Анна", "Ивановна", "15.01.2023", "30.06.2023", "2", "", "27-1",
