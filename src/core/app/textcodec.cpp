@@ -76,15 +76,18 @@ std::optional<char32_t> firstUnwritable(QStringView text)
 
 std::optional<char32_t> firstUnwritableInLine(QStringView text)
 {
-    // The table takes the three line characters; a value without them is checked by it alone.
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t u = text[i].unicode();
-        if (u == '\t' || u == '\n' || u == '\r') {
-            const auto before = firstUnwritable(text.first(i));
-            return before ? before : std::optional<char32_t>(u);
-        }
+    const auto &table = listFileBytes();
+    const qsizetype n = text.size();
+    const char16_t *u = text.utf16();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char b = table[u[i]];
+        if (b != 0 && b != '\t' && b != '\n' && b != '\r')
+            continue;
+        if (QChar::isHighSurrogate(u[i]) && i + 1 < n && QChar::isLowSurrogate(u[i + 1]))
+            return QChar::surrogateToUcs4(u[i], u[i + 1]);
+        return char32_t(u[i]);
     }
-    return firstUnwritable(text);
+    return std::nullopt;
 }
 
 std::optional<char32_t> firstControl(QStringView text, bool oneLine)
