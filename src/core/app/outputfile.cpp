@@ -25,27 +25,6 @@ QString systemError()
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
-// Puts the written file in place of the target name, whatever stands there, in one step.
-bool replaceTarget(const QString &from, const QString &to, QString &error)
-{
-#ifdef Q_OS_WIN
-    const std::wstring f = QDir::toNativeSeparators(from).toStdWString();
-    const std::wstring t = QDir::toNativeSeparators(to).toStdWString();
-    if (MoveFileExW(f.c_str(), t.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return true;
-    // A file open in another program (a spreadsheet program showing it) cannot be replaced: the
-    // message says so, and the target stays as it was.
-    error = lastSystemError();
-    return false;
-#else
-    // rename() replaces the directory entry itself: a link at the target name is not followed.
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
-        return true;
-    error = systemError();
-    return false;
-#endif
-}
-
 // The written bytes reach the disk before the name does, so a crash cannot leave an empty file
 // under the target name.
 bool syncToDisk(QFile &file)
@@ -101,7 +80,9 @@ bool OutputFile::commit()
         return false;
     }
     QString error;
-    if (!replaceTarget(fPart.fileName(), fPath, error)) {
+    // In place of the target name in one step; a file another program holds open is refused with a
+    // message that says so, and the target stays as it was.
+    if (!renameReplacing(fPart.fileName(), fPath, error)) {
         fError = error;
         cancel();
         return false;
