@@ -1,3 +1,5 @@
+#include "app/platform.h"
+#include "app/partfiles.h"
 #include "app/programfolder.h"
 #include "app/version.h"
 #include "db/dbtarget.h"
@@ -124,6 +126,7 @@ int main(int argc, char *argv[])
 {
     const std::unique_ptr<QCoreApplication> application = makeApplication(argc, argv);
     QCoreApplication &app = *application;
+    useUtf8Console();
     QCoreApplication::setApplicationName(QStringLiteral("somrat"));
     QStringList args = app.arguments();
     args.removeFirst();
@@ -153,6 +156,8 @@ int main(int argc, char *argv[])
             cerr() << folderError << Qt::endl;
             return CliFailure;
         }
+        // What an interrupted export or report left behind goes now.
+        PartFiles::sweepAtStart();
         cliSetAccess(c.access);
         const int rc = c.run(args);
         cout().flush();

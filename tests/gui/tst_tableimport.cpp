@@ -1,3 +1,4 @@
+#include "app/programfolder.h"
 #include "app/session.h"
 #include "app/ui.h"
 #include "common/protocolform.h"
@@ -44,13 +45,13 @@ QString writeFile(const QString &path, const QByteArray &bytes)
 // caption the program does not know.
 const QString kTable = QStringLiteral("Список работников;;;;;;\n"
                                       "Подразделение;Участок;СНИЛС;Фамилия;Период с;Период по;Работа\n"
-                                      "2;Участок \"Б\";123-456-789 01;Иванов;01.01.2024;31.03.2024;Формовщик\n"
-                                      "7;;123-456-789 02;Петров;01.02.2024;31.03.2024;Литейщик\n");
+                                      "2;Участок \"Б\";123-456-781 56;Иванов;01.01.2024;31.03.2024;Формовщик\n"
+                                      "7;;123-456-782 57;Петров;01.02.2024;31.03.2024;Литейщик\n");
 
 // A staff table as an HR program exports it: "Профессия" is the position of the staff schedule.
 const QString kStaffTable =
     QStringLiteral("Подразделение;Участок;СНИЛС;Фамилия;Имя;Отчество;Период с;Период по;Профессия\n"
-                   "2;Участок \"Б\";123-456-789 01;Иванов;Иван;Ильич;01.01.2024;31.03.2024;"
+                   "2;Участок \"Б\";123-456-781 56;Иванов;Иван;Ильич;01.01.2024;31.03.2024;"
                    "Формовщик\n");
 
 // The column window of the file the main window is given, handed to check; the window is accepted
@@ -101,6 +102,7 @@ private slots:
     void staffProfessionTakesItsPosition();
     void columnsAsWideAsTheirContents();
     void sheetChosenInTheWindow();
+    void workbookSavedUnderItsOwnName();
 };
 
 // The window proposes the match by the headers; the user sets the unknown column; the rows go to
@@ -190,9 +192,9 @@ void TestTableImport::staffProfessionTakesItsPosition()
             loaded = true;
         });
     QVERIFY(loaded);
-    QCOMPARE(storedPeriod(QStringLiteral("123-456-789 01")), QStringLiteral("Формовщик|1010300а||27-1,27-2"));
+    QCOMPARE(storedPeriod(QStringLiteral("123-456-781 56")), QStringLiteral("Формовщик|1010300а||27-1,27-2"));
     const QStringList lines = w.findChild<TNameLoadProcess *>()->model().lines();
-    QVERIFY2(lines.contains(QStringLiteral("Работник 123-456-789 01 Иванов, период работы 01.01.2024-31.03.2024 "
+    QVERIFY2(lines.contains(QStringLiteral("Работник 123-456-781 56 Иванов, период работы 01.01.2024-31.03.2024 "
                                            "загружен, из позиции \"Формовщик\" взяты основания льготы 27-1, "
                                            "27-2, позиция по списку 1010300а")),
              qPrintable(lines.join('\n')));
@@ -249,9 +251,9 @@ void TestTableImport::sheetChosenInTheWindow()
                                                                        {QStringLiteral("Дата начала")},
                                                                        {QStringLiteral("Дата окончания")},
                                                                        {QStringLiteral("Профессия")}});
-        staff.addRow({QStringLiteral("123-456-789 01"), QStringLiteral("Иванов"), QStringLiteral("01.01.2024"),
+        staff.addRow({QStringLiteral("123-456-781 56"), QStringLiteral("Иванов"), QStringLiteral("01.01.2024"),
                       QStringLiteral("31.03.2024"), QStringLiteral("Формовщик")});
-        staff.addRow({QStringLiteral("123-456-789 02"), QStringLiteral("Петров"), QStringLiteral("01.01.2024"),
+        staff.addRow({QStringLiteral("123-456-782 57"), QStringLiteral("Петров"), QStringLiteral("01.01.2024"),
                       QStringLiteral("31.03.2024"), QStringLiteral("Формовщик")});
         book.close();
     }
@@ -277,6 +279,35 @@ void TestTableImport::sheetChosenInTheWindow()
             listed = true;
         });
     QVERIFY(listed);
+}
+
+// The window's "save in Excel" writes a workbook under a workbook's name whatever the dialog gave:
+// no extension gets ".xlsx", and a name the database has becomes a name of its own, the database
+// staying as it was.
+void TestTableImport::workbookSavedUnderItsOwnName()
+{
+    TestHome home;
+    TListDBModule db;
+    storeFixture();
+    ScriptedUi ui;
+    TMainForm w(ui);
+    QVERIFY(w.firstShow());
+    QTemporaryDir dir;
+    ui.paths = {dir.filePath(QStringLiteral("Перечень"))};
+    w.miSaveXlsxClick();
+    QVERIFY(QFileInfo(dir.filePath(QStringLiteral("Перечень.xlsx"))).size() > 0);
+    const QString database = programFile(QStringLiteral("source.db"));
+    QFile before(database);
+    QVERIFY(before.open(QIODevice::ReadOnly));
+    const QByteArray header = before.read(16);
+    before.close();
+    ui.paths = {database};
+    w.miSaveXlsxClick();
+    QVERIFY(QFileInfo(database + QStringLiteral(".xlsx")).size() > 0);
+    QFile after(database);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.read(16), header);
+    QCOMPARE(ui.texts(QStringLiteral("error")), QStringList());
 }
 
 QTEST_MAIN(TestTableImport)

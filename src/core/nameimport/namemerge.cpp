@@ -121,21 +121,42 @@ QString matchProfession(const QList<NameStore::PositionBasis> &rows, const QStri
     return profession;
 }
 
-// Before the subdivision's first new row: an editor that has it open must not write over the
-// import, and a subdivision deleted meanwhile gets nothing.
-void touchOnce(int subdivId, bool &touched)
+// A subdivision the load writes into, held from before its employees are read: another writer's
+// rows stored meanwhile are among those read, so none is stored twice.
+struct HeldSubdivision {
+    int id = -1;
+    int version = 0; // as held
+    bool claimed = false;
+
+    // Before the subdivision's first new row: an editor that has it open must not write over the
+    // import. The version rises only from the one held when the rows were read.
+    void claim()
+    {
+        if (claimed)
+            return;
+        RowVersion::claimSubdivision(id, version);
+        claimed = true;
+    }
+};
+
+// The subdivisions that get rows, held in one go; one deleted meanwhile gets nothing.
+QHash<int, int> holdTargets(const QList<TNameListOnSubdiv> &subdivs)
 {
-    if (touched)
-        return;
-    if (!RowVersion::touchSubdivision(subdivId))
-        throw SomratError(RowVersion::kListChanged);
-    touched = true;
+    QList<int> ids;
+    for (const TNameListOnSubdiv &sub : subdivs)
+        if (!sub.EmplDatas.isEmpty())
+            ids << sub.SubdivId;
+    const QHash<int, int> held = RowVersion::holdSubdivisions(ids);
+    for (int id : ids)
+        if (!held.contains(id))
+            throw SomratError(RowVersion::kListChanged);
+    return held;
 }
 
 // An employee row without any work period (a spreadsheet of the name list has such rows): the
 // employee is created unless the subdivision has him already.
-void storeEmployeeOnly(NameStore::Writer &store, int subdivId,
-                       QHash<QString, NameStore::Writer::StoredEmployee> &employees, const TEmplData &e, bool &touched,
+void storeEmployeeOnly(NameStore::Writer &store, HeldSubdivision &sub,
+                       QHash<QString, NameStore::Writer::StoredEmployee> &employees, const TEmplData &e,
                        NameLoadResult &result, const ProtocolSink &log)
 {
     const QString line = QStringLiteral("Работник ") + e.InsNum + QLatin1Char(' ') + e.Surname;
@@ -145,10 +166,9 @@ void storeEmployeeOnly(NameStore::Writer &store, int subdivId,
         ++result.skipped;
         return;
     }
-    touchOnce(subdivId, touched);
-    const qint64 id =
-        store.insertEmployee(subdivId, {e.InsNum, e.Surname, e.Name, e.Patronymic, e.PensionDate, e.Address,
-                                        e.BirthDate, e.FiredInNextPeriod == QLatin1String("+")});
+    sub.claim();
+    const qint64 id = store.insertEmployee(sub.id, {e.InsNum, e.Surname, e.Name, e.Patronymic, e.PensionDate, e.Address,
+                                                    e.BirthDate, e.FiredInNextPeriod == QLatin1String("+")});
     employees.insert(key, {id, e.Surname, e.Name, e.Patronymic});
     log(line + QStringLiteral(" загружен без периодов работы"));
     ++result.stored;
@@ -251,112 +271,24 @@ QList<TNameListOnSubdiv> subdivisionsForImport(int listId)
 
 namespace {
 
-// The rows assigned to one subdivision written into it, within the transaction of the whole load.
-class SubdivisionLoad {
-public:
-    SubdivisionLoad(NameStore::Writer &store, TNameListOnSubdiv &sub, const QString &year, EmptyPositionValues empty,
-                    NameLoadResult &result, const ProtocolSink &log)
-        : store(store), sub(sub), year(year), empty(empty), result(result), log(log),
-          employees(store.employeesByNumber(sub.SubdivId))
-    {}
+// The bases of the positions of one subdivision by list code (letter case ignored), read once each.
+using PositionsByCode = QHash<QString, QList<NameStore::PositionBasis>>;
 
-    void loadRow(TEmplData &e);
-
-private:
-    // The employee of the row, stored now when the subdivision has none under his number; nothing
-    // when he has this period already (the row is skipped). otherName: the stored name when the
-    // file names someone else.
-    std::optional<qint64> employeeFor(const TEmplData &e, QString &otherName);
-    // The period's profession as the positions write it, and the period to store.
-    NameStore::NewPeriod periodOf(TEmplData &e, const QStringList &codes);
-
-    NameStore::Writer &store;
-    TNameListOnSubdiv &sub;
-    const QString &year;
-    EmptyPositionValues empty;
-    NameLoadResult &result;
-    const ProtocolSink &log;
-    QHash<QString, NameStore::Writer::StoredEmployee> employees;
-    QHash<QString, QList<NameStore::PositionBasis>> positions; // by list code
-    std::optional<TPostList> staff;
-    bool touched = false;
-};
-
-void SubdivisionLoad::loadRow(TEmplData &e)
+// The work period of a row as stored, its profession in the letter case of a matching position.
+NameStore::NewPeriod newPeriod(TEmplData &e, qint64 emplId, const QList<NameStore::PositionBasis> &positions,
+                               const QStringList &codes)
 {
-    if (e.NoPeriod) {
-        storeEmployeeOnly(store, sub.SubdivId, employees, e, touched, result, log);
-        return;
-    }
-    e.Start = yearDate(e.Start, year, QStringLiteral("Дата начала периода"));
-    e.Finish = yearDate(e.Finish, year, QStringLiteral("Дата окончания периода"));
-    if (e.Code.isEmpty() && !e.AddCode.isEmpty()) {
-        e.Code = e.AddCode;
-        e.AddCode.clear();
-    }
-    QString taken, positionWarning;
-    if (empty == EmptyPositionValues::TakeFromPosition)
-        taken = takeFromPosition(staffOf(store, sub.SubdivId, staff), e, positionWarning);
-    QString otherName;
-    const std::optional<qint64> emplId = employeeFor(e, otherName);
-    if (!emplId)
-        return;
-    QStringList codes;
-    for (const QString &c : {e.Code, e.AddCode, e.ThirdCode})
-        if (!c.isEmpty())
-            codes << c;
-    NameStore::NewPeriod p = periodOf(e, codes);
-    touchOnce(sub.SubdivId, touched);
-    p.empl_id = *emplId;
-    const qint64 periodId = store.insertPeriod(p);
-    for (const QString &c : codes)
-        store.insertBasis(periodId, c);
-    log(periodLine(e) + QStringLiteral(" загружен") + taken);
-    if (!positionWarning.isEmpty())
-        log(positionWarning);
-    if (!otherName.isEmpty())
-        log(nameWarning(e, otherName));
-    ++result.stored;
-}
-
-std::optional<qint64> SubdivisionLoad::employeeFor(const TEmplData &e, QString &otherName)
-{
-    const QString key = NameStore::Writer::numberKey(e.InsNum);
-    const auto found = employees.constFind(key);
-    if (found == employees.constEnd()) {
-        const qint64 id =
-            store.insertEmployee(sub.SubdivId, {e.InsNum, e.Surname, e.Name, e.Patronymic, e.PensionDate, e.Address,
-                                                e.BirthDate, e.FiredInNextPeriod == QLatin1String("+")});
-        employees.insert(key, {id, e.Surname, e.Name, e.Patronymic});
-        return id;
-    }
-    if (!sameName(*found, e))
-        otherName = fullName(found->fam, found->nam, found->ot);
-    if (!store.hasSamePeriod(found->id, e.Start, e.Finish, e.ListCode, e.Code, e.Profession))
-        return found->id;
-    log(periodLine(e) + QStringLiteral(" пропущен, так как подобные данные в подразделении уже есть"));
-    if (!otherName.isEmpty())
-        log(nameWarning(e, otherName));
-    ++result.skipped;
-    return std::nullopt;
-}
-
-NameStore::NewPeriod SubdivisionLoad::periodOf(TEmplData &e, const QStringList &codes)
-{
-    const QString listKey = e.ListCode.toLower();
-    auto pos = positions.find(listKey);
-    if (pos == positions.end())
-        pos = positions.insert(listKey, store.positionBases(sub.SubdivId, e.ListCode));
     NameStore::NewPeriod p;
     if (e.PostStaff.isEmpty()) {
-        e.Profession = matchProfession(pos.value(), e.Profession, codes);
+        e.Profession = matchProfession(positions, e.Profession, codes);
     } else {
         // The spreadsheet names the staff schedule's profession apart from the post: that one is
         // matched, the post stays as written (an empty one empty).
-        p.postStaff = textOrNull(matchProfession(pos.value(), e.PostStaff, codes));
+        p.postStaff = textOrNull(matchProfession(positions, e.PostStaff, codes));
         if (e.Profession == QLatin1String(" "))
             e.Profession.clear();
     }
+    p.empl_id = emplId;
     p.begDate = e.Start;
     p.endDate = e.Finish;
     p.post = textOrNull(e.Profession);
@@ -378,6 +310,73 @@ NameStore::NewPeriod SubdivisionLoad::periodOf(TEmplData &e, const QStringList &
     return p;
 }
 
+// Stores the period of one row with its codes.
+void storePeriod(NameStore::Writer &store, HeldSubdivision &sub, PositionsByCode &positions, TEmplData &e,
+                 qint64 emplId)
+{
+    QStringList codes;
+    for (const QString &c : {e.Code, e.AddCode, e.ThirdCode})
+        if (!c.isEmpty())
+            codes << c;
+    const QString listKey = e.ListCode.toLower();
+    auto pos = positions.find(listKey);
+    if (pos == positions.end())
+        pos = positions.insert(listKey, store.positionBases(sub.id, e.ListCode));
+    const NameStore::NewPeriod p = newPeriod(e, emplId, pos.value(), codes);
+    sub.claim();
+    const qint64 periodId = store.insertPeriod(p);
+    for (const QString &c : codes)
+        store.insertBasis(periodId, c);
+}
+
+// One row with a work period: the employee found by number or created, the period skipped when the
+// subdivision has it already, else stored.
+// With EmptyPositionValues::TakeFromPosition the row first takes what it leaves empty from the
+// position of its profession (staff: the subdivision's positions, read on the first such row).
+void storeRow(NameStore::Writer &store, HeldSubdivision &sub,
+              QHash<QString, NameStore::Writer::StoredEmployee> &employees, PositionsByCode &positions, TEmplData &e,
+              const QString &year, EmptyPositionValues empty, std::optional<TPostList> &staff, NameLoadResult &result,
+              const ProtocolSink &log)
+{
+    e.Start = yearDate(e.Start, year, QStringLiteral("Дата начала периода"));
+    e.Finish = yearDate(e.Finish, year, QStringLiteral("Дата окончания периода"));
+    if (e.Code.isEmpty() && !e.AddCode.isEmpty()) {
+        e.Code = e.AddCode;
+        e.AddCode.clear();
+    }
+    QString taken, positionWarning;
+    if (empty == EmptyPositionValues::TakeFromPosition)
+        taken = takeFromPosition(staffOf(store, sub.id, staff), e, positionWarning);
+    const QString key = NameStore::Writer::numberKey(e.InsNum);
+    auto found = employees.constFind(key);
+    qint64 emplId;
+    QString otherName; // the stored name when the file names someone else
+    if (found == employees.constEnd()) {
+        sub.claim();
+        emplId = store.insertEmployee(sub.id, {e.InsNum, e.Surname, e.Name, e.Patronymic, e.PensionDate, e.Address,
+                                               e.BirthDate, e.FiredInNextPeriod == QLatin1String("+")});
+        employees.insert(key, {emplId, e.Surname, e.Name, e.Patronymic});
+    } else {
+        emplId = found->id;
+        if (!sameName(*found, e))
+            otherName = fullName(found->fam, found->nam, found->ot);
+        if (store.hasSamePeriod(emplId, e.Start, e.Finish, e.ListCode, e.Code, e.Profession)) {
+            log(periodLine(e) + QStringLiteral(" пропущен, так как подобные данные в подразделении уже есть"));
+            if (!otherName.isEmpty())
+                log(nameWarning(e, otherName));
+            ++result.skipped;
+            return;
+        }
+    }
+    storePeriod(store, sub, positions, e, emplId);
+    log(periodLine(e) + QStringLiteral(" загружен") + taken);
+    if (!positionWarning.isEmpty())
+        log(positionWarning);
+    if (!otherName.isEmpty())
+        log(nameWarning(e, otherName));
+    ++result.stored;
+}
+
 } // namespace
 
 NameLoadResult loadNameLists(QList<TNameListOnSubdiv> &subdivs, const QString &year, const ProtocolSink &log,
@@ -394,15 +393,22 @@ NameLoadResult loadNameLists(QList<TNameListOnSubdiv> &subdivs, const QString &y
     try {
         DbWriteTransaction transaction;
         {
+            const QHash<int, int> held = holdTargets(subdivs);
             NameStore::Writer store;
             for (TNameListOnSubdiv &sub : subdivs) {
                 log(QStringLiteral("Подразделение ") + sub.Caption);
                 if (sub.EmplDatas.isEmpty())
                     continue;
-                SubdivisionLoad load(store, sub, year, empty, result, log);
+                HeldSubdivision target{sub.SubdivId, held.value(sub.SubdivId)};
+                auto employees = store.employeesByNumber(sub.SubdivId);
+                PositionsByCode positions;
+                std::optional<TPostList> staff;
                 for (TEmplData &e : sub.EmplDatas) {
                     current = &e;
-                    load.loadRow(e);
+                    if (e.NoPeriod)
+                        storeEmployeeOnly(store, target, employees, e, result, log);
+                    else
+                        storeRow(store, target, employees, positions, e, year, empty, staff, result, log);
                 }
             }
         }

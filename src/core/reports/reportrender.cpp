@@ -2,6 +2,7 @@
 
 #include "app/error.h"
 #include "app/outputfile.h"
+#include "app/outputname.h"
 #include "reports/documentpaginator.h"
 #include "reports/htmlparts.h"
 #include "reports/odtassembler.h"
@@ -236,6 +237,17 @@ void commitFile(OutputFile &f)
                           QStringLiteral(" (") + f.errorString() + QLatin1Char(')'));
 }
 
+// A report is written under its own kind's name, and never over a file of the program; said before
+// the report is laid out.
+void requireName(const QString &file, const QString &extension)
+{
+    QStringList extensions{extension};
+    if (extension == QLatin1String("html"))
+        extensions << QStringLiteral("htm");
+    if (const QString refusal = OutputName::refusal(file, extensions); !refusal.isEmpty())
+        throw SomratError(refusal);
+}
+
 void openFile(OutputFile &f)
 {
     if (!f.open())
@@ -246,6 +258,7 @@ void openFile(OutputFile &f)
 
 void TReportRenderer::writePdf(const QString &file, Progress *progress)
 {
+    requireName(file, QStringLiteral("pdf"));
     // The PDF is written by a writer of our own, a page at a time: fast for thousands of pages.
     OutputFile f(file);
     openFile(f);
@@ -262,6 +275,7 @@ void TReportRenderer::writePdf(const QString &file, Progress *progress)
 
 void TReportRenderer::writeHtml(const QString &file, Progress *progress)
 {
+    requireName(file, QStringLiteral("html"));
     OutputFile f(file);
     openFile(f);
     if (progress)
@@ -302,6 +316,7 @@ QByteArray odfPiece(const QString &html)
 
 void TReportRenderer::writeOdt(const QString &file, Progress *progress)
 {
+    requireName(file, QStringLiteral("odt"));
     // The assembler puts the pieces' text one after another into the file, so the whole report is
     // never one document in memory.
     TOdtAssembler odt;

@@ -52,6 +52,11 @@ public:
                 ++i;
             }
         }
+        // A quote that nothing closed took the rest of the file into one cell: whatever that row
+        // would give is garbage, and the rows it swallowed are lost.
+        if (fUnclosed)
+            throw TableRowError(
+                QStringLiteral("Строка %1: кавычка в начале ячейки не закрыта до конца файла").arg(fRowStart));
         if (!fCell.isEmpty() || !fCells.isEmpty() || fQuotedCell)
             endRow();
     }
@@ -77,6 +82,7 @@ private:
             append(c);
             ++i;
         }
+        fUnclosed = true;
         return n;
     }
     void append(QChar c)
@@ -114,6 +120,7 @@ private:
     QString fCell;
     QStringList fCells;
     bool fQuotedCell = false;
+    bool fUnclosed = false;
     int fLine = 1;     // the line being read
     int fRowStart = 1; // the line the row began on
 };
