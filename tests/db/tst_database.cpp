@@ -442,22 +442,33 @@ void TestDatabase::unreachableServerFailsWithoutLocalFile()
 void TestDatabase::databaseUrls_data()
 {
     QTest::addColumn<QString>("url");
-    QTest::addColumn<QString>("expected"); // the URL written back, empty when refused
+    QTest::addColumn<QString>("expected"); // the URL written back, or what the refusal says is wrong
     QTest::newRow("full") << "postgresql://kadry@db.local:5433/perechen" << "postgresql://kadry@db.local:5433/perechen";
     QTest::newRow("short scheme") << "postgres://db.local/perechen" << "postgresql://db.local/perechen";
     QTest::newRow("local socket, defaults") << "postgresql://" << "postgresql://";
     QTest::newRow("file") << "SQLite" << "sqlite";
-    QTest::newRow("password refused") << "postgresql://kadry:secret@db.local/perechen" << "";
-    QTest::newRow("other scheme") << "mysql://db.local/perechen" << "";
-    QTest::newRow("options refused") << "postgresql://db.local/perechen?sslmode=disable" << "";
+    const QString password = QStringLiteral("пароль не указывается в адресе");
+    QTest::newRow("password refused") << "postgresql://kadry:secret@db.local/perechen" << password;
+    QTest::newRow("password with a slash") << "postgresql://kadry:se/cret@db.local/perechen" << password;
+    QTest::newRow("password with a hash") << "postgresql://kadry:se#cret@db.local/perechen" << password;
+    QTest::newRow("password with a question mark") << "postgresql://kadry:se?cret@db.local/perechen" << password;
+    QTest::newRow("password of digits with a slash") << "postgresql://kadry:12/secret@db.local" << password;
     QTest::newRow("password in the query") << "postgresql://kadry@db.local/perechen?sslmode=disable&password=secret"
-                                           << "";
+                                           << password;
     QTest::newRow("password first in the query")
-        << "postgresql://kadry@db.local/perechen?PASSWORD=secret&sslmode=disable#x" << "";
+        << "postgresql://kadry@db.local/perechen?PASSWORD=secret&sslmode=disable#x" << password;
+    QTest::newRow("parameter name percent-encoded") << "postgresql://kadry@db.local/perechen?pass%77ord=secret"
+                                                    << password;
+    QTest::newRow("ssl key password") << "postgresql://kadry@db.local/perechen?sslpassword=secret" << password;
+    QTest::newRow("password in the fragment") << "postgresql://kadry@db.local/perechen#password=secret" << password;
     QTest::newRow("both passwords, bad port") << "postgresql://kadry:secret@db.local:99999/perechen?password=secret"
-                                              << "";
-    QTest::newRow("path too deep") << "postgresql://db.local/a/b" << "";
-    QTest::newRow("no URL") << "perechen" << "";
+                                              << password;
+    QTest::newRow("other scheme") << "mysql://db.local/perechen" << "это не адрес сервера PostgreSQL";
+    QTest::newRow("options refused") << "postgresql://db.local/perechen?sslmode=disable" << "параметры после «?»";
+    QTest::newRow("bad port") << "postgresql://kadry@db.local:99999/perechen" << "неверный порт";
+    QTest::newRow("path too deep") << "postgresql://db.local/a/b" << "лишние части после имени базы данных";
+    QTest::newRow("user name with a slash") << "postgresql://ka/dry@db.local" << "знак «@» стоит в имени базы данных";
+    QTest::newRow("no URL") << "perechen" << "это не адрес сервера PostgreSQL";
 }
 
 void TestDatabase::databaseUrls()
@@ -466,17 +477,21 @@ void TestDatabase::databaseUrls()
     QFETCH(QString, expected);
     QString error;
     const auto t = parseDbUrl(url, &error);
-    if (expected.isEmpty()) {
-        QVERIFY(!t);
-        QVERIFY2(error.startsWith(QStringLiteral("Неверный адрес базы данных")), qPrintable(error));
-        // A password typed into the URL is not repeated in the message (it would end up in logs).
-        QVERIFY2(!error.contains(QStringLiteral("secret")), qPrintable(error));
-        // The rest of the address is shown, so the user sees which one is meant.
-        if (url.contains(QStringLiteral("db.local")))
-            QVERIFY2(error.contains(QStringLiteral("db.local")), qPrintable(error));
-    } else {
+    if (expected.startsWith(QLatin1String("postgresql://")) || expected == QLatin1String("sqlite")) {
         QVERIFY2(t, qPrintable(error));
         QCOMPARE(t->url(), expected);
+        return;
+    }
+    QVERIFY(!t);
+    QVERIFY2(error.startsWith(QStringLiteral("Неверный адрес базы данных")), qPrintable(error));
+    QVERIFY2(error.contains(expected), qPrintable(error));
+    // Nothing after the user name is repeated (a password in any part would end up in logs); the user
+    // name is (or the server of an address without one), so the user sees which address is meant.
+    for (const char *part : {"secret", "cret", "perechen", "dry@"})
+        QVERIFY2(!error.contains(QLatin1String(part)), qPrintable(error));
+    if (url.startsWith(QLatin1String("postgresql://kadry"))) {
+        QVERIFY2(error.contains(QStringLiteral("«postgresql://kadry…»")), qPrintable(error));
+        QVERIFY2(!error.contains(QStringLiteral("db.local")), qPrintable(error));
     }
 }
 

@@ -52,6 +52,9 @@ private slots:
     void userMap();
     void encodingsAndSeparators_data();
     void encodingsAndSeparators();
+    void csvFileReadInPieces_data();
+    void csvFileReadInPieces();
+    void rowsBounded();
     void badRowsNamed();
     void ownWorkbookReadBack();
     void resultTables();
@@ -177,6 +180,54 @@ void TestTableRead::encodingsAndSeparators()
     QCOMPARE(r[FoundCol::Start], QStringLiteral("01.02.2024"));
     QCOMPARE(r[FoundCol::Rate], QStringLiteral("0.5"));
     QCOMPARE(r[FoundCol::Address], QStringLiteral("ул. Ленина, д. 1"));
+}
+
+void TestTableRead::csvFileReadInPieces_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    // The file is read 64 KB at a time: a quoted cell, a CR LF and a character of two bytes may be
+    // cut between two pieces.
+    const QByteArray filler = "a;b\r\n" + QByteArray("x;y\r\n").repeated(10920);
+    QTest::newRow("quoted cell across pieces") << filler + "1;\"две\r\nстроки; \"\"в\"\"\"\r\n2;3";
+    QTest::newRow("CR LF across pieces") << filler + "1234;56789\r\n6;7\r\n";
+    QTest::newRow("letter across pieces") << filler + "123;Ёлкин\r\n" + QByteArray("Жук;").repeated(5);
+    QTest::newRow("byte-order mark, Windows-1251 later")
+        << "\xEF\xBB\xBF" + filler + encodeWindows1251(QStringLiteral("Ёлкин;1\r\n"));
+    QTest::newRow("quote never closed") << filler + "1;\"" + QByteArray("хвост\r\n").repeated(10);
+}
+
+// The file read piece by piece gives the rows of its whole text.
+void TestTableRead::csvFileReadInPieces()
+{
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir dir;
+    const QString path = write(dir, QStringLiteral("таблица.csv"), bytes);
+    Rows fromFile;
+    Csv::readFile(path, [&](int n, const QStringList &cells) { fromFile.append({n, cells}); });
+    QCOMPARE(fromFile, csvRows(decodeUtf8Or1251(bytes)));
+}
+
+// A table of more rows than a name list is held with is refused as soon as it has one more, naming
+// the file; one of exactly that many is read.
+void TestTableRead::rowsBounded()
+{
+    QTemporaryDir dir;
+    const QByteArray header = "СНИЛС;Фамилия;Дата начала;Дата окончания\n";
+    const QByteArray row = "12345678901;Ёлкин;01.01.2024;31.03.2024\n";
+    for (const qsizetype count : {kMaxNameListRows, kMaxNameListRows + 1}) {
+        const QString path = write(dir, QStringLiteral("много.csv"), header + row.repeated(count));
+        qsizetype taken = 0;
+        try {
+            const auto read = NameListTable::readFile(path, {}, {}, nullptr, [&](TextFileRow &&) { ++taken; });
+            QCOMPARE(count, kMaxNameListRows);
+            QVERIFY(read.errors.isEmpty());
+            QCOMPARE(taken, count);
+        } catch (const SomratError &e) {
+            QCOMPARE(count, kMaxNameListRows + 1);
+            QCOMPARE(taken, kMaxNameListRows);
+            QCOMPARE(e.message(), tooManyRowsMessage(path));
+        }
+    }
 }
 
 void TestTableRead::badRowsNamed()

@@ -234,6 +234,10 @@ TextFileRead readLines(TextLines &lines, bool utf8, const QString &fileName)
             result.error = BoundedFile::lineTooLong(fileName, number, lines.lineLimit());
             return result;
         }
+        if (result.rows.size() >= kMaxNameListRows) {
+            result.error = tooManyRowsMessage(fileName);
+            return result;
+        }
         result.rows.append(std::move(row));
     }
     if (lines.failed())

@@ -17,7 +17,8 @@ QChar separatorOf(const QString &text);
 // Hands the rows of the text to the sink. SomratError for a cell longer than the bound or a row
 // wider than it, naming the row.
 void readText(const QString &text, const TableRowSink &sink);
-// Reads a file within the bound of the program's text files.
+// Reads a file within the bound of the program's text files, piece by piece: the memory taken is
+// that of one row, whatever the size of the file.
 void readFile(const QString &fileName, const TableRowSink &sink);
 
 } // namespace Csv

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 // An XLSX workbook read as tables of text: the sheets' names, and any sheet row by row. The
 // shared strings and the cell styles (which tell date cells from numbers) are read once; a sheet
@@ -40,7 +41,10 @@ private:
     ZipArchive fZip;
     QStringList fSheetNames;
     QStringList fSheetParts; // the path of each sheet within the archive
-    QStringList fShared;
+    // The shared strings one after another in UTF-8, and where each begins (one entry more ends
+    // the last): a workbook of millions of short strings takes a few bytes for each beside its text.
+    QByteArray fSharedText;
+    std::vector<quint32> fSharedStart;
     QList<bool> fDateStyles; // per cell style: a date format
 };
 
