@@ -1,3 +1,4 @@
+#include "app/driverwarnings.h"
 #include "app/programfolder.h"
 #include "app/version.h"
 #include "db/dbtarget.h"
@@ -124,6 +125,8 @@ int main(int argc, char *argv[])
 {
     const std::unique_ptr<QCoreApplication> application = makeApplication(argc, argv);
     QCoreApplication &app = *application;
+    // A warning of a database driver must not come before the command's own message.
+    routeDriverWarningsToLog();
     QCoreApplication::setApplicationName(QStringLiteral("somrat"));
     QStringList args = app.arguments();
     args.removeFirst();

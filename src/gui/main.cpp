@@ -1,3 +1,4 @@
+#include "app/driverwarnings.h"
 #include "app/programfolder.h"
 #include "main/application.h"
 #include "db/dbtarget.h"
@@ -14,6 +15,7 @@ int main(int argc, char *argv[])
     // The name picks the per-user data folder (shared with somrat-cli) and, with the desktop file
     // name, lets the desktop match the windows to the menu entry.
     QCoreApplication::setApplicationName(QStringLiteral("somrat"));
+    routeDriverWarningsToLog();
     QGuiApplication::setDesktopFileName(QStringLiteral("somrat"));
     QIcon icon;
     for (const int size : {16, 24, 32, 48, 64, 128, 256})

@@ -1,5 +1,7 @@
+#include "app/driverwarnings.h"
 #include "app/error.h"
 #include "app/inifile.h"
+#include "app/logger.h"
 #include "app/version.h"
 #include "db/bulkstatement.h"
 #include "db/database.h"
@@ -8,9 +10,12 @@
 #include "db/sqlfunctions.h"
 #include "dbtesthome.h"
 
+#include <QSqlQuery>
 #include <QSqlRecord>
 
 #include <sqlite3.h>
+
+#include <optional>
 
 class TestDatabase : public QObject {
     Q_OBJECT
@@ -33,7 +38,9 @@ private slots:
     void unreachableServerFailsWithoutLocalFile();
     void databaseUrls_data();
     void databaseUrls();
+    void troubleOfTheEngineInRussian_data();
     void troubleOfTheEngineInRussian();
+    void driverWarningsGoToTheLog();
     void troubleSentences_data();
     void troubleSentences();
 };
@@ -495,34 +502,93 @@ void TestDatabase::databaseUrls()
     }
 }
 
-// A write into a file opened read-only, a server connection that ends: the message starts with our
-// sentence, the engine's words follow in brackets.
+void TestDatabase::troubleOfTheEngineInRussian_data()
+{
+    QTest::addColumn<QString>("trouble");
+    QTest::addColumn<bool>("bulk"); // through the bulk writers, which speak to the engines without Qt
+    for (const bool bulk : {false, true}) {
+        const char *way = bulk ? ", bulk statement" : ", statement";
+        QTest::newRow(qPrintable(QStringLiteral("file read-only") + way)) << "file read-only" << bulk;
+        QTest::newRow(qPrintable(QStringLiteral("server connection ends") + way)) << "server connection ends" << bulk;
+        QTest::newRow(qPrintable(QStringLiteral("server read-only") + way)) << "server read-only" << bulk;
+    }
+}
+
+// A write into a file opened read-only, a server connection that ends, a server database that takes
+// no writes: the message starts with our sentence (for the server, advice that is no file's), the
+// engine's words follow in brackets, whichever way the statement went.
 void TestDatabase::troubleOfTheEngineInRussian()
 {
+    QFETCH(QString, trouble);
+    QFETCH(bool, bulk);
+    if (trouble.startsWith(QLatin1String("server")) != testOnServer())
+        QSKIP("a trouble of the other engine");
     DbTestHome home;
     TListDBModule db;
-    QString message;
+    std::optional<DbFileConnection> readOnly;
+    QSqlDatabase target = mainDb();
     QString expected;
+    if (trouble == QLatin1String("file read-only")) {
+        expected = QStringLiteral("база данных открыта только для чтения, записать в нее нельзя");
+        readOnly.emplace(databaseFilePath(), true);
+        target = readOnly->db();
+    } else if (trouble == QLatin1String("server connection ends")) {
+        expected = QStringLiteral("связь с сервером базы данных прервана: сервер остановлен или недоступен");
+        const QVariant pid = dbScalar(QStringLiteral("SELECT pg_backend_pid()"));
+        // Another connection ends this one, as a server that stops does.
+        DbFileConnection other(db.target());
+        dbExec(other.db(), QStringLiteral("SELECT pg_terminate_backend(CAST(? AS integer), 10000)"), {pid});
+    } else {
+        expected = QStringLiteral("база данных на сервере открыта только для чтения, записать в нее нельзя");
+        dbExec(QStringLiteral("SELECT set_config('default_transaction_read_only', 'on', false)"));
+    }
+    QString message;
     try {
-        if (isServerDb()) {
-            expected = QStringLiteral("связь с сервером базы данных прервана: сервер остановлен или недоступен");
-            const QVariant pid = dbScalar(QStringLiteral("SELECT pg_backend_pid()"));
-            {
-                // Another connection ends this one, as a server that stops does.
-                DbFileConnection other(db.target());
-                dbExec(other.db(), QStringLiteral("SELECT pg_terminate_backend(CAST(? AS integer), 10000)"), {pid});
-            }
-            dbExec(QStringLiteral("SELECT count(*) FROM List"));
-        } else {
-            expected = QStringLiteral("база данных открыта только для чтения, записать в нее нельзя");
-            DbFileConnection readOnly(databaseFilePath(), true);
-            dbExec(readOnly.db(), QStringLiteral("INSERT INTO Official (fio) VALUES (?)"), {QStringLiteral("Иванов")});
-        }
+        const QString insert = QStringLiteral("INSERT INTO Official (fio) VALUES (?)");
+        if (bulk)
+            BulkStatement(target, insert).text(QStringLiteral("Иванов")).run();
+        else
+            dbExec(target, insert, {QStringLiteral("Иванов")});
         QFAIL("the statement must fail");
     } catch (const SomratError &e) {
         message = e.message();
     }
     QVERIFY2(message.startsWith(expected) && message.endsWith(QLatin1Char(')')), qPrintable(message));
+    if (testOnServer())
+        QVERIFY2(!message.contains(QStringLiteral("файл")), qPrintable(message));
+}
+
+// A statement let go on a connection that ended makes Qt's driver warn ("Unable to free statement")
+// before the program has said anything: the warning goes to the log, not to the console.
+void TestDatabase::driverWarningsGoToTheLog()
+{
+    if (!testOnServer())
+        QSKIP("the server's driver frees its statements on the server");
+    static QStringList console;
+    console.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) { console << text; });
+    routeDriverWarningsToLog();
+    TLogger::instance().clearForTests();
+    {
+        DbTestHome home;
+        TListDBModule db;
+        {
+            QSqlQuery q(mainDb());
+            QVERIFY(q.prepare(QStringLiteral("SELECT count(*) FROM List WHERE list_id > ?")));
+            q.addBindValue(0);
+            QVERIFY(q.exec());
+            DbFileConnection other(db.target());
+            dbExec(other.db(), QStringLiteral("SELECT pg_terminate_backend(CAST(? AS integer), 10000)"),
+                   {dbScalar(QStringLiteral("SELECT pg_backend_pid()"))});
+        }
+        qWarning("something else");
+    }
+    qInstallMessageHandler(previous);
+    QVERIFY2(!console.join('\n').contains(QLatin1String("Unable to free statement")), qPrintable(console.join('\n')));
+    QVERIFY(console.contains(QStringLiteral("something else")));
+    QVERIFY2(TLogger::instance().entries().join('\n').contains(QStringLiteral("Qt: Unable to free statement")),
+             qPrintable(TLogger::instance().entries().join('\n')));
 }
 
 // The troubles no test can cause on this machine, by the codes and words the engines give them.
@@ -533,13 +599,13 @@ void TestDatabase::troubleSentences_data()
     QTest::addColumn<QString>("start"); // of the message; empty: the engine's words alone
     QTest::newRow("file: full disk") << "13" << "database or disk is full" << "на диске нет места";
     QTest::newRow("server: full disk") << "53100" << "could not extend file \"base/1/2\": No space left on device"
-                                       << "на диске нет места";
+                                       << "на диске сервера базы данных нет места";
     QTest::newRow("server stopped") << "57P01" << "terminating connection due to administrator command"
                                     << "связь с сервером базы данных прервана";
     QTest::newRow("server gone, no code") << "" << "no connection to the server"
                                           << "связь с сервером базы данных прервана";
     QTest::newRow("server: read-only") << "25006" << "cannot execute INSERT in a read-only transaction"
-                                       << "база данных открыта только для чтения";
+                                       << "база данных на сервере открыта только для чтения";
     // A SQLSTATE that reads as a number is no SQLite error code.
     QTest::newRow("server: other error") << "23505" << "duplicate key value violates unique constraint" << "";
 }
@@ -555,6 +621,12 @@ void TestDatabase::troubleSentences()
     else
         QVERIFY2(message.startsWith(start) && message.endsWith(QStringLiteral(" (") + words + QLatin1Char(')')),
                  qPrintable(message));
+    // The server's trouble is the administrator's to mend: no advice about files or freeing the disk.
+    if (code.size() == 5)
+        QVERIFY2(!message.contains(QStringLiteral("файл")) && !message.contains(QStringLiteral("освободите")),
+                 qPrintable(message));
+    // The same words met by the bulk writers, without Qt, give the same message.
+    QCOMPARE(engineMessage(code, words), message);
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)

@@ -282,22 +282,19 @@ public:
         visitAll(element, [&](const xmlNode *n) {
             if (isTypeElement(n))
                 noteType(n);
-        });
-        for (int t = 0; t < kLegacyTypeCount; ++t) {
-            Reading &r = fReadings[t];
-            if (r.failure)
-                continue;
-            try {
-                visitAll(element, [&](const xmlNode *n) {
-                    if (fDoc->matches(n, kLegacyTypes[t].person))
-                        readLegacyPerson(*fDoc, n, t, r.rows);
-                });
-            } catch (const SomratError &) {
-                r.failure = std::current_exception();
+            for (int t = 0; t < kLegacyTypeCount; ++t) {
+                Reading &r = fReadings[t];
+                if (r.failure || !fDoc->matches(n, kLegacyTypes[t].person))
+                    continue;
+                try {
+                    readLegacyPerson(*fDoc, n, t, r.rows);
+                } catch (const SomratError &) {
+                    r.failure = std::current_exception();
+                }
+                if (r.rows.size() > kMaxNameListRows)
+                    throw SomratError(tooManyRowsMessage());
             }
-            if (r.rows.size() > kMaxNameListRows)
-                throw SomratError(tooManyRowsMessage());
-        }
+        });
     }
 
     // What the reading gives once the whole file is read: the messages, the rows appended.
