@@ -159,10 +159,11 @@ QByteArray manyAttributes()
     return a;
 }
 
-const QByteArray kFundHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ЭДПФР xmlns=\"http://пф.рф/СЗВ-СТАЖ/2017-01-09\" "
-                             "xmlns:УТ2=\"http://пф.рф/УТ/2017-08-21\" xmlns:ИС4=\"http://пф.рф/ИС/2017-01-09\" "
-                             "xmlns:ВС2=\"http://пф.рф/ВС/типы/2017-10-23\" xmlns:АФ4=\"http://пф.рф/АФ/2017-01-09\">\n"
-                             "<ОДВ-1><Тип>0</Тип></ОДВ-1>\n<СЗВ-СТАЖ>\n";
+const QByteArray kFundHead =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ЭДПФР xmlns=\"http://пф.рф/СЗВ-СТАЖ/2017-01-09\" "
+    "xmlns:УТ2=\"http://пф.рф/УТ/2017-08-21\" xmlns:ИС4=\"http://пф.рф/ИС/2017-01-09\" "
+    "xmlns:ВС2=\"http://пф.рф/ВС/типы/2017-10-23\" xmlns:АФ4=\"http://пф.рф/АФ/2017-01-09\">\n"
+    "<ОДВ-1><Тип>0</Тип></ОДВ-1>\n<СЗВ-СТАЖ>\n";
 const QByteArray kFundTail = "</СЗВ-СТАЖ>\n</ЭДПФР>\n";
 const QByteArray kPerson = "<ЗЛ><СНИЛС>112-233-445 95</СНИЛС><ФИО><УТ2:Фамилия>Петров</УТ2:Фамилия></ФИО>"
                            "<СтажевыйПериод><ИС4:Период><УТ2:С>2024-01-01</УТ2:С><УТ2:По>2024-03-31</УТ2:По>"
@@ -269,7 +270,7 @@ QString writeSharedStrings(const QString &dir)
 }
 
 struct Case {
-    std::function<QString(const QString &dir)> make; // the file
+    std::function<QString(const QString &dir)> make;                      // the file
     std::function<QString(const QString &dir, const QString &path)> read; // the reader's message
 };
 
@@ -364,8 +365,7 @@ const std::map<QString, Case> &cases()
           [](const QString &, const QString &p) { return readFund(p); }}},
         {"fund-attributes",
          {[](const QString &d) {
-              return writeRepeated(d, "ПФР_fund.xml", kFundHead + "<ЗЛ" + manyAttributes() + "/>", 0, "x",
-                                   kFundTail);
+              return writeRepeated(d, "ПФР_fund.xml", kFundHead + "<ЗЛ" + manyAttributes() + "/>", 0, "x", kFundTail);
           },
           [](const QString &, const QString &p) { return readFund(p); }}},
         {"table-rows",

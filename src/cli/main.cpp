@@ -1,8 +1,8 @@
 #include "app/driverwarnings.h"
 #include "app/programfolder.h"
 #include "app/version.h"
-#include "db/dbtarget.h"
 #include "command.h"
+#include "db/dbtarget.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

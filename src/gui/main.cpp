@@ -1,10 +1,10 @@
 #include "app/driverwarnings.h"
 #include "app/programfolder.h"
-#include "main/application.h"
+#include "common/qtui.h"
 #include "db/dbtarget.h"
 #include "help/helpkey.h"
+#include "main/application.h"
 #include "main/mainform.h"
-#include "common/qtui.h"
 #include "main/startup.h"
 
 #include <QIcon>

@@ -82,13 +82,21 @@ void TestCliFullDisk::cleanupTestCase()
 void TestCliFullDisk::messagesSayWhatHappenedFirst_data()
 {
     QTest::addColumn<QString>("command");
-    QTest::addColumn<QString>("target"); // "full" or "read-only": the file system written to
+    QTest::addColumn<QString>("target");  // "full" or "read-only": the file system written to
     QTest::addColumn<QString>("message"); // the beginning of the message about the failure
     QTest::newRow("load-json into a database on a full disk")
-        << "load-json" << "full" << "Перечень не сохранен: на диске нет места, записать в базу данных нельзя";
-    QTest::newRow("export-xlsx to a full disk") << "export-xlsx" << "full" << "Книга Excel не сохранена в файл";
-    QTest::newRow("report to a full disk") << "report" << "full" << "Отчет не сохранен в файл";
-    QTest::newRow("report to a read-only folder") << "report" << "read-only" << "Отчет не сохранен в файл";
+        << "load-json"
+        << "full"
+        << "Перечень не сохранен: на диске нет места, записать в базу данных нельзя";
+    QTest::newRow("export-xlsx to a full disk") << "export-xlsx"
+                                                << "full"
+                                                << "Книга Excel не сохранена в файл";
+    QTest::newRow("report to a full disk") << "report"
+                                           << "full"
+                                           << "Отчет не сохранен в файл";
+    QTest::newRow("report to a read-only folder") << "report"
+                                                  << "read-only"
+                                                  << "Отчет не сохранен в файл";
 }
 
 void TestCliFullDisk::messagesSayWhatHappenedFirst()
@@ -129,8 +137,8 @@ void TestCliFullDisk::messagesSayWhatHappenedFirst()
     QVERIFY2(foreignLines(r.err).isEmpty(), qPrintable(r.err));
     QVERIFY2(r.err.contains(message), qPrintable(r.err));
     QVERIFY2(!r.err.contains(QStringLiteral("протокол")), qPrintable(r.err));
-    const QString reason = target == QLatin1String("full") ? QStringLiteral("на диске нет места")
-                                                             : QStringLiteral("только для чтения");
+    const QString reason =
+        target == QLatin1String("full") ? QStringLiteral("на диске нет места") : QStringLiteral("только для чтения");
     QVERIFY2(r.err.contains(reason), qPrintable(r.err));
     // Nothing was kept: the database as it was, no file and no piece of one on the disk.
     QCOMPARE(runCli(home2, {QStringLiteral("lists")}).out, listsBefore);

@@ -460,22 +460,28 @@ void TestDatabase::databaseUrls_data()
     QTest::newRow("password with a hash") << "postgresql://kadry:se#cret@db.local/perechen" << password;
     QTest::newRow("password with a question mark") << "postgresql://kadry:se?cret@db.local/perechen" << password;
     QTest::newRow("password of digits with a slash") << "postgresql://kadry:12/secret@db.local" << password;
-    QTest::newRow("password in the query") << "postgresql://kadry@db.local/perechen?sslmode=disable&password=secret"
-                                           << password;
+    QTest::newRow("password in the query")
+        << "postgresql://kadry@db.local/perechen?sslmode=disable&password=secret" << password;
     QTest::newRow("password first in the query")
         << "postgresql://kadry@db.local/perechen?PASSWORD=secret&sslmode=disable#x" << password;
-    QTest::newRow("parameter name percent-encoded") << "postgresql://kadry@db.local/perechen?pass%77ord=secret"
-                                                    << password;
+    QTest::newRow("parameter name percent-encoded")
+        << "postgresql://kadry@db.local/perechen?pass%77ord=secret" << password;
     QTest::newRow("ssl key password") << "postgresql://kadry@db.local/perechen?sslpassword=secret" << password;
     QTest::newRow("password in the fragment") << "postgresql://kadry@db.local/perechen#password=secret" << password;
-    QTest::newRow("both passwords, bad port") << "postgresql://kadry:secret@db.local:99999/perechen?password=secret"
-                                              << password;
-    QTest::newRow("other scheme") << "mysql://db.local/perechen" << "это не адрес сервера PostgreSQL";
-    QTest::newRow("options refused") << "postgresql://db.local/perechen?sslmode=disable" << "параметры после «?»";
-    QTest::newRow("bad port") << "postgresql://kadry@db.local:99999/perechen" << "неверный порт";
-    QTest::newRow("path too deep") << "postgresql://db.local/a/b" << "лишние части после имени базы данных";
-    QTest::newRow("user name with a slash") << "postgresql://ka/dry@db.local" << "знак «@» стоит в имени базы данных";
-    QTest::newRow("no URL") << "perechen" << "это не адрес сервера PostgreSQL";
+    QTest::newRow("both passwords, bad port")
+        << "postgresql://kadry:secret@db.local:99999/perechen?password=secret" << password;
+    QTest::newRow("other scheme") << "mysql://db.local/perechen"
+                                  << "это не адрес сервера PostgreSQL";
+    QTest::newRow("options refused") << "postgresql://db.local/perechen?sslmode=disable"
+                                     << "параметры после «?»";
+    QTest::newRow("bad port") << "postgresql://kadry@db.local:99999/perechen"
+                              << "неверный порт";
+    QTest::newRow("path too deep") << "postgresql://db.local/a/b"
+                                   << "лишние части после имени базы данных";
+    QTest::newRow("user name with a slash") << "postgresql://ka/dry@db.local"
+                                            << "знак «@» стоит в имени базы данных";
+    QTest::newRow("no URL") << "perechen"
+                            << "это не адрес сервера PostgreSQL";
 }
 
 void TestDatabase::databaseUrls()
@@ -598,13 +604,15 @@ void TestDatabase::troubleSentences_data()
     QTest::addColumn<QString>("words");
     QTest::addColumn<QString>("start"); // of the message; empty: the engine's words alone
     QTest::newRow("file: full disk") << "13" << "database or disk is full" << "на диске нет места";
-    QTest::newRow("server: full disk") << "53100" << "could not extend file \"base/1/2\": No space left on device"
+    QTest::newRow("server: full disk") << "53100"
+                                       << "could not extend file \"base/1/2\": No space left on device"
                                        << "на диске сервера базы данных нет места";
     QTest::newRow("server stopped") << "57P01" << "terminating connection due to administrator command"
                                     << "связь с сервером базы данных прервана";
     QTest::newRow("server gone, no code") << "" << "no connection to the server"
                                           << "связь с сервером базы данных прервана";
-    QTest::newRow("server: read-only") << "25006" << "cannot execute INSERT in a read-only transaction"
+    QTest::newRow("server: read-only") << "25006"
+                                       << "cannot execute INSERT in a read-only transaction"
                                        << "база данных на сервере открыта только для чтения";
     // A SQLSTATE that reads as a number is no SQLite error code.
     QTest::newRow("server: other error") << "23505" << "duplicate key value violates unique constraint" << "";

@@ -716,8 +716,9 @@ void TestIsReaders::hostileFiles_data()
         << stazh
         << pd2017(person(kSnils, QStringLiteral("Ёлкин"),
                          period(Privilege{.code = "27-1"}.xml()) + QStringLiteral("<x/>").repeated(100001)))
-        << 0 << "Элемент «ЗЛ» слишком велик: в нем больше 100000 вложенных элементов и атрибутов; такой файл не "
-                "читается (строка 5)";
+        << 0
+        << "Элемент «ЗЛ» слишком велик: в нем больше 100000 вложенных элементов и атрибутов; такой файл не "
+           "читается (строка 5)";
     // The parser's time grows with the square of an element's attributes: they are counted before it
     // sees them.
     QString attributes;
@@ -729,7 +730,8 @@ void TestIsReaders::hostileFiles_data()
     QTest::newRow("ЕФС-1, a person of fifty thousand attributes")
         << efs1Name() << efs1(QStringLiteral("<ЗЛ") + attributes + QStringLiteral("/>")) << 0
         << "У элемента «ЗЛ» больше 100 атрибутов";
-    const QString efsPerson = efs1Person(kSnils, QStringLiteral("Ёлкина"), efs1Period(EfsPrivilege{.code = "27-1"}.xml()));
+    const QString efsPerson =
+        efs1Person(kSnils, QStringLiteral("Ёлкина"), efs1Period(EfsPrivilege{.code = "27-1"}.xml()));
     QTest::newRow("ЕФС-1, many elements between the persons")
         << efs1Name() << efs1(efsPerson + QStringLiteral("<x/>").repeated(200000) + efsPerson) << 2 << "";
     QTest::newRow("legacy, type after the persons")

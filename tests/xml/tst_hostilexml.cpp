@@ -209,9 +209,8 @@ void TestHostileXml::refusedDocuments_data()
         << "записан в кодировке UTF-16, а в его заголовке указана кодировка «windows-1251»";
     // The parser spends a minute on a start tag of fifty thousand attributes before it hands the
     // element over: they are counted on the way to it.
-    QTest::newRow("fifty thousand attributes")
-        << decl + "<ЗЛ><Фамилия" + manyAttributes() + ">Петров</Фамилия></ЗЛ>\n"
-        << "У элемента «Фамилия» больше 100 атрибутов";
+    QTest::newRow("fifty thousand attributes") << decl + "<ЗЛ><Фамилия" + manyAttributes() + ">Петров</Фамилия></ЗЛ>\n"
+                                               << "У элемента «Фамилия» больше 100 атрибутов";
     QTest::newRow("fifty thousand namespace declarations")
         << decl + "<ЗЛ" + manyAttributes("xmlns:p") + "><Фамилия>Петров</Фамилия></ЗЛ>\n"
         << "У элемента «ЗЛ» больше 100 атрибутов";
@@ -359,8 +358,9 @@ void TestHostileXml::attributesCountedInAnyPieces_data()
     QTest::newRow("at the limit") << "<?xml version=\"1.0\"?>\n<r" + three + ">\n<e" + three + "/></r>" << 0;
     QTest::newRow("over it, on line 3") << "<?xml version=\"1.0\"?>\n<r>\n<e" + four + "/></r>" << 3;
     QTest::newRow("values, comments, sections, instructions, declarations")
-        << QByteArray("<?x a=1 b=2 c=3 d=4?>\n<!DOCTYPE r [<!-- a=1 ' b=2 c=3 d=4 --><!ATTLIST r a CDATA \"=====\">]>\n<r a='===='>"
-           "<!-- a=b=c=d --><![CDATA[<e a=1 b=2 c=3 d=4>]]></r>")
+        << QByteArray("<?x a=1 b=2 c=3 d=4?>\n<!DOCTYPE r [<!-- a=1 ' b=2 c=3 d=4 --><!ATTLIST r a CDATA "
+                      "\"=====\">]>\n<r a='===='>"
+                      "<!-- a=b=c=d --><![CDATA[<e a=1 b=2 c=3 d=4>]]></r>")
         << 0;
     QTest::newRow("end tags and text") << "<r" + three + ">a=b=c=d=e</r  >=====" << 0;
 }
@@ -392,7 +392,8 @@ void TestHostileXml::subtreesKeepOnlyWhatIsAsked()
     const QString path = dir.filePath(QStringLiteral("ЭД.xml"));
     writeFile(path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Д xmlns:у=\"urn:у\"><!-- заметка -->текст"
                     "<ЗЛ><у:Ф>Петров</у:Ф></ЗЛ>" +
-                        QByteArray("<x>пусто</x>").repeated(1000) + "<a><ЗЛ><у:Ф>Иванов</у:Ф><ЗЛ>Вложенный</ЗЛ></ЗЛ></a></Д>");
+                        QByteArray("<x>пусто</x>").repeated(1000) +
+                        "<a><ЗЛ><у:Ф>Иванов</у:Ф><ЗЛ>Вложенный</ЗЛ></ЗЛ></a></Д>");
     KeepByName keeper("ЗЛ");
     const QList<Xml::Message> errors = Xml::readSubtrees(path, BoundedFile::kIsFileLimit, keeper);
     QVERIFY2(errors.isEmpty(), qPrintable(Xml::messagesText(errors)));

@@ -10,9 +10,9 @@ QtMessageHandler gPrevious = nullptr;
 
 bool isDriverWarning(const QString &text)
 {
-    static const char *const prefixes[] = {"Unable to free statement", "QPSQLDriver::", "QPSQLResult::",
-                                           "QSQLiteDriver::", "QSQLiteResult::", "QSqlQuery::",
-                                           "QSqlDatabasePrivate::"};
+    static const char *const prefixes[] = {
+        "Unable to free statement", "QPSQLDriver::", "QPSQLResult::",        "QSQLiteDriver::",
+        "QSQLiteResult::",          "QSqlQuery::",   "QSqlDatabasePrivate::"};
     for (const char *p : prefixes)
         if (text.startsWith(QLatin1String(p)))
             return true;

@@ -16,8 +16,7 @@ QString composed(const QString &file, const QString &systemText)
 
 OutputError::OutputError(const QString &file, const QString &systemText)
     : SomratError(composed(file, systemText)), fFile(file), fSystemText(systemText.simplified())
-{
-}
+{}
 
 QString OutputError::reasonOf(const QString &systemText)
 {

@@ -76,8 +76,8 @@ bool holdsPassword(const QString &address, const QUrl &url)
     if (at > start && colon >= 0 && colon < at)
         return true;
     const qsizetype rest = address.indexOf(QRegularExpression(QStringLiteral("[?#]")), start);
-    return rest >= 0 &&
-           QUrl::fromPercentEncoding(address.mid(rest).toUtf8()).contains(QLatin1String("password"), Qt::CaseInsensitive);
+    return rest >= 0 && QUrl::fromPercentEncoding(address.mid(rest).toUtf8())
+                            .contains(QLatin1String("password"), Qt::CaseInsensitive);
 }
 
 // What is wrong with an address of the server: empty when nothing.

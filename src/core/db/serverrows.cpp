@@ -270,7 +270,8 @@ void ServerRows::copy(Table &t)
     bool sent = true;
     for (qsizetype at = 0; at < rows.size() && sent; at += kPiece)
         sent = PQputCopyData(fPg, rows.constData() + at, int(std::min(kPiece, rows.size() - at))) == 1;
-    const QString sendError = sent ? QString() : engineMessage(QString(), QString::fromUtf8(PQerrorMessage(fPg)).trimmed());
+    const QString sendError =
+        sent ? QString() : engineMessage(QString(), QString::fromUtf8(PQerrorMessage(fPg)).trimmed());
     PQputCopyEnd(fPg, sent ? nullptr : "отправка прервана");
     QString error;
     bool ok = false;

@@ -36,10 +36,11 @@ const QStringList &foundRowHeaders()
 
 QString tooManyRowsMessage(const QString &fileName)
 {
-    const QString file = fileName.isEmpty() ? QStringLiteral("в файле")
-                                            : QStringLiteral("Файл ") + QDir::toNativeSeparators(fileName) +
-                                                  QStringLiteral(" содержит");
-    return file + QStringLiteral(" больше %1 строк поименного списка: такой файл не загружается. Разделите его на части "
-                                 "(например, по подразделениям) и загрузите их по очереди")
-                      .arg(kMaxNameListRows);
+    const QString file =
+        fileName.isEmpty() ? QStringLiteral("в файле")
+                           : QStringLiteral("Файл ") + QDir::toNativeSeparators(fileName) + QStringLiteral(" содержит");
+    return file +
+           QStringLiteral(" больше %1 строк поименного списка: такой файл не загружается. Разделите его на части "
+                          "(например, по подразделениям) и загрузите их по очереди")
+               .arg(kMaxNameListRows);
 }

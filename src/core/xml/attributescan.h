@@ -35,17 +35,17 @@ public:
 private:
     enum class State {
         Text,
-        Open,    // after "<"
-        Bang,    // after "<!": a comment, a CDATA section or a declaration
-        Comment, // until "-->"
-        CData,   // until "]]>"
-        Decl,    // until ">" outside quotes and brackets
+        Open,        // after "<"
+        Bang,        // after "<!": a comment, a CDATA section or a declaration
+        Comment,     // until "-->"
+        CData,       // until "]]>"
+        Decl,        // until ">" outside quotes and brackets
         DeclComment, // a comment inside a declaration, until "-->"
-        Pi,      // until "?>"
-        Name,    // the name of a start tag
-        Tag,     // inside a start tag, outside values
-        Value,   // a quoted value of a start tag
-        EndTag,  // until ">"
+        Pi,          // until "?>"
+        Name,        // the name of a start tag
+        Tag,         // inside a start tag, outside values
+        Value,       // a quoted value of a start tag
+        EndTag,      // until ">"
     };
 
     void step(char c);
@@ -58,15 +58,15 @@ private:
     bool fRefused = false;
     int fLine = 1;
     int fTagLine = 0;
-    qint64 fFed = 0;  // bytes looked at before the current piece
-    qint64 fAt = 0;   // the byte being looked at
-    qint64 fLtAt = 0; // the last "<"
+    qint64 fFed = 0;   // bytes looked at before the current piece
+    qint64 fAt = 0;    // the byte being looked at
+    qint64 fLtAt = 0;  // the last "<"
     qint64 fTagAt = 0; // the start tag being read
     int fAttributes = 0;
-    int fMatched = 0;     // characters of an opening or closing sequence matched so far
-    int fDepth = 0;       // brackets of a declaration
-    char fQuote = 0;      // the quote of the value or declaration string being read; 0 outside one
-    QByteArray fName;     // of the start tag being read (its first bytes)
+    int fMatched = 0; // characters of an opening or closing sequence matched so far
+    int fDepth = 0;   // brackets of a declaration
+    char fQuote = 0;  // the quote of the value or declaration string being read; 0 outside one
+    QByteArray fName; // of the start tag being read (its first bytes)
     QByteArray fRefusedName;
 };
 

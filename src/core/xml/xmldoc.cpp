@@ -11,8 +11,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include <libxml/parser.h>
 #include <libxml/SAX2.h>
+#include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xpathInternals.h>
@@ -154,8 +154,8 @@ Message valueRefusal(const QString &element, const QString &attribute, int limit
 
 Message attributesRefusal(const QString &element, int limit, int line)
 {
-    return {QStringLiteral("У элемента «%1» больше %2 атрибутов: такой файл не читается").arg(element).arg(limit),
-            line, 0};
+    return {QStringLiteral("У элемента «%1» больше %2 атрибутов: такой файл не читается").arg(element).arg(limit), line,
+            0};
 }
 
 // An element's attributes and namespace declarations over the limit: refused before anything
@@ -196,11 +196,11 @@ public:
         if (!fScan.refused())
             return false;
         const QString name = fScan.element();
-        fCapture.refuse(name.isEmpty()
-                            ? Message{QStringLiteral("У элемента больше %1 атрибутов: такой файл не читается")
-                                          .arg(kAttributeLimit),
-                                      fScan.line(), 0}
-                            : attributesRefusal(name, kAttributeLimit, fScan.line()));
+        fCapture.refuse(
+            name.isEmpty()
+                ? Message{QStringLiteral("У элемента больше %1 атрибутов: такой файл не читается").arg(kAttributeLimit),
+                          fScan.line(), 0}
+                : attributesRefusal(name, kAttributeLimit, fScan.line()));
         return true;
     }
     // The whole of the bytes: false, with the refusal told, when they hold a refused start tag.
@@ -278,8 +278,7 @@ void domStartElement(void *ctx, const xmlChar *localname, const xmlChar *prefix,
         xmlStopParser(ctxt);
         return;
     }
-    xmlSAX2StartElementNs(ctx, localname, prefix, uri, nbNamespaces, namespaces, nbAttributes, nbDefaulted,
-                          attributes);
+    xmlSAX2StartElementNs(ctx, localname, prefix, uri, nbNamespaces, namespaces, nbAttributes, nbDefaulted, attributes);
 }
 
 } // namespace
@@ -748,8 +747,8 @@ struct StreamRun {
 
 // Why a start tag is refused (an xi:include, too many attributes, an over-long attribute value);
 // nothing when it is read.
-std::optional<Message> startTagRefusal(const xmlChar *localname, const xmlChar *uri, int nbNamespaces,
-                                       int nbAttributes, const xmlChar **attributes, int valueLimit, int line)
+std::optional<Message> startTagRefusal(const xmlChar *localname, const xmlChar *uri, int nbNamespaces, int nbAttributes,
+                                       const xmlChar **attributes, int valueLimit, int line)
 {
     if (isXInclude(uri))
         return xincludeRefusal(line);
@@ -1150,8 +1149,7 @@ void subtreeStart(void *ctx, const xmlChar *localname, const xmlChar *prefix, co
     }
     if (!run.grow(1 + nbAttributes, attributeBytes(nbAttributes, attributes)))
         return;
-    xmlSAX2StartElementNs(ctx, localname, prefix, uri, nbNamespaces, namespaces, nbAttributes, nbDefaulted,
-                          attributes);
+    xmlSAX2StartElementNs(ctx, localname, prefix, uri, nbNamespaces, namespaces, nbAttributes, nbDefaulted, attributes);
     run.textLength = 0;
     xmlNodePtr node = static_cast<xmlParserCtxtPtr>(ctx)->node;
     if (!node || node->type != XML_ELEMENT_NODE || run.keptElement)

@@ -232,8 +232,7 @@ private:
               name(within(n, kind, {n.ns1("ФИО"), n.u("Имя")})),
               patronymic(within(n, kind, {n.ns1("ФИО"), n.u("Отчество")})), start{n.i("Период"), n.u("С")},
               end{n.i("Период"), n.u("По")}, periodTag(n.ns1("СтажевыйПериод")), privilegeTag(n.i("ЛьготныйСтаж"))
-        {
-        }
+        {}
         // A correction keeps the person's own fields in its ЗЛ.
         static Path within(const Names &n, int kind, std::initializer_list<Name> tail)
         {

@@ -325,10 +325,11 @@ private:
     void countRecord()
     {
         if (fSub && ++fRecords > TListLoader::kMaxSubdivisionRecords)
-            throw SomratError(QStringLiteral("В подразделении «%1» больше %2 записей (должностей, работников и периодов "
-                                             "работы): такой файл не загружается")
-                                  .arg(fSub->num)
-                                  .arg(TListLoader::kMaxSubdivisionRecords));
+            throw SomratError(
+                QStringLiteral("В подразделении «%1» больше %2 записей (должностей, работников и периодов "
+                               "работы): такой файл не загружается")
+                    .arg(fSub->num)
+                    .arg(TListLoader::kMaxSubdivisionRecords));
     }
 
     void startSubdivision(const Attributes &a)

@@ -108,8 +108,8 @@ struct SharedStringsHandler : Xml::StreamHandler {
     void startElement(const char *name, const Attributes &a) override
     {
         if (is(name, "sst"))
-            start.reserve(size_t(std::clamp<qsizetype>(a.text("uniqueCount").toLongLong(), 0,
-                                                       XlsxReader::kMaxSharedStrings) + 1));
+            start.reserve(size_t(
+                std::clamp<qsizetype>(a.text("uniqueCount").toLongLong(), 0, XlsxReader::kMaxSharedStrings) + 1));
         if (is(name, "si") && qsizetype(start.size()) > XlsxReader::kMaxSharedStrings)
             throw SomratError(QStringLiteral("общих строк больше %1").arg(XlsxReader::kMaxSharedStrings));
         item.start(name);
@@ -209,8 +209,8 @@ QString serialDate(const QString &raw)
 
 class SheetHandler : public Xml::StreamHandler {
 public:
-    SheetHandler(const QByteArray &sharedText, const std::vector<quint32> &sharedStart,
-                 const QList<bool> &dateStyles, const TableRowSink &sink)
+    SheetHandler(const QByteArray &sharedText, const std::vector<quint32> &sharedStart, const QList<bool> &dateStyles,
+                 const TableRowSink &sink)
         : fSharedText(sharedText), fSharedStart(sharedStart), fDateStyles(dateStyles), fSink(sink)
     {}
     void startElement(const char *name, const Attributes &a) override
