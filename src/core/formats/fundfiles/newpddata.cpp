@@ -70,7 +70,7 @@ QString shortNumber(double v)
 
 class Reader {
 public:
-    Reader(const Names &n, int kind) : n(n), kind(kind), p(n), person(n, kind) {}
+    Reader(const Names &n, int kind) : n(n), p(n), person(n, kind) {}
 
     // The element of a person in this kind of document.
     const Name &personTag() const { return person.tag; }
@@ -247,7 +247,6 @@ private:
     };
 
     const Names n;
-    int kind;
     const PrivilegePaths p;
     const PersonPaths person;
 };

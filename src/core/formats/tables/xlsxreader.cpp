@@ -389,7 +389,7 @@ QByteArray readWorkbookFile(const QString &fileName)
 {
     QByteArray bytes;
     QString error;
-    if (!BoundedFile::read(fileName, BoundedFile::kTextFileLimit, bytes, error))
+    if (!BoundedFile::read(fileName, XlsxReader::kFileLimit, bytes, error))
         throw SomratError(error);
     return bytes;
 }

@@ -17,6 +17,9 @@
 // bounded (see ZipArchive) and read as XML without entities.
 class XlsxReader {
 public:
+    // The workbook file, held in memory while it is read: a name list of a hundred thousand
+    // employees takes about 20 MB.
+    static constexpr qint64 kFileLimit = qint64(64) << 20;
     // The unpacked size of one sheet, of the shared strings and of the other parts.
     static constexpr qint64 kSheetLimit = qint64(1024) << 20;
     static constexpr qint64 kSharedStringsLimit = qint64(128) << 20;
