@@ -48,13 +48,16 @@ using bench::Stmt;
 constexpr int kPersons = 10000;
 constexpr int kPeriods = 3;
 
+// The i-th insurance number, with its check digits right (the readers refuse a wrong one).
 QString snils(int i)
 {
-    return QStringLiteral("%1-%2-%3 %4")
-        .arg(i / 1000000 % 1000, 3, 10, QLatin1Char('0'))
-        .arg(i / 1000 % 1000, 3, 10, QLatin1Char('0'))
-        .arg(i % 1000, 3, 10, QLatin1Char('0'))
-        .arg(i % 97, 2, 10, QLatin1Char('0'));
+    const QString body = QStringLiteral("%1").arg(i % 1000000000, 9, 10, QLatin1Char('0'));
+    int sum = 0;
+    for (int k = 0; k < 9; ++k)
+        sum += (9 - k) * body[k].digitValue();
+    const int check = sum % 101 == 100 ? 0 : sum % 101;
+    return body.left(3) + QLatin1Char('-') + body.mid(3, 3) + QLatin1Char('-') + body.mid(6, 3) + QLatin1Char(' ') +
+           QStringLiteral("%1").arg(check, 2, 10, QLatin1Char('0'));
 }
 
 QString periodDates(int w, const QString &startTag, const QString &endTag)

@@ -15,6 +15,18 @@ constexpr int kPositions = 10;
 constexpr int kEmployees = 500;
 constexpr int kPeriods = 3;
 
+// The i-th insurance number, with its check digits right (the readers refuse a wrong one).
+inline QString insuranceNumber(int i)
+{
+    const QString body = QStringLiteral("%1").arg(i % 1000000000, 9, 10, QLatin1Char('0'));
+    int sum = 0;
+    for (int k = 0; k < 9; ++k)
+        sum += (9 - k) * body[k].digitValue();
+    const int check = sum % 101 == 100 ? 0 : sum % 101;
+    return body.left(3) + QLatin1Char('-') + body.mid(3, 3) + QLatin1Char('-') + body.mid(6, 3) + QLatin1Char(' ') +
+           QStringLiteral("%1").arg(check, 2, 10, QLatin1Char('0'));
+}
+
 inline QString n(const char *prefix, int i)
 {
     return QString::fromUtf8(prefix) + QString::number(i);
@@ -43,11 +55,7 @@ inline TEmployee employee(int snils, const QString &fam, const QString &nam, con
                           int periods)
 {
     TEmployee em;
-    em.num = QStringLiteral("%1-%2-%3 %4")
-                 .arg(snils / 1000000 % 1000, 3, 10, QLatin1Char('0'))
-                 .arg(snils / 1000 % 1000, 3, 10, QLatin1Char('0'))
-                 .arg(snils % 1000, 3, 10, QLatin1Char('0'))
-                 .arg(snils % 100, 2, 10, QLatin1Char('0'));
+    em.num = insuranceNumber(snils);
     em.fam = fam;
     em.nam = nam;
     em.ot = ot;

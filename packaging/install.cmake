@@ -26,6 +26,11 @@ foreach(size ${SOMRAT_ICON_SIZES})
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME somrat.png)
 endforeach()
 
+# The Windows build is installed by its own installer (packaging/windows/somrat.nsi, scripts/windows).
+if(WIN32)
+  return()
+endif()
+
 # The manual page of somrat-cli, made from its --help so that it lists the commands the program has.
 set(SOMRAT_MAN_PAGE ${CMAKE_BINARY_DIR}/man/somrat-cli.1.gz)
 add_custom_command(

@@ -1,5 +1,6 @@
 #include "app/error.h"
 #include "app/outputerror.h"
+#include "app/outputname.h"
 #include "command.h"
 #include "db/cardstore.h"
 #include "db/queries.h"
@@ -34,6 +35,11 @@ int runExportXlsx(const QStringList &arguments)
     if (!id || (!section.isEmpty() && !subdiv))
         return usageError(QStringLiteral("export-xlsx"));
     const QString file = args.at(1);
+    // Said before anything is read: "export-xlsx 1 source.db" must not even start.
+    if (const QString refusal = OutputName::refusal(file, OutputName::kWorkbook); !refusal.isEmpty()) {
+        cerr() << refusal << Qt::endl;
+        return CliFailure;
+    }
     if (!cliOpenDatabase())
         return CliFailure;
     try {

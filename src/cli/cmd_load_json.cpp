@@ -4,6 +4,7 @@
 #include "db/listcopy.h"
 #include "db/liststore.h"
 #include "formats/listjson/listjson.h"
+#include "model/regnum.h"
 
 #include <QFile>
 
@@ -13,7 +14,7 @@ namespace {
 QString storedListNote(const TTheList &org, int added)
 {
     const QString note =
-        existingListWarning(org.year) + QStringLiteral(" в базе данных (организация ") + org.num + QStringLiteral(")");
+        existingListWarning(org.year, org.period) + QStringLiteral(" в базе данных (организация ") + org.num + QStringLiteral(")");
     if (added == 0)
         return note + QStringLiteral(": из файла ничего не добавлено");
     return note + QStringLiteral(": добавлены подразделения, которых в нем не было: ") + QString::number(added);
@@ -39,9 +40,17 @@ int runLoadJson(const QStringList &args)
         cerr() << "Ошибка в файле " << path << ": " << e.message() << Qt::endl;
         return CliDataErrors;
     }
+    TTheList &org = reader->header();
+    // Stored in the one form the look-ups compare, so that the list is found again however its
+    // number was written; a number that is no registration number is refused.
+    const QString given = org.num;
+    org.num = normalizedRegNum(given);
+    if (!isRegNumForm(org.num)) {
+        cerr() << "Ошибка в файле " << path << ": поле «num» «" << given << "»: " << regNumFormMessage() << Qt::endl;
+        return CliDataErrors;
+    }
     if (!cliOpenDatabase())
         return CliFailure;
-    TTheList &org = reader->header();
     QString stored;
     try {
         SilentProgress progress;

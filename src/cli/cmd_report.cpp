@@ -1,5 +1,6 @@
 #include "app/error.h"
 #include "app/outputerror.h"
+#include "app/outputname.h"
 #include "app/settings.h"
 #include "command.h"
 #include "db/cardstore.h"
@@ -112,6 +113,13 @@ int runReport(const QStringList &args)
         (!order.isEmpty() && !kOrders.contains(order)))
         return usageError(QStringLiteral("report"));
     const QString kind = rest[0];
+    if (!out.isEmpty()) {
+        // Said before the report is prepared, which may take long for a big list.
+        if (const QString refusal = OutputName::refusal(out, OutputName::kReport); !refusal.isEmpty()) {
+            cerr() << refusal << Qt::endl;
+            return CliFailure;
+        }
+    }
     if (!cliOpenDatabase())
         return CliFailure;
     try {

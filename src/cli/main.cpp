@@ -1,4 +1,6 @@
 #include "app/driverwarnings.h"
+#include "app/platform.h"
+#include "app/partfiles.h"
 #include "app/programfolder.h"
 #include "app/version.h"
 #include "command.h"
@@ -127,6 +129,7 @@ int main(int argc, char *argv[])
     QCoreApplication &app = *application;
     // A warning of a database driver must not come before the command's own message.
     routeDriverWarningsToLog();
+    useUtf8Console();
     QCoreApplication::setApplicationName(QStringLiteral("somrat"));
     QStringList args = app.arguments();
     args.removeFirst();
@@ -156,6 +159,8 @@ int main(int argc, char *argv[])
             cerr() << folderError << Qt::endl;
             return CliFailure;
         }
+        // What an interrupted export or report left behind goes now.
+        PartFiles::sweepAtStart();
         cliSetAccess(c.access);
         const int rc = c.run(args);
         cout().flush();

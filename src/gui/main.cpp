@@ -1,4 +1,5 @@
 #include "app/driverwarnings.h"
+#include "app/partfiles.h"
 #include "app/programfolder.h"
 #include "common/qtui.h"
 #include "db/dbtarget.h"
@@ -31,6 +32,8 @@ int main(int argc, char *argv[])
         ui.error(folderError);
         return 2;
     }
+    // What an interrupted export or report left behind goes now.
+    PartFiles::sweepAtStart();
     // F1 opens the manual at the section of the window in use, from the first window on.
     THelpKey helpKey(ui);
     app.installEventFilter(&helpKey);

@@ -4,14 +4,13 @@
 #include "app/logger.h"
 #include "app/textcodec.h"
 #include "app/version.h"
+#include "platformtest.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <cstring>
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 class TestAppServices : public QObject {
     Q_OBJECT
@@ -121,8 +120,8 @@ void TestAppServices::iniKeepsWindows1251File()
 
 void TestAppServices::iniUnwritable()
 {
-    if (geteuid() == 0)
-        QSKIP("root writes into read-only folders");
+    if (!permissionsBind())
+        QSKIP("this process writes into read-only folders (root, or Windows)");
     QTemporaryDir dir;
     QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
     IniFile ini(dir.filePath(QStringLiteral("list.ini")));
@@ -210,7 +209,7 @@ void TestAppServices::folderWritable()
     }
     QVERIFY(!IsFolderWritable(dir.path()));
     QVERIFY(QFile::exists(dir.filePath(QStringLiteral("chk.tmp"))));
-    if (geteuid() != 0) {
+    if (permissionsBind()) {
         QTemporaryDir ro;
         QVERIFY(QFile::setPermissions(ro.path(), QFile::ReadOwner | QFile::ExeOwner));
         QVERIFY(!IsFolderWritable(ro.path()));

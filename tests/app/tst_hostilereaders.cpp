@@ -123,23 +123,23 @@ void TestHostileReaders::nameListText_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QStringList>("surnames");
     QTest::addColumn<QString>("error");
-    const QByteArray a = nameLine("111-111-111 11", "Аверин"), b = nameLine("222-222-222 22", "Борисов"),
-                     c = nameLine("333-333-333 33", "Власов");
+    const QByteArray a = nameLine("111-111-111 45", "Аверин"), b = nameLine("222-222-222 90", "Борисов"),
+                     c = nameLine("333-333-333 34", "Власов");
     const QStringList all{"Аверин", "Борисов", "Власов"};
     QTest::newRow("CR only") << a + "\r" + b + "\r" + c + "\r" << all << QString();
     QTest::newRow("mixed ends") << a + "\n" + b + "\r" + c + "\r\n" << all << QString();
     QTest::newRow("Windows-1251, CR only")
         << encodeWindows1251(QString::fromUtf8(a + "\r" + b + "\r" + c)) << all << QString();
     QTest::newRow("zero characters dropped")
-        << a + "\n" + nameLine("222-222-222 22", raw("Бори\0сов")) + "\n" + c << all << QString();
-    QTest::newRow("long surname") << a + "\n" + nameLine("222-222-222 22", kHugeValue) + "\n" + c
+        << a + "\n" + nameLine("222-222-222 90", raw("Бори\0сов")) + "\n" + c << all << QString();
+    QTest::newRow("long surname") << a + "\n" + nameLine("222-222-222 90", kHugeValue) + "\n" + c
                                   << QStringList{"Аверин"}
                                   << "Строка 2 файла %1: значение поля «Фамилия» длиннее 10000 символов";
     QTest::newRow("long address, quoted")
-        << a + "\n" + "333-333-333 33,В,И,О,01.01.2024,31.12.2024,,,27-1,,,,,,,,,\"" + kHugeValue + "\",,,,"
+        << a + "\n" + "333-333-333 34,В,И,О,01.01.2024,31.12.2024,,,27-1,,,,,,,,,\"" + kHugeValue + "\",,,,"
         << QStringList{"Аверин"} << "значение поля «Адрес» длиннее 10000 символов";
     QTest::newRow("surname of megabytes")
-        << a + "\n" + nameLine("222-222-222 22", kHugeValue.repeated(8)) << QStringList{"Аверин"}
+        << a + "\n" + nameLine("222-222-222 90", kHugeValue.repeated(8)) << QStringList{"Аверин"}
         << "Строка 2 файла %1: значение поля «Фамилия» длиннее 10000 символов";
     QTest::newRow("megabytes of empty fields") << a + "\n" + b + QByteArray(2 << 20, ',') + "\n" + c
                                                << QStringList{"Аверин"} << "Строка 2 файла %1 длиннее 1 МБ";
@@ -178,18 +178,18 @@ void TestHostileReaders::legacyText_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QStringList>("rows"); // surname and code of each row
     QTest::addColumn<QString>("error");
-    const QByteArray p1 = "\"ИН41\",\"111-111-111 11\",\"Аверин\",\"А\",\"А\"",
+    const QByteArray p1 = "\"ИН41\",\"111-111-111 45\",\"Аверин\",\"А\",\"А\"",
                      s1 = "\"СТАЖ\",\"1\",\"01/01/2005\",\"31/12/2005\",\"27-1\",\"\"",
-                     p2 = "\"ИН41\",\"222-222-222 22\",\"Борисов\",\"Б\",\"Б\"",
+                     p2 = "\"ИН41\",\"222-222-222 90\",\"Борисов\",\"Б\",\"Б\"",
                      s2 = "\"СТАЖ\",\"1\",\"01/01/2006\",\"31/12/2006\",\"27-2\",\"\"";
     const QStringList both{"Аверин 27-1", "Борисов 27-2"};
     QTest::newRow("mixed LF and CR") << p1 + "\n" + s1 + "\r" + p2 + "\n" + s2 + "\r" << both << QString();
     QTest::newRow("CR only") << p1 + "\r" + s1 + "\r" + p2 + "\r" + s2 << both << QString();
     QTest::newRow("Windows-1251, CR only")
         << encodeWindows1251(QString::fromUtf8(p1 + "\r" + s1 + "\r" + p2 + "\r" + s2)) << both << QString();
-    QTest::newRow("zero characters dropped") << raw("\"ИН41\",\"111-111-111 11\",\"Авер\0ин\",\"А\",\"А\"\n") + s1
+    QTest::newRow("zero characters dropped") << raw("\"ИН41\",\"111-111-111 45\",\"Авер\0ин\",\"А\",\"А\"\n") + s1
                                              << QStringList{"Аверин 27-1"} << QString();
-    QTest::newRow("long surname") << p1 + "\n" + s1 + "\n\"ИН41\",\"222-222-222 22\",\"" + kHugeValue +
+    QTest::newRow("long surname") << p1 + "\n" + s1 + "\n\"ИН41\",\"222-222-222 90\",\"" + kHugeValue +
                                          "\",\"Б\",\"Б\"\n" + s2
                                   << QStringList{"Аверин 27-1"}
                                   << "Строка 3 файла %1: значение поля «Фамилия» длиннее 10000 символов";
@@ -225,7 +225,7 @@ void TestHostileReaders::json_data()
     QTest::addColumn<QString>("error");
     auto list = [](const QByteArray &name, const QByteArray &fam) {
         return "{\n\"num\": \"087-001-000123\",\n\"year\": \"2023\",\n\"period\": 3,\n\"name\": " + name +
-               ",\n\"subdiv\": [{\"num\": \"1\", \"name\": \"Цех\", \"empl\": [{\"num\": \"111-111-111 11\", "
+               ",\n\"subdiv\": [{\"num\": \"1\", \"name\": \"Цех\", \"empl\": [{\"num\": \"111-111-111 45\", "
                "\"fam\": " +
                fam + "}]}]\n}\n";
     };

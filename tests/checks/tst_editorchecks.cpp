@@ -271,13 +271,15 @@ void TestEditorChecks::wholeListCheck()
                           "- Поименный список, строка 2: Не указано имя работника",
                           "- Поименный список, строка 2: Период работы 01.12.2022-31.03.2023 выходит за пределы "
                           "отчетного периода (01.01.2023-31.03.2023), указанного для Перечня",
+                          "Перечень в целом:",
                           "- Для организации указан отопительный сезон, но соответствующей позиции штатного "
                           "расписания не найдено."}));
     QVERIFY(r.hasErrors());
     // With checking off only the date pairs, and nothing of the organisation's but its seasons.
     const ListCheckResult off = XMLTest(listId, progress, false);
-    QCOMPARE(off.lines, QStringList{"- Для организации указан отопительный сезон, но соответствующей позиции "
-                                    "штатного расписания не найдено."});
+    QCOMPARE(off.lines, QStringList({"Перечень в целом:",
+                                     "- Для организации указан отопительный сезон, но соответствующей позиции "
+                                     "штатного расписания не найдено."}));
     // The card the window holds is checked instead of the stored one.
     TListCard card;
     card.listTypes = {QStringLiteral("ИСХОДНЫЙ")};
@@ -362,7 +364,7 @@ void TestEditorChecks::automaticCount()
     QVERIFY(i >= 0);
     QCOMPARE(engine.errorList().at(i).caption,
              QStringLiteral("Позиции шт. расписания, строка 1: Ожидалось 2. Фактическая численность (7 чел.) не "
-                            "совпадает с численностью, расчитанной по поименному списку (2 чел.) (фактическая "
+                            "совпадает с численностью, рассчитанной по поименному списку (2 чел.) (фактическая "
                             "численность должна соответствовать поименному списку)"));
 }
 

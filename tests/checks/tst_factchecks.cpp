@@ -54,7 +54,7 @@ const QString kStaff =
 QString countMessage(int row, int counted, int expected, const QString &rows = {})
 {
     QString s = rp(row) + QStringLiteral("Ожидалось %1. Фактическая численность (%2 чел.) не совпадает с "
-                                         "численностью, расчитанной по поименному списку (%1 чел.)")
+                                         "численностью, рассчитанной по поименному списку (%1 чел.)")
                               .arg(counted)
                               .arg(expected);
     if (!rows.isEmpty())
@@ -66,7 +66,7 @@ QString rateMessage(int row, const QString &staff, const QString &x)
 {
     return rp(row) + QStringLiteral("[Предупреждение] Ожидалось ") + x +
            QStringLiteral(". Количество ставок по штатному расписанию (") + staff +
-           QStringLiteral(" ставки) не совпадает с количеством ставок, расчитанным по поименному списку (") + x +
+           QStringLiteral(" ставки) не совпадает с количеством ставок, рассчитанным по поименному списку (") + x +
            QStringLiteral(" ставки)") + kStaff;
 }
 } // namespace

@@ -16,10 +16,11 @@ const QString P1 = QStringLiteral("Позиции шт. расписания, с
 const QString N1 = QStringLiteral("Поименный список, строка 1: ");
 const QString N2 = QStringLiteral("Поименный список, строка 2: ");
 const QString N3 = QStringLiteral("Поименный список, строка 3: ");
+const QString kNoClass = QStringLiteral("[Предупреждение] Не выбран класс условий труда (Расхождение поименного "
+                                        "списка и позиций штатного расписания)");
 // A class in the position makes the choice of a class in the name list necessary.
 const QStringList kClassWarnings =
-    QStringList(3, QStringLiteral("[Предупреждение] Не выбран класс условий труда (Расхождение поименного списка и "
-                                  "позиций штатного расписания)")) +
+    QStringList{N1 + kNoClass, N2 + kNoClass, N3 + kNoClass} +
     // and a class without additional tariff
     QStringList{QStringLiteral("Позиции шт. расписания, строка 1: [Ошибка]  Неправомерно указан класс условий труда, "
                                "необходимо указать дополнительноый тариф")};
@@ -113,6 +114,12 @@ void TestFieldChecks::rowVariants_data()
     QTest::newRow("employee: wrong check digits")
         << false << 3 << Cells{{NlCol::Snils, "112-233-445 96"}}
         << QStringList{N3 + "Значение \"112-233-445 96\" не является верным страховым номером"};
+    // The list file keeps names on one line and in its code page: what it would change is refused here.
+    QTest::newRow("employee: names the list file would change")
+        << false << 1 << Cells{{NlCol::Fam, "Сидо\tров"}, {NlCol::Nam, "Ив\x07ан"}, {NlCol::Ot, "Ŝергеевич"}}
+        << QStringList{N1 + "Поле «Фамилия»: Знак табуляции (U+0009) нельзя записать в поле из одной строки",
+                       N1 + "Поле «Имя»: Управляющий символ с кодом U+0007 нельзя записать в файл Перечня",
+                       N1 + "Поле «Отчество»: Символ «Ŝ» нельзя записать в файл Перечня"};
     QTest::newRow("employee: bad birth and pension dates")
         << false << 1 << Cells{{NlCol::BirthDate, "1.13.1970"}, {NlCol::PensionDate, "  .  .    "}}
         << QStringList{"Поименный список, строка 1, значение \"1.13.1970\": Неверно заполнено поле \"Дата рождения "

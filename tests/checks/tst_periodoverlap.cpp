@@ -289,6 +289,12 @@ void TestPeriodOverlap::numberUnderTwoNames()
                                     "\"Кузнечный цех\" для работника \"Иванов Иван\", а в подразделении № 3 \"Склад\" "
                                     "для работника \"" +
                                     names.join(' ') + "\""});
+        // About the list as a whole: under its own heading after every subdivision's lines, not under
+        // the subdivision that came last.
+        const qsizetype heading = r.lines.indexOf(kWholeListHeading);
+        QVERIFY2(heading >= 0 && heading == r.lines.indexOf(lines[0]) - 1, qPrintable(r.lines.join('\n')));
+        for (qsizetype i = heading; i < r.lines.size(); ++i)
+            QVERIFY(!r.lines[i].startsWith(QStringLiteral("Подразделение")));
         // A warning: the list is still written.
         QVERIFY(!r.hasErrors());
     } else {

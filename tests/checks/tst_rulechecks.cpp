@@ -45,8 +45,15 @@ struct RuleFixture : Fixture {
     }
 };
 
-const QStringList kClassWarnings(3, QStringLiteral("[Предупреждение] Не выбран класс условий труда (Расхождение "
-                                                   "поименного списка и позиций штатного расписания)"));
+// Each name-list row of the fixture, named.
+const QStringList kClassWarnings = [] {
+    QStringList rows;
+    for (int r = 1; r <= 3; ++r)
+        rows << QStringLiteral("Поименный список, строка %1: [Предупреждение] Не выбран класс условий труда "
+                               "(Расхождение поименного списка и позиций штатного расписания)")
+                    .arg(r);
+    return rows;
+}();
 } // namespace
 
 class TestRuleChecks : public QObject {

@@ -82,18 +82,21 @@ QString checkedVariant(const QString &dir, const QString &variant)
     }
     if (variant == QLatin1String("card"))
         list[QStringLiteral("listType")] = QStringLiteral("Исходная");
-    // Characters the list file cannot hold: outside Windows-1251, and a control character.
-    if (variant == QLatin1String("unwritable")) {
+    // Characters the list file cannot hold: outside Windows-1251, and a control character; a tab in a
+    // name, which a reader of the file would take for a blank.
+    if (variant == QLatin1String("unwritable") || variant == QLatin1String("tab")) {
         QJsonArray subdivs = list[QStringLiteral("subdiv")].toArray();
         QJsonObject sub = subdivs[0].toObject();
         QJsonArray empl = sub[QStringLiteral("empl")].toArray();
         QJsonObject e = empl[0].toObject();
-        e[QStringLiteral("fam")] = QStringLiteral("Ŝмирнов≤");
+        e[QStringLiteral("fam")] =
+            variant == QLatin1String("tab") ? QStringLiteral("Смир\tнов") : QStringLiteral("Ŝмирнов≤");
         empl[0] = e;
         sub[QStringLiteral("empl")] = empl;
         subdivs[0] = sub;
         list[QStringLiteral("subdiv")] = subdivs;
-        list[QStringLiteral("name")] = QStringLiteral("ООО \"Кузница\"\u0007");
+        if (variant == QLatin1String("unwritable"))
+            list[QStringLiteral("name")] = QStringLiteral("ООО \"Кузница\"\u0007");
     }
     return checklist::write(dir, variant + QStringLiteral(".json"), list);
 }
@@ -118,6 +121,11 @@ void TestCliExport::exportChecked_data()
         << "unwritable" << 1
         << "- Поименный список, работник 112-233-445 95 Ŝмирнов≤ Иван: поле «Фамилия»: Символ «Ŝ» нельзя записать в "
            "файл Перечня"
+        << false;
+    QTest::newRow("tab in a surname")
+        << "tab" << 1
+        << "- Поименный список, работник 112-233-445 95 Смир нов Иван: поле «Фамилия»: Знак табуляции (U+0009) "
+           "нельзя записать в поле из одной строки"
         << false;
     QTest::newRow("control character") << "unwritable" << 1
                                        << "- Данные организации: поле «Наименование»: Управляющий символ с кодом "

@@ -1,5 +1,6 @@
 #include "app/textcodec.h"
 #include "clirun.h"
+#include "platformtest.h"
 #include "nameimport/isfixtures.h"
 
 #include <QCryptographicHash>
@@ -9,7 +10,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <sys/stat.h>
 
 using namespace IsFixtures;
 
@@ -65,7 +65,7 @@ bool makeKind(const QString &kind, const QString &path)
     if (kind == QLatin1String("device"))
         return QFile::link(QStringLiteral("/dev/zero"), path);
     if (kind == QLatin1String("pipe"))
-        return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+        return makeFifo(path);
     if (kind == QLatin1String("folder"))
         return QDir().mkpath(path);
     if (kind == QLatin1String("empty"))
@@ -146,6 +146,8 @@ void TestCliHostile::importListRefusesHostileFiles()
     QFETCH(QString, message);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("перечень.xml"));
+    if (onWindows() && (kind == QLatin1String("device") || kind == QLatin1String("pipe")))
+        QSKIP("Windows has no devices or named pipes among the files");
     QVERIFY(kind == QLatin1String("bytes") ? !write(path, bytes).isEmpty() : makeKind(kind, path));
     const QString before = state(fHome.path());
     const CliRun r = runCli(fHome.path(), {QStringLiteral("import-list"), path}, 30000);
@@ -205,6 +207,8 @@ void TestCliHostile::namesRefuseHostileFiles()
     QFETCH(QString, message);
     QTemporaryDir dir;
     const QString path = dir.filePath(fileName);
+    if (onWindows() && (kind == QLatin1String("device") || kind == QLatin1String("pipe")))
+        QSKIP("Windows has no devices or named pipes among the files");
     QVERIFY(kind == QLatin1String("bytes") ? !write(path, bytes).isEmpty() : makeKind(kind, path));
 
     CliRun r = runCli(fHome.path(), {QStringLiteral("read-names"), path}, 30000);

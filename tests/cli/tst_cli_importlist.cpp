@@ -1,7 +1,9 @@
 #include "clirun.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -20,6 +22,8 @@ private slots:
     void importThenRefuse();
     void formatErrorStoresNothing();
     void exportThenImport();
+    void registrationNumber_data();
+    void registrationNumber();
 };
 
 void TestCliImportList::importThenRefuse()
@@ -83,6 +87,55 @@ void TestCliImportList::exportThenImport()
                                                         "-?\\d+|\"basisID\": \\[[^\\]]*\\]"));
     QCOMPARE(dump2.replace(keys, QString()), dump1.replace(keys, QString()));
     QCOMPARE(cli(second.path(), {QStringLiteral("import-list"), file.trimmed()}, &key2, &err), 1);
+}
+
+void TestCliImportList::registrationNumber_data()
+{
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("short") << "34-012-000123" << false;
+    QTest::newRow("letters") << "034-o12-000123" << false;
+    QTest::newRow("digits only") << "034012000123" << false;
+    QTest::newRow("full-width digits")
+        << QStringLiteral("\uff10\uff13\uff14-\uff10\uff11\uff12-\uff10\uff10\uff10\uff11\uff12\uff13") << true;
+}
+
+// A file whose registration number is not "ddd-ddd-dddddd" stores nothing; one written in other
+// digits is stored under the number in plain digits, and the file with plain digits is the same list.
+void TestCliImportList::registrationNumber()
+{
+    QFETCH(QString, number);
+    QFETCH(bool, stored);
+    QTemporaryDir home;
+    QFile f(kFull);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QStringDecoder cp1251("windows-1251");
+    QString text = cp1251(f.readAll());
+    text.replace(QStringLiteral("encoding=\"windows-1251\""), QStringLiteral("encoding=\"UTF-8\""));
+    QVERIFY(text.contains(QStringLiteral("РегНомер=\"034-012-000123\"")));
+    text.replace(QStringLiteral("РегНомер=\"034-012-000123\""),
+                 QStringLiteral("РегНомер=\"") + number + QLatin1Char('"'));
+    const QString file = home.filePath(QStringLiteral("list.xml"));
+    QFile out(file);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(text.toUtf8());
+    out.close();
+
+    QString outText, err;
+    if (!stored) {
+        QCOMPARE(cli(home.path(), {QStringLiteral("import-list"), file}, &outText, &err), 1);
+        QCOMPARE(err, QStringLiteral("Ошибка в файле: Регистрационный номер организации должен быть в виде "
+                                     "XXX-XXX-XXXXXX. (Например, 000-000-065754)!\nВ файле указан номер \"") +
+                          number + QStringLiteral("\"\n"));
+        QCOMPARE(cli(home.path(), {QStringLiteral("lists")}, &outText), 0);
+        QCOMPARE(outText, QString());
+        return;
+    }
+    QCOMPARE(cli(home.path(), {QStringLiteral("import-list"), file}, &outText, &err), 0);
+    QCOMPARE(cli(home.path(), {QStringLiteral("lists")}, &outText), 0);
+    QVERIFY2(outText.contains(QStringLiteral("\t034-012-000123\t2023\t")), qPrintable(outText));
+    QCOMPARE(cli(home.path(), {QStringLiteral("import-list"), kFull}, &outText, &err), 1);
+    QVERIFY2(err.contains(QStringLiteral("данные о котором у Вас уже есть")), qPrintable(err));
 }
 
 QTEST_GUILESS_MAIN(TestCliImportList)

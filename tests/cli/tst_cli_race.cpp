@@ -6,6 +6,8 @@
 #include "db/dbtesthome.h"
 
 #include "db/database.h"
+#include "heldwrite.h"
+#include "model/periods.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -70,14 +72,15 @@ private:
     bool fOpen = false;
 };
 
-// Starts the same command twice at once and collects both runs once the gate is open.
-std::array<Finished, 2> race(const QString &home, const QStringList &args, const QString &gateTable)
+// Starts two commands at once and collects both runs once the gate is open.
+std::array<Finished, 2> race(const QString &home, const std::array<QStringList, 2> &args, const QString &gateTable)
 {
     Gate gate(gateTable);
     std::array<std::unique_ptr<QProcess>, 2> runs;
-    for (auto &p : runs) {
-        p = std::make_unique<QProcess>();
-        p->start(QStringLiteral(SOMRAT_BIN_DIR "/somrat-cli"), QStringList{QStringLiteral("--home"), home} + args);
+    for (size_t i = 0; i < runs.size(); ++i) {
+        runs[i] = std::make_unique<QProcess>();
+        runs[i]->start(QStringLiteral(SOMRAT_BIN_DIR "/somrat-cli"),
+                       QStringList{QStringLiteral("--home"), home} + args[i]);
     }
     if (!gate.waitForWaiting(2))
         qWarning("the two programs did not both wait for the table");
@@ -92,6 +95,12 @@ std::array<Finished, 2> race(const QString &home, const QStringList &args, const
         r[i].err = QString::fromUtf8(p.readAllStandardError());
     }
     return r;
+}
+
+// The same command twice at once.
+std::array<Finished, 2> race(const QString &home, const QStringList &args, const QString &gateTable)
+{
+    return race(home, {args, args}, gateTable);
 }
 
 int storedLists(const QString &regNum, int year, int period)
@@ -111,8 +120,17 @@ QByteArray fixture(const char *name)
 QString withRegNum(const DbTestHome &home, const char *name, const QByteArray &from, const QString &to)
 {
     QByteArray bytes = fixture(name);
-    bytes.replace(from, to.toLatin1());
+    bytes.replace(from, to.toUtf8());
     const QString path = home.file(to + QLatin1Char('-') + QLatin1String(name));
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+        return {};
+    return path;
+}
+
+QString write(const DbTestHome &home, const char *name, const QByteArray &bytes)
+{
+    const QString path = home.file(QString::fromUtf8(name));
     QFile out(path);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
         return {};
@@ -132,21 +150,45 @@ QString describe(const std::array<Finished, 2> &r)
 class TestCliRace : public QObject {
     Q_OBJECT
 private slots:
+    void loadJsonStoresOnce_data();
     void loadJsonStoresOnce();
     void importListStoresOnce();
     void rolloverStoresOnce();
+    void importNamesFindsHeldEmployee_data();
+    void importNamesFindsHeldEmployee();
 };
+
+void TestCliRace::loadJsonStoresOnce_data()
+{
+    QTest::addColumn<bool>("wide");
+    QTest::newRow("one file") << false;
+    // The second file writes the number in full-width digits: the same organisation.
+    QTest::newRow("number in full-width digits") << true;
+}
 
 // The second run finds the list the first stored, says so and prints its key.
 void TestCliRace::loadJsonStoresOnce()
 {
+    QFETCH(bool, wide);
     DbTestHome home;
     TListDBModule db;
     for (int round = 0; round < kRounds; ++round) {
         const QString regNum = QStringLiteral("087-001-0009%1").arg(round, 2, 10, QLatin1Char('0'));
         const QString file = withRegNum(home, "list-store.json", "087-001-000123", regNum);
         QVERIFY(!file.isEmpty());
-        const auto r = race(home.dir.path(), {QStringLiteral("load-json"), file}, QStringLiteral("List"));
+        QString other = file;
+        if (wide) {
+            QString digits = regNum;
+            for (QChar &c : digits)
+                if (c.isDigit())
+                    c = QChar(0xFF10 + c.digitValue());
+            other = withRegNum(home, "list-store.json", "087-001-000123", digits);
+            QVERIFY(!other.isEmpty());
+        }
+        const auto r =
+            race(home.dir.path(),
+                 {QStringList{QStringLiteral("load-json"), file}, QStringList{QStringLiteral("load-json"), other}},
+                 QStringLiteral("List"));
         QVERIFY2(r[0].code == 0 && r[1].code == 0, qPrintable(describe(r)));
         QVERIFY2(r[0].out.last() == r[1].out.last() && r[0].out.last().toInt() > 0, qPrintable(describe(r)));
         // One found the list stored: it says so on a line of its own before the key.
@@ -154,7 +196,7 @@ void TestCliRace::loadJsonStoresOnce()
         const Finished &first = r[0].out.size() == 2 ? r[1] : r[0];
         QVERIFY2(first.out.size() == 1 && second.out.size() == 2, qPrintable(describe(r)));
         QCOMPARE(second.out.first(),
-                 QStringLiteral("Перечень за 2024 отчетный год уже есть в базе данных (организация ") + regNum +
+                 QStringLiteral("Перечень за 2024 отчетный год (полугодие) уже есть в базе данных (организация ") + regNum +
                      QStringLiteral("): из файла ничего не добавлено"));
         QCOMPARE(storedLists(regNum, 2024, 6), 1);
     }
@@ -199,10 +241,83 @@ void TestCliRace::rolloverStoresOnce()
         const Finished &refused = r[1 - stored];
         QVERIFY2(r[stored].code == 0 && r[stored].out.size() == 1 && r[stored].out.first().toInt() > key.toInt(),
                  qPrintable(describe(r)));
-        QVERIFY2(refused.code == 1 && refused.err == QStringLiteral("Перечень за 2025 отчетный год уже есть\n"),
+        QVERIFY2(refused.code == 1 && refused.err == QStringLiteral("Перечень за 2025 отчетный год (") + PeriodName(period) +
+                                                       QStringLiteral(") уже есть\n"),
                  qPrintable(describe(r)));
         QCOMPARE(storedLists(QStringLiteral("087-001-000123"), 2025, period), 1);
     }
+}
+
+// The employee every kind of name-list file brings, and the subdivision it goes to.
+const char kRacedNumber[] = "123-456-789 64";
+
+void TestCliRace::importNamesFindsHeldEmployee_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("fund file") << "fund";
+    QTest::newRow("text file") << "text";
+    QTest::newRow("table") << "table";
+}
+
+// Another program is storing the employee into the subdivision (its transaction held open) when an
+// import of each kind starts: the import waits for it and then finds the employee, so he is stored
+// once and gets the imported period.
+void TestCliRace::importNamesFindsHeldEmployee()
+{
+    QFETCH(QString, kind);
+    DbTestHome home;
+    TListDBModule db;
+    const CliRun load =
+        runCli(home.dir.path(), {QStringLiteral("load-json"), QStringLiteral(SOMRAT_FIXTURES "/list-store.json")});
+    QCOMPARE(load.code, 0);
+    const QString list = load.out.trimmed();
+    const int subdivId = dbScalar(QStringLiteral("SELECT subdiv_id FROM Subdivision WHERE list_id=? AND num='2' AND "
+                                                 "coalesce(sectionName, '')=''"),
+                                  {list.toInt()})
+                             .toInt();
+    const QString number = QString::fromLatin1(kRacedNumber);
+    QStringList args{QStringLiteral("import-names"), list};
+    if (kind == QLatin1String("fund")) {
+        const QString file = withRegNum(home, "is-efs1.xml", "400-000-000 36", number);
+        args << QStringLiteral("2") << QStringLiteral("--year") << QStringLiteral("2023") << file;
+    } else if (kind == QLatin1String("text")) {
+        const QStringList row{number, "Ефсова",   "Анна", "Ивановна", "15.01.2023", "30.06.2023", "2", "", "27-1",
+                              "",     "Сталевар", "",     "",         "6",          "",           "",  "", "",
+                              "",     "",         "",     ""};
+        args << QStringLiteral("--text") << write(home, "список.txt", row.join(QLatin1Char(',')).toUtf8())
+             << QStringLiteral("--year") << QStringLiteral("2023");
+    } else {
+        const QString csv = QStringLiteral("Номер подразделения;СНИЛС;Фамилия;Имя;Отчество;С;По\n"
+                                           "2;%1;Ефсова;Анна;Ивановна;15.01.2023;30.06.2023\n")
+                                .arg(number);
+        args << QStringLiteral("--table") << write(home, "список.csv", csv.toUtf8()) << QStringLiteral("--year")
+             << QStringLiteral("2023");
+    }
+
+    HeldWrite other({{QStringLiteral("UPDATE Subdivision SET version = version + 1 WHERE subdiv_id = ?"), {subdivId}},
+                     {QStringLiteral("INSERT INTO Employee (subdiv_id, num, fam, nam, ot) VALUES (?, ?, 'Ефсова', "
+                                     "'Анна', 'Ивановна')"),
+                      {subdivId, number}}});
+    QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
+    QProcess import;
+    import.start(QStringLiteral(SOMRAT_BIN_DIR "/somrat-cli"),
+                 QStringList{QStringLiteral("--home"), home.dir.path()} + args);
+    const bool waited = other.finish();
+    QVERIFY(import.waitForFinished(120000));
+    const QString out = QString::fromUtf8(import.readAllStandardOutput());
+    QVERIFY2(import.exitCode() == 0, qPrintable(out + QString::fromUtf8(import.readAllStandardError())));
+    QVERIFY2(waited || !isServerDb(), qPrintable(out));
+    QVERIFY2(out.contains(QStringLiteral("Работник ") + number +
+                          QStringLiteral(" Ефсова, период работы 15.01.2023-30.06.2023 загружен")),
+             qPrintable(out));
+    QCOMPARE(dbScalar(QStringLiteral("SELECT count(*) FROM Employee WHERE subdiv_id=? AND num=?"), {subdivId, number})
+                 .toInt(),
+             1);
+    QCOMPARE(dbScalar(QStringLiteral("SELECT count(*) FROM WorkPeriod w JOIN Employee e ON e.empl_id = w.empl_id "
+                                     "WHERE e.subdiv_id=? AND e.num=?"),
+                      {subdivId, number})
+                 .toInt(),
+             1);
 }
 
 QTEST_GUILESS_MAIN(TestCliRace)

@@ -1,4 +1,5 @@
 #include "clirun.h"
+#include "platformtest.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -116,6 +117,8 @@ void TestCliReport::files()
     }
     QCOMPARE(hashOf(db), before);
 
+    if (!pdfTextReadable())
+        return; // the text of the PDF is read with pdftotext, a Linux program that Windows lacks
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), out.filePath(QStringLiteral("list.pdf")), "-"});
     QVERIFY(p.waitForFinished());
@@ -136,7 +139,7 @@ void TestCliReport::refusals_data()
     QTest::newRow("bad sort") << QStringList{"report", "list", "1", "--data", "--sort", "size"} << 2 << "Использование";
     QTest::newRow("no such list") << QStringList{"report", "list", "999", "--data"} << 1 << "нет перечня";
     QTest::newRow("unknown format") << QStringList{"report", "list", "1", "-o", "x.rtf"} << 2
-                                    << "Возникла ошибка при формировании протокола: формат файла";
+                                    << "Файл x.rtf не записан: имя файла должно оканчиваться на .pdf, .odt, .html";
 }
 
 void TestCliReport::refusals()

@@ -112,7 +112,7 @@ void TestCliRollover::rollover()
     QCOMPARE(
         cli(home.path(), {QStringLiteral("rollover"), key, QStringLiteral("2025"), QStringLiteral("3")}, &out, &err),
         1);
-    QCOMPARE(err.trimmed(), QStringLiteral("Перечень за 2025 отчетный год уже есть"));
+    QCOMPARE(err.trimmed(), QStringLiteral("Перечень за 2025 отчетный год (I квартал) уже есть"));
     QCOMPARE(out, QString());
 }
 

@@ -79,15 +79,15 @@ void TestCliTextNames::readNamesText()
     QTemporaryDir home, dir;
     const QString file =
         write(dir.path(), QStringLiteral("список.txt"),
-              encodeWindows1251(line("100-000-000 01", "Первый", "2", "", "27-1 27-ГД") + "\r\n" +
-                                line("100-000-000 02", "Второй", "", "", "27-ПД") + "\r\n" + "плохая строка\r\n" +
-                                line("100-000-000 03", "Третий", "", "", "27-ПД") + "\r\n"));
+              encodeWindows1251(line("100-000-001 10", "Первый", "2", "", "27-1 27-ГД") + "\r\n" +
+                                line("100-000-002 11", "Второй", "", "", "27-ПД") + "\r\n" + "плохая строка\r\n" +
+                                line("100-000-003 12", "Третий", "", "", "27-ПД") + "\r\n"));
     const CliRun r = runCli(home.path(), {QStringLiteral("read-names"), QStringLiteral("--text"), file});
     QCOMPARE(r.code, 1);
     // Rows that name a subdivision are printed like the others: no list is open.
-    QCOMPARE(r.out, QStringLiteral("100-000-000 01\tПервый\tИван\tИльич\t27-1\t01.01.2024\t31.03.2024\t\t27-ГД\t\t"
+    QCOMPARE(r.out, QStringLiteral("100-000-001 10\tПервый\tИван\tИльич\t27-1\t01.01.2024\t31.03.2024\t\t27-ГД\t\t"
                                    "Сталевар\t3\t\t\t\t\t\t\t\t\t\t\n"
-                                   "100-000-000 02\tВторой\tИван\tИльич\t27-ПД\t01.01.2024\t31.03.2024\t\t\t\t"
+                                   "100-000-002 11\tВторой\tИван\tИльич\t27-ПД\t01.01.2024\t31.03.2024\t\t\t\t"
                                    "Сталевар\t3\t\t\t\t\t\t\t\t\t\t\n"));
     QVERIFY2(r.err.startsWith(QStringLiteral("Выбранный Вами файл не соответствует требуемому формату (подробности в "
                                              "руководстве пользователя, п. 6.2).\nФайл ") +
@@ -124,18 +124,18 @@ void TestCliTextNames::importNamesText()
     // Row 1 names subdivision 2 (no section), row 2 the section in other letter case, rows 3 and 4
     // name nothing of the list.
     const QString file = write(dir.path(), QStringLiteral("список.txt"),
-                               (line("100-000-000 01", "Первый", "2", "", "27-1 27-ГД") + "\n" +
-                                line("100-000-000 02", "Второй", "2", "участок \"б\"", "27-ПД") + "\n\n" +
-                                line("100-000-000 03", "Третий", "9", "", "27-1") + "\n" +
-                                line("100-000-000 04", "Четвертый", "", "", "27-2") + "\n")
+                               (line("100-000-001 10", "Первый", "2", "", "27-1 27-ГД") + "\n" +
+                                line("100-000-002 11", "Второй", "2", "участок \"б\"", "27-ПД") + "\n\n" +
+                                line("100-000-003 12", "Третий", "9", "", "27-1") + "\n" +
+                                line("100-000-004 13", "Четвертый", "", "", "27-2") + "\n")
                                    .toUtf8());
     const QStringList base{QStringLiteral("import-names"), id, QStringLiteral("--text"), file, QStringLiteral("--year"),
                            QStringLiteral("2023")};
     r = runCli(home.path(), base);
     QCOMPARE(r.code, 1);
     QCOMPARE(r.out, QString());
-    QVERIFY2(r.err.contains(QStringLiteral("Строка 4: 100-000-000 03 Третий, подразделение \"9\", участок \"\"\n"
-                                           "Строка 5: 100-000-000 04 Четвертый, подразделение \"\", участок \"\"\n"
+    QVERIFY2(r.err.contains(QStringLiteral("Строка 4: 100-000-003 12 Третий, подразделение \"9\", участок \"\"\n"
+                                           "Строка 5: 100-000-004 13 Четвертый, подразделение \"\", участок \"\"\n"
                                            "Поименный список не загружен")),
              qPrintable(r.err));
     QCOMPARE(runCli(home.path(), {QStringLiteral("dump"), id}).out, dumpBefore);
@@ -144,22 +144,22 @@ void TestCliTextNames::importNamesText()
                                                QStringLiteral("--section"), QStringLiteral("Участок \"Б\"")});
     QCOMPARE(r.err, QString());
     QCOMPARE(r.code, 0);
-    QVERIFY2(r.out.contains(QStringLiteral("Работник 100-000-000 01 Первый, период работы 01.01.2023-31.03.2023 "
+    QVERIFY2(r.out.contains(QStringLiteral("Работник 100-000-001 10 Первый, период работы 01.01.2023-31.03.2023 "
                                            "загружен")),
              qPrintable(r.out));
     const QString dump = runCli(home.path(), {QStringLiteral("dump"), id}).out;
     QVERIFY(
-        nameList(dump, "2", "").contains(QStringLiteral("100-000-000 01 Первый: 01.01.2023-31.03.2023 27-1,27-ГД 3")));
+        nameList(dump, "2", "").contains(QStringLiteral("100-000-001 10 Первый: 01.01.2023-31.03.2023 27-1,27-ГД 3")));
     const QStringList section = nameList(dump, "2", QStringLiteral("Участок \"Б\""));
     for (const char *e :
-         {"100-000-000 02 Второй: 01.01.2023-31.03.2023 27-ПД 3", "100-000-000 03 Третий: 01.01.2023-31.03.2023 27-1 3",
-          "100-000-000 04 Четвертый: 01.01.2023-31.03.2023 27-2 3"})
+         {"100-000-002 11 Второй: 01.01.2023-31.03.2023 27-ПД 3", "100-000-003 12 Третий: 01.01.2023-31.03.2023 27-1 3",
+          "100-000-004 13 Четвертый: 01.01.2023-31.03.2023 27-2 3"})
         QVERIFY2(section.contains(QString::fromUtf8(e)), qPrintable(section.join('\n')));
 
     // A file with a line out of the layout loads nothing, even where the rows before fit.
     const QString broken =
         write(dir.path(), QStringLiteral("плохой.txt"),
-              (line("100-000-000 05", "Пятый", "2", "", "27-1") + "\n123-456-78901,a,b,c,d,e,f\n").toUtf8());
+              (line("100-000-005 14", "Пятый", "2", "", "27-1") + "\n123-456-78901,a,b,c,d,e,f\n").toUtf8());
     r = runCli(home.path(), {QStringLiteral("import-names"), id, QStringLiteral("--text"), broken,
                              QStringLiteral("--year"), QStringLiteral("2023")});
     QCOMPARE(r.code, 1);

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -81,6 +82,10 @@ private slots:
     void roundTrip();
     void independentReader();
     void badRowLoadsNothing();
+    void controlCharacterRefusedOnReturn();
+    void programFilesKept_data();
+    void programFilesKept();
+    void leftPartsGoAtStart();
 };
 
 void TestCliXlsx::roundTrip_data()
@@ -153,7 +158,7 @@ for row in ws.iter_rows(min_row=2):
     QCOMPARE(py.exitCode(), 0);
     QCOMPARE(out.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
              (QStringList{"['Позиции', 'Поименный список']", "Позиции 4 21 A2 A1:U4 True",
-                          "Поименный список 6 27 A2 A1:AA6 True", "Страховой номер s False General 111-222-333 96",
+                          "Поименный список 6 27 A2 A1:AA6 True", "Страховой номер s False General 111-222-333 72",
                           "Дата начала периода работы d True dd.mm.yyyy 2024-01-01 00:00:00",
                           "Ставка n False General 0.5", "Месяцев или часов (прыжков) n False General 3",
                           "Основание льготы 3 s False General 27-ПД", "Фамилия s False General О\"Коннор, мл."}));
@@ -166,8 +171,8 @@ void TestCliXlsx::badRowLoadsNothing()
     QCOMPARE(runCliStatus(home.path(), {"load-json", emptiedFixture(dir)}), 0);
     const QString csv = writeFile(dir.filePath(QStringLiteral("список.csv")),
                                   QStringLiteral("Номер подразделения;СНИЛС;Фамилия;С;По;Табельный №\n"
-                                                 "1;123-456-789 01;Иванов;01.01.2024;31.03.2024;17\n"
-                                                 "1;123-456-789 02;Петров;01.01.2024;31.13.2024;18\n")
+                                                 "1;123-456-789 64;Иванов;01.01.2024;31.03.2024;17\n"
+                                                 "1;111-111-111 45;Петров;01.01.2024;31.13.2024;18\n")
                                       .toUtf8());
     QString out, err;
     QCOMPARE(runCliStatus(home.path(), {"import-names", "1", "--table", csv, "--year", "2024"}, &out, &err), 1);
@@ -177,11 +182,11 @@ void TestCliXlsx::badRowLoadsNothing()
     QVERIFY(err.contains(QStringLiteral("Поименный список не загружен")));
     QString dump;
     QCOMPARE(runCliStatus(home.path(), {"dump", "1"}, &dump), 0);
-    QVERIFY(!dump.contains(QStringLiteral("123-456-789 01")));
+    QVERIFY(!dump.contains(QStringLiteral("123-456-789 64")));
     // Mapped away, the column is no longer named; the good row alone loads.
     const QString good = writeFile(dir.filePath(QStringLiteral("хороший.csv")),
                                    QStringLiteral("Номер подразделения;СНИЛС;Фамилия;С;По;Табельный №\n"
-                                                  "1;123-456-789 01;Иванов;01.01.2024;31.03.2024;17\n")
+                                                  "1;123-456-789 64;Иванов;01.01.2024;31.03.2024;17\n")
                                        .toUtf8());
     QCOMPARE(runCliStatus(home.path(),
                           {"import-names", "1", "--table", good, "--year", "2024", "--map", "Примечание=F"}, &out,
@@ -190,6 +195,105 @@ void TestCliXlsx::badRowLoadsNothing()
     QVERIFY2(err.isEmpty(), qPrintable(err));
     QCOMPARE(runCliStatus(home.path(), {"dump", "1"}, &dump), 0);
     QVERIFY(dump.contains(QStringLiteral("\"comment\": \"17\"")));
+}
+
+// A control character in a surname goes out as the workbook's escape and comes back as the
+// character, which the name check refuses: the row is named and nothing is loaded, never
+// "Сидо_x0007_ров".
+void TestCliXlsx::controlCharacterRefusedOnReturn()
+{
+    QTemporaryDir source, target, dir;
+    QJsonObject org = readJson(kFixture);
+    QJsonArray subdivs = org.value(QStringLiteral("subdiv")).toArray();
+    QJsonObject sub = subdivs[0].toObject();
+    QJsonArray empl = sub.value(QStringLiteral("empl")).toArray();
+    QJsonObject e = empl[0].toObject();
+    const QString number = e.value(QStringLiteral("num")).toString();
+    e.insert(QStringLiteral("fam"), QStringLiteral("Сидо\u0007ров"));
+    empl[0] = e;
+    sub.insert(QStringLiteral("empl"), empl);
+    subdivs[0] = sub;
+    org.insert(QStringLiteral("subdiv"), subdivs);
+    const QString json = writeFile(dir.filePath(QStringLiteral("bell.json")), QJsonDocument(org).toJson());
+    QCOMPARE(runCliStatus(source.path(), {"load-json", json}), 0);
+    const QString book = dir.filePath(QStringLiteral("перечень.xlsx"));
+    QCOMPARE(runCliStatus(source.path(), {"export-xlsx", "1", book}), 0);
+    QCOMPARE(runCliStatus(target.path(), {"load-json", emptiedFixture(dir)}), 0);
+    QString out, err;
+    QCOMPARE(runCliStatus(target.path(), {"import-names", "1", "--table", book, "--year", "2024"}, &out, &err), 1);
+    QVERIFY2(err.contains(QStringLiteral(": поле «Фамилия»: Управляющий символ с кодом U+0007 нельзя записать в файл "
+                                         "Перечня")),
+             qPrintable(err));
+    QVERIFY2(err.contains(QRegularExpression(QStringLiteral("^Строка \\d+: поле «Фамилия»"),
+                                             QRegularExpression::MultilineOption)),
+             qPrintable(err));
+    QVERIFY(err.contains(QStringLiteral("Поименный список не загружен")));
+    QString dump;
+    QCOMPARE(runCliStatus(target.path(), {"dump", "1"}, &dump), 0);
+    QVERIFY(!dump.contains(QStringLiteral("_x0007_")));
+    QVERIFY(!dump.contains(number));
+}
+
+void TestCliXlsx::programFilesKept_data()
+{
+    QTest::addColumn<QStringList>("args"); // HOME stands for the program folder
+    QTest::addColumn<QString>("kept");     // the file that must stay, in the program folder
+    QTest::addColumn<QString>("message");
+    QTest::newRow("workbook over the database") << QStringList{"export-xlsx", "1", "HOME/source.db"} << "source.db"
+                                                << "должно оканчиваться на .xlsx";
+    QTest::newRow("workbook over the settings") << QStringList{"export-xlsx", "1", "HOME/list.ini"} << "list.ini"
+                                                << "должно оканчиваться на .xlsx";
+    QTest::newRow("report over the database")
+        << QStringList{"report", "list", "1", "-o", "HOME/source.db"} << "source.db"
+        << "должно оканчиваться на .pdf, .odt, .html, .htm";
+    QTest::newRow("report over a template")
+        << QStringList{"report", "list", "1", "-o", "HOME/templates/list.html"} << "templates/list.html"
+        << "это файл самой программы";
+}
+
+// An output given the name of one of the program's files is refused before anything is written:
+// the file stays, and the program still starts on it.
+void TestCliXlsx::programFilesKept()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, kept);
+    QFETCH(QString, message);
+    QTemporaryDir home;
+    QCOMPARE(runCliStatus(home.path(), {"load-json", kFixture}), 0);
+    const QString keptPath = QDir(home.path()).filePath(kept);
+    QVERIFY(QDir(home.path()).mkpath(QStringLiteral("templates")));
+    if (!QFileInfo::exists(keptPath))
+        writeFile(keptPath, "<html>шаблон</html>");
+    QFile before(keptPath);
+    QVERIFY(before.open(QIODevice::ReadOnly));
+    const QByteArray bytes = before.readAll();
+    before.close();
+    for (QString &a : args)
+        a.replace(QStringLiteral("HOME"), home.path());
+    QString out, err;
+    QCOMPARE(runCliStatus(home.path(), args, &out, &err), 2);
+    QVERIFY2(err.contains(message), qPrintable(err));
+    QFile after(keptPath);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), bytes);
+    QCOMPARE(runCliStatus(home.path(), {"lists"}, &out), 0);
+    QVERIFY(!out.isEmpty());
+}
+
+// A part an interrupted export left in the program folder goes at the next start.
+void TestCliXlsx::leftPartsGoAtStart()
+{
+    QTemporaryDir home;
+    const QString part = QDir(home.path()).filePath(QStringLiteral(".Перечень.xlsx.part-0badf00d"));
+    {
+        QFile f(part);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("half a workbook");
+        QVERIFY(f.flush());
+        QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-600), QFileDevice::FileModificationTime));
+    }
+    QCOMPARE(runCliStatus(home.path(), {"lists"}), 0);
+    QVERIFY(!QFileInfo::exists(part));
 }
 
 QTEST_GUILESS_MAIN(TestCliXlsx)

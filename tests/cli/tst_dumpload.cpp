@@ -65,11 +65,13 @@ class TestDumpLoad : public QObject {
     Q_OBJECT
 private slots:
     void loadThenDump();
+    void numbersStoredInOneForm();
     void refusedFiles_data();
     void refusedFiles();
     void dumpErrors();
     void basisAfterEmptySlotIsKept();
     void writersWaitForEachOther();
+    void numberInOtherDigitsIsTheSameList();
 };
 
 void TestDumpLoad::loadThenDump()
@@ -84,7 +86,7 @@ void TestDumpLoad::loadThenDump()
     // says so.
     const Run second = cli(home.path(), {QStringLiteral("load-json"), kFixture});
     QCOMPARE(second.code, 0);
-    QCOMPARE(second.out, QStringLiteral("Перечень за 2024 отчетный год уже есть в базе данных (организация "
+    QCOMPARE(second.out, QStringLiteral("Перечень за 2024 отчетный год (полугодие) уже есть в базе данных (организация "
                                         "087-001-000123): из файла ничего не добавлено\n") +
                              key + QLatin1Char('\n'));
     QCOMPARE(listCount(home.path()), 1);
@@ -95,6 +97,34 @@ void TestDumpLoad::loadThenDump()
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(withoutKeys(parse(dump.out.toUtf8())), withoutKeys(parse(f.readAll())));
     QVERIFY(dump.out.contains(QStringLiteral("\"name\": \"ООО \\\"Д'Артаньян и Ко\\\"\"")));
+}
+
+// Numbers written with other separators are stored in the form every reader stores, so that the
+// person is found again by the number.
+void TestDumpLoad::numbersStoredInOneForm()
+{
+    QTemporaryDir home;
+    QFile f(kFixture);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QJsonObject list = QJsonDocument::fromJson(f.readAll()).object();
+    QJsonArray subdivs = list.value(QStringLiteral("subdiv")).toArray();
+    QJsonObject subdiv = subdivs.at(0).toObject();
+    QJsonArray empl = subdiv.value(QStringLiteral("empl")).toArray();
+    QJsonObject first = empl.at(0).toObject();
+    first.insert(QStringLiteral("num"), QStringLiteral("112 233 445-95"));
+    empl.replace(0, first);
+    subdiv.insert(QStringLiteral("empl"), empl);
+    subdivs.replace(0, subdiv);
+    list.insert(QStringLiteral("subdiv"), subdivs);
+    QFile out(home.filePath(QStringLiteral("other-separators.json")));
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(QJsonDocument(list).toJson());
+    out.close();
+    const Run load = cli(home.path(), {QStringLiteral("load-json"), out.fileName()});
+    QCOMPARE(load.code, 0);
+    const Run dump = cli(home.path(), {QStringLiteral("dump"), load.out.trimmed()});
+    QVERIFY2(dump.out.contains(QStringLiteral("\"num\": \"112-233-445 95\"")), qPrintable(dump.out.left(2000)));
+    QVERIFY(!dump.out.contains(QStringLiteral("112 233 445-95")));
 }
 
 void TestDumpLoad::refusedFiles_data()
@@ -115,6 +145,14 @@ void TestDumpLoad::refusedFiles_data()
         << "Подразделения «subdiv[0]» и «subdiv[1]» имеют один номер";
     QTest::newRow("garbage after the end") << QByteArray(R"({"num": "1", "year": "2024", "period": 6}})")
                                            << "после конца документа стоят лишние данные";
+    // The registration number, after the file reads whole.
+    QTest::newRow("registration number short")
+        << QByteArray(R"({"num": "087-01-000123", "year": "2024", "period": 6})")
+        << "поле «num» «087-01-000123»: Регистрационный номер организации должен быть в виде XXX-XXX-XXXXXX";
+    QTest::newRow("registration number of letters")
+        << QByteArray(R"({"num": "абв-001-000123", "year": "2024", "period": 6})") << "поле «num» «абв-001-000123»";
+    QTest::newRow("registration number of blanks")
+        << QByteArray(R"({"num": "   -   -      ", "year": "2024", "period": 6})") << "поле «num» «   -   -      »";
 }
 
 void TestDumpLoad::refusedFiles()
@@ -156,7 +194,8 @@ void TestDumpLoad::basisAfterEmptySlotIsKept()
     const QString file = home.filePath(QStringLiteral("in.json"));
     QFile f(file);
     QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(R"({"num": "1", "year": "2024", "period": 6, "subdiv": [{"num": "1", "pos": [{"basis": ["", "27-2", "X"]}],
+    f.write(
+        R"({"num": "087-001-000123", "year": "2024", "period": 6, "subdiv": [{"num": "1", "pos": [{"basis": ["", "27-2", "X"]}],
         "empl": [{"fam": "Ёлкин", "workPeriod": [{"basis": ["", "", "САМОЛЕТ"]}]}]}]})");
     f.close();
     const Run load = cli(home.path(), {QStringLiteral("load-json"), file});
@@ -212,6 +251,34 @@ void TestDumpLoad::writersWaitForEachOther()
         QVERIFY2(p->exitCode() == 0, p->readAllStandardError().constData());
     }
     QCOMPARE(listCount(home.path()), 3);
+}
+
+// The registration number written in full-width digits (or with blanks around it) is the
+// organisation's number: the list is found stored, not stored a second time, and keeps the number in
+// plain digits.
+void TestDumpLoad::numberInOtherDigitsIsTheSameList()
+{
+    QTemporaryDir home;
+    const Run first = cli(home.path(), {QStringLiteral("load-json"), kFixture});
+    QCOMPARE(first.code, 0);
+    QFile f(kFixture);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QByteArray text = f.readAll();
+    text.replace(
+        "\"087-001-000123\"",
+        QStringLiteral("\" \uff10\uff18\uff17-\uff10\uff10\uff11-\uff10\uff10\uff10\uff11\uff12\uff13\"").toUtf8());
+    const QString wide = home.filePath(QStringLiteral("wide.json"));
+    QFile out(wide);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(text);
+    out.close();
+    const Run second = cli(home.path(), {QStringLiteral("load-json"), wide});
+    QCOMPARE(second.code, 0);
+    QVERIFY2(second.out.startsWith(QStringLiteral("Перечень за 2024 отчетный год (полугодие) уже есть в базе данных (организация "
+                                                  "087-001-000123): из файла ничего не добавлено\n")),
+             qPrintable(second.out));
+    QCOMPARE(second.out.trimmed().split(QLatin1Char('\n')).last(), first.out.trimmed());
+    QCOMPARE(listCount(home.path()), 1);
 }
 
 QTEST_GUILESS_MAIN(TestDumpLoad)

@@ -106,7 +106,7 @@ void TestCardStore::saveNewDuplicateAndEdit()
     TListCard dup = card(QStringLiteral("000-000-065754"), QStringLiteral("2024"), 3);
     const auto d = saveCard(dup);
     QVERIFY(!d.ok);
-    QCOMPARE(d.message, QStringLiteral("В базе данных уже есть Перечень для организации 000-000-065754 за 2024 год!"));
+    QCOMPARE(d.message, QStringLiteral("В базе данных уже есть Перечень для организации 000-000-065754 за 2024 год (год)!"));
     QCOMPARE(dup.list_id, -1);
     QCOMPARE(countLists(), 1);
 

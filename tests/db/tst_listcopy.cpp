@@ -124,7 +124,7 @@ void TestListCopy::copyIntoNextPeriod()
     const int lists = countLists();
     const ListCopyResult again = copyListToNewPeriod(source, {QStringLiteral("2024"), 9, false}, false, progress);
     QCOMPARE(again.newListId, -1);
-    QCOMPARE(again.refusal, QStringLiteral("Перечень за 2024 отчетный год уже есть"));
+    QCOMPARE(again.refusal, QStringLiteral("Перечень за 2024 отчетный год (9 месяцев) уже есть"));
     QCOMPARE(countLists(), lists);
 }
 

@@ -1,18 +1,23 @@
 #include "app/error.h"
 #include "app/inifile.h"
 #include "app/version.h"
+#include "clirun.h"
+#include "db/busywait.h"
 #include "db/database.h"
 #include "db/maintenance.h"
 #include "db/schema.h"
 #include "dbtesthome.h"
 
 #include <QSqlRecord>
+#include <QThread>
 
-#include <csignal>
+#include <atomic>
+#include <future>
+
+#include "app/platform.h"
+#include "platformtest.h"
+
 #include <sqlite3.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 int count(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {})
@@ -61,6 +66,29 @@ void makeOlderLayout(const QString &path)
         dbExec(c.db(), s);
 }
 
+// Another program in the middle of a big write: the file locked so that nobody else may even read it.
+struct ExclusiveHold {
+    sqlite3 *h = nullptr;
+    explicit ExclusiveHold(const QString &path)
+    {
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_exec(h, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+    }
+    ~ExclusiveHold() { release(); }
+    bool held() const { return h && !sqlite3_get_autocommit(h); }
+    void release()
+    {
+        sqlite3_close_v2(h); // ends its transaction
+        h = nullptr;
+    }
+};
+
+// Records that a wait was shown.
+struct SeenWait : BusyWait::Watcher {
+    std::atomic<int> calls{0};
+    void waiting(int, int) override { ++calls; }
+};
+
 bool hasColumn(const QSqlDatabase &db, const QString &table, const QString &column)
 {
     return db.record(table).contains(column);
@@ -83,6 +111,9 @@ private slots:
     void olderFileWithoutReferenceColumn();
     void failedUpgradeEndsStartUp();
     void dbPathIsCopiedOnce();
+    void busyFileIsWaitedFor_data();
+    void busyFileIsWaitedFor();
+    void busyFileIsNotCalledDamaged();
 };
 
 void TestMaintenance::secondStartRenewsOnlyCurrent()
@@ -119,9 +150,8 @@ void TestMaintenance::backupOfInterruptedWrite()
     }
     // A process that dies in the middle of a big write leaves changed pages in the file and the
     // old ones in its journal: the file alone is no database anybody committed.
-    const QByteArray file = QFile::encodeName(home.file(QStringLiteral("source.db")));
-    const pid_t pid = fork();
-    if (pid == 0) {
+    const QByteArray file = libraryFileName(home.file(QStringLiteral("source.db")));
+    const bool died = runInDyingChild([&] {
         sqlite3 *h = nullptr;
         sqlite3_open_v2(file.constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
         sqlite3_exec(h,
@@ -129,11 +159,9 @@ void TestMaintenance::backupOfInterruptedWrite()
                      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<5000) "
                      "INSERT INTO Official (fio, post) SELECT 'x' || i, hex(randomblob(100)) FROM n;",
                      nullptr, nullptr, nullptr);
-        _exit(0);
-    }
-    QVERIFY(pid > 0);
-    int status = 0;
-    QCOMPARE(waitpid(pid, &status, 0), pid);
+    });
+    if (!died)
+        QSKIP("a process that dies halfway is made with fork(), which Windows lacks");
     QVERIFY(QFileInfo::exists(home.file(QStringLiteral("source.db-journal"))));
 
     // First start of a new version: both copies are taken now.
@@ -183,29 +211,6 @@ bool changeIndexRecord(const QString &file, QByteArray &bytes)
     return true;
 }
 
-// Lowers the size a file of this process may reach, as a full disk would stop its writes.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &fOld);
-        fOldSignal = signal(SIGXFSZ, SIG_IGN);
-        rlimit l = fOld;
-        l.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &l);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &fOld);
-        signal(SIGXFSZ, fOldSignal);
-    }
-    FileSizeLimit(const FileSizeLimit &) = delete;
-    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
-
-private:
-    rlimit fOld{};
-    sighandler_t fOldSignal = SIG_DFL;
-};
 } // namespace
 
 void TestMaintenance::badSourceKeepsBackups_data()
@@ -320,6 +325,8 @@ void TestMaintenance::previousBackupIsKept()
 // and keeps the copies there are.
 void TestMaintenance::unwrittenBackupIsReported()
 {
+    if (!FileSizeLimit::available())
+        QSKIP("a full disk is played by a limit of the file size, which Windows lacks");
     DbTestHome home;
     {
         TListDBModule db;
@@ -341,7 +348,7 @@ void TestMaintenance::unwrittenBackupIsReported()
     QString notice;
     {
         // Not on a page boundary: the write that reaches it is cut short, as on a full disk.
-        const FileSizeLimit limit(rlim_t(current.size() / 2 + 777));
+        const FileSizeLimit limit(current.size() / 2 + 777);
         TListDBModule db;
         notice = db.notice();
     }
@@ -537,6 +544,74 @@ void TestMaintenance::dbPathIsCopiedOnce()
     DbFileConnection c(older, true);
     QCOMPARE(count(c.db(), QStringLiteral("SELECT count(*) FROM List")), 1);
     QVERIFY(hasColumn(c.db(), QStringLiteral("WorkPeriod"), QStringLiteral("village")));
+}
+
+void TestMaintenance::busyFileIsWaitedFor_data()
+{
+    QTest::addColumn<bool>("readOnly");
+    QTest::newRow("a run that reads") << true;
+    QTest::newRow("a run that writes") << false;
+}
+
+// A program that starts while another one writes waits for it, showing the wait, and then works: the
+// file is neither called damaged nor skipped. The other program's write ends once the wait is shown.
+void TestMaintenance::busyFileIsWaitedFor()
+{
+    QFETCH(bool, readOnly);
+    DbTestHome home;
+    makeFreshDatabase();
+    SeenWait seen;
+    BusyWait::setWatcher(&seen);
+    std::promise<bool> held;
+    std::unique_ptr<QThread> other(QThread::create([&] {
+        ExclusiveHold hold(databaseFilePath());
+        held.set_value(hold.held());
+        for (int i = 0; i < 400 && seen.calls == 0; ++i)
+            QThread::msleep(20);
+    }));
+    other->start();
+    QVERIFY(held.get_future().get());
+    {
+        TListDBModule db(readOnly ? DbStartup::ReadOnly : DbStartup::Full);
+        QVERIFY2(db.notice().isEmpty(), qPrintable(db.notice()));
+        QCOMPARE(dbScalar(QStringLiteral("SELECT count(*) FROM List")).toInt(), 0);
+    }
+    other->wait();
+    BusyWait::setWatcher(nullptr);
+    QVERIFY(seen.calls > 0);
+}
+
+// Held past the whole wait, the file is said to be busy with another program's write, with nothing
+// changed: never damaged, and no word of copying a backup over it. At the start of a run and at a
+// statement of a run that is open already.
+void TestMaintenance::busyFileIsNotCalledDamaged()
+{
+    DbTestHome home;
+    makeFreshDatabase();
+    makeFreshDatabase(); // and its backups
+    const QString busy = BusyWait::fileBusyMessage(databaseFilePath());
+    {
+        ExclusiveHold hold(databaseFilePath());
+        QVERIFY(hold.held());
+        const CliRun r = runCli(home.dir.path(), {QStringLiteral("lists")});
+        QCOMPARE(r.code, 2);
+        QVERIFY2(r.err.startsWith(busy), qPrintable(r.err));
+        QVERIFY2(!r.err.contains(QStringLiteral("поврежден")) && !r.err.contains(QStringLiteral("резервн")),
+                 qPrintable(r.err));
+    }
+    QCOMPARE(runCli(home.dir.path(), {QStringLiteral("lists")}).code, 0);
+
+    TListDBModule db;
+    ExclusiveHold hold(databaseFilePath());
+    try {
+        dbExec(QStringLiteral("INSERT INTO Official (fio) VALUES (?)"), {QStringLiteral("Иванов")});
+        QFAIL("the insert must fail while the file is held");
+    } catch (const SomratError &e) {
+        QVERIFY2(e.message().startsWith(BusyWait::busySentence()), qPrintable(e.message()));
+        QVERIFY2(!e.message().contains(QStringLiteral("поврежден")), qPrintable(e.message()));
+    }
+    hold.release();
+    QCOMPARE(dbScalar(QStringLiteral("SELECT count(*) FROM Official")).toInt(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestMaintenance)

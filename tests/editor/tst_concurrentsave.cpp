@@ -10,6 +10,7 @@
 #include "db/rowversion.h"
 #include "db/schema.h"
 #include "editortesting.h"
+#include "heldwrite.h"
 
 #include <QSqlRecord>
 #include <QtTest>
@@ -83,6 +84,7 @@ private slots:
     void sameSubdivisionSecondSaveIsRefused();
     void differentSubdivisionsBothSave();
     void otherProcessWriteRefusesTheEditor();
+    void saveDuringAnotherWriteIsRefused();
     void cardSecondSaveIsRefused();
     void deletingChangedSubdivisionIsRefused();
     void olderFileGetsRowVersions();
@@ -208,6 +210,27 @@ void TestConcurrentSave::otherProcessWriteRefusesTheEditor()
     QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Employee WHERE fam=?"), {QStringLiteral("Иванов-Старший")}), 0);
     // Reopened: both employees are there.
     QCOMPARE(a.ed.nameList().trailingRow() - 1, 2);
+}
+
+// Another program is storing an employee into the subdivision when the editor saves: the save waits
+// for it and is then refused, so that the employee it stored is not lost under the editor's rows.
+void TestConcurrentSave::saveDuringAnotherWriteIsRefused()
+{
+    Operator a;
+    a.open(list, s1);
+    a.ed.setCell(GridKind::NameList, 1, NlCol::Fam, QStringLiteral("Редакторов"));
+    HeldWrite other({{QStringLiteral("UPDATE Subdivision SET version = version + 1 WHERE subdiv_id = ?"), {s1}},
+                     {QStringLiteral("INSERT INTO Employee (subdiv_id, num, fam, nam) VALUES (?, '123-456-789 64', "
+                                     "'Загрузкин', 'Петр')"),
+                      {s1}}});
+    QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
+    a.ui.confirmations << false;
+    QVERIFY(!a.ed.save());
+    QVERIFY(other.finish());
+    QVERIFY2(a.offer().startsWith(RowVersion::kSubdivisionChanged), qPrintable(a.offer()));
+    QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Employee WHERE subdiv_id=?"), {s1}), 2);
+    QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Employee WHERE fam=?"), {QStringLiteral("Загрузкин")}), 1);
+    QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Employee WHERE fam=?"), {QStringLiteral("Редакторов")}), 0);
 }
 
 void TestConcurrentSave::cardSecondSaveIsRefused()

@@ -327,7 +327,7 @@ void TestListCommands::newPeriodFromMainWindow()
 
     answerPeriod(childWindow<TPeriodSelectForm>(w), QStringLiteral("2025"), 0);
     control<QAction>(w, "miNewYear")->trigger();
-    QCOMPARE(ui.texts(QStringLiteral("warning")), QStringList{"Перечень за 2025 отчетный год уже есть"});
+    QCOMPARE(ui.texts(QStringLiteral("warning")), QStringList{"Перечень за 2025 отчетный год (I квартал) уже есть"});
     QCOMPARE(countLists(), 2);
 }
 

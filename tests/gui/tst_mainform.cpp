@@ -8,8 +8,10 @@
 #include "db/cardstore.h"
 #include "db/database.h"
 #include "common/elidedlabel.h"
+#include "common/fileviewer.h"
 #include "help/helpkey.h"
 #include "help/helpwindow.h"
+#include "help/manual.h"
 #include "main/mainform.h"
 #include "testhome.h"
 #include "windowcontrols.h"
@@ -27,6 +29,7 @@
 #include <QTableWidget>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <QToolButton>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolTip>
@@ -104,6 +107,45 @@ public:
 public slots:
     void open(const QUrl &url) { urls << url; }
 };
+// The help window on the screen, if there is one.
+THelpWindow *shownHelpWindow()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *help = qobject_cast<THelpWindow *>(w); help && help->isVisible())
+            return help;
+    return nullptr;
+}
+
+// The freedesktop opener as the only programs on PATH: with a default program for every file type,
+// or with none (as on a system without a web browser).
+class FakeDesktop {
+public:
+    explicit FakeDesktop(bool withDefault)
+    {
+        script(QStringLiteral("xdg-open"), "#!/bin/sh\nexit 0\n");
+        script(QStringLiteral("xdg-mime"), withDefault ? "#!/bin/sh\necho viewer.desktop\n" : "#!/bin/sh\nexit 0\n");
+        qputenv("PATH", QFile::encodeName(fDir.path()));
+        qunsetenv("BROWSER");
+    }
+    ~FakeDesktop()
+    {
+        qputenv("PATH", fPath);
+        if (!fBrowser.isNull())
+            qputenv("BROWSER", fBrowser);
+    }
+
+private:
+    void script(const QString &name, const char *text)
+    {
+        QFile f(fDir.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QTemporaryDir fDir;
+    QByteArray fPath = qgetenv("PATH");
+    QByteArray fBrowser = qgetenv("BROWSER");
+};
 } // namespace
 
 class TestMainForm : public QObject {
@@ -123,6 +165,8 @@ private slots:
     void unsavedCardEditsAsk();
     void toolBarButtons();
     void helpOpensTheManual();
+    void helpInTheBrowser_data();
+    void helpInTheBrowser();
     void helpWithoutManual();
     void helpWindowAndF1();
     void schemaWithoutClassifierEndsProgram();
@@ -483,14 +527,66 @@ void TestMainForm::toolBarButtons()
     QCOMPARE(icons.size(), 12);
 }
 
+// The manual opens in the program's own window whatever the system has installed: nothing is handed
+// to the system.
 void TestMainForm::helpOpensTheManual()
 {
     UrlCatcher opened;
     TMainForm w(ui);
     control<QAction>(w, "miHelp")->trigger();
-    QCOMPARE(opened.urls.size(), 1);
-    QCOMPARE(opened.urls[0].toLocalFile(), home->file(kManualFile));
+    THelpWindow *help = shownHelpWindow();
+    QVERIFY(help);
+    const auto close = qScopeGuard([help] { help->close(); });
+    QCOMPARE(help->browser()->source().toLocalFile(), home->file(kManualFile));
+    QVERIFY(opened.urls.isEmpty());
     QVERIFY(ui.texts(QStringLiteral("error")).isEmpty());
+}
+
+// "В браузере" hands the place read to the system's program for web pages when one is installed, and
+// says where the manual is when none is.
+void TestMainForm::helpInTheBrowser_data()
+{
+    QTest::addColumn<bool>("installed");
+    QTest::newRow("a program for web pages") << true;
+    QTest::newRow("none") << false;
+}
+
+void TestMainForm::helpInTheBrowser()
+{
+    QFETCH(bool, installed);
+    if (QSysInfo::productType() == QLatin1String("windows"))
+        QSKIP("Windows tells the registered programs by their file types, which a test cannot take away");
+    FakeDesktop desktop(installed);
+    UrlCatcher opened;
+    TMainForm w(ui);
+    openManual(ui, QStringLiteral("r10"));
+    THelpWindow *help = shownHelpWindow();
+    QVERIFY(help);
+    help->setUi(&ui);
+    const auto close = qScopeGuard([help] { help->setUi(nullptr); help->close(); });
+    control<QToolButton>(*help, "bOpenInBrowser")->click();
+    if (installed) {
+        QCOMPARE(opened.urls.size(), 1);
+        QVERIFY2(opened.urls[0].toLocalFile().endsWith(QStringLiteral("manual-r10.html")),
+                 qPrintable(opened.urls[0].toString()));
+        QVERIFY(ui.texts(QStringLiteral("information")).isEmpty());
+    } else {
+        QVERIFY(opened.urls.isEmpty());
+        const QString said = ui.texts(QStringLiteral("information")).value(0);
+        QVERIFY2(said.startsWith(QStringLiteral("Не найдена программа для просмотра веб-страниц")), qPrintable(said));
+        QVERIFY(said.contains(QDir::toNativeSeparators(home->file(kManualFile))));
+    }
+    // A file the program wrote goes the same way: handed over, or its folder is named.
+    const QFileInfo written(home->file(QStringLiteral("list.ini")));
+    const qsizetype saidBefore = ui.texts(QStringLiteral("information")).size();
+    QCOMPARE(showWithSystemViewer(ui, written.filePath()), installed);
+    if (installed) {
+        QCOMPARE(opened.urls.size(), 2);
+        QCOMPARE(opened.urls[1].toLocalFile(), written.absoluteFilePath());
+    } else {
+        QCOMPARE(ui.texts(QStringLiteral("information")).size(), saidBefore + 1);
+        QVERIFY(ui.texts(QStringLiteral("information")).last().contains(QDir::toNativeSeparators(written.absolutePath())));
+    }
 }
 
 void TestMainForm::helpWithoutManual()
@@ -511,7 +607,11 @@ void TestMainForm::helpWindowAndF1()
     // The manual beside the built program, with its pictures.
     const QString manual = QDir(QStringLiteral(SOMRAT_BIN_DIR)).filePath(kManualFile);
     THelpWindow *help = THelpWindow::showManual(manual, QStringLiteral("r3-3"));
-    const auto close = qScopeGuard([help] { help->close(); });
+    // F1 below hands the window to the main window, which takes it along when it goes.
+    const auto close = qScopeGuard([watched = QPointer<THelpWindow>(help)] {
+        if (watched)
+            watched->close();
+    });
     QVERIFY(help->isVisible());
     QTextBrowser *b = help->browser();
     QCOMPARE(b->source().fragment(), QStringLiteral("r3-3"));
@@ -536,7 +636,7 @@ void TestMainForm::helpWindowAndF1()
     QCOMPARE(b->source().fragment(), QStringLiteral("r10"));
     QCOMPARE(help->contents()->currentItem(), settings);
 
-    // F1 on the list card: the system is handed the manual at that section.
+    // F1 on the list card: the help window goes to that section.
     UrlCatcher opened;
     THelpKey key(ui);
     qApp->installEventFilter(&key);
@@ -545,9 +645,9 @@ void TestMainForm::helpWindowAndF1()
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     control<QLineEdit>(w, "eName")->setFocus();
     QTest::keyClick(control<QLineEdit>(w, "eName"), Qt::Key_F1);
-    QCOMPARE(opened.urls.size(), 1);
-    QVERIFY2(opened.urls[0].toLocalFile().endsWith(QStringLiteral("manual-r1.html")),
-             qPrintable(opened.urls[0].toString()));
+    QVERIFY(opened.urls.isEmpty());
+    QCOMPARE(shownHelpWindow(), help);
+    QCOMPARE(b->source().fragment(), QStringLiteral("r1"));
 }
 
 void TestMainForm::schemaWithoutClassifierEndsProgram()

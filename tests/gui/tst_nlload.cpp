@@ -92,8 +92,8 @@ void TestNlLoad::textFileAssignsNamedSubdivisions()
     const QString file = dir.filePath(QStringLiteral("список.txt"));
     QFile f(file);
     QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write((line("100-000-000 01", "Первый", "2", "") + "\n" + line("100-000-000 02", "Второй", "2", "УЧАСТОК \"Б\"") +
-             "\n" + line("100-000-000 03", "Третий", "", "") + "\nне та строка\n")
+    f.write((line("100-000-001 10", "Первый", "2", "") + "\n" + line("100-000-002 11", "Второй", "2", "УЧАСТОК \"Б\"") +
+             "\n" + line("100-000-003 12", "Третий", "", "") + "\nне та строка\n")
                 .toUtf8());
     f.close();
     ui.paths = {file};
@@ -133,8 +133,8 @@ void TestNlLoad::textFileAssignsNamedSubdivisions()
     QCOMPARE(ui.texts(QStringLiteral("error")),
              QStringList{"Выбранный Вами файл не соответствует требуемому формату (подробности в руководстве "
                          "пользователя, п. 6.2).\n\rСтрока 4: не та строка"});
-    QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Employee WHERE num IN ('100-000-000 01', '100-000-000 02', "
-                                  "'100-000-000 03')")),
+    QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Employee WHERE num IN ('100-000-001 10', '100-000-002 11', "
+                                  "'100-000-003 12')")),
              0);
 }
 

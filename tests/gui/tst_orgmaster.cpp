@@ -7,6 +7,7 @@
 #include "wizard/masterframe.h"
 #include "wizard/orgmaster.h"
 #include "wizard/periodform.h"
+#include "help/helpwindow.h"
 #include "windowcontrols.h"
 #include "wizard/wizardtesting.h"
 
@@ -23,6 +24,7 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -83,15 +85,16 @@ void TestOrgMaster::helpOpensTheManualAtTheWizard()
     TOrgMaster w(ui, fx.choices, nullptr, kToday);
     QTest::mouseClick(w.bHelp, Qt::LeftButton);
     QVERIFY(ui.texts(QStringLiteral("error")).isEmpty());
-    // The page handed over leads on to the manual at the wizard's section.
-    QCOMPARE(opened.urls.size(), 1);
-    QFile page(opened.urls[0].toLocalFile());
-    QVERIFY(page.open(QIODevice::ReadOnly));
-    QUrl target = QUrl::fromLocalFile(dataFile(kManualFile));
-    target.setFragment(kManualWizardAnchor);
-    QVERIFY(QString::fromUtf8(page.readAll())
-                .contains(QStringLiteral("url=") + target.toString(QUrl::FullyEncoded).toHtmlEscaped() +
-                          QLatin1Char('"')));
+    // The program's own help window, at the wizard's section; nothing is handed to the system.
+    QVERIFY(opened.urls.isEmpty());
+    THelpWindow *help = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *h = qobject_cast<THelpWindow *>(top); h && h->isVisible())
+            help = h;
+    QVERIFY(help);
+    const auto close = qScopeGuard([help] { help->close(); });
+    QCOMPARE(help->browser()->source().toLocalFile(), dataFile(kManualFile));
+    QCOMPARE(help->browser()->source().fragment(), kManualWizardAnchor);
 }
 
 void TestOrgMaster::oneSubdivisionOnePositionOneEmployee()

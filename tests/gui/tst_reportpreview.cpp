@@ -10,6 +10,8 @@
 #include "main/mainform.h"
 #include "reports/reportpreview.h"
 #include "testhome.h"
+#include "platformtest.h"
+#include "systemdialog.h"
 #include "windowcontrols.h"
 
 #include <QAction>
@@ -51,6 +53,7 @@ private slots:
     void cleanup();
     void printCommands();
     void exportAndPrint();
+    void printDialog();
     void missingTemplate();
 
 private:
@@ -167,12 +170,36 @@ void TestReportPreview::exportAndPrint()
     QCOMPARE(Settings::getExportFolder(QStringLiteral("odt")), QFileInfo(out.path()).absoluteFilePath());
     QCOMPARE(Settings::getExportFolder(QStringLiteral("html")), QString());
     QVERIFY(QFileInfo::exists(out.filePath(QStringLiteral("поименный.odt"))));
+    // The text of a PDF is read with pdftotext, a Linux program that Windows lacks.
     for (const char *f : {"поименный.pdf", "printed.pdf"}) {
+        if (!pdfTextReadable())
+            break;
         const QString text = pdfText(out.filePath(QString::fromUtf8(f)));
         QVERIFY2(text.contains(QStringLiteral("Константинопольский")), f);
         QVERIFY2(text.contains(QStringLiteral("(2) Сталеплавильный цех")), f);
     }
     QCOMPARE(ui.texts(QStringLiteral("information")).size(), 2);
+}
+
+// "Печать..." opens the print dialog of the system (on Windows its own, no printer needed);
+// cancelled, it prints nothing and the preview stays.
+void TestReportPreview::printDialog()
+{
+    const int id = storeFixture();
+    TMainForm w(ui);
+    QVERIFY(w.makeCurrent(id));
+    bool dialog = false, back = false;
+    reportPreviewHook = [&](TReportPreviewForm &f) {
+        f.show();
+        cancelDialogWhenShown(&dialog);
+        f.aPrint->trigger();
+        back = true;
+        f.hide();
+    };
+    control<QAction>(w, "miPrintList")->trigger();
+    QVERIFY(back);
+    QVERIFY(dialog);
+    QCOMPARE(ui.texts(QStringLiteral("error")), QStringList());
 }
 
 void TestReportPreview::missingTemplate()

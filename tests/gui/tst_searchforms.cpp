@@ -10,6 +10,7 @@
 #include "reports/reportpreview.h"
 #include "search/findemplform.h"
 #include "search/topensform.h"
+#include "common/datefield.h"
 #include "editor/subdivisionform.h"
 #include "testhome.h"
 #include "windowcontrols.h"
@@ -244,11 +245,32 @@ void TestSearchForms::retirementListOpensTheEditorOnTheEmployee()
              // Created with today and the end of this year.
              QCOMPARE(f->fFormDate->date(), QDate::currentDate());
              QCOMPARE(f->fToDate->date(), QDate(QDate::currentDate().year(), 12, 31));
-             f->fFormDate->setDate(QDate(2030, 3, 15));
+             // The dates are typed as in every other date field: over a selection with the dots, and
+             // from Home with digits only.
+             f->fFormDate->setFocus();
+             QTest::keyClick(f->fFormDate, Qt::Key_A, Qt::ControlModifier);
+             QTest::keyClicks(f->fFormDate, QStringLiteral("01.01.2024"));
+             QCOMPARE(f->fFormDate->date(), QDate(2024, 1, 1));
+             QTest::keyClick(f->fFormDate, Qt::Key_Home);
+             QTest::keyClicks(f->fFormDate, QStringLiteral("15032030"));
+             QCOMPARE(f->fFormDate->date(), QDate(2030, 3, 15));
              f->fToDate->setDate(QDate(2030, 12, 31));
              f->bFind->click();
              QTRY_VERIFY(!f->searching());
              found = f->lResult->text();
+             // Every header shows its words whole: a long one goes onto a second line.
+             {
+                 QHeaderView *hv = f->tResult->horizontalHeader();
+                 const QFontMetrics fm(hv->font());
+                 for (int c = 0; c < hv->count(); ++c) {
+                     const QString title = f->tResult->model()->headerData(c, Qt::Horizontal).toString();
+                     for (const QString &word : title.split(QLatin1Char(' ')))
+                         QVERIFY2(hv->sectionSize(c) > fm.horizontalAdvance(word), qPrintable(title));
+                     QVERIFY2(hv->height() >= fm.boundingRect(QRect(0, 0, hv->sectionSize(c), 1000),
+                                                              Qt::TextWordWrap, title).height(),
+                              qPrintable(title));
+                 }
+             }
              QAbstractItemModel *m = f->tResult->model();
              QCOMPARE(m->index(1, 3).data().toString(), QStringLiteral("Петров"));
              QCOMPARE(m->index(1, 6).data().toString(), QStringLiteral("31.12.2030"));

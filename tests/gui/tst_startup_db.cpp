@@ -1,7 +1,9 @@
 #include "app/logger.h"
 #include "app/ui.h"
-#include "main/application.h"
+#include "common/busywaitview.h"
+#include "common/processform.h"
 #include "db/database.h"
+#include "main/application.h"
 #include "main/mainform.h"
 #include "main/startup.h"
 #include "testhome.h"
@@ -18,6 +20,7 @@ private slots:
     void failureEndsStartUp();
     void olderFileStarts();
     void missingDatabaseWithBackupsIsSaid();
+    void waitForAnotherProgramIsShown();
 };
 
 void TestStartupDatabase::failureEndsStartUp_data()
@@ -103,6 +106,25 @@ void TestStartupDatabase::missingDatabaseWithBackupsIsSaid()
     QCOMPARE(warnings.size(), 1);
     QVERIFY2(warnings[0].contains(QStringLiteral("создана новая пустая база данных")), qPrintable(warnings[0]));
     QVERIFY2(warnings[0].contains(QStringLiteral("backup_current")), qPrintable(warnings[0]));
+}
+
+// The run's wait view is in place from the start-up on; a wait shows the progress window with what
+// is waited for, and the window goes once the statement went on (the program back in its loop).
+void TestStartupDatabase::waitForAnotherProgramIsShown()
+{
+    TestHome home;
+    ScriptedUi ui;
+    auto *app = static_cast<SomratApplication *>(QCoreApplication::instance());
+    auto windows = startProgram(*app, ui);
+    QVERIFY(windows && windows->busyWait);
+    TProcessForm *form = windows->busyWait->form();
+    QVERIFY(!form->isVisible());
+    windows->busyWait->waiting(2500, 10000);
+    QVERIFY(form->isVisible());
+    QCOMPARE(form->text(), QStringLiteral("В базу данных записывает другая программа. Ожидание окончания записи "
+                                          "(не более 10 с)..."));
+    QCOMPARE(form->position(), 25);
+    QTRY_VERIFY(!form->isVisible());
 }
 
 int main(int argc, char **argv)

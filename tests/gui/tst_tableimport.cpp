@@ -1,3 +1,4 @@
+#include "app/programfolder.h"
 #include "app/session.h"
 #include "app/ui.h"
 #include "imports/columnmatchform.h"
@@ -40,8 +41,8 @@ QString writeFile(const QString &path, const QByteArray &bytes)
 // caption the program does not know.
 const QString kTable = QStringLiteral("Список работников;;;;;;\n"
                                       "Подразделение;Участок;СНИЛС;Фамилия;Период с;Период по;Работа\n"
-                                      "2;Участок \"Б\";123-456-789 01;Иванов;01.01.2024;31.03.2024;Формовщик\n"
-                                      "7;;123-456-789 02;Петров;01.02.2024;31.03.2024;Литейщик\n");
+                                      "2;Участок \"Б\";123-456-781 56;Иванов;01.01.2024;31.03.2024;Формовщик\n"
+                                      "7;;123-456-782 57;Петров;01.02.2024;31.03.2024;Литейщик\n");
 
 } // namespace
 
@@ -49,6 +50,7 @@ class TestTableImport : public QObject {
     Q_OBJECT
 private slots:
     void matchedInTheWindowAndRemembered();
+    void workbookSavedUnderItsOwnName();
 };
 
 // The window proposes the match by the headers; the user sets the unknown column; the rows go to
@@ -105,6 +107,35 @@ void TestTableImport::matchedInTheWindowAndRemembered()
                                    "На основе информации из файла было автоматически определено подразделение для 1 "
                                    "работника"),
                  qPrintable(m.text));
+}
+
+// The window's "save in Excel" writes a workbook under a workbook's name whatever the dialog gave:
+// no extension gets ".xlsx", and a name the database has becomes a name of its own, the database
+// staying as it was.
+void TestTableImport::workbookSavedUnderItsOwnName()
+{
+    TestHome home;
+    TListDBModule db;
+    storeFixture();
+    ScriptedUi ui;
+    TMainForm w(ui);
+    QVERIFY(w.firstShow());
+    QTemporaryDir dir;
+    ui.paths = {dir.filePath(QStringLiteral("Перечень"))};
+    w.miSaveXlsxClick();
+    QVERIFY(QFileInfo(dir.filePath(QStringLiteral("Перечень.xlsx"))).size() > 0);
+    const QString database = programFile(QStringLiteral("source.db"));
+    QFile before(database);
+    QVERIFY(before.open(QIODevice::ReadOnly));
+    const QByteArray header = before.read(16);
+    before.close();
+    ui.paths = {database};
+    w.miSaveXlsxClick();
+    QVERIFY(QFileInfo(database + QStringLiteral(".xlsx")).size() > 0);
+    QFile after(database);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.read(16), header);
+    QCOMPARE(ui.texts(QStringLiteral("error")), QStringList());
 }
 
 QTEST_MAIN(TestTableImport)

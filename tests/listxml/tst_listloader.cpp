@@ -407,7 +407,8 @@ void TestListLoader::reloadNamesAtMostFour()
 }
 
 // A subdivision is the same when number and section are; the section's letter case does not count.
-// The registration and subdivision numbers and the section carry apostrophes.
+// The subdivision number and the section carry apostrophes (a registration number cannot: it is
+// "ddd-ddd-dddddd").
 void TestListLoader::sectionMatch_data()
 {
     QTest::addColumn<QString>("stored"); // section element of the stored subdivision, "-" for none
@@ -437,7 +438,6 @@ void TestListLoader::sectionMatch()
     QFETCH(bool, same);
     auto file = [this](const QString &section) {
         QString text = minimalText();
-        text.replace(QStringLiteral("034-012-000123"), QStringLiteral("034-012-000'123"));
         text.replace(QStringLiteral("Номер=\"1\""), QStringLiteral("Номер=\"1'А\""));
         text.replace(QStringLiteral("<Участок Наименование=\"\"/>"),
                      section == QLatin1String("-") ? QString()

@@ -1,4 +1,5 @@
 #include "model/listcard.h"
+#include "model/regnum.h"
 
 #include <QtTest>
 
@@ -43,6 +44,8 @@ private slots:
     void officials();
     void activityChoice();
     void recordFromCard();
+    void registrationNumberForms_data();
+    void registrationNumberForms();
 };
 
 void TestListCard::checks_data()
@@ -352,6 +355,43 @@ void TestListCard::recordFromCard()
     QCOMPARE(org.nav1beg, QString());
     QCOMPARE(org.ot1beg, QStringLiteral("01.10.2024"));
     QCOMPARE(org.actTypes, c.selActivityType);
+}
+
+// One organisation, however its number is written: the forms that are the same number come out as
+// the same text, and only "ddd-ddd-dddddd" of plain digits is the form the list files take.
+void TestListCard::registrationNumberForms_data()
+{
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("normalized");
+    QTest::addColumn<bool>("form");
+    QTest::newRow("plain") << "087-001-000123"
+                           << "087-001-000123" << true;
+    QTest::newRow("blanks around") << " 087-001-000123\t"
+                                   << "087-001-000123" << true;
+    QTest::newRow("full-width digits and hyphens")
+        << QString::fromUtf8("\uff10\uff18\uff17\uff0d\uff10\uff10\uff11\uff0d\uff10\uff10\uff10\uff11\uff12\uff13")
+        << "087-001-000123" << true;
+    QTest::newRow("arabic-indic digits, a dash")
+        << QString::fromUtf8("\u0660\u0668\u0667\u2013001-000123") << "087-001-000123" << true;
+    QTest::newRow("letters lose their case") << "ABC-001-000123"
+                                             << "abc-001-000123" << false;
+    QTest::newRow("short") << "87-001-000123"
+                           << "87-001-000123" << false;
+    QTest::newRow("no hyphens") << "087001000123"
+                                << "087001000123" << false;
+    QTest::newRow("blank inside") << "087-001-00012 3"
+                                  << "087-001-00012 3" << false;
+    QTest::newRow("empty") << ""
+                           << "" << false;
+}
+
+void TestListCard::registrationNumberForms()
+{
+    QFETCH(QString, given);
+    QFETCH(QString, normalized);
+    QFETCH(bool, form);
+    QCOMPARE(normalizedRegNum(given), normalized);
+    QCOMPARE(isRegNumForm(normalizedRegNum(given)), form);
 }
 
 QTEST_GUILESS_MAIN(TestListCard)

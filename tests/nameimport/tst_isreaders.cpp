@@ -2,6 +2,7 @@
 #include "formats/fundfiles/isfile.h"
 #include "formats/fundfiles/nsxml.h"
 #include "formats/nametext/textfile.h"
+#include "model/snils.h"
 
 #include "isfixtures.h"
 
@@ -12,7 +13,7 @@
 using namespace IsFixtures;
 
 namespace {
-const QString kSnils = QStringLiteral("123-456-789 01");
+const QString kSnils = QStringLiteral("123-456-781 56");
 
 // The cells that the readers fill, one row per line: codes, dates, list code, rate, counts,
 // territorial mark, hours, class, service basis.
@@ -55,6 +56,7 @@ private slots:
     void efs1MissingDatesStayEmpty();
     void numbersStoredInFileForm_data();
     void numbersStoredInFileForm();
+    void namesTheListFileWouldChangeRefused();
     void batchPassesOverDocumentsWithoutPeriods();
     void hostileFiles_data();
     void hostileFiles();
@@ -334,11 +336,11 @@ void TestIsReaders::conversionErrorNamesTheFileAndKeepsOtherFiles()
         sub, efs1Name(),
         efs1(efs1Person(kSnils, QStringLiteral("Первая"), efs1Period(EfsPrivilege{.code = "27-1"}.xml())) +
              efs1Person(
-                 QStringLiteral("111-222-333 44"), QStringLiteral("Вторая"),
+                 QStringLiteral("111-222-333 72"), QStringLiteral("Вторая"),
                  efs1Period(
                      EfsPrivilege{.code = "27-ПД", .longService = "27-ПД", .hours = "3,5", .minutes = "0"}.xml()))));
     const QString good = writeFile(sub, pd2017Name(QStringLiteral("СЗВ-СТАЖ")),
-                                   pd2017(person(QStringLiteral("555-666-777 88"), QStringLiteral("Третий"),
+                                   pd2017(person(QStringLiteral("555-666-777 50"), QStringLiteral("Третий"),
                                                  period(Privilege{.code = "27-2"}.xml()))));
     const QString badPd = writeFile(sub, pd2017Name(QStringLiteral("СЗВ-КОРР")),
                                     pd2017(QStringLiteral("<СЗВ-КОРР><ЗЛ/>%1</СЗВ-КОРР>")
@@ -385,7 +387,7 @@ QString richStazhBody()
                                    .comment = "прим."}
                              .xml() +
                          Privilege{.longService = "27-ПД", .rate = "0.5"}.xml())) +
-           person(QStringLiteral("111-222-333 44"), QStringLiteral("Сельская"),
+           person(QStringLiteral("111-222-333 72"), QStringLiteral("Сельская"),
                   period(Privilege{.code = "27-2", .months = "1", .basis = "ВРЕДНОСТЬ", .terr = "СЕЛО"}.xml(),
                          QStringLiteral("2024-02-01"), QString()));
 }
@@ -404,7 +406,7 @@ QString richEfs1Persons()
                                        .days = "3"}
                                          .xml(),
                                      QStringLiteral("2023-07-01"), QStringLiteral("2023-12-31"))) +
-           efs1Person(QStringLiteral("111-222-333 44"), QStringLiteral("Сельская"),
+           efs1Person(QStringLiteral("111-222-333 72"), QStringLiteral("Сельская"),
                       efs1Period(P{.months = "6", .days = "0", .terr = "СЕЛО", .cls = "4"}.xml()),
                       QStringLiteral("1969-12-31"));
 }
@@ -594,10 +596,10 @@ void TestIsReaders::numbersStoredInFileForm_data()
     QTest::addColumn<QString>("stored");
     QTest::newRow("2017") << "is-szv-stazh.xml" << pd2017Name(QStringLiteral("СЗВ-СТАЖ"))
                           << QByteArray("112-233-445-95") << "112-233-445 95";
-    QTest::newRow("ЕФС-1") << "is-efs1.xml" << efs1Name() << QByteArray("40000000004") << "400-000-000 04";
-    QTest::newRow("legacy xml") << "is-legacy-szv61.xml" << "pd.xml" << QByteArray("123 456 789 01") << kSnils;
-    QTest::newRow("legacy text") << "is-legacy-in41.txt" << "pd.txt" << QByteArray("123-456-789-01") << kSnils;
-    QTest::newRow("name-list text file") << "names-text.txt" << "names.txt" << QByteArray("123.456.789 01") << kSnils;
+    QTest::newRow("ЕФС-1") << "is-efs1.xml" << efs1Name() << QByteArray("40000000036") << "400-000-000 36";
+    QTest::newRow("legacy xml") << "is-legacy-szv61.xml" << "pd.xml" << QByteArray("123 456 781 56") << kSnils;
+    QTest::newRow("legacy text") << "is-legacy-in41.txt" << "pd.txt" << QByteArray("123-456-781-56") << kSnils;
+    QTest::newRow("name-list text file") << "names-text.txt" << "names.txt" << QByteArray("123.456.781 56") << kSnils;
     // A number of ten digits is no number: it stays as written, for the check to show.
     QTest::newRow("ten digits stay") << "is-legacy-in41.txt" << "pd.txt" << QByteArray("123-456-789-0") << "123-456-789-0";
 }
@@ -613,7 +615,7 @@ void TestIsReaders::numbersStoredInFileForm()
     QFile f(QStringLiteral(SOMRAT_FIXTURES "/") + fixture);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QByteArray bytes = f.readAll();
-    for (const char *original : {"112-233-445 95", "400-000-000 04", "123-456-789 01"}) {
+    for (const char *original : {"112-233-445 95", "400-000-000 36", "123-456-781 56"}) {
         const qsizetype at = bytes.indexOf(original);
         if (at >= 0) {
             bytes.replace(at, qsizetype(std::strlen(original)), written);
@@ -635,6 +637,28 @@ void TestIsReaders::numbersStoredInFileForm()
     }
     QVERIFY(!rows.isEmpty());
     QCOMPARE(rows[0][FoundCol::InsNum], stored);
+}
+
+// A person whose name the list file would not give back as it was (a tab in the surname comes back
+// as a blank) is left out and named with the file; the file's other persons are read, the blanks
+// around a name dropped.
+void TestIsReaders::namesTheListFileWouldChangeRefused()
+{
+    QDir sub(dir.path());
+    sub.mkpath(QStringLiteral("tab"));
+    sub.cd(QStringLiteral("tab"));
+    const QString path = writeFile(
+        sub, pd2017Name(QStringLiteral("СЗВ-СТАЖ")),
+        pd2017(person(QStringLiteral("112-233-445 95"), QStringLiteral("Сидо\tров"), period(Privilege{.code = "27-1"}.xml())) +
+               person(QStringLiteral("123-456-781 56"), QStringLiteral("\n  Петров \n"),
+                      period(Privilege{.code = "27-1"}.xml()))));
+    QList<FoundRow> rows;
+    const QStringList messages = readIsFile(path, rows);
+    QCOMPARE(messages, QStringList{QStringLiteral("Файл ") + QDir::toNativeSeparators(path) +
+                                   QStringLiteral(", работник 112-233-445 95 Сидо ров Иван: поле «Фамилия»: Знак "
+                                                  "табуляции (U+0009) нельзя записать в поле из одной строки")});
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0][FoundCol::Surname], QStringLiteral("Петров"));
 }
 
 // A year's folder of the fund's files: the documents without work periods are named and passed

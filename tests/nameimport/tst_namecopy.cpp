@@ -3,6 +3,8 @@
 #include "nameimport/namecopy.h"
 
 #include "db/dbtesthome.h"
+#include "db/rowversion.h"
+#include "heldwrite.h"
 
 #include <memory>
 
@@ -67,6 +69,7 @@ private slots:
     void cleanup();
     void copyTwiceReusesEmployeesAndDoublesPeriods();
     void failureStoresNothing();
+    void copyDuringAnotherWriteReusesItsEmployee();
 
 private:
     std::unique_ptr<DbTestHome> fHome;
@@ -153,6 +156,30 @@ void TestNameCopy::failureStoresNothing()
     QCOMPARE(count(QStringLiteral("WorkPeriod")), periods);
     QCOMPARE(count(QStringLiteral("PrivilegeBasis")), bases);
     QVERIFY_THROWS_EXCEPTION(SomratError, loadNameList(fFrom, 9999));
+}
+
+// Another program stores the same employee into the target while the copy runs: the copy waits for
+// it, finds him and gives him the period, instead of storing him a second time. The target's version
+// rises once for each writer.
+void TestNameCopy::copyDuringAnotherWriteReusesItsEmployee()
+{
+    const int source = insertSubdiv(fFrom, QStringLiteral("1"));
+    const int target = insertSubdiv(fTo, QStringLiteral("1"));
+    insertEmployee(source, QStringLiteral("111-111-111 11"), QStringLiteral("Первый"), QString());
+    const auto list = loadNameList(fFrom, source);
+    const int version = RowVersion::subdivisionVersion(target);
+
+    HeldWrite other({{QStringLiteral("UPDATE Subdivision SET version = version + 1 WHERE subdiv_id = ?"), {target}},
+                     {QStringLiteral("INSERT INTO Employee (subdiv_id, num, fam, nam, ot) VALUES (?, "
+                                     "'111-111-111 11', 'Первый', 'Иван', 'Ильич')"),
+                      {target}}});
+    QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
+    const NameListCopyCounts c = copyNameLists(QList<TNLCopyData>{{target, &list->employees()}});
+    QVERIFY(other.finish());
+    QCOMPARE(c.reused, 1);
+    QCOMPARE(dbScalar(QStringLiteral("SELECT count(*) FROM Employee WHERE subdiv_id=?"), {target}).toInt(), 1);
+    QCOMPARE(stored(target).size(), 1);
+    QCOMPARE(RowVersion::subdivisionVersion(target), version + 2);
 }
 
 QTEST_GUILESS_MAIN(TestNameCopy)

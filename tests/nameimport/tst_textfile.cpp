@@ -15,7 +15,7 @@ QString line(QStringList fields)
 }
 
 const QStringList kFull{
-    "123-456-789 01", "Иванов",         "Иван",       "Иванович", "01.01.2024", "31.03.2024", "5", "Участок 1",
+    "123-456-781 56", "Иванов",         "Иван",       "Иванович", "01.01.2024", "31.03.2024", "5", "Участок 1",
     "27-1 27-ГД",     "1010100а-1753б", "Сталевар",   "В3.2",     "0.5",        "3",          "0", "01.01.2030",
     "прим.",          "г. Москва",      "06.05.1970", "+",        "ОСОБ-ЗАП",   "СЕЛО"};
 } // namespace
@@ -31,6 +31,7 @@ private slots:
     void fields_data();
     void fields();
     void layoutErrorKeepsRowsBefore();
+    void refusedRowsNamedTogether();
     void matchingSubdivisions();
     void fileEncodings();
 };
@@ -83,8 +84,8 @@ void TestTextFile::lineAccepted_data()
 {
     QTest::addColumn<QString>("line");
     QTest::addColumn<bool>("accepted");
-    QTest::newRow("number and six commas") << "123-456-789 01,a,b,c,d,e," << true;
-    QTest::newRow("five commas") << "123-456-789 01,a,b,c,d,e" << false;
+    QTest::newRow("number and six commas") << "123-456-781 56,a,b,c,d,e," << true;
+    QTest::newRow("five commas") << "123-456-781 56,a,b,c,d,e" << false;
     QTest::newRow("number without blank") << "123-456-78901,a,b,c,d,e,f" << false;
     QTest::newRow("number with extra character") << "123-456-789 012,a,b,c,d,e,f" << false;
     QTest::newRow("full") << line(kFull) << true;
@@ -107,7 +108,7 @@ void TestTextFile::fullLine()
     QCOMPARE(row.subdivNum, QStringLiteral("5"));
     QCOMPARE(row.sectionName, QStringLiteral("Участок 1"));
     QCOMPARE(row.found,
-             (FoundRow{"123-456-789 01", "Иванов", "Иван", "Иванович", "27-1",      "01.01.2024", "31.03.2024",
+             (FoundRow{"123-456-781 56", "Иванов", "Иван", "Иванович", "27-1",      "01.01.2024", "31.03.2024",
                        "1010100а-1753б", "27-ГД",  "0.5",  "Сталевар", "3",         "0",          "01.01.2030",
                        "прим.",          "СЕЛО",   "",     "В3.2",     "г. Москва", "06.05.1970", "+",
                        "ОСОБ-ЗАП"}));
@@ -164,16 +165,37 @@ void TestTextFile::fields()
 void TestTextFile::layoutErrorKeepsRowsBefore()
 {
     QStringList second = kFull;
-    second[0] = QStringLiteral("222-222-222 22");
+    second[0] = QStringLiteral("222-222-222 90");
     const QString text = line(kFull) + QStringLiteral("\n\n  \n") + line(second) +
                          QStringLiteral("\n123-456-78901,a,b,c,d,e,f\n") + line(kFull) + QStringLiteral("\n");
     const TextFileRead r = parseNameListText(text);
     QCOMPARE(r.rows.size(), 2);
     QCOMPARE(r.rows[1].line, 4);
-    QCOMPARE(r.rows[1].found[FoundCol::InsNum], QStringLiteral("222-222-222 22"));
+    QCOMPARE(r.rows[1].found[FoundCol::InsNum], QStringLiteral("222-222-222 90"));
     QCOMPARE(r.error, kTextFileLayoutError);
     QCOMPARE(r.errorLine, 5);
     QCOMPARE(r.errorText, QStringLiteral("123-456-78901,a,b,c,d,e,f"));
+}
+
+// Rows that fail the name check are named together, each with its line, and kept out of the rows;
+// the reading goes on to the end or to a line out of the layout, which is said after them.
+void TestTextFile::refusedRowsNamedTogether()
+{
+    QStringList wrongDigits = kFull, bell = kFull;
+    wrongDigits[0] = QStringLiteral("112-233-445 96");
+    bell[3] = QStringLiteral("Ива\x07нович");
+    const QString text = QStringList{line(kFull), line(wrongDigits), line(kFull), line(bell)}.join('\n');
+    const TextFileRead r = parseNameListText(text);
+    QCOMPARE(r.rows.size(), 2);
+    QCOMPARE(r.rows[1].line, 3);
+    QCOMPARE(r.error, QStringLiteral("Строка 2: неверное контрольное число страхового номера \"112-233-445 96\"\n"
+                                     "Строка 4: поле «Отчество»: Управляющий символ с кодом U+0007 нельзя записать в "
+                                     "файл Перечня"));
+    QCOMPARE(r.errorLine, 0);
+    const TextFileRead cut = parseNameListText(line(wrongDigits) + QStringLiteral("\nне строка,1,2,3,4,5,6"));
+    QCOMPARE(cut.error, QStringLiteral("Строка 1: неверное контрольное число страхового номера \"112-233-445 96\"\n") +
+                            kTextFileLayoutError);
+    QCOMPARE(cut.errorLine, 2);
 }
 
 void TestTextFile::matchingSubdivisions()
@@ -192,7 +214,7 @@ void TestTextFile::matchingSubdivisions()
     noSubdiv[6].clear();
     other[6] = QStringLiteral("7");
     noSection[7].clear();
-    noSection[0] = QStringLiteral("333-333-333 33");
+    noSection[0] = QStringLiteral("333-333-333 34");
     const TextFileRead r =
         parseNameListText(QStringList{line(kFull), line(noSubdiv), line(other), line(noSection)}.join('\n'));
     QCOMPARE(r.rows.size(), 4);
@@ -202,7 +224,7 @@ void TestTextFile::matchingSubdivisions()
     QCOMPARE(subdivs[0].EmplDatas.size(), 1);
     QCOMPARE(subdivs[2].EmplDatas.size(), 1);
     QCOMPARE(subdivs[1].EmplDatas.size(), 1);
-    QCOMPARE(subdivs[1].EmplDatas[0].InsNum, QStringLiteral("333-333-333 33"));
+    QCOMPARE(subdivs[1].EmplDatas[0].InsNum, QStringLiteral("333-333-333 34"));
     QCOMPARE(subdivs[3].EmplDatas.size(), 0);
     QCOMPARE(subdivs[0].EmplDatas[0].Code, QStringLiteral("27-1"));
     QCOMPARE(subdivs[0].EmplDatas[0].TeacherHours, QString());

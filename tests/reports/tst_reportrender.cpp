@@ -3,6 +3,7 @@
 #include "reports/pagegeometry.h"
 #include "reports/reportrender.h"
 #include "testhome.h"
+#include "platformtest.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
@@ -135,6 +136,8 @@ void TestReportRender::templates_data()
 
 void TestReportRender::templates()
 {
+    if (!pdfTextReadable())
+        QSKIP("the text of the PDF is read with pdftotext, a Linux program that Windows lacks");
     QFETCH(QString, name);
     QFETCH(bool, landscape);
     TReportManager r;
@@ -207,6 +210,8 @@ void TestReportRender::templateFailures()
 
 void TestReportRender::manyPagesContinue()
 {
+    if (!pdfTextReadable())
+        QSKIP("the text of the PDF is read with pdftotext, a Linux program that Windows lacks");
     // Groups laid out a few at a time go on on the same page: 14 groups in chunks of about 20 rows
     // fill fewer pages than groups, the page numbers run on, every employee shows once and in order.
     TReportManager r;
@@ -313,6 +318,8 @@ void TestReportRender::groupAcrossPages_data()
 
 void TestReportRender::groupAcrossPages()
 {
+    if (!pdfTextReadable())
+        QSKIP("the text of the PDF is read with pdftotext, a Linux program that Windows lacks");
     // One subdivision of 150 employees runs over several pages, a second follows: every employee
     // shows once and in order, each page repeats the table's header and has its number and the
     // footer, a cell's long text wraps without losing words.
@@ -395,6 +402,8 @@ void TestReportRender::approvalCornerAndPageCount_data()
 
 void TestReportRender::approvalCornerAndPageCount()
 {
+    if (!pdfTextReadable())
+        QSKIP("the text of the PDF is read with pdftotext, a Linux program that Windows lacks");
     // The list and the name list are approved by the head: the corner on the first page names the
     // post, the organisation and the director; every page says its number of how many.
     QFETCH(QString, name);
@@ -492,6 +501,8 @@ void TestReportRender::closingBlockStaysWithRows_data()
 
 void TestReportRender::closingBlockStaysWithRows()
 {
+    if (!pdfTextReadable())
+        QSKIP("the text of the PDF is read with pdftotext, a Linux program that Windows lacks");
     // However many rows the table has, the last page holds the closing block (the signatures and
     // the date) with at least two rows of the table above it.
     QFETCH(QString, name);

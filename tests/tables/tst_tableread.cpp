@@ -1,5 +1,6 @@
 #include "app/error.h"
 #include "app/textcodec.h"
+#include "formats/nametext/textfile.h"
 #include "formats/tables/csvreader.h"
 #include "formats/tables/namelisttable.h"
 #include "formats/tables/tableworkbook.h"
@@ -60,6 +61,10 @@ private slots:
     void resultTables();
     void hostileWorkbooks_data();
     void hostileWorkbooks();
+    void sameRowCheckAsTextFile_data();
+    void sameRowCheckAsTextFile();
+    void escapedTextsReadBack_data();
+    void escapedTextsReadBack();
 };
 
 void TestTableRead::csvCells_data()
@@ -159,9 +164,9 @@ void TestTableRead::encodingsAndSeparators_data()
     QTest::addColumn<QByteArray>("bytes");
     const QString utf8Comma =
         QStringLiteral("СНИЛС,Фамилия,Имя,Дата начала,Дата окончания,Ставка,Адрес\n"
-                       "12345678901,Иванов,Иван,1.2.2024,31.03.2024,\"0,5\",\"ул. Ленина, д. 1\"\n");
+                       "12345678156,Иванов,Иван,1.2.2024,31.03.2024,\"0,5\",\"ул. Ленина, д. 1\"\n");
     const QString semicolon = QStringLiteral("СНИЛС;Фамилия;Имя;Дата начала;Дата окончания;Ставка;Адрес\n"
-                                             "123-456-789 01;Иванов;Иван;01.02.2024;31.03.2024;0,5;ул. Ленина, д. 1\n");
+                                             "123-456-781 56;Иванов;Иван;01.02.2024;31.03.2024;0,5;ул. Ленина, д. 1\n");
     QTest::newRow("UTF-8 with BOM, comma") << QByteArray("\xEF\xBB\xBF") + utf8Comma.toUtf8();
     QTest::newRow("UTF-8, comma") << utf8Comma.toUtf8();
     QTest::newRow("Windows-1251, semicolon") << encodeWindows1251(semicolon);
@@ -175,7 +180,7 @@ void TestTableRead::encodingsAndSeparators()
     QVERIFY2(read.errors.isEmpty(), qPrintable(read.errors.join('\n')));
     QCOMPARE(read.rows.size(), 1);
     const FoundRow &r = read.rows[0].found;
-    QCOMPARE(r[FoundCol::InsNum], QStringLiteral("123-456-789 01"));
+    QCOMPARE(r[FoundCol::InsNum], QStringLiteral("123-456-781 56"));
     QCOMPARE(r[FoundCol::Surname], QStringLiteral("Иванов"));
     QCOMPARE(r[FoundCol::Start], QStringLiteral("01.02.2024"));
     QCOMPARE(r[FoundCol::Rate], QStringLiteral("0.5"));
@@ -185,25 +190,35 @@ void TestTableRead::encodingsAndSeparators()
 void TestTableRead::csvFileReadInPieces_data()
 {
     QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("error"); // empty: the rows are read
     // The file is read 64 KB at a time: a quoted cell, a CR LF and a character of two bytes may be
     // cut between two pieces.
     const QByteArray filler = "a;b\r\n" + QByteArray("x;y\r\n").repeated(10920);
-    QTest::newRow("quoted cell across pieces") << filler + "1;\"две\r\nстроки; \"\"в\"\"\"\r\n2;3";
-    QTest::newRow("CR LF across pieces") << filler + "1234;56789\r\n6;7\r\n";
-    QTest::newRow("letter across pieces") << filler + "123;Ёлкин\r\n" + QByteArray("Жук;").repeated(5);
+    QTest::newRow("quoted cell across pieces") << filler + "1;\"две\r\nстроки; \"\"в\"\"\"\r\n2;3" << QString();
+    QTest::newRow("CR LF across pieces") << filler + "1234;56789\r\n6;7\r\n" << QString();
+    QTest::newRow("letter across pieces") << filler + "123;Ёлкин\r\n" + QByteArray("Жук;").repeated(5) << QString();
     QTest::newRow("byte-order mark, Windows-1251 later")
-        << "\xEF\xBB\xBF" + filler + encodeWindows1251(QStringLiteral("Ёлкин;1\r\n"));
-    QTest::newRow("quote never closed") << filler + "1;\"" + QByteArray("хвост\r\n").repeated(10);
+        << "\xEF\xBB\xBF" + filler + encodeWindows1251(QStringLiteral("Ёлкин;1\r\n")) << QString();
+    // The row the quote opened is named, however far the file goes on.
+    QTest::newRow("quote never closed") << filler + "1;\"" + QByteArray("хвост\r\n").repeated(10)
+                                        << QStringLiteral("Строка 10922: кавычка в начале ячейки не закрыта до конца файла");
 }
 
 // The file read piece by piece gives the rows of its whole text.
 void TestTableRead::csvFileReadInPieces()
 {
     QFETCH(QByteArray, bytes);
+    QFETCH(QString, error);
     QTemporaryDir dir;
     const QString path = write(dir, QStringLiteral("таблица.csv"), bytes);
     Rows fromFile;
-    Csv::readFile(path, [&](int n, const QStringList &cells) { fromFile.append({n, cells}); });
+    try {
+        Csv::readFile(path, [&](int n, const QStringList &cells) { fromFile.append({n, cells}); });
+    } catch (const TableRowError &e) {
+        QCOMPARE(e.message(), error);
+        return;
+    }
+    QVERIFY2(error.isEmpty(), "the file was read without an error");
     QCOMPARE(fromFile, csvRows(decodeUtf8Or1251(bytes)));
 }
 
@@ -213,7 +228,7 @@ void TestTableRead::rowsBounded()
 {
     QTemporaryDir dir;
     const QByteArray header = "СНИЛС;Фамилия;Дата начала;Дата окончания\n";
-    const QByteArray row = "12345678901;Ёлкин;01.01.2024;31.03.2024\n";
+    const QByteArray row = "12345678964;Ёлкин;01.01.2024;31.03.2024\n";
     for (const qsizetype count : {kMaxNameListRows, kMaxNameListRows + 1}) {
         const QString path = write(dir, QStringLiteral("много.csv"), header + row.repeated(count));
         qsizetype taken = 0;
@@ -235,12 +250,12 @@ void TestTableRead::badRowsNamed()
     QTemporaryDir dir;
     const QString file = write(dir, QStringLiteral("плохо.csv"),
                                QStringLiteral("СНИЛС;Фамилия;Дата начала;Дата окончания;Ставка;Месяцев\n"
-                                              "123-456-789 01;Иванов;01.01.2024;31.03.2024;1;3\n"
-                                              "123-456-789 02;Петров;32.01.2024;31.03.2024;1;3\n"
-                                              "123-456-789 03;Сидоров;01.01.2024;31.03.2024;пол;3\n"
+                                              "123-456-781 56;Иванов;01.01.2024;31.03.2024;1;3\n"
+                                              "123-456-782 57;Петров;32.01.2024;31.03.2024;1;3\n"
+                                              "123-456-783 58;Сидоров;01.01.2024;31.03.2024;пол;3\n"
                                               ";Без номера;01.01.2024;31.03.2024;1;3\n"
-                                              "123-456-789 04;Орлов;01.01.2024;;1;3\n"
-                                              "123-456-789 05;Козлов;01.01.2024;31.03.2024;1;2.5\n")
+                                              "123-456-784 59;Орлов;01.01.2024;;1;3\n"
+                                              "123-456-785 60;Козлов;01.01.2024;31.03.2024;1;2.5\n")
                                    .toUtf8());
     const auto read = NameListTable::readFile(file);
     QCOMPARE(read.errors,
@@ -343,6 +358,119 @@ void TestTableRead::hostileWorkbooks()
         QVERIFY2(e.message().contains(message), qPrintable(e.message()));
         QVERIFY2(e.message().contains(file), qPrintable(e.message()));
     }
+}
+
+void TestTableRead::sameRowCheckAsTextFile_data()
+{
+    QTest::addColumn<QString>("csvRow"); // after the header "СНИЛС;Фамилия;Имя;Дата начала;Дата окончания;Должность"
+    QTest::addColumn<QString>("textLine");   // the same row in the text file
+    QTest::addColumn<QString>("csvProblem"); // what both readers say of the row (the text file's when it differs)
+    QTest::addColumn<QString>("textProblem");
+    const QString tail = QStringLiteral("01.01.2024;31.03.2024;Сталевар");
+    const QString textTail = QStringLiteral(",,01.01.2024,31.03.2024,,,,,Сталевар") + QString(11, QLatin1Char(','));
+    const QString control =
+        QStringLiteral("поле «Фамилия»: Управляющий символ с кодом U+0007 нельзя записать в файл Перечня");
+    QTest::newRow("sound row") << "310-000-009 44;Сидоров;Иван;" + tail << "310-000-009 44,Сидоров,Иван" + textTail
+                               << ""
+                               << "";
+    QTest::newRow("eleven digits") << "31000000944;Сидоров;Иван;" + tail << "310-000-009 44,Сидоров,Иван" + textTail
+                                   << ""
+                                   << "";
+    QTest::newRow("no insurance number")
+        << "абракадабра;Сидоров;Иван;" + tail << "абракадабра123,Сидоров,Иван" + textTail
+        << "страховой номер \"абракадабра\" записан неверно: нужен вид 123-456-789 01"
+        << "страховой номер \"абракадабра123\" записан неверно: нужен вид 123-456-789 01";
+    const QString digits = QStringLiteral("неверное контрольное число страхового номера \"310-000-009 45\"");
+    QTest::newRow("wrong check digits") << "310-000-009 45;Сидоров;Иван;" + tail
+                                        << "310-000-009 45,Сидоров,Иван" + textTail << digits << digits;
+    QTest::newRow("control character") << "310-000-009 44;Сидо\x07ров;Иван;" + tail
+                                       << "310-000-009 44,Сидо\x07ров,Иван" + textTail << control << control;
+    const QString tab =
+        QStringLiteral("поле «Фамилия»: Знак табуляции (U+0009) нельзя записать в поле из одной строки");
+    QTest::newRow("tab in a surname") << "310-000-009 44;Сидо\tров;Иван;" + tail
+                                      << "310-000-009 44,Сидо\tров,Иван" + textTail << tab << tab;
+    QTest::newRow("line feed in a name") << "310-000-009 44;Сидоров;\"Ив\nан\";" + tail << ""
+                                         << "поле «Имя»: Перевод строки (U+000A) нельзя записать в поле из одной строки"
+                                         << "";
+    const QString nul =
+        QStringLiteral("поле «Профессия»: Управляющий символ с кодом U+0000 нельзя записать в файл Перечня");
+    QTest::newRow("zero character in a profession")
+        << "310-000-009 44;Сидоров;Иван;01.01.2024;31.03.2024;Стале" + QString(QChar(0)) + "вар"
+        << "" << nul << "";
+    QTest::newRow("letter outside Windows-1251")
+        << "310-000-009 44;Ŝидоров;Иван;" + tail << "310-000-009 44,Ŝидоров,Иван" + textTail
+        << "поле «Фамилия»: Символ «Ŝ» нельзя записать в файл Перечня"
+        << "поле «Фамилия»: Символ «Ŝ» нельзя записать в файл Перечня";
+    // The quote swallows the rest: a number "310-000-009 44;Хвост;" with no surname is no row.
+    QTest::newRow("quote left open in the last row")
+        << "\"310-000-009 44;Хвост;" + tail << "310-000-009 44,\"Хвост,Иван" + textTail
+        << "кавычка в начале ячейки не закрыта до конца файла"
+        << "поле «Фамилия»: кавычка в начале поля не закрыта до конца строки";
+}
+
+// One check for every reader of name rows: a row the text file refuses is refused from a table as
+// well, named with its row and the fault, and nothing of such a file is loaded.
+void TestTableRead::sameRowCheckAsTextFile()
+{
+    QFETCH(QString, csvRow);
+    QFETCH(QString, textLine);
+    QFETCH(QString, csvProblem);
+    QFETCH(QString, textProblem);
+    QTemporaryDir dir;
+    const QString file =
+        write(dir, QStringLiteral("список.csv"),
+              (QStringLiteral("СНИЛС;Фамилия;Имя;Дата начала;Дата окончания;Должность\n") + csvRow + QLatin1Char('\n'))
+                  .toUtf8());
+    const auto read = NameListTable::readFile(file);
+    if (csvProblem.isEmpty()) {
+        QVERIFY2(read.errors.isEmpty(), qPrintable(read.errors.join('\n')));
+        QCOMPARE(read.rows.size(), 1);
+        QCOMPARE(read.rows[0].found[FoundCol::InsNum], QStringLiteral("310-000-009 44"));
+    } else {
+        QCOMPARE(read.errors, QStringList{QStringLiteral("Строка 2: ") + csvProblem});
+    }
+    if (textLine.isEmpty())
+        return;
+    const TextFileRead text = parseNameListText(textLine);
+    if (textProblem.isEmpty()) {
+        QCOMPARE(text.error, QString());
+        QCOMPARE(text.rows.size(), 1);
+    } else {
+        QCOMPARE(text.error, QStringLiteral("Строка 1: ") + textProblem);
+        QCOMPARE(text.rows.size(), 0);
+    }
+}
+
+void TestTableRead::escapedTextsReadBack_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("control character") << QStringLiteral("Сидо\x07ров");
+    QTest::newRow("zero character") << QStringLiteral("Сидо") + QChar(0) + QStringLiteral("ров");
+    QTest::newRow("escape written as text") << QStringLiteral("Сидо_x0007_ров");
+    QTest::newRow("escaped underscore as text") << QStringLiteral("_x005F_x0041_");
+    QTest::newRow("lower-case hex as text") << QStringLiteral("a_x00e9_b");
+    QTest::newRow("tab, line feed and carriage return") << QStringLiteral("a\tb\nc\rd");
+    QTest::newRow("not an escape") << QStringLiteral("_x12_ _xGGGG_ _x1234");
+}
+
+// A text comes back from a workbook the program wrote as it was: the writer's escapes of control
+// characters are read as the characters (and then refused by the name check, not stored as
+// "_x0007_"), and a text that looks like an escape stays text.
+void TestTableRead::escapedTextsReadBack()
+{
+    QFETCH(QString, text);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("книга.xlsx"));
+    {
+        XlsxBook book(file);
+        book.addSheet(QStringLiteral("Лист"), {{"Текст", CellKind::Text}, {"Авто", CellKind::Auto}})
+            .addRow({text, text});
+        book.close();
+    }
+    Rows rows;
+    readXlsxTable(file, QString(), [&](int n, const QStringList &c) { rows.append({n, c}); });
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[1].second, (QStringList{text, text}));
 }
 
 QTEST_GUILESS_MAIN(TestTableRead)

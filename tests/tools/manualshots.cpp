@@ -14,6 +14,7 @@
 #include "common/qtui.h"
 #include "search/findemplform.h"
 #include "search/topensform.h"
+#include "common/datefield.h"
 #include "main/startup.h"
 #include "editor/subdivisionform.h"
 #include "main/orgselectform.h"

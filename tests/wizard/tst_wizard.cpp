@@ -4,6 +4,7 @@
 #include "db/rowversion.h"
 #include "db/subdivstore.h"
 #include "formats/listjson/listjson.h"
+#include "heldwrite.h"
 #include "wizardtesting.h"
 #include "xml/xmldoc.h"
 
@@ -52,13 +53,13 @@ void toFirstSubdivision(TOrgMasterModel &m, const QStringList &activities, int p
 
 // One subdivision, a position with the additional tariff and one employee whose period keeps the
 // editor's dates: a list the whole-list check passes without a message. Ends on the save page.
-void walkToSavePage(TOrgMasterModel &m, ScriptedUi &ui, int periodIndex)
+void walkToSavePage(TOrgMasterModel &m, ScriptedUi &ui, int periodIndex, const QString &fact = QStringLiteral("1"))
 {
     toFirstSubdivision(m, {QStringLiteral("ХИМИЯ")}, periodIndex);
     QVERIFY(m.next());
     QVERIFY(m.next());
     fillPosition(m, QStringLiteral("Аппаратчик"), QStringLiteral("27-1"), QStringLiteral("1010100а"));
-    m.current()->pos.fact = QStringLiteral("1"); // the one employee of the name list
+    m.current()->pos.fact = fact; // "1": the one employee of the name list
     QVERIFY(m.current()->pos.dopTariff);
     QVERIFY(m.next());
     QVERIFY(m.next());
@@ -89,6 +90,9 @@ private slots:
     void reportingPeriodOfTheList();
     void saveChecksTheListFirst_data();
     void saveChecksTheListFirst();
+    void saveOffersTheCountedFact_data();
+    void saveOffersTheCountedFact();
+    void storedOrganisationIsOffered();
     void subdivisionAddedByMistakeIsRemoved();
     void leavingAnUnfinishedPageAsks_data();
     void leavingAnUnfinishedPageAsks();
@@ -112,6 +116,7 @@ private slots:
     void unreachedPagesCannotBeChosen();
     void anotherOperatorsSubdivisionIsNotOverwritten();
     void anotherOperatorsCardIsNotOverwritten();
+    void employeeDuringAnotherWriteIsRefused();
 
     void periodEditorNewEmployee();
     void periodListCodes_data();
@@ -299,8 +304,92 @@ void TestWizard::saveChecksTheListFirst()
         QVERIFY2(shown.join('\n').contains(protocol), qPrintable(shown.join('\n')));
         QVERIFY(QDir(out.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
         QVERIFY(ui.texts(QStringLiteral("infookcancel")).isEmpty());
+        // The refusal names the page of the first error and opens it: the employee's.
+        QCOMPARE(m.current()->kind, PageKind::Employee);
+        const QStringList said = ui.texts(QStringLiteral("error"));
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said[0].contains(protocol) && said[0].contains(QStringLiteral("Открыта страница «4.1 Цех № 1» → «")),
+                 qPrintable(said[0]));
+        return;
     }
     QVERIFY(ui.texts(QStringLiteral("error")).isEmpty());
+}
+
+// A position's actual count that the name list does not bear out is offered to be set from it before
+// the check; declined, the check's refusal opens the position's page.
+void TestWizard::saveOffersTheCountedFact_data()
+{
+    QTest::addColumn<bool>("accept");
+    QTest::newRow("set from the name list") << true;
+    QTest::newRow("kept") << false;
+}
+
+void TestWizard::saveOffersTheCountedFact()
+{
+    QFETCH(bool, accept);
+    TOrgMasterModel m(ui, fx->choices, kToday);
+    QStringList shown;
+    m.showProtocol = [&](const QStringList &lines) { shown = lines; };
+    walkToSavePage(m, ui, 3, QStringLiteral("4"));
+    TMPage *position = m.pageOf(PageKind::Position);
+    TMPage *employee = m.pageOf(PageKind::Employee);
+    // The employee pages show what is entered so far against the count.
+    QCOMPARE(m.positionCounts(*employee), QStringList{"Аппаратчик: введено 1 из 4"});
+
+    QTemporaryDir out;
+    bool view = true;
+    ui.confirmations = {accept, false};
+    const QString file = m.saveToFolder(out.path(), view);
+    const QString question = ui.texts(QStringLiteral("yesno")).value(1);
+    QVERIFY2(question.contains(QStringLiteral("Аппаратчик: указано 4, по поименному списку 1")), qPrintable(question));
+    if (accept) {
+        QVERIFY2(QFileInfo::exists(file), qPrintable(shown.join('\n')));
+        QCOMPARE(rows(QStringLiteral("select fact from ListPos where position_id=?"), {position->posRec.position_id}), 1);
+        QCOMPARE(position->pos.fact, QStringLiteral("1"));
+        QVERIFY(ui.texts(QStringLiteral("error")).isEmpty());
+    } else {
+        QVERIFY(file.isEmpty());
+        QVERIFY(shown.join('\n').contains(QStringLiteral("Фактическая численность (4 чел.)")));
+        QCOMPARE(m.current(), position);
+        const QString said = ui.texts(QStringLiteral("error")).value(0);
+        QVERIFY2(said.contains(QStringLiteral("Открыта страница «4.1 Цех № 1» → «Аппаратчик»")), qPrintable(said));
+        QCOMPARE(rows(QStringLiteral("select fact from ListPos where position_id=?"), {position->posRec.position_id}), 4);
+    }
+}
+
+// A second run for an organisation stored before offers its card instead of typing it again.
+void TestWizard::storedOrganisationIsOffered()
+{
+    {
+        TOrgMasterModel first(ui, fx->choices, kToday);
+        toFirstSubdivision(first, {QStringLiteral("ХИМИЯ")});
+    }
+    TOrgMasterModel m(ui, fx->choices, kToday);
+    fillList(m, true, 2, 0); // another period: a list of its own
+    QVERIFY(m.next());
+    TMPage &page = *m.current();
+    QCOMPARE(page.kind, PageKind::Org);
+    page.org.regNum = QStringLiteral("000000065754");
+    ui.confirmations = {true};
+    QVERIFY(m.offerStoredOrganisation(page));
+    QVERIFY2(ui.texts(QStringLiteral("yesno")).last().startsWith(QStringLiteral("Организация 000-000-065754 "
+                                                                                "«ООО \"Ромашка\" & сыновья» уже есть")),
+             qPrintable(ui.texts(QStringLiteral("yesno")).last()));
+    QCOMPARE(page.org.name, QStringLiteral("ООО \"Ромашка\" & сыновья"));
+    QCOMPARE(page.org.orgType, QStringLiteral("ЧАСТНОЕ"));
+    QCOMPARE(page.org.dir.fio, QStringLiteral("Иванов Иван Иванович"));
+    QCOMPARE(page.org.bossOK.phone, QStringLiteral("222-22-22"));
+    QCOMPARE(m.pageOf(PageKind::OrgAct)->act.getlstSelected(), QStringList{QStringLiteral("ХИМИЯ")});
+    // Asked once: the page stays as the user then makes it.
+    const qsizetype asked = ui.texts(QStringLiteral("yesno")).size();
+    page.org.name.clear();
+    QVERIFY(!m.offerStoredOrganisation(page));
+    QCOMPARE(ui.texts(QStringLiteral("yesno")).size(), asked);
+    // A number nobody stored is not asked about.
+    page.org = {};
+    page.org.regNum = QStringLiteral("000000099999");
+    QVERIFY(!m.offerStoredOrganisation(page));
+    QCOMPARE(ui.texts(QStringLiteral("yesno")).size(), asked);
 }
 
 void TestWizard::subdivisionAddedByMistakeIsRemoved()
@@ -820,6 +909,32 @@ void TestWizard::anotherOperatorsCardIsNotOverwritten()
     QVERIFY(!m.next());
     QCOMPARE(ui.texts(QStringLiteral("error")), QStringList{RowVersion::kCardChanged});
     QCOMPARE(dbScalar(QStringLiteral("select name from List")).toString(), QStringLiteral("Другое имя"));
+}
+
+// Another program is storing an employee into the subdivision when the wizard leaves its employee
+// page: the wizard's write waits for it and is then refused, and the employee stays stored once.
+void TestWizard::employeeDuringAnotherWriteIsRefused()
+{
+    TOrgMasterModel m(ui, fx->choices, kToday);
+    toFirstSubdivision(m, {QStringLiteral("ХИМИЯ")});
+    QVERIFY(m.next());
+    QVERIFY(m.next());
+    fillPosition(m, QStringLiteral("Аппаратчик"), QStringLiteral("27-1"), QStringLiteral("1010100а"));
+    QVERIFY(m.next());
+    QVERIFY(m.next());
+    fillEmployee(m, QStringLiteral("12345678964"), QStringLiteral("Мастеров"));
+    const int subdivId = m.current()->parent->subdivRec.subdiv_id;
+    QVERIFY(subdivId != -1);
+    HeldWrite other({{QStringLiteral("UPDATE Subdivision SET version = version + 1 WHERE subdiv_id = ?"), {subdivId}},
+                     {QStringLiteral("INSERT INTO Employee (subdiv_id, num, fam, nam) VALUES (?, '123-456-789 64', "
+                                     "'Загрузкин', 'Петр')"),
+                      {subdivId}}});
+    QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
+    QVERIFY(!m.back());
+    QVERIFY(other.finish());
+    QCOMPARE(ui.texts(QStringLiteral("error")), QStringList{RowVersion::kSubdivisionChanged});
+    QCOMPARE(rows(QStringLiteral("select count(*) from Employee where subdiv_id=?"), {subdivId}), 1);
+    QCOMPARE(rows(QStringLiteral("select count(*) from Employee where fam='Загрузкин'")), 1);
 }
 
 // ---- the work period editor ----------------------------------------------------------------------

@@ -2,12 +2,12 @@
 #include "app/textcodec.h"
 #include "xml/attributescan.h"
 #include "xml/xmldoc.h"
+#include "platformtest.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <sys/stat.h>
 
 namespace {
 
@@ -119,6 +119,8 @@ void TestHostileXml::boundedFileRefusals()
     QFETCH(QString, message);
     QTemporaryDir dir;
     QString path = dir.filePath(QStringLiteral("файл.xml"));
+    if (onWindows() && kind != QLatin1String("folder") && kind != QLatin1String("big"))
+        QSKIP("Windows has no devices or named pipes among the files");
     if (kind == QLatin1String("folder")) {
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("файл.xml")));
     } else if (kind == QLatin1String("device")) {
@@ -126,7 +128,7 @@ void TestHostileXml::boundedFileRefusals()
     } else if (kind == QLatin1String("device link")) {
         QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
     } else if (kind == QLatin1String("pipe")) {
-        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        QVERIFY(makeFifo(path));
     } else if (kind == QLatin1String("big")) {
         writeFile(path, QByteArray(2048, 'x'));
     }

@@ -6,7 +6,6 @@
 #include <QtTest>
 
 #include <cstdio>
-#include <unistd.h>
 
 namespace {
 QString fixture(const char *name)

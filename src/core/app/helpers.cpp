@@ -4,10 +4,51 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
+
+#ifdef Q_OS_WIN
+
+bool IsFolderWritable(const QString &folder)
+{
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return false;
+    const std::wstring path =
+        QDir::toNativeSeparators(QDir(folder).filePath(QStringLiteral("chk.tmp"))).toStdWString();
+    // Create-new-only: an existing chk.tmp is never touched or removed.
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    CloseHandle(h);
+    return true;
+}
+
+bool IsFileLocked(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return false;
+    const std::wstring native = QDir::toNativeSeparators(path).toStdWString();
+    // A file marked read-only counts as held, even for a user whom the system would let write it.
+    const DWORD attributes = GetFileAttributesW(native.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+        return true;
+    // Opened without sharing: any handle of another program (or of this one) makes it fail.
+    HANDLE h = CreateFileW(native.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return true;
+    CloseHandle(h);
+    return false;
+}
+
+#else
 
 bool IsFolderWritable(const QString &folder)
 {
@@ -52,6 +93,8 @@ bool IsFileLocked(const QString &path)
     ::close(fd);
     return locked;
 }
+
+#endif
 
 QString GetMyDocumentsPath()
 {

@@ -1,8 +1,11 @@
 #include "app/outputfile.h"
 
+#include "app/platform.h"
+#include "app/outputname.h"
+#include "app/partfiles.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstring>
@@ -20,25 +23,6 @@ namespace {
 QString systemError()
 {
     return QString::fromLocal8Bit(std::strerror(errno));
-}
-
-// Puts the written file in place of the target name, whatever stands there, in one step.
-bool replaceTarget(const QString &from, const QString &to, QString &error)
-{
-#ifdef Q_OS_WIN
-    const std::wstring f = QDir::toNativeSeparators(from).toStdWString();
-    const std::wstring t = QDir::toNativeSeparators(to).toStdWString();
-    if (MoveFileExW(f.c_str(), t.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return true;
-    error = qt_error_string(int(GetLastError()));
-    return false;
-#else
-    // rename() replaces the directory entry itself: a link at the target name is not followed.
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
-        return true;
-    error = systemError();
-    return false;
-#endif
 }
 
 // The written bytes reach the disk before the name does, so a crash cannot leave an empty file
@@ -67,29 +51,13 @@ OutputFile::~OutputFile()
 
 bool OutputFile::open()
 {
-    const QFileInfo target(fPath);
-    // The folder of the name itself: a link at the name may point anywhere, its folder does not.
-    const QDir folder = target.absoluteDir();
-    // A new name that nothing stands at (a link put there is not followed either: the file is
-    // created only when the name is free).
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        const QString name = QStringLiteral(".%1.part-%2")
-                                 .arg(target.fileName())
-                                 .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
-        fPart.setFileName(folder.filePath(name));
-        if (fPart.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            // A file written again keeps its permissions; a link's target is not looked at.
-            if (target.exists() && !target.isSymLink() && target.isFile())
-                fPart.setPermissions(target.permissions());
-            fError.clear();
-            return true;
-        }
-        fError = fPart.errorString();
-        if (!QFileInfo::exists(fPart.fileName()) && !QFileInfo(fPart.fileName()).isSymLink())
-            break;
+    // Whatever name the user gave, the program's own files are never replaced.
+    if (OutputName::isProgramFile(fPath)) {
+        fError = OutputName::refusal(fPath);
+        return false;
     }
-    fPart.setFileName(QString());
-    return false;
+    PartFiles::sweep(QFileInfo(fPath).absolutePath());
+    return PartFiles::create(fPart, fPath, fError);
 }
 
 bool OutputFile::commit()
@@ -112,7 +80,9 @@ bool OutputFile::commit()
         return false;
     }
     QString error;
-    if (!replaceTarget(fPart.fileName(), fPath, error)) {
+    // In place of the target name in one step; a file another program holds open is refused with a
+    // message that says so, and the target stays as it was.
+    if (!renameReplacing(fPart.fileName(), fPath, error)) {
         fError = error;
         cancel();
         return false;

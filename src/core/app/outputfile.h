@@ -21,7 +21,9 @@ public:
     OutputFile(const OutputFile &) = delete;
     OutputFile &operator=(const OutputFile &) = delete;
 
-    // Creates the temporary file. False with errorString() when the folder cannot take it.
+    // Creates the temporary file (a locked part, see PartFiles; the parts other writes left behind in
+    // the folder are removed first). False with errorString() when the folder cannot take it, or when
+    // the path names one of the program's own files (OutputName::isProgramFile).
     bool open();
     // Where the content goes, open for writing after open().
     QIODevice &device() { return fPart; }

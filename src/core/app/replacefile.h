@@ -1,13 +1,18 @@
 #pragma once
 
+#include <QFile>
 #include <QString>
 
 // A file written beside its target under a temporary name and renamed over the target only when
-// it is complete, so that a failure halfway never leaves a cut file where a good one stood.
+// it is complete, so that a failure halfway never leaves a cut file where a good one stood. For a
+// writer that opens the file by its name (the workbook library): the temporary file is a locked part
+// (see PartFiles), which keeps the permissions of the file it replaces and follows the user's umask
+// for a new one.
 class ReplaceFile {
 public:
-    // Reserves a fresh temporary name in the target's folder. SomratError, naming the folder, when
-    // nothing can be created there.
+    // Reserves a fresh temporary name in the target's folder (after removing the parts earlier
+    // writes left behind there). SomratError, naming the folder, when nothing can be created there,
+    // and naming the file when the target is one of the program's own files.
     explicit ReplaceFile(const QString &target);
     // Removes the temporary file unless it was committed.
     ~ReplaceFile();
@@ -23,5 +28,6 @@ public:
 private:
     QString fTarget;
     QString fTemp;
+    QFile fPart; // held open, and so locked, until the end
     bool fCommitted = false;
 };

@@ -74,10 +74,43 @@ std::optional<char32_t> firstUnwritable(QStringView text)
     return std::nullopt;
 }
 
+std::optional<char32_t> firstUnwritableInLine(QStringView text)
+{
+    const auto &table = listFileBytes();
+    const qsizetype n = text.size();
+    const char16_t *u = text.utf16();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char b = table[u[i]];
+        if (b != 0 && b != '\t' && b != '\n' && b != '\r')
+            continue;
+        if (QChar::isHighSurrogate(u[i]) && i + 1 < n && QChar::isLowSurrogate(u[i + 1]))
+            return QChar::surrogateToUcs4(u[i], u[i + 1]);
+        return char32_t(u[i]);
+    }
+    return std::nullopt;
+}
+
+std::optional<char32_t> firstControl(QStringView text, bool oneLine)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x20 && u != 0x7F && (u < 0x80 || u >= 0xA0))
+            continue;
+        if (!oneLine && (u == '\t' || u == '\n' || u == '\r'))
+            continue;
+        return char32_t(u);
+    }
+    return std::nullopt;
+}
+
 QString unwritableMessage(char32_t c)
 {
     const QString code =
         QStringLiteral("U+") + QString::number(uint(c), 16).toUpper().rightJustified(4, QLatin1Char('0'));
+    if (c == '\t')
+        return QStringLiteral("Знак табуляции (%1) нельзя записать в поле из одной строки").arg(code);
+    if (c == '\n' || c == '\r')
+        return QStringLiteral("Перевод строки (%1) нельзя записать в поле из одной строки").arg(code);
     if (c < 0x20 || (c >= 0x7F && c < 0xA0))
         return QStringLiteral("Управляющий символ с кодом %1 нельзя записать в файл Перечня").arg(code);
     const QString shown = QString::fromUcs4(&c, 1);

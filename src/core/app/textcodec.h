@@ -23,6 +23,14 @@ const std::array<char, 65536> &listFileBytes();
 // nothing when it holds them all.
 std::optional<char32_t> firstUnwritable(QStringView text);
 
+// The same for a value the list file keeps on one line (an attribute: a name, a number, a date):
+// tab, line feed and carriage return are refused as well, as a reader gives them back as blanks.
+std::optional<char32_t> firstUnwritableInLine(QStringView text);
+
+// The first control character of text (NUL, the other C0 codes, DEL, the C1 codes); tab, line feed
+// and carriage return count only when oneLine. Nothing when there is none.
+std::optional<char32_t> firstControl(QStringView text, bool oneLine);
+
 // "Символ «Ŝ» нельзя записать в файл Перечня"; a control or invisible character is named by its code
-// ("Управляющий символ с кодом U+0001 …").
+// ("Управляющий символ с кодом U+0001 …"), a tab or line end as one that a one-line field cannot hold.
 QString unwritableMessage(char32_t c);

@@ -139,8 +139,10 @@ bool TextLines::isUtf8()
     return rewind() && valid && carry.isEmpty();
 }
 
-QStringView cutQuotedField(QStringView line, qsizetype &pos, QChar delimiter)
+QStringView cutQuotedField(QStringView line, qsizetype &pos, QChar delimiter, bool *unclosed)
 {
+    if (unclosed)
+        *unclosed = false;
     const qsizetype n = line.size();
     if (pos >= n) {
         pos = n + 1;
@@ -158,6 +160,8 @@ QStringView cutQuotedField(QStringView line, qsizetype &pos, QChar delimiter)
         if (close < 0) {
             // No closing quote: the rest of the line is the field.
             field = line.mid(pos + 1);
+            if (unclosed)
+                *unclosed = true;
             pos = n + 1;
         } else {
             field = line.mid(pos + 1, close - pos - 1);

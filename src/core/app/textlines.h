@@ -52,5 +52,6 @@ private:
 // begins with a double quote runs to the next quote followed by the delimiter or by the end of the
 // line, without those quotes (quotes inside stay); with no such quote, to the end of the line. pos
 // moves past the field and its delimiter, past the end of the line after the last field (an empty
-// view when pos is already there).
-QStringView cutQuotedField(QStringView line, qsizetype &pos, QChar delimiter);
+// view when pos is already there). unclosed, when given, is set when the field began with a quote
+// that nothing closed (the field then took the rest of the line).
+QStringView cutQuotedField(QStringView line, qsizetype &pos, QChar delimiter, bool *unclosed = nullptr);

@@ -1,6 +1,7 @@
 #include "checks/ttest.h"
 
 #include "app/datetext.h"
+#include "app/textcodec.h"
 #include "checks/checkdates.h"
 #include "editor/columns.h"
 #include "model/periods.h"
@@ -407,6 +408,28 @@ void TTest::testSNILS(int row, int column)
                                 QStringLiteral("\" "));
 }
 
+void TTest::testOneLineText(int row, int column, const QString &field)
+{
+    // The whole-list check names such a value once, with the employee, among the values the list
+    // file cannot hold.
+    if (fErrors.lightMode())
+        return;
+    CheckTable &g = *fNames;
+    // One entry per field, whatever the character: the key stays while the text changes.
+    const QString key = QStringLiteral("\x01line ") + field;
+    const int id = g.rowIdOf(row);
+    const auto bad = firstUnwritableInLine(g.cell(row, column));
+    if (!bad) {
+        fErrors.removeError(key, Target::NameList, id);
+        return;
+    }
+    const QString prefix = ErrorList::rowPrefix(Target::NameList, row);
+    const QString message = QStringLiteral("Поле «%1»: %2").arg(field, unwritableMessage(*bad));
+    const int index = fErrors.addError(prefix, message, KindTableRow, Target::NameList, row, column, id, key);
+    if (index >= 0)
+        fErrors.setCaption(index, prefix + message);
+}
+
 QHash<QString, int> TTest::snilsCounts() const
 {
     QHash<QString, int> counts;
@@ -531,6 +554,9 @@ void TTest::doSetOfEmplTest(int row, const QHash<QString, int> *numberCounts)
     testSNILS(row, NlCol::Snils);
     testData(Target::NameList, row, NlCol::Fam, QStringLiteral("Не указана фамилия работника"));
     testData(Target::NameList, row, NlCol::Nam, QStringLiteral("Не указано имя работника"));
+    testOneLineText(row, NlCol::Fam, QStringLiteral("Фамилия"));
+    testOneLineText(row, NlCol::Nam, QStringLiteral("Имя"));
+    testOneLineText(row, NlCol::Ot, QStringLiteral("Отчество"));
     testSNILSUniqueness(row, NlCol::Snils, numberCounts);
 }
 
@@ -618,7 +644,9 @@ void TTest::testClassChosen(int row)
         }
     }
     if (choices >= 2 && g.cell(row, NlCol::UtClass).isEmpty())
-        fErrors.addError(QStringLiteral("[Предупреждение] Не выбран класс условий труда"), kScheduleMessage,
+        fErrors.addError(ErrorList::rowPrefix(Target::NameList, row) +
+                             QStringLiteral("[Предупреждение] Не выбран класс условий труда"),
+                         kScheduleMessage,
                          KindTableRow, Target::NameList, row, NlCol::UtClass, id, kClassWarningKey);
     else
         fErrors.removeError(kClassWarningKey, Target::NameList, id);

@@ -107,6 +107,8 @@ public:
     void testPosDates(int row, int column);
     void testSpecDate(int row);
     void testSNILS(int row, int column);
+    // The employee's number and names hold only what the list file keeps, on one line.
+    void testOneLineText(int row, int column, const QString &field);
     // numberCounts: the insurance numbers of the employees' first rows counted once for a whole
     // pass (the full check), so that it does not search the table for every row.
     void testSNILSUniqueness(int row, int column, const QHash<QString, int> *numberCounts = nullptr);

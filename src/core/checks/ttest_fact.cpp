@@ -219,7 +219,7 @@ void TTest::checkFact(int row, bool needCalc)
             QString prefix = rp + QStringLiteral("Ожидалось ") + QString::number(counted) +
                              QStringLiteral(". Фактическая численность (") + QString::number(expected) +
                              QStringLiteral(" чел.) ") +
-                             QStringLiteral("не совпадает с численностью, расчитанной по поименному списку (") +
+                             QStringLiteral("не совпадает с численностью, рассчитанной по поименному списку (") +
                              QString::number(counted) + QStringLiteral(" чел.)");
             if (duplicate) {
                 dupRows.sort(); // as text: "10" before "2"
@@ -249,7 +249,7 @@ void TTest::checkFact(int row, bool needCalc)
                         rp + QStringLiteral("[Предупреждение] ") + QStringLiteral("Ожидалось ") + x +
                             QStringLiteral(". Количество ставок по штатному расписанию (") + staffText +
                             QStringLiteral(" ставки) ") +
-                            QStringLiteral("не совпадает с количеством ставок, расчитанным по поименному списку (") + x +
+                            QStringLiteral("не совпадает с количеством ставок, рассчитанным по поименному списку (") + x +
                             QStringLiteral(" ставки)"));
 }
 

@@ -16,6 +16,12 @@ template <class Where> void UnwritableValues::value(const Where &where, const QS
         fLines << QStringLiteral("- %1: поле «%2»: %3").arg(where(), field, unwritableMessage(*c));
 }
 
+template <class Where> void UnwritableValues::lineValue(const Where &where, const QString &field, const QString &text)
+{
+    if (const auto c = firstUnwritableInLine(text))
+        fLines << QStringLiteral("- %1: поле «%2»: %3").arg(where(), field, unwritableMessage(*c));
+}
+
 template <class Where> void UnwritableValues::periods(const Where &where, const TPeriodPairs &p)
 {
     for (const QString *d : {&p.nav1beg, &p.nav1end, &p.nav2beg, &p.nav2end})
@@ -33,8 +39,8 @@ template <class Where> void UnwritableValues::bases(const Where &where, const st
 void UnwritableValues::list(const TTheList &org)
 {
     const auto w = [] { return kOrg; };
-    value(w, QStringLiteral("Регистрационный номер"), org.num);
-    value(w, QStringLiteral("Наименование"), org.name);
+    lineValue(w, QStringLiteral("Регистрационный номер"), org.num);
+    lineValue(w, QStringLiteral("Наименование"), org.name);
     value(w, QStringLiteral("Адрес"), org.address);
     value(w, QStringLiteral("Характеристика"), org.discript);
     value(w, QStringLiteral("Тип организации"), org.orgType);
@@ -61,13 +67,13 @@ void UnwritableValues::list(const TTheList &org)
 void UnwritableValues::subdivision(const TSubdivision &s)
 {
     const auto w = [] { return kSubdivision; };
-    value(w, QStringLiteral("Номер"), s.num);
-    value(w, QStringLiteral("Наименование"), s.name);
+    lineValue(w, QStringLiteral("Номер"), s.num);
+    lineValue(w, QStringLiteral("Наименование"), s.name);
     value(w, QStringLiteral("Характеристика"), s.discript);
     value(w, QStringLiteral("Адрес"), s.address);
-    value(w, QStringLiteral("Производство"), s.manufName);
+    lineValue(w, QStringLiteral("Производство"), s.manufName);
     value(w, QStringLiteral("Характеристика производства"), s.manufDiscr);
-    value(w, QStringLiteral("Участок"), s.sectName);
+    lineValue(w, QStringLiteral("Участок"), s.sectName);
     value(w, QStringLiteral("Характеристика участка"), s.sectDiscr);
     value(w, QStringLiteral("Дата аттестации"), s.attDate);
     value(w, QStringLiteral("Дата специальной оценки"), s.specDate);
@@ -110,10 +116,10 @@ void UnwritableValues::employee(const TEmployee &e)
         return ErrorList::tableTitle(Target::NameList) + QStringLiteral(", работник ") +
                QStringList{e.num, e.fam, e.nam, e.ot}.join(QLatin1Char(' ')).simplified();
     };
-    value(w, QStringLiteral("Страховой номер"), e.num);
-    value(w, QStringLiteral("Фамилия"), e.fam);
-    value(w, QStringLiteral("Имя"), e.nam);
-    value(w, QStringLiteral("Отчество"), e.ot);
+    lineValue(w, QStringLiteral("Страховой номер"), e.num);
+    lineValue(w, QStringLiteral("Фамилия"), e.fam);
+    lineValue(w, QStringLiteral("Имя"), e.nam);
+    lineValue(w, QStringLiteral("Отчество"), e.ot);
     value(w, QStringLiteral("Адрес"), e.address);
     value(w, QStringLiteral("Дата выхода на пенсию"), e.pensionDate);
     value(w, QStringLiteral("Дата рождения"), e.birthDate);

@@ -142,19 +142,27 @@ ListCheckResult XMLTest(int listId, Progress &progress, bool checkBeforeSave, co
             result.lines << QStringLiteral("Подразделение № ") + s.num + QStringLiteral(" \"") + s.name +
                                 QStringLiteral("\", Участок \"") + s.sectionName + QStringLiteral("\":");
             result.lines += lines;
+            result.subdivOfLine.insert(result.subdivOfLine.size(), lines.size() + 1, s.subdiv_id);
         }
     }
     progress.hide();
 
-    result.lines += numbers.lines();
+    // What concerns the list as a whole comes after the subdivisions under a heading of its own, not
+    // under whichever subdivision happened to be last.
+    QStringList listLines = numbers.lines();
     if (orgHeating && !heatingFound)
-        result.lines << QStringLiteral("- Для организации указан отопительный сезон, но соответствующей позиции "
-                                       "штатного расписания не найдено.");
+        listLines << QStringLiteral("- Для организации указан отопительный сезон, но соответствующей позиции "
+                                    "штатного расписания не найдено.");
     if (orgNavigation && !navigationFound)
-        result.lines << QStringLiteral("- Для организации указан навигационный период, но соответствующей позиции "
-                                       "штатного расписания не найдено.");
+        listLines << QStringLiteral("- Для организации указан навигационный период, но соответствующей позиции "
+                                    "штатного расписания не найдено.");
     unwritable.list(head);
-    result.lines += unwritable.take();
+    listLines += unwritable.take();
+    if (!listLines.isEmpty()) {
+        result.lines << kWholeListHeading;
+        result.lines += listLines;
+    }
+    result.subdivOfLine.resize(result.lines.size(), -1);
     return result;
 }
 

@@ -11,13 +11,18 @@
 // the editor checks it on opening, then the organisation's seasons against the positions.
 namespace checks {
 
+// The heading of the protocol's lines about the list as a whole, after those of the subdivisions.
+inline const QString kWholeListHeading = QStringLiteral("Перечень в целом:");
+
 struct ListCheckResult {
     // The card check failed: its message (also LastErrorMessage) and where it sends the user.
     // The subdivisions were not checked then.
     TListCard::CheckResult card;
-    // The protocol: a heading per subdivision with messages, its "- " lines, the organisation's
-    // lines last.
+    // The protocol: a heading per subdivision with messages, its "- " lines, then the lines about
+    // the whole list under kWholeListHeading.
     QStringList lines;
+    // The subdivision (its key) each line is about; -1 for the lines about the whole list.
+    QList<int> subdivOfLine;
 
     bool cardOk() const { return card.ok(); }
     // A failed card, or a "- " line that is not a warning.

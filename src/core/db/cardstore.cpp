@@ -90,13 +90,14 @@ bool listExists(int listId)
 
 int findList(const QString &regNum, int year, int period, int excludeId)
 {
-    // Periods compare as the list choice shows them: any code but 3, 6 and 9 reads "год" there, so
-    // an older list stored without a period (0 or -1) is the year's list too.
-    const int shown = (period == 3 || period == 6 || period == 9) ? period : 12;
-    const QVariant id = dbScalar(QStringLiteral("select list_id from List where regNum=? and lstYear=? and "
-                                                "(case when lstPeriod in (3, 6, 9) then lstPeriod else 12 end)=? "
-                                                "and list_id<>? order by list_id limit 1"),
-                                 {regNum, year, shown, excludeId});
+    return findShownList(regNum, year, period, excludeId);
+}
+
+int latestListOfOrganisation(const QString &regNum, int excludeId)
+{
+    const QVariant id = dbScalar(QStringLiteral("select list_id from List where regNum=? and list_id<>? "
+                                                "order by lstYear desc, lstPeriod desc, list_id desc limit 1"),
+                                 {regNum, excludeId});
     return id.isValid() ? id.toInt() : -1;
 }
 
@@ -159,7 +160,8 @@ CardSaveResult saveCard(TListCard &card, const QDate &today)
     lockListIdentity(card.regNum, year);
     if (findList(card.regNum, year, period, card.list_id) >= 0)
         return {false, QStringLiteral("В базе данных уже есть Перечень для организации ") + card.regNum +
-                           QStringLiteral(" за ") + card.year + QStringLiteral(" год!")};
+                           QStringLiteral(" за ") + card.year + QStringLiteral(" год (") + PeriodName(period) +
+                           QStringLiteral(")!")};
 
     const QVariantList values{DateText::format(today),
                               period,

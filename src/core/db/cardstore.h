@@ -18,6 +18,9 @@ bool listExists(int listId);
 // (the list whose card is being saved). A period code other than 3, 6 and 9 counts as the year's
 // (12), on both sides, as the list choice shows it.
 int findList(const QString &regNum, int year, int period, int excludeId = -1);
+// The latest stored list of the organisation (by year, then period, then key), other than
+// excludeId; -1 when there is none.
+int latestListOfOrganisation(const QString &regNum, int excludeId = -1);
 
 // Fills the card from the stored list; the classifier entries of the card are kept.
 // Returns false when there is no such list.

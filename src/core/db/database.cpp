@@ -3,6 +3,7 @@
 #include "app/error.h"
 #include "app/logger.h"
 #include "app/programfolder.h"
+#include "db/busywait.h"
 #include "db/maintenance.h"
 #include "db/okpdtr.h"
 #include "db/schema.h"
@@ -34,8 +35,9 @@ void closeConnection(const QString &name)
     QSqlDatabase::removeDatabase(name);
 }
 
-// Opens a named connection to an existing file and registers our functions on it.
-QSqlDatabase openNamed(const QString &name, const QString &path, const QString &options)
+// Opens a named connection to an existing file and registers our functions on it. The connection
+// waits up to waitMs for another program that holds the file.
+QSqlDatabase openNamed(const QString &name, const QString &path, const QString &options, int waitMs)
 {
     closeConnection(name);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
@@ -54,12 +56,18 @@ QSqlDatabase openNamed(const QString &name, const QString &path, const QString &
         closeConnection(name);
         throw SomratError(QStringLiteral("Не удалось зарегистрировать функции SQL для базы данных ") + path);
     }
-    // SQLite opens any file lazily; reading the schema tells a database from anything else.
+    BusyWait::install(sqliteHandle(db), waitMs);
+    // SQLite opens any file lazily; reading the schema tells a database from anything else. A file
+    // another program writes to past the wait says nothing about what the file is.
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
-        const QString msg = QStringLiteral("Файл ") + path +
-                            QStringLiteral(" поврежден или не является базой данных программы (") +
-                            dbErrorText(q.lastError()) + QLatin1Char(')');
+        const QSqlError error = q.lastError();
+        const QString msg =
+            BusyWait::isBusy(error.nativeErrorCode().toInt()) || BusyWait::isBusyText(error.databaseText())
+                ? BusyWait::fileBusyMessage(path) + QStringLiteral(" (") + engineErrorText(error) + QLatin1Char(')')
+                : QStringLiteral("Файл ") + path +
+                      QStringLiteral(" поврежден или не является базой данных программы (") + dbErrorText(error) +
+                      QLatin1Char(')');
         q = QSqlQuery();
         db = QSqlDatabase();
         closeConnection(name);
@@ -153,6 +161,9 @@ QString troubleSentence(const QString &code, const QString &text)
     // SQLite's numbers have at most four digits; a server's SQLSTATE always has five characters.
     bool number = false;
     const int sqlite = code.size() < 5 ? code.toInt(&number) & 0xFF : 0;
+    // Another program held the file past the wait: the file is sound, the action was not done.
+    if ((number && BusyWait::isBusy(sqlite)) || BusyWait::isBusyText(text))
+        return BusyWait::busySentence();
     if ((number && sqlite == SQLITE_CORRUPT) || has("malformed"))
         return QStringLiteral("файл базы данных поврежден; восстановите его из резервной копии");
     // A server's database is set read-only by its administrator (or the server is a standby), and
@@ -264,21 +275,21 @@ void TListDBModule::openFile(DbStartup startup)
     bool busy = false;
     QString backupFailure;
     if (startup == DbStartup::Full || Maintenance::needsUpgrade(dbFile)) {
-        sound = Maintenance::makeBackups(dbFile, created, &backupFailure);
-        if (!sound)
-            check = Maintenance::integrityCheck(dbFile, &busy);
+        sound = Maintenance::makeBackups(dbFile, created, &backupFailure, &check, &busy);
     } else {
         check = Maintenance::integrityCheck(dbFile, &busy);
         sound = check == QLatin1String("ok");
     }
     if (!backupFailure.isEmpty())
         fNotice = fNotice.isEmpty() ? backupFailure : fNotice + QLatin1Char(' ') + backupFailure;
-    // A file another program holds for longer than the wait could not be checked; the
-    // statements then wait for it as usual.
+    // A file another program held past the whole wait could not be checked: that program is
+    // writing, and its statements would keep ours waiting just as long. The file is not damaged.
     if (!sound && busy) {
-        log.AddEntry(QStringLiteral("Проверка базы данных не выполнена: файл занят другой программой (") + check +
-                     QLatin1Char(')'));
-    } else if (!sound) {
+        const QString message = BusyWait::fileBusyMessage(dbFile) + QStringLiteral(" (") + check + QLatin1Char(')');
+        log.AddEntry(message);
+        throw SomratError(message);
+    }
+    if (!sound) {
         const QString message = Maintenance::damagedMessage(dbFile, check, startup == DbStartup::Full);
         log.AddEntry(message);
         if (startup == DbStartup::Full)
@@ -292,9 +303,8 @@ void TListDBModule::openFile(DbStartup startup)
     }
     log.AddEntry(QStringLiteral("ConnectionString (") + connectionString(dbFile) + QLatin1Char(')'));
     // Another copy of the program may be writing; wait for it rather than fail at once.
-    QSqlDatabase db =
-        openNamed(QLatin1String(kMainConnectionName), dbFile, QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
-    if (sound || busy)
+    QSqlDatabase db = openNamed(QLatin1String(kMainConnectionName), dbFile, QString(), BusyWait::kWaitMs);
+    if (sound)
         Maintenance::upgradeSchema(db);
 }
 
@@ -336,8 +346,8 @@ void TListDBModule::openClassifier()
         log.AddEntry(QStringLiteral("Создана база данных классификатора профессий из файла ") + csv);
     }
     log.AddEntry(QStringLiteral("ConnectionString (") + connectionString(classif) + QLatin1Char(')'));
-    QSqlDatabase cdb =
-        openNamed(QLatin1String(kClassifConnectionName), classif, QStringLiteral("QSQLITE_OPEN_READONLY"));
+    QSqlDatabase cdb = openNamed(QLatin1String(kClassifConnectionName), classif,
+                                 QStringLiteral("QSQLITE_OPEN_READONLY"), BusyWait::kWaitMs);
     requireClassifTable(cdb, classif);
 }
 
@@ -513,10 +523,7 @@ DbFileConnection::DbFileConnection(const QString &path, bool readOnly, int busyT
 {
     static QAtomicInteger<int> counter;
     fName = QStringLiteral("somrat_file_%1").arg(counter.fetchAndAddRelaxed(1));
-    QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs);
-    if (readOnly)
-        options += QStringLiteral(";QSQLITE_OPEN_READONLY");
-    openNamed(fName, path, options);
+    openNamed(fName, path, readOnly ? QStringLiteral("QSQLITE_OPEN_READONLY") : QString(), busyTimeoutMs);
 }
 
 DbFileConnection::DbFileConnection(const DbTarget &server)

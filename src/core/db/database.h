@@ -156,7 +156,8 @@ QString engineMessage(const QString &code, const QString &text);
 // be opened. A read-only connection never creates the file.
 class DbFileConnection {
 public:
-    explicit DbFileConnection(const QString &path, bool readOnly = false, int busyTimeoutMs = 5000);
+    // busyTimeoutMs: how long a statement waits for another program's lock (db/busywait.h).
+    explicit DbFileConnection(const QString &path, bool readOnly = false, int busyTimeoutMs = 10000);
     // A read-only connection of its own to the server database (a search in a thread of its own).
     explicit DbFileConnection(const DbTarget &server);
     ~DbFileConnection();

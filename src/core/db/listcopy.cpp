@@ -6,6 +6,7 @@
 #include "db/database.h"
 #include "db/liststore.h"
 #include "model/listcard.h"
+#include "model/periods.h"
 #include "xml/schemaenums.h"
 
 namespace {
@@ -27,9 +28,11 @@ void attachTariffValues(TDopTariffLgotGroup &tariffs)
 
 } // namespace
 
-QString existingListWarning(const QString &year)
+QString existingListWarning(const QString &year, int period)
 {
-    return QStringLiteral("Перечень за ") + year + QStringLiteral(" отчетный год уже есть");
+    // The lists of one year differ by their period: the year alone does not tell the user which.
+    return QStringLiteral("Перечень за ") + year + QStringLiteral(" отчетный год (") + PeriodName(period) +
+           QStringLiteral(") уже есть");
 }
 
 ListCopyResult copyListToNewPeriod(int sourceListId, const RolloverTarget &requested, bool useLastPosition,
@@ -47,7 +50,7 @@ ListCopyResult copyListToNewPeriod(int sourceListId, const RolloverTarget &reque
     // Two copies into one period started together: the second waits here and is refused.
     lockListIdentity(org.num, year);
     if (findList(org.num, year, target.period) != -1)
-        return {-1, existingListWarning(target.year.trimmed())};
+        return {-1, existingListWarning(target.year.trimmed(), target.period)};
 
     const bool forward = isForwardMove(org.year, org.period, target.year, target.period);
     TDopTariffLgotGroup &tariffs = DopTariffLgots();

@@ -12,8 +12,8 @@ struct ListCopyResult {
     QString refusal; // why nothing was copied (no plausible year or period, or the target period exists)
 };
 
-// "Перечень за 2025 отчетный год уже есть".
-QString existingListWarning(const QString &year);
+// "Перечень за 2025 отчетный год (I квартал) уже есть": the period code as in the list card.
+QString existingListWarning(const QString &year, int period);
 
 // Loads the list, carries it into the target period (carryOverToPeriod, the direction taken from the
 // stored list's own year and period) and stores it as a new list. The check that the organisation

@@ -347,36 +347,10 @@ int findSubdiv(QSqlQuery &find, int listId, const TSubdivision &s)
 }
 } // namespace
 
-namespace {
-// The first key of the server's transaction locks on a list's identity ("LIST" in ASCII); the
-// second is a hash of the organisation and year. Two different organisations that hash alike only
-// wait for each other.
-constexpr int kListIdentityLocks = 0x4C495354;
-} // namespace
-
-void lockListIdentity(const QString &regNum, int year)
-{
-    if (!isServerDb())
-        return;
-    // The number compares without letter case on the server, so the lock's name ignores it too.
-    dbExec(QStringLiteral("SELECT pg_advisory_xact_lock(CAST(? AS integer), hashtext(lcase(CAST(? AS text))))"),
-           {kListIdentityLocks, regNum.trimmed() + QLatin1Char('|') + QString::number(year)});
-}
-
 void lockListIdentity(const QString &regNum, const QString &year)
 {
     lockListIdentity(regNum, yearValue(year));
 }
-
-namespace {
-int findStoredList(const QString &regNum, int year, int period)
-{
-    const QVariant stored = dbScalar(QStringLiteral("SELECT list_id FROM List WHERE regNum=? AND lstYear=? AND "
-                                                    "lstPeriod=? ORDER BY list_id LIMIT 1"),
-                                     {text(regNum), year, period});
-    return stored.isValid() ? stored.toInt() : -1;
-}
-} // namespace
 
 int findStoredList(const QString &regNum, const QString &year, int period)
 {
@@ -692,7 +666,13 @@ NameListCopyCounts copyNameLists(const QList<NameListCopy> &copies)
     NameListCopyCounts counts;
     DbWriteTransaction tr;
     {
-        BulkStatement subdivExists(mainDb(), QStringLiteral("SELECT 1 FROM Subdivision WHERE subdiv_id=?"));
+        // Held before their employees are read: a copy or import into them at the same moment has
+        // stored its employees by then, and they are reused instead of stored twice.
+        QList<int> targetIds;
+        for (const NameListCopy &c : copies)
+            if (c.employees)
+                targetIds << c.subdivId;
+        const QHash<int, int> held = RowVersion::holdSubdivisions(targetIds);
         BulkStatement stored(mainDb(), QStringLiteral("SELECT empl_id, num, fam, nam, ot, pensionDate FROM Employee "
                                                       "WHERE subdiv_id=? ORDER BY empl_id"));
         Insert employee{QStringLiteral("Employee"),
@@ -707,14 +687,10 @@ NameListCopyCounts copyNameLists(const QList<NameListCopy> &copies)
                 continue;
             auto t = targets.find(c.subdivId);
             if (t == targets.end()) {
-                subdivExists.integer(c.subdivId);
-                const bool exists = subdivExists.next();
-                while (subdivExists.next()) {
-                }
-                if (!exists)
+                if (!held.contains(c.subdivId))
                     throw SomratError(QStringLiteral("Подразделения с ключом %1 нет в базе данных").arg(c.subdivId));
                 // An editor that has the subdivision open must not write over the copied employees.
-                RowVersion::touchSubdivision(c.subdivId);
+                RowVersion::claimSubdivision(c.subdivId, held.value(c.subdivId));
                 t = targets.insert(c.subdivId, {});
                 stored.integer(c.subdivId);
                 while (stored.next()) {
@@ -754,9 +730,6 @@ NameListCopyCounts copyNameLists(const QList<NameListCopy> &copies)
 }
 
 namespace {
-const QString kFindListSql = QStringLiteral("SELECT list_id FROM List WHERE regNum=? AND lstYear=? AND lstPeriod=? "
-                                            "ORDER BY list_id LIMIT 1");
-
 void insertListRow(BulkInserts &ins, TTheList &org, int year, KeyJournal &journal)
 {
     QVariantList officials;
@@ -789,11 +762,11 @@ void saveListToDB(TTheList &org, const QString &infoMsg, Progress &progress)
     QStringList bigWrites;
     writeAll([&](KeyJournal &journal) {
         lockListIdentity(org.num, year);
-        const QVariant stored = dbScalar(kFindListSql, {text(org.num), year, org.period});
+        const int stored = findStoredList(org.num, year, org.period);
         QSqlQuery find = dbPrepare(kFindSubdivSql);
-        const bool exists = stored.isValid();
+        const bool exists = stored != -1;
         if (exists) {
-            journal.set(org.list_id, stored.toInt());
+            journal.set(org.list_id, stored);
             const bool allStored = std::all_of(org.subdiv.begin(), org.subdiv.end(), [&](const TSubdivision &s) {
                 return findSubdiv(find, org.list_id, s) != -1;
             });
@@ -844,10 +817,10 @@ ListWriter::ListWriter(TTheList &org, const QString &infoMsg, Progress &progress
     d = std::make_unique<Impl>(org, progress);
     try {
         lockListIdentity(org.num, year);
-        const QVariant stored = dbScalar(kFindListSql, {text(org.num), year, org.period});
-        d->exists = stored.isValid();
+        const int stored = findStoredList(org.num, year, org.period);
+        d->exists = stored != -1;
         if (d->exists)
-            d->journal.set(org.list_id, stored.toInt());
+            d->journal.set(org.list_id, stored);
         else
             insertListRow(d->ins, org, year, d->journal);
     } catch (...) {

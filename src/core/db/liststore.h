@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ui.h"
+#include "db/listidentity.h"
 #include "model/records.h"
 
 #include <QString>
@@ -94,20 +95,9 @@ QList<int> subdivisionIds(int list_id);
 // The keys of every stored list, smallest first.
 QList<int> storedListIds();
 
-// Makes the caller the only writer that decides whether a list of this organisation (registration
-// number) and year is stored and stores one, until its write transaction ends; a second writer of
-// the same organisation and year waits here and then sees what the first stored. Call it inside the
-// write transaction, before looking the list up. On the server this is a lock of the transaction;
-// a SQLite file has one writer at a time already (its write transactions begin IMMEDIATE). The
-// lock is wider than the identity of a list (any period, letter case of the number ignored), so it
-// holds for every comparison the look-ups make. Raises SomratError for a year that is no whole
-// number.
-void lockListIdentity(const QString &regNum, int year);
+// lockListIdentity and findStoredList (db/listidentity.h) with the year as the list holds it.
+// Raise SomratError for a year that is no whole number.
 void lockListIdentity(const QString &regNum, const QString &year);
-
-// The key of the stored list with this registration number, year and period (the oldest when
-// several are stored), or -1: the list saveListToDB would complete. Raises SomratError for a year
-// that is no whole number.
 int findStoredList(const QString &regNum, const QString &year, int period);
 // The subdivisions that the stored list lacks, as indices into subdivs in their order: those
 // whose number and section no stored subdivision has (the match saveListToDB uses: letter case of

@@ -3,8 +3,10 @@
 #include "app/error.h"
 #include "app/inifile.h"
 #include "app/logger.h"
+#include "app/platform.h"
 #include "app/programfolder.h"
 #include "app/version.h"
+#include "db/busywait.h"
 #include "db/database.h"
 #include "db/schema.h"
 #include "db/sqlfunctions.h"
@@ -73,7 +75,7 @@ QString copyInto(sqlite3 *src, const QString &part)
     sqlite3 *dst = nullptr;
     QString error;
     int rc =
-        sqlite3_open_v2(QFile::encodeName(part).constData(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        sqlite3_open_v2(libraryFileName(part).constData(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         error = backupFailure(rc, dst ? sqlite3_errmsg(dst) : nullptr);
     } else if (sqlite3_backup *b = sqlite3_backup_init(dst, "main", src, "main")) {
@@ -100,11 +102,12 @@ QString copyInto(sqlite3 *src, const QString &part)
 QString putInPlace(const QString &part, const QString &to, bool keepPrevious)
 {
     if (keepPrevious && QFileInfo::exists(to)) {
-        const QByteArray previous = QFile::encodeName(to + QStringLiteral(".1"));
-        if (std::rename(QFile::encodeName(to).constData(), previous.constData()) != 0)
+        QString error;
+        if (!renameReplacing(to, to + QStringLiteral(".1"), error))
             return QStringLiteral("прежнюю копию не удалось переименовать");
     }
-    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(to).constData()) != 0)
+    QString error;
+    if (!renameReplacing(part, to, error))
         return QStringLiteral("копию не удалось переименовать");
     return {};
 }
@@ -118,7 +121,7 @@ QString backupDatabase(const QString &from, const QString &to, bool keepPrevious
 {
     if (!QFileInfo(from).isFile())
         return QStringLiteral("файла базы данных нет");
-    const QByteArray path = QFile::encodeName(from);
+    const QByteArray path = libraryFileName(from);
     // One program at a time writes a copy: two starting together would write into the same
     // temporary file, and one could put the other's half-written copy in place. A connection of its
     // own holds the write lock of the database meanwhile (the copying one may not: the engine does
@@ -361,7 +364,7 @@ bool createDatabaseIfMissing(const QString &dbFile)
         dbExec(c.db(), QStringLiteral("PRAGMA user_version = %1").arg(Schema::kVersion));
         t.commit();
     }
-    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(dbFile).constData()) != 0) {
+    if (QString error; !renameReplacing(part, dbFile, error)) {
         QFile::remove(part);
         throw SomratError(QStringLiteral("Не удалось создать файл базы данных ") + dbFile);
     }
@@ -400,18 +403,26 @@ void requireReadableDatabase(const QString &dbFile)
         message = QStringLiteral("Файл базы данных %1 пуст (0 байт).").arg(shown);
     } else {
         // Read-write where allowed: a write a dead process left half done is rolled back on reading.
-        const QByteArray path = QFile::encodeName(dbFile);
+        const QByteArray path = libraryFileName(dbFile);
         sqlite3 *h = nullptr;
         int rc = sqlite3_open_v2(path.constData(), &h, fi.isWritable() ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY,
                                  nullptr);
         if (rc == SQLITE_OK) {
-            sqlite3_busy_timeout(h, 5000);
+            BusyWait::install(h);
             rc = sqlite3_exec(h, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        }
+        const QString engine = QString::fromUtf8(h ? sqlite3_errmsg(h) : "out of memory");
+        sqlite3_close(h);
+        // Held by another program past the wait: nothing is known against the file, and copying a
+        // backup over it would lose what that program is writing.
+        if (rc != SQLITE_OK && BusyWait::isBusy(rc)) {
+            message = BusyWait::fileBusyMessage(dbFile) + QStringLiteral(" (") + engine + QLatin1Char(')');
+            TLogger::instance().AddEntry(message);
+            throw SomratError(message);
         }
         if (rc != SQLITE_OK)
             message = QStringLiteral("Файл базы данных %1 поврежден или не является базой данных программы (%2).")
-                          .arg(shown, QString::fromUtf8(h ? sqlite3_errmsg(h) : "out of memory"));
-        sqlite3_close(h);
+                          .arg(shown, engine);
     }
     if (message.isEmpty())
         return;
@@ -456,7 +467,7 @@ void takeBackup(const QString &dbFile, const QString &to, bool keepPrevious, QSt
 }
 } // namespace
 
-bool makeBackups(const QString &dbFile, bool createdNow, QString *failure)
+bool makeBackups(const QString &dbFile, bool createdNow, QString *failure, QString *checkFound, bool *busy)
 {
     TLogger &log = TLogger::instance();
     log.AddEntry(QStringLiteral("Проверка необходимости резервного копирования базы данных"));
@@ -468,10 +479,17 @@ bool makeBackups(const QString &dbFile, bool createdNow, QString *failure)
             return true;
         }
     }
-    const QString check = integrityCheck(dbFile);
+    bool held = false;
+    const QString check = integrityCheck(dbFile, &held);
+    if (busy)
+        *busy = held;
     if (check != QLatin1String("ok")) {
-        log.AddEntry(QStringLiteral("Резервные копии не заменены: проверка базы данных %1 нашла ошибки (%2)")
-                         .arg(QDir::toNativeSeparators(dbFile), check));
+        if (checkFound)
+            *checkFound = check;
+        log.AddEntry(held ? QStringLiteral("Резервные копии не заменены: база данных %1 занята другой программой (%2)")
+                                .arg(QDir::toNativeSeparators(dbFile), check)
+                          : QStringLiteral("Резервные копии не заменены: проверка базы данных %1 нашла ошибки (%2)")
+                                .arg(QDir::toNativeSeparators(dbFile), check));
         return false;
     }
     log.AddEntry(QStringLiteral("Резервное копирование базы данных предыдущей версии"));
@@ -507,7 +525,7 @@ bool isDatabaseHeld(const QString &dbFile)
     // this process and of others: a separate handle that cannot take the exclusive lock at once
     // means somebody holds the file.
     sqlite3 *h = nullptr;
-    const QByteArray path = QFile::encodeName(dbFile);
+    const QByteArray path = libraryFileName(dbFile);
     bool held = true;
     if (sqlite3_open_v2(path.constData(), &h, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
         sqlite3_db_readonly(h, "main") == 0) {
@@ -556,12 +574,12 @@ QString integrityCheck(const QString &dbFile, bool *busy)
     QString result;
     int rc = SQLITE_OK;
     // Read-write, so that a write a dead process left half done is rolled back first.
-    if ((rc = sqlite3_open_v2(QFile::encodeName(dbFile).constData(), &h, SQLITE_OPEN_READWRITE, nullptr)) != SQLITE_OK) {
+    if ((rc = sqlite3_open_v2(libraryFileName(dbFile).constData(), &h, SQLITE_OPEN_READWRITE, nullptr)) != SQLITE_OK) {
         result = QString::fromUtf8(h ? sqlite3_errmsg(h) : "out of memory");
     } else {
         // Another program's big write can hold the file for a while; it is waited for as the
         // main connection waits.
-        sqlite3_busy_timeout(h, 10000);
+        BusyWait::install(h);
         sqlite3_stmt *st = nullptr;
         // The full check: the quick one does not compare the indexes with their tables, and a
         // changed index record would let every write go into a damaged file.

@@ -19,7 +19,9 @@ bool createDatabaseIfMissing(const QString &dbFile);
 
 // Refuses (SomratError) an existing "source.db" that is empty or cannot be read as a database: it
 // is never taken for a new database. The message names the file and the backups there are. A
-// missing file passes (it is created next).
+// missing file passes (it is created next). A file another program writes to is waited for
+// (BusyWait) and, when the wait is in vain, refused with that said, without a word of damage.
+
 void requireReadableDatabase(const QString &dbFile);
 
 // What the user does about a damaged database file: the backups with their dates and how to put
@@ -39,8 +41,10 @@ QString existingBackups(const QString &dbFile);
 // integrity check; the log says why. A copy that cannot be written (a full disk) leaves nothing of
 // itself behind, keeps the copy it would have replaced and records no version; the log and
 // *failure, when given, say so.
-// Returns false when the integrity check failed (the file must not be compacted either).
-bool makeBackups(const QString &dbFile, bool createdNow = false, QString *failure = nullptr);
+// Returns false when the integrity check failed (the file must not be compacted either); checkFound
+// then gets what it found and busy whether another program held the file past the wait instead.
+bool makeBackups(const QString &dbFile, bool createdNow = false, QString *failure = nullptr,
+                 QString *checkFound = nullptr, bool *busy = nullptr);
 
 // "ok", or what the engine's integrity check of the file found (the full check, which also compares
 // every index with its table). busy, when given, tells a check that could not run because another

@@ -2,6 +2,7 @@
 
 #include "app/boundedfile.h"
 #include "app/error.h"
+#include "app/platform.h"
 #include "app/programfolder.h"
 #include "app/textlines.h"
 #include "db/database.h"
@@ -213,7 +214,7 @@ void writeDatabase(const QString &path, const QList<Entry> &entries)
         QFile::remove(part);
         throw;
     }
-    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) != 0) {
+    if (QString error; !renameReplacing(part, path, error)) {
         QFile::remove(part);
         throw SomratError(QStringLiteral("Не удалось записать файл ") + path);
     }

@@ -2,6 +2,8 @@
 
 #include "db/database.h"
 
+#include <algorithm>
+
 namespace RowVersion {
 
 namespace {
@@ -43,6 +45,29 @@ int claimList(int listId, int expected)
     throw StaleError(StaleError::Kind::Card, gone, gone ? kListGone : kCardChanged);
 }
 
+QHash<int, int> holdSubdivisions(QList<int> ids)
+{
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    const QString lock = isServerDb() ? QStringLiteral(" FOR UPDATE") : QString();
+    QHash<int, int> versions;
+    // A few hundred keys to a statement keeps it within every engine's limit of bound values.
+    constexpr qsizetype kChunk = 500;
+    for (qsizetype from = 0; from < ids.size(); from += kChunk) {
+        const QList<int> chunk = ids.mid(from, kChunk);
+        QStringList marks(chunk.size(), QStringLiteral("?"));
+        QVariantList values;
+        for (int id : chunk)
+            values << id;
+        QSqlQuery q = dbExec(QStringLiteral("SELECT subdiv_id, version FROM Subdivision WHERE subdiv_id IN (") +
+                                 marks.join(QLatin1Char(',')) + QStringLiteral(") ORDER BY subdiv_id") + lock,
+                             values);
+        while (dbNext(q))
+            versions.insert(q.value(0).toInt(), q.value(1).toInt());
+    }
+    return versions;
+}
+
 bool touchSubdivision(int subdivId)
 {
     return dbExec(QStringLiteral("UPDATE Subdivision SET version = version + 1 WHERE subdiv_id = ?"), {subdivId})
@@ -77,8 +102,11 @@ bool touchList(int listId)
                .numRowsAffected() > 0;
 }
 
-void requireSubdivisionsUnchanged(const QList<Shown> &shown)
+void requireSubdivisionsUnchanged(const QList<Shown> &shownIn)
 {
+    // In the order of their keys, as holdSubdivisions takes them: two writers never wait in a circle.
+    QList<Shown> shown = shownIn;
+    std::sort(shown.begin(), shown.end(), [](const Shown &a, const Shown &b) { return a.id < b.id; });
     for (const Shown &s : shown) {
         // The compare-and-set also holds the row until the deletion commits, so nobody saves into
         // it in between; one that is gone already needs no deleting.

@@ -2,6 +2,7 @@
 
 #include "app/error.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -55,6 +56,15 @@ private:
 int claimSubdivision(int subdivId, int expected);
 // The same for the list card (Card).
 int claimList(int listId, int expected);
+
+// A writer that merges rows into stored subdivisions (the name-list import, the copy of name lists)
+// first holds them: from here to the end of its write transaction no other writer changes them, and
+// what it reads after this includes everything another writer stored before. On the server the rows
+// are locked in the order of their keys (so two writers that hold several never wait for each other
+// in a circle), and a second writer waits here for the first to end; a SQLite file has one writer
+// at a time already. Returns the versions by key; a subdivision that is gone is not among them. The
+// writer raises each version it writes into with claimSubdivision(key, held version).
+QHash<int, int> holdSubdivisions(QList<int> ids);
 
 // Raises the version of a subdivision whatever it is (writes that read and write in one transaction,
 // with nothing the user looked at in between). False when there is no such subdivision.

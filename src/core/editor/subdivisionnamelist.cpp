@@ -246,9 +246,9 @@ StaffScheduleResult TSubdivisionEditor::staffScheduleCheck(int row) const
     auto it = fStaffMemo.constFind(key);
     if (it == fStaffMemo.constEnd())
         it = fStaffMemo.insert(key, compareWithStaffSchedule(key));
-    if (it->ok || it->column != NlCol::PostStaff)
+    if (it->ok)
         return *it;
-    // Only the message of a missing profession names the row.
+    // The comparison is shared by the rows of one key; the message names the row it is about.
     StaffScheduleResult res = *it;
     res.prefix = QStringLiteral("Поименный список, строка ") + QString::number(row) + QStringLiteral(": ") + res.prefix;
     return res;
@@ -316,10 +316,11 @@ StaffScheduleResult TSubdivisionEditor::compareWithStaffSchedule(const StaffKey 
     bool codeOk = false;
     for (int e : E)
         codeOk = codeOk || postList.list12[e] == code;
-    QStringList codes;
+    QStringList codes; // each code once, in the order of the positions
     if (!codeOk)
         for (int e : E)
-            codes << postList.list12[e];
+            if (!codes.contains(postList.list12[e]))
+                codes << postList.list12[e];
     if (!codeOk)
         return fail(NlCol::List12, QStringLiteral("Код по спискам 1,2 не соответствует указанному для данной "
                                                   "профессии в позициях штатного расписания (") +

@@ -2,6 +2,7 @@
 
 #include "app/datetext.h"
 #include "model/periods.h"
+#include "model/regnum.h"
 
 #include <QRegularExpression>
 
@@ -104,10 +105,9 @@ TListCard::CheckResult TListCard::checkFields() const
         return {QStringLiteral("Укажите регистрационный номер организации в виде XXX-XXX-XXXXXX. (Например, "
                                "000-000-065754)!"),
                 RegNum};
+    // The window's mask lets a digit stay blank; the list file's readers are stricter (isRegNumForm).
     if (regNum[3] != QLatin1Char('-') || regNum[7] != QLatin1Char('-'))
-        return {QStringLiteral("Регистрационный номер организации должен быть в виде XXX-XXX-XXXXXX. (Например, "
-                               "000-000-065754)!"),
-                RegNum};
+        return {regNumFormMessage(), RegNum};
     if (selActivityType.isEmpty())
         return {QStringLiteral("Укажите вид деятельности организации"), NoField, OpenActivityDialog};
     if (orgType.isEmpty() || !orgTypes.contains(orgType))

@@ -180,26 +180,31 @@ QString SortedTriple(const QString &a, const QString &b, const QString &c)
 
 bool IsValidSnils(const QString &num)
 {
-    QString digits;
+    // Read in place: every row every reader takes is asked about.
+    char16_t digits[11];
+    qsizetype count = 0;
     if (num.contains(QLatin1Char('-'))) {
         // positions 1-3, 5-7, 9-11, 13-14 of "NNN-NNN-NNN NN"
         for (int i : {0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13})
             if (i < num.size())
-                digits += num[i];
+                digits[count++] = num[i].unicode();
     } else {
-        digits = num;
+        // Exactly eleven: a longer text is no insurance number, whatever its first eleven digits say.
+        if (num.size() != 11)
+            return false;
+        for (const QChar c : num)
+            digits[count++] = c.unicode();
     }
-    // Exactly eleven: a longer text is no insurance number, whatever its first eleven digits say.
-    if (digits.size() != 11)
+    if (count != 11)
         return false;
-    for (QChar ch : digits)
-        if (ch < QLatin1Char('0') || ch > QLatin1Char('9'))
+    for (const char16_t d : digits)
+        if (d < '0' || d > '9')
             return false;
     int s = 0;
     for (int i = 0; i < 9; ++i)
-        s += (9 - i) * digits[i].digitValue();
+        s += (9 - i) * (digits[i] - '0');
     int r = s % 101;
     if (r == 100)
         r = 0;
-    return digits.mid(9, 2).toInt() == r;
+    return (digits[9] - '0') * 10 + (digits[10] - '0') == r;
 }

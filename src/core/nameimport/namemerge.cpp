@@ -121,21 +121,42 @@ QString matchProfession(const QList<NameStore::PositionBasis> &rows, const QStri
     return profession;
 }
 
-// Before the subdivision's first new row: an editor that has it open must not write over the
-// import, and a subdivision deleted meanwhile gets nothing.
-void touchOnce(int subdivId, bool &touched)
+// A subdivision the load writes into, held from before its employees are read: another writer's
+// rows stored meanwhile are among those read, so none is stored twice.
+struct HeldSubdivision {
+    int id = -1;
+    int version = 0; // as held
+    bool claimed = false;
+
+    // Before the subdivision's first new row: an editor that has it open must not write over the
+    // import. The version rises only from the one held when the rows were read.
+    void claim()
+    {
+        if (claimed)
+            return;
+        RowVersion::claimSubdivision(id, version);
+        claimed = true;
+    }
+};
+
+// The subdivisions that get rows, held in one go; one deleted meanwhile gets nothing.
+QHash<int, int> holdTargets(const QList<TNameListOnSubdiv> &subdivs)
 {
-    if (touched)
-        return;
-    if (!RowVersion::touchSubdivision(subdivId))
-        throw SomratError(RowVersion::kListChanged);
-    touched = true;
+    QList<int> ids;
+    for (const TNameListOnSubdiv &sub : subdivs)
+        if (!sub.EmplDatas.isEmpty())
+            ids << sub.SubdivId;
+    const QHash<int, int> held = RowVersion::holdSubdivisions(ids);
+    for (int id : ids)
+        if (!held.contains(id))
+            throw SomratError(RowVersion::kListChanged);
+    return held;
 }
 
 // An employee row without any work period (a spreadsheet of the name list has such rows): the
 // employee is created unless the subdivision has him already.
-void storeEmployeeOnly(NameStore::Writer &store, int subdivId,
-                       QHash<QString, NameStore::Writer::StoredEmployee> &employees, const TEmplData &e, bool &touched,
+void storeEmployeeOnly(NameStore::Writer &store, HeldSubdivision &sub,
+                       QHash<QString, NameStore::Writer::StoredEmployee> &employees, const TEmplData &e,
                        NameLoadResult &result, const ProtocolSink &log)
 {
     const QString line = QStringLiteral("Работник ") + e.InsNum + QLatin1Char(' ') + e.Surname;
@@ -145,10 +166,9 @@ void storeEmployeeOnly(NameStore::Writer &store, int subdivId,
         ++result.skipped;
         return;
     }
-    touchOnce(subdivId, touched);
-    const qint64 id =
-        store.insertEmployee(subdivId, {e.InsNum, e.Surname, e.Name, e.Patronymic, e.PensionDate, e.Address,
-                                        e.BirthDate, e.FiredInNextPeriod == QLatin1String("+")});
+    sub.claim();
+    const qint64 id = store.insertEmployee(sub.id, {e.InsNum, e.Surname, e.Name, e.Patronymic, e.PensionDate, e.Address,
+                                                    e.BirthDate, e.FiredInNextPeriod == QLatin1String("+")});
     employees.insert(key, {id, e.Surname, e.Name, e.Patronymic});
     log(line + QStringLiteral(" загружен без периодов работы"));
     ++result.stored;
@@ -184,6 +204,108 @@ QList<TNameListOnSubdiv> subdivisionsForImport(int listId)
     return r;
 }
 
+namespace {
+
+// The bases of the positions of one subdivision by list code (letter case ignored), read once each.
+using PositionsByCode = QHash<QString, QList<NameStore::PositionBasis>>;
+
+// The work period of a row as stored, its profession in the letter case of a matching position.
+NameStore::NewPeriod newPeriod(TEmplData &e, qint64 emplId, const QList<NameStore::PositionBasis> &positions,
+                               const QStringList &codes)
+{
+    NameStore::NewPeriod p;
+    if (e.PostStaff.isEmpty()) {
+        e.Profession = matchProfession(positions, e.Profession, codes);
+    } else {
+        // The spreadsheet names the staff schedule's profession apart from the post: that one is
+        // matched, the post stays as written (an empty one empty).
+        p.postStaff = textOrNull(matchProfession(positions, e.PostStaff, codes));
+        if (e.Profession == QLatin1String(" "))
+            e.Profession.clear();
+    }
+    p.empl_id = emplId;
+    p.begDate = e.Start;
+    p.endDate = e.Finish;
+    p.post = textOrNull(e.Profession);
+    p.list12 = e.ListCode;
+    p.rate = numberOrNull(e.Rate, QStringLiteral("Ставка"));
+    p.factMH = integerOrNull(e.MonthsOrHours, QStringLiteral("Месяцев/Часов"));
+    p.factDM = integerOrNull(e.DaysOrMinutes, QStringLiteral("Дней/Минут"));
+    p.stagCalcBasis = e.ServiceBase;
+    p.comment = textOrNull(e.Comment);
+    p.hours = numberOrNull(e.TeacherHours, QStringLiteral("Выработка в часах"));
+    if (!e.DopTariff.isEmpty()) {
+        p.utClass = textOrNull(e.UtClass);
+        p.dopTariff = e.DopTariff;
+    } else if (!e.UtClass.isEmpty()) {
+        p.utClass = e.UtClass;
+        p.dopTariff = QStringLiteral("ДТ");
+    }
+    p.terrCond = e.TerrCond;
+    return p;
+}
+
+// Stores the period of one row with its codes.
+void storePeriod(NameStore::Writer &store, HeldSubdivision &sub, PositionsByCode &positions, TEmplData &e,
+                 qint64 emplId)
+{
+    QStringList codes;
+    for (const QString &c : {e.Code, e.AddCode, e.ThirdCode})
+        if (!c.isEmpty())
+            codes << c;
+    const QString listKey = e.ListCode.toLower();
+    auto pos = positions.find(listKey);
+    if (pos == positions.end())
+        pos = positions.insert(listKey, store.positionBases(sub.id, e.ListCode));
+    const NameStore::NewPeriod p = newPeriod(e, emplId, pos.value(), codes);
+    sub.claim();
+    const qint64 periodId = store.insertPeriod(p);
+    for (const QString &c : codes)
+        store.insertBasis(periodId, c);
+}
+
+// One row with a work period: the employee found by number or created, the period skipped when the
+// subdivision has it already, else stored.
+void storeRow(NameStore::Writer &store, HeldSubdivision &sub,
+              QHash<QString, NameStore::Writer::StoredEmployee> &employees, PositionsByCode &positions, TEmplData &e,
+              const QString &year, NameLoadResult &result, const ProtocolSink &log)
+{
+    e.Start = yearDate(e.Start, year, QStringLiteral("Дата начала периода"));
+    e.Finish = yearDate(e.Finish, year, QStringLiteral("Дата окончания периода"));
+    if (e.Code.isEmpty() && !e.AddCode.isEmpty()) {
+        e.Code = e.AddCode;
+        e.AddCode.clear();
+    }
+    const QString key = NameStore::Writer::numberKey(e.InsNum);
+    auto found = employees.constFind(key);
+    qint64 emplId;
+    QString otherName; // the stored name when the file names someone else
+    if (found == employees.constEnd()) {
+        sub.claim();
+        emplId = store.insertEmployee(sub.id, {e.InsNum, e.Surname, e.Name, e.Patronymic, e.PensionDate, e.Address,
+                                               e.BirthDate, e.FiredInNextPeriod == QLatin1String("+")});
+        employees.insert(key, {emplId, e.Surname, e.Name, e.Patronymic});
+    } else {
+        emplId = found->id;
+        if (!sameName(*found, e))
+            otherName = fullName(found->fam, found->nam, found->ot);
+        if (store.hasSamePeriod(emplId, e.Start, e.Finish, e.ListCode, e.Code, e.Profession)) {
+            log(periodLine(e) + QStringLiteral(" пропущен, так как подобные данные в подразделении уже есть"));
+            if (!otherName.isEmpty())
+                log(nameWarning(e, otherName));
+            ++result.skipped;
+            return;
+        }
+    }
+    storePeriod(store, sub, positions, e, emplId);
+    log(periodLine(e) + QStringLiteral(" загружен"));
+    if (!otherName.isEmpty())
+        log(nameWarning(e, otherName));
+    ++result.stored;
+}
+
+} // namespace
+
 NameLoadResult loadNameLists(QList<TNameListOnSubdiv> &subdivs, const QString &year, const ProtocolSink &log)
 {
     NameLoadResult result;
@@ -197,95 +319,21 @@ NameLoadResult loadNameLists(QList<TNameListOnSubdiv> &subdivs, const QString &y
     try {
         DbWriteTransaction transaction;
         {
+            const QHash<int, int> held = holdTargets(subdivs);
             NameStore::Writer store;
             for (TNameListOnSubdiv &sub : subdivs) {
                 log(QStringLiteral("Подразделение ") + sub.Caption);
                 if (sub.EmplDatas.isEmpty())
                     continue;
+                HeldSubdivision target{sub.SubdivId, held.value(sub.SubdivId)};
                 auto employees = store.employeesByNumber(sub.SubdivId);
-                QHash<QString, QList<NameStore::PositionBasis>> positions;
-                bool touched = false;
+                PositionsByCode positions;
                 for (TEmplData &e : sub.EmplDatas) {
                     current = &e;
-                    if (e.NoPeriod) {
-                        storeEmployeeOnly(store, sub.SubdivId, employees, e, touched, result, log);
-                        continue;
-                    }
-                    e.Start = yearDate(e.Start, year, QStringLiteral("Дата начала периода"));
-                    e.Finish = yearDate(e.Finish, year, QStringLiteral("Дата окончания периода"));
-                    if (e.Code.isEmpty() && !e.AddCode.isEmpty()) {
-                        e.Code = e.AddCode;
-                        e.AddCode.clear();
-                    }
-
-                    const QString key = NameStore::Writer::numberKey(e.InsNum);
-                    auto found = employees.constFind(key);
-                    qint64 emplId;
-                    QString otherName; // the stored name when the file names someone else
-                    if (found == employees.constEnd()) {
-                        emplId = store.insertEmployee(sub.SubdivId, {e.InsNum, e.Surname, e.Name, e.Patronymic,
-                                                                     e.PensionDate, e.Address, e.BirthDate,
-                                                                     e.FiredInNextPeriod == QLatin1String("+")});
-                        employees.insert(key, {emplId, e.Surname, e.Name, e.Patronymic});
-                    } else {
-                        emplId = found->id;
-                        if (!sameName(*found, e))
-                            otherName = fullName(found->fam, found->nam, found->ot);
-                        if (store.hasSamePeriod(emplId, e.Start, e.Finish, e.ListCode, e.Code, e.Profession)) {
-                            log(periodLine(e) +
-                                QStringLiteral(" пропущен, так как подобные данные в подразделении уже есть"));
-                            if (!otherName.isEmpty())
-                                log(nameWarning(e, otherName));
-                            ++result.skipped;
-                            continue;
-                        }
-                    }
-
-                    QStringList codes;
-                    for (const QString &c : {e.Code, e.AddCode, e.ThirdCode})
-                        if (!c.isEmpty())
-                            codes << c;
-                    const QString listKey = e.ListCode.toLower();
-                    auto pos = positions.find(listKey);
-                    if (pos == positions.end())
-                        pos = positions.insert(listKey, store.positionBases(sub.SubdivId, e.ListCode));
-                    NameStore::NewPeriod p;
-                    if (e.PostStaff.isEmpty()) {
-                        e.Profession = matchProfession(pos.value(), e.Profession, codes);
-                    } else {
-                        // The spreadsheet names the staff schedule's profession apart from the post:
-                        // that one is matched, the post stays as written (an empty one empty).
-                        p.postStaff = textOrNull(matchProfession(pos.value(), e.PostStaff, codes));
-                        if (e.Profession == QLatin1String(" "))
-                            e.Profession.clear();
-                    }
-                    touchOnce(sub.SubdivId, touched);
-                    p.empl_id = emplId;
-                    p.begDate = e.Start;
-                    p.endDate = e.Finish;
-                    p.post = textOrNull(e.Profession);
-                    p.list12 = e.ListCode;
-                    p.rate = numberOrNull(e.Rate, QStringLiteral("Ставка"));
-                    p.factMH = integerOrNull(e.MonthsOrHours, QStringLiteral("Месяцев/Часов"));
-                    p.factDM = integerOrNull(e.DaysOrMinutes, QStringLiteral("Дней/Минут"));
-                    p.stagCalcBasis = e.ServiceBase;
-                    p.comment = textOrNull(e.Comment);
-                    p.hours = numberOrNull(e.TeacherHours, QStringLiteral("Выработка в часах"));
-                    if (!e.DopTariff.isEmpty()) {
-                        p.utClass = textOrNull(e.UtClass);
-                        p.dopTariff = e.DopTariff;
-                    } else if (!e.UtClass.isEmpty()) {
-                        p.utClass = e.UtClass;
-                        p.dopTariff = QStringLiteral("ДТ");
-                    }
-                    p.terrCond = e.TerrCond;
-                    const qint64 periodId = store.insertPeriod(p);
-                    for (const QString &c : codes)
-                        store.insertBasis(periodId, c);
-                    log(periodLine(e) + QStringLiteral(" загружен"));
-                    if (!otherName.isEmpty())
-                        log(nameWarning(e, otherName));
-                    ++result.stored;
+                    if (e.NoPeriod)
+                        storeEmployeeOnly(store, target, employees, e, result, log);
+                    else
+                        storeRow(store, target, employees, positions, e, year, result, log);
                 }
             }
         }

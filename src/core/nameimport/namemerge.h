@@ -15,6 +15,10 @@
 // The whole load is one transaction: a row that cannot be stored (a rate or date that does not
 // convert, a failing statement) rolls back everything, and the protocol names the row and the
 // cause. The rows keep the dates with the year replaced.
+//
+// The subdivisions are held before their employees are read (RowVersion::holdSubdivisions): a
+// second load (or copy, or save) into one of them at the same moment waits for the first and then
+// finds what it stored, so nobody is stored twice.
 
 struct NameLoadResult {
     bool ok = true;

@@ -3,6 +3,7 @@
 #include "app/error.h"
 #include "app/outputerror.h"
 #include "app/outputfile.h"
+#include "app/outputname.h"
 #include "reports/documentpaginator.h"
 #include "reports/htmlparts.h"
 #include "reports/odtassembler.h"
@@ -236,6 +237,17 @@ void commitFile(OutputFile &f)
         throw OutputError(f.fileName(), f.errorString());
 }
 
+// A report is written under its own kind's name, and never over a file of the program; said before
+// the report is laid out.
+void requireName(const QString &file, const QString &extension)
+{
+    QStringList extensions{extension};
+    if (extension == QLatin1String("html"))
+        extensions << QStringLiteral("htm");
+    if (const QString refusal = OutputName::refusal(file, extensions); !refusal.isEmpty())
+        throw SomratError(refusal);
+}
+
 void openFile(OutputFile &f)
 {
     if (!f.open())
@@ -257,6 +269,7 @@ template <class Write> void naming(const QString &file, Write &&write)
 
 void TReportRenderer::writePdf(const QString &file, Progress *progress)
 {
+    requireName(file, QStringLiteral("pdf"));
     // The PDF is written by a writer of our own, a page at a time: fast for thousands of pages.
     OutputFile f(file);
     openFile(f);
@@ -273,6 +286,7 @@ void TReportRenderer::writePdf(const QString &file, Progress *progress)
 
 void TReportRenderer::writeHtml(const QString &file, Progress *progress)
 {
+    requireName(file, QStringLiteral("html"));
     OutputFile f(file);
     openFile(f);
     if (progress)
@@ -313,6 +327,7 @@ QByteArray odfPiece(const QString &html)
 
 void TReportRenderer::writeOdt(const QString &file, Progress *progress)
 {
+    requireName(file, QStringLiteral("odt"));
     // The assembler puts the pieces' text one after another into the file, so the whole report is
     // never one document in memory.
     naming(file, [&] { writeOdtPieces(file, progress); });

@@ -715,7 +715,7 @@ QString TOrgMasterModel::hideOrg(TMPage &page, bool forward)
     });
     if (taken && forward)
         return QStringLiteral("В базе данных уже есть Перечень для организации ") + org.num + QStringLiteral(" за ") +
-               org.year + QStringLiteral(" год!");
+               org.year + QStringLiteral(" год (") + PeriodName(org.period) + QStringLiteral(")!");
     return {};
 }
 
@@ -932,54 +932,7 @@ void TOrgMasterModel::refreshPeriods(TMPage &page)
                                               : WizardStore::periodsOfEmployee(page.emplRec.empl_id);
 }
 
-// ---- the file and the end ------------------------------------------------------------------------
-
-bool TOrgMasterModel::checkBeforeSaving()
-{
-    checks::ListCheckResult r;
-    try {
-        SilentProgress progress;
-        r = checks::XMLTest(org.list_id, progress, true);
-    } catch (const SomratError &e) {
-        fUi.error(QStringLiteral("Проверить Перечень не удалось.\n") + e.message());
-        return false;
-    }
-    if (!r.cardOk()) {
-        fUi.error(r.card.message);
-        return false;
-    }
-    const ExportVerdict verdict = ExportVerdict::of(r.lines);
-    if (verdict.messages > 0 && showProtocol)
-        showProtocol(r.lines);
-    return verdict.canSave();
-}
-
-QString TOrgMasterModel::saveToFolder(const QString &folder, bool &wantsToView)
-{
-    wantsToView = false;
-    if (org.list_id == -1 || folder.isEmpty())
-        return {};
-    if (!IsFolderWritable(folder)) {
-        fUi.error(QStringLiteral("Нет права записи и/или чтения для выбранной папки! Выберите другую!"));
-        return {};
-    }
-    // The same guarantee as the main window's export: a list with errors is not written.
-    if (!checkBeforeSaving())
-        return {};
-    QString path;
-    try {
-        SilentProgress progress;
-        TListSaver saver(progress);
-        path = QDir(folder).filePath(saver.save(folder, org.list_id, true));
-    } catch (const SomratError &e) {
-        fUi.error(QStringLiteral("Не удалось сохранить Перечень в файл: ") + e.message());
-        return {};
-    }
-    wantsToView = fUi.informOkCancel(QStringLiteral("Перечень был успешно сохранен в файл \n\r") +
-                                     QDir::toNativeSeparators(path) + QStringLiteral("\n") + QStringLiteral("\r") +
-                                     QStringLiteral("Хотите просмотреть этот файл?"));
-    return path;
-}
+// ---- the end ------------------------------------------------------------------------------------
 
 bool TOrgMasterModel::cancel()
 {

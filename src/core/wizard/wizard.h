@@ -3,6 +3,8 @@
 // wizard/: the wizard of a new list and of its periods, without a window.
 
 #include "app/ui.h"
+#include "checks/factcount.h"
+#include "checks/xmltest.h"
 #include "db/wizardstore.h"
 #include "model/listcard.h"
 #include "model/records.h"
@@ -197,6 +199,10 @@ public:
     void setPositionTariff(TMPage &page, bool on);
     // The change-type field is shown for a corrective list.
     bool changeTypeVisible() const { return !pageList.empty() && !pageList[0]->list.firstTime; }
+    // The registration number of the organisation page is complete and nothing else is typed yet:
+    // when the organisation has a stored list, offers to fill the page (and the activity types)
+    // from the latest one. Asked once per number; true when the page was filled.
+    bool offerStoredOrganisation(TMPage &page);
     // "нет отчества" empties the patronymic.
     void setNoPatronymic(TMPage &page, bool on);
 
@@ -213,6 +219,9 @@ public:
     // (showProtocol) and nothing is written; warnings are shown and the file is written. Empty after
     // a refusal or a failure (already said). wantsToView tells whether the user asked to see it.
     QString saveToFolder(const QString &folder, bool &wantsToView);
+    // What the employee pages show of the subdivision's positions: each profession with the
+    // employees entered so far against the position's actual count ("Сталевар: введено 2 из 4").
+    QStringList positionCounts(const TMPage &page) const;
     // Shows the lines of the check before saving, in the protocol window; unset: nothing is shown.
     std::function<void(const QStringList &lines)> showProtocol;
 
@@ -251,8 +260,16 @@ private:
     // Leaving an unfinished page backwards: asks whether its input may be lost.
     bool mayLeave(const TMPage &page, bool forward);
     void positionProblems(QHash<QString, FieldProblem> &problems, const TMPage &page) const;
-    // The whole-list check before the file is written; false when it found errors or failed.
+    // The whole-list check before the file is written; false when it found errors or failed. A
+    // refusal opens the page of the first error and says so.
     bool checkBeforeSaving();
+    // Before the check: the actual counts that differ from the name list's, offered to be set from
+    // it. False when storing them failed (already said).
+    bool offerCountedFacts();
+    bool storeCountedFacts(const QList<checks::CountedFact> &changes);
+    // The page a line of the check is about (its subdivision's page when no finer one is known).
+    TMPage *pageOfLine(const checks::ListCheckResult &r, int line) const;
+    TMPage *subdivPageOf(int subdivId) const;
 
     QString hideList(TMPage &page);
     QString hideOrg(TMPage &page, bool forward);
@@ -267,4 +284,5 @@ private:
     WizardChoices fChoices;
     QDate fToday;
     std::vector<std::unique_ptr<TMPage>> fPages; // owner of every page
+    QString fOfferedRegNum; // the number whose stored organisation was offered last
 };

@@ -1,7 +1,9 @@
 #include "common/protocolform.h"
+#include "common/fileviewer.h"
 
 #include "app/error.h"
 #include "app/helpers.h"
+#include "app/outputname.h"
 #include "app/ui.h"
 #include "formats/tables/tableworkbook.h"
 
@@ -10,7 +12,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -268,13 +269,15 @@ void TNameLoadProcess::bSaveClick()
     if (fUi.informOkCancel(QStringLiteral("Сохранено успешно в файл \n\r") + QDir::toNativeSeparators(file) +
                            QStringLiteral("\n") + QStringLiteral("\r") +
                            QStringLiteral("Хотите просмотреть этот файл?")))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+        showWithSystemViewer(fUi, file);
 }
 
 void TNameLoadProcess::bSaveXlsxClick()
 {
-    const QString file = fUi.chooseSaveFile(QStringLiteral("Сохранение протокола в файл Excel"),
-                                            QStringLiteral("Книга Excel (*.xlsx)"), QStringLiteral("Протокол.xlsx"));
+    const QString file = OutputName::withExtension(
+        fUi.chooseSaveFile(QStringLiteral("Сохранение протокола в файл Excel"), QStringLiteral("Книга Excel (*.xlsx)"),
+                           QStringLiteral("Протокол.xlsx")),
+        OutputName::kWorkbook);
     if (file.isEmpty())
         return;
     try {

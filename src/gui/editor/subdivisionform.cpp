@@ -6,6 +6,7 @@
 #include "app/error.h"
 #include "app/plural.h"
 #include "app/helpers.h"
+#include "app/outputname.h"
 #include "app/ui.h"
 #include "common/activityselectform.h"
 #include "common/entermovesfocus.h"
@@ -922,10 +923,12 @@ void TSubdivisionForm::summaryChanged()
 
 void TSubdivisionForm::saveXlsxClicked()
 {
-    const QString file = fUi.chooseSaveFile(
-        QStringLiteral("Сохранить подразделение в Excel"), QStringLiteral("Книга Excel (*.xlsx)"),
-        QDir(GetMyDocumentsPath())
-            .filePath(QStringLiteral("Подразделение ") + fEditor->card(CardField::Num) + QStringLiteral(".xlsx")));
+    const QString file = OutputName::withExtension(
+        fUi.chooseSaveFile(QStringLiteral("Сохранить подразделение в Excel"), QStringLiteral("Книга Excel (*.xlsx)"),
+                           QDir(GetMyDocumentsPath())
+                               .filePath(QStringLiteral("Подразделение ") + fEditor->card(CardField::Num) +
+                                         QStringLiteral(".xlsx"))),
+        OutputName::kWorkbook);
     if (file.isEmpty())
         return;
     try {

@@ -1,6 +1,8 @@
 #include "help/helpwindow.h"
 
+#include "common/qtui.h"
 #include "common/windowmemory.h"
+#include "help/manual.h"
 
 #include <QApplication>
 #include <QFile>
@@ -90,9 +92,13 @@ THelpWindow::THelpWindow(QWidget *parent) : QWidget(parent, Qt::Window)
         toolButton(this, QStyle::SP_DirHomeIcon, QStringLiteral("Оглавление"), QStringLiteral("К началу руководства"));
     fBack->setShortcut(QKeySequence::Back);
     fForward->setShortcut(QKeySequence::Forward);
+    fBrowserButton = toolButton(this, QStyle::SP_DesktopIcon, QStringLiteral("В браузере"),
+                                QStringLiteral("Открыть это место руководства в программе просмотра веб-страниц"));
+    fBrowserButton->setObjectName(QStringLiteral("bOpenInBrowser"));
     for (QToolButton *b : {fBack, fForward, fHome})
         bar->addWidget(b);
     bar->addStretch(1);
+    bar->addWidget(fBrowserButton);
     root->addLayout(bar);
 
     auto *split = new QSplitter(Qt::Horizontal, this);
@@ -117,6 +123,9 @@ THelpWindow::THelpWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     connect(fBack, &QToolButton::clicked, fBrowser, &QTextBrowser::backward);
     connect(fForward, &QToolButton::clicked, fBrowser, &QTextBrowser::forward);
     connect(fHome, &QToolButton::clicked, this, [this] { showAt(fFile, QString()); });
+    fUi = std::make_unique<QtUi>(this);
+    connect(fBrowserButton, &QToolButton::clicked, this,
+            [this] { openManualInBrowser(fOtherUi ? *fOtherUi : *fUi, fBrowser->source().fragment()); });
     connect(fBrowser, &QTextBrowser::backwardAvailable, fBack, &QToolButton::setEnabled);
     connect(fBrowser, &QTextBrowser::forwardAvailable, fForward, &QToolButton::setEnabled);
     connect(fBrowser, &QTextBrowser::sourceChanged, this,
@@ -132,6 +141,8 @@ THelpWindow::THelpWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     resize(1040, 700);
     WindowMemory::restoreSize(this, kSizeKey);
 }
+
+THelpWindow::~THelpWindow() = default;
 
 THelpWindow *THelpWindow::showManual(const QString &manualFile, const QString &anchor)
 {

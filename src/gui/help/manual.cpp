@@ -1,6 +1,7 @@
 #include "help/manual.h"
 
 #include "app/programfolder.h"
+#include "app/systemviewer.h"
 #include "app/ui.h"
 #include "help/helpwindow.h"
 
@@ -45,13 +46,28 @@ void openManual(Ui &ui, const QString &anchor)
         ui.error(QStringLiteral("Не найден файл руководства пользователя ") + manual);
         return;
     }
+    THelpWindow::showManual(manual, anchor);
+}
+
+bool openManualInBrowser(Ui &ui, const QString &anchor)
+{
+    const QString manual = dataFile(kManualFile);
+    if (!SystemViewer::available(manual)) {
+        ui.information(QStringLiteral("Не найдена программа для просмотра веб-страниц. Руководство пользователя "
+                                      "остается открытым в окне программы; его файл:\n") +
+                       QDir::toNativeSeparators(manual));
+        return false;
+    }
     QUrl open = manualUrl(anchor);
     if (!anchor.isEmpty()) {
         // Without the page the manual still opens, at its beginning.
         const QString jump = writeJumpPage(anchor, open);
         open = jump.isEmpty() ? manualUrl() : QUrl::fromLocalFile(jump);
     }
-    // Where nothing opens web pages, the program shows the manual itself.
-    if (!QDesktopServices::openUrl(open))
-        THelpWindow::showManual(manual, anchor);
+    if (QDesktopServices::openUrl(open))
+        return true;
+    ui.information(QStringLiteral("Не удалось открыть руководство пользователя в программе просмотра веб-страниц. "
+                                  "Его файл:\n") +
+                   QDir::toNativeSeparators(manual));
+    return false;
 }

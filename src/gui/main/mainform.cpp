@@ -8,6 +8,7 @@
 #include "app/session.h"
 #include "app/ui.h"
 #include "common/activityselectform.h"
+#include "common/datefield.h"
 #include "common/entermovesfocus.h"
 #include "main/officialform.h"
 #include "main/orgselectform.h"
@@ -53,7 +54,6 @@
 
 namespace {
 
-const QString kDateMask = QStringLiteral("00.00.0000;_");
 const QString kNotYet = QStringLiteral("Команда станет доступна в одной из следующих версий программы");
 
 QLabel *caption(const QString &text, bool required, QWidget *parent)
@@ -69,10 +69,7 @@ QLabel *caption(const QString &text, bool required, QWidget *parent)
 
 QLineEdit *dateField(QWidget *parent)
 {
-    auto *e = new QLineEdit(parent);
-    e->setInputMask(kDateMask);
-    e->setMaximumWidth(100);
-    return e;
+    return new TDateField(parent);
 }
 
 QPushButton *dotsButton(QWidget *parent)

@@ -2,6 +2,7 @@
 // protocol, the folder choice, the card save, the writer and the question that follows.
 
 #include "main/mainform.h"
+#include "common/fileviewer.h"
 
 #include "app/error.h"
 #include "app/helpers.h"
@@ -14,7 +15,6 @@
 #include "common/protocolform.h"
 #include "common/processform.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -108,5 +108,5 @@ void TMainForm::miSaveClick()
     if (fUi.confirmOkCancel(QStringLiteral("Перечень был успешно сохранен в файл ") + QStringLiteral("\n\r") +
                             fileName + QStringLiteral("\n\r") +
                             QStringLiteral("Хотите открыть папку с файлом для просмотра?")))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(folder).absoluteFilePath()));
+        showWithSystemViewer(fUi, folder);
 }

@@ -5,6 +5,7 @@
 #include "app/error.h"
 #include "app/helpers.h"
 #include "app/outputerror.h"
+#include "app/outputname.h"
 #include "app/session.h"
 #include "app/ui.h"
 #include "formats/tables/listworkbook.h"
@@ -18,9 +19,10 @@ void TMainForm::miSaveXlsxClick()
         fUi.information(QStringLiteral("Сначала сохраните общие данные о Перечне"));
         return;
     }
-    const QString file =
+    const QString file = OutputName::withExtension(
         fUi.chooseSaveFile(QStringLiteral("Сохранить Перечень в Excel"), QStringLiteral("Книга Excel (*.xlsx)"),
-                           QDir(GetMyDocumentsPath()).filePath(QStringLiteral("Перечень.xlsx")));
+                           QDir(GetMyDocumentsPath()).filePath(QStringLiteral("Перечень.xlsx"))),
+        OutputName::kWorkbook);
     if (file.isEmpty())
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -4,13 +4,14 @@
 #include "app/logger.h"
 #include "app/ui.h"
 #include "app/version.h"
-#include "main/application.h"
-#include "db/database.h"
+#include "common/busywaitview.h"
 #include "common/errordialog.h"
+#include "common/toolicons.h"
+#include "db/database.h"
+#include "main/application.h"
 #include "main/gateform.h"
 #include "main/mainform.h"
 #include "model/basisrules.h"
-#include "common/toolicons.h"
 
 #include <QLabel>
 #include <QLibraryInfo>
@@ -71,6 +72,7 @@ std::unique_ptr<ProgramWindows> startProgram(SomratApplication &app, Ui &ui)
 
         gate->setStatus(QStringLiteral("Идет загрузка: Установка соединения с БД"));
         log.AddEntry(QStringLiteral("Установка соединения с БД"));
+        windows->busyWait = std::make_unique<TBusyWaitView>();
         windows->dbModule = std::make_unique<TListDBModule>();
 
         gate->setStatus(QStringLiteral("Идет загрузка: Создание форм"));

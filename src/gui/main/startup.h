@@ -3,6 +3,7 @@
 #include <memory>
 
 class SomratApplication;
+class TBusyWaitView;
 class TMainForm;
 class TErrorWithStackTraceForm;
 class TListDBModule;
@@ -10,7 +11,9 @@ class Ui;
 
 // Everything the start-up creates and the run keeps until the main window closes.
 struct ProgramWindows {
-    // First member, so the database closes after every window.
+    // Before the database, so that every wait for another program is shown until the end.
+    std::unique_ptr<TBusyWaitView> busyWait;
+    // So the database closes after every window.
     std::unique_ptr<TListDBModule> dbModule;
     std::unique_ptr<TMainForm> mainForm;
     std::unique_ptr<TErrorWithStackTraceForm> errorForm;

@@ -1,6 +1,7 @@
 #include "search/searchformbase.h"
 
 #include "app/error.h"
+#include "app/outputname.h"
 #include "app/ui.h"
 #include "db/database.h"
 #include "model/resulttable.h"
@@ -96,6 +97,8 @@ TSearchFormBase::TSearchFormBase(Ui &ui, const QString &title, const QStringList
     tResult->horizontalHeader()->setStretchLastSection(true);
     tResult->horizontalHeader()->setDefaultSectionSize(110);
     tResult->horizontalHeader()->setHighlightSections(false);
+    // A long caption goes onto a second line rather than being cut at both ends.
+    tResult->horizontalHeader()->setDefaultAlignment(Qt::Alignment::fromInt(Qt::AlignCenter | Qt::TextWordWrap));
     layout->addWidget(tResult, 1);
 
     auto *buttons = new QHBoxLayout;
@@ -269,9 +272,16 @@ void TSearchFormBase::fitColumns()
     // stays in sight; a cut text shows whole as the cell's hint.
     QHeaderView *h = tResult->horizontalHeader();
     const int n = fModel->columnCount();
-    QList<int> want(n);
-    for (int c = 0; c < n; ++c)
+    QList<int> want(n), least(n);
+    const QFontMetrics fm(h->font());
+    const int margin = 2 * h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h) + 4;
+    for (int c = 0; c < n; ++c) {
+        const QString title = fModel->headerData(c, Qt::Horizontal).toString();
+        // A caption may wrap between its words; its longest word is the least a column takes.
+        for (const QString &word : title.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            least[c] = qMax(least[c], fm.horizontalAdvance(word) + margin);
         want[c] = qMax(static_cast<const QAbstractItemView *>(tResult)->sizeHintForColumn(c), h->sectionSizeHint(c));
+    }
     int room = tResult->viewport()->width() - 2;
     // The vertical scroll bar a long result brings takes its width from the columns.
     if (!tResult->verticalScrollBar()->isVisible() &&
@@ -295,8 +305,15 @@ void TSearchFormBase::fitColumns()
         }
         cap = lo;
     }
-    for (int c = 0; c < n; ++c)
-        h->resizeSection(c, qMin(want[c], cap));
+    int lines = 1;
+    for (int c = 0; c < n; ++c) {
+        const int width = qMax(qMin(want[c], cap), least[c]);
+        h->resizeSection(c, width);
+        const QString title = fModel->headerData(c, Qt::Horizontal).toString();
+        lines = qMax(lines, fm.boundingRect(QRect(0, 0, width - margin, 1000), Qt::TextWordWrap, title).height() /
+                                qMax(1, fm.lineSpacing()));
+    }
+    h->setFixedHeight(lines * fm.lineSpacing() + 2 * margin);
 }
 
 void TSearchFormBase::searchFailed(const QString &message)
@@ -355,9 +372,10 @@ QList<int> TSearchFormBase::tableOrder() const
 
 void TSearchFormBase::saveXlsx()
 {
-    const QString file =
+    const QString file = OutputName::withExtension(
         fUi.chooseSaveFile(QStringLiteral("Сохранение в файл Excel"), QStringLiteral("Книга Excel (*.xlsx)"),
-                           windowTitle() + QStringLiteral(".xlsx"));
+                           windowTitle() + QStringLiteral(".xlsx")),
+        OutputName::kWorkbook);
     if (file.isEmpty())
         return;
     QStringList headers;

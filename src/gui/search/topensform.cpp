@@ -1,9 +1,10 @@
 #include "search/topensform.h"
 
+#include "app/ui.h"
+#include "common/datefield.h"
 #include "db/searchqueries.h"
 
 #include <QDate>
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -36,10 +37,8 @@ TToPensForm::TToPensForm(Ui &ui, QWidget *parent)
 {
     setObjectName(QStringLiteral("TToPensForm"));
     auto dateBox = [this](const QDate &d, const char *name) {
-        auto *e = new QDateEdit(d, this);
+        auto *e = new TDateField(d, this);
         e->setObjectName(QLatin1String(name));
-        e->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-        e->setCalendarPopup(true);
         return e;
     };
     const QDate today = QDate::currentDate();
@@ -70,6 +69,14 @@ TToPensForm::TToPensForm(Ui &ui, QWidget *parent)
 
 void TToPensForm::bFindClick()
 {
+    // A search over a date half typed would find nothing and say nothing about why.
+    for (TDateField *f : {fFormDate, fToDate}) {
+        if (!f->date().isValid()) {
+            fUi.error(QStringLiteral("Неверная дата: ") + f->text());
+            f->setFocus();
+            return;
+        }
+    }
     search(fFormDate->date(), fToDate->date());
 }
 

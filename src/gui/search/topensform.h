@@ -4,7 +4,7 @@
 
 #include <QDate>
 
-class QDateEdit;
+class TDateField;
 class QPushButton;
 
 // "Список лиц, выходящих на пенсию": employees whose pension date falls within a range.
@@ -13,7 +13,7 @@ class TToPensForm : public TSearchFormBase {
 public:
     explicit TToPensForm(Ui &ui, QWidget *parent = nullptr);
 
-    QDateEdit *fFormDate, *fToDate;
+    TDateField *fFormDate, *fToDate;
     QPushButton *bFind;
 
     const QList<PensionEmployee> &result() const { return fRows; }

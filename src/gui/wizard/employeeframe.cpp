@@ -74,6 +74,13 @@ public:
         hp->addLayout(vp, 1);
         fLayout->addWidget(gPer);
 
+        // The employees entered so far against the actual counts of the positions: the check
+        // before saving compares the two.
+        lCounts = new QLabel(this);
+        lCounts->setObjectName(QStringLiteral("lCounts"));
+        lCounts->setWordWrap(true);
+        fLayout->addWidget(lCounts);
+
         auto *buttons = new QHBoxLayout;
         bAdd = new QPushButton(QStringLiteral("Добавить еще одного работника"), this);
         bAdd->setObjectName(QStringLiteral("bAddEmpl"));
@@ -127,6 +134,11 @@ public:
         if (!fPage->periods.isEmpty())
             tPeriods->setCurrentCell(0, 0);
         lPeriodProf->setText(fPage->periods.isEmpty() ? QString() : fPage->periods.first().post_staff);
+        const QStringList counts = fModel.positionCounts(*fPage);
+        lCounts->setText(counts.isEmpty() ? QString()
+                                          : QStringLiteral("Работники подразделения по профессиям (введено из "
+                                                           "фактической численности): ") +
+                                                counts.join(QStringLiteral("; ")));
         fLoading = false;
     }
     void mark(const Problems &p) override
@@ -169,7 +181,7 @@ private:
     QLineEdit *fNum, *fFam, *fNam, *fOt, *fPension;
     QCheckBox *chNoOt;
     QTableWidget *tPeriods;
-    QLabel *lNum, *lFam, *lNam, *lOt, *lPension, *lPeriodProf;
+    QLabel *lNum, *lFam, *lNam, *lOt, *lPension, *lPeriodProf, *lCounts;
     QPushButton *bPeriods, *bAdd, *bDel;
 };
 

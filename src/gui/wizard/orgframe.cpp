@@ -91,6 +91,7 @@ private:
         if (fLoading)
             return;
         auto &o = fPage->org;
+        const QString before = o.regNum;
         o.regNum = digits(fRegNum->text());
         o.name = eName->text();
         o.orgType = cbOrgType->currentText();
@@ -100,6 +101,9 @@ private:
             offs[i]->post = fPost[i]->text();
             offs[i]->phone = fPhone[i]->text();
         }
+        // An organisation stored before need not be typed again.
+        if (o.regNum != before && fModel.offerStoredOrganisation(*fPage))
+            load();
         changed();
     }
     QLineEdit *fRegNum, *eName, *fFio[3], *fPost[3], *fPhone[3];

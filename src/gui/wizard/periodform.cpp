@@ -1,5 +1,6 @@
 #include "wizard/periodform.h"
 
+#include "common/datefield.h"
 #include "common/entermovesfocus.h"
 #include "common/uppercasecombo.h"
 #include "wizard/wizardwidgets.h"
@@ -93,13 +94,9 @@ TPeriodForm::TPeriodForm(Ui &ui, const PositionChoices &choices, QWidget *parent
         g->addWidget(withHint(w), row, 1);
         ++row;
     };
-    fBegDate = new QLineEdit(this);
-    fBegDate->setInputMask(kDateMask);
-    fBegDate->setMaximumWidth(110);
+    fBegDate = new TDateField(this);
     field(lBegDate, QStringLiteral("Дата начала периода работы"), fBegDate);
-    fEndDate = new QLineEdit(this);
-    fEndDate->setInputMask(kDateMask);
-    fEndDate->setMaximumWidth(110);
+    fEndDate = new TDateField(this);
     field(lEndDate, QStringLiteral("Дата окончания периода работы"), fEndDate);
     cbProf = choice(this, false);
     field(lProff, QStringLiteral("Профессия по штатному расписанию"), cbProf);

@@ -1,10 +1,10 @@
 #include "app/helpers.h"
+#include "common/fileviewer.h"
 #include "wizard/masterframe.h"
 #include "wizard/orgmaster.h"
 #include "wizard/wizardwidgets.h"
 
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -64,7 +64,10 @@ public:
             bool view = false;
             const QString file = fModel.saveToFolder(folder, view);
             if (!file.isEmpty() && view)
-                QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+                showWithSystemViewer(fMaster->ui(), file);
+            // A refusal may have opened the page of the first error.
+            if (fModel.current() != fPage)
+                fMaster->showCurrent();
         });
         setFolder(m->saveFolder.isEmpty() ? docs : m->saveFolder);
     }

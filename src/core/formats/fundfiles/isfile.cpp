@@ -5,6 +5,7 @@
 #include "formats/fundfiles/newpddata.h"
 #include "formats/fundfiles/nsxml.h"
 #include "formats/fundfiles/oldpdreader.h"
+#include "model/namerowcheck.h"
 #include "xml/xmldoc.h"
 
 #include <QDir>
@@ -85,6 +86,41 @@ IsReader chooseReader(const QString &path)
     return readerByName(path);
 }
 
+namespace {
+
+// The rows from `from` on whose characters the list file would not keep leave rows, each named.
+QStringList refuseBadRows(const QString &shown, QList<FoundRow> &rows, qsizetype from)
+{
+    constexpr int kMaxNamed = 50;
+    QStringList messages;
+    qsizetype kept = from;
+    for (qsizetype i = from; i < rows.size(); ++i) {
+        // The blanks and line ends around a name are the file's layout, not the name: the other
+        // readers drop them as well.
+        for (const int c : {FoundCol::InsNum, FoundCol::Surname, FoundCol::Name, FoundCol::Patronymic})
+            if (c < rows[i].size() && !rows[i][c].isEmpty())
+                rows[i][c] = rows[i][c].trimmed();
+        const QString problem = nameRowCharacterProblem(rows[i]);
+        if (problem.isEmpty()) {
+            if (kept != i)
+                rows[kept] = std::move(rows[i]);
+            ++kept;
+        } else if (messages.size() < kMaxNamed) {
+            const FoundRow &r = rows[i];
+            messages << QStringLiteral("Файл %1, работник %2: %3")
+                            .arg(shown,
+                                 QStringList{r[FoundCol::InsNum], r[FoundCol::Surname], r[FoundCol::Name]}
+                                     .join(QLatin1Char(' '))
+                                     .simplified(),
+                                 problem);
+        }
+    }
+    rows.resize(kept);
+    return messages;
+}
+
+} // namespace
+
 QStringList readIsFile(const QString &fileName, QList<FoundRow> &rows, QStringList *skipped)
 {
     QStringList messages;
@@ -94,6 +130,7 @@ QStringList readIsFile(const QString &fileName, QList<FoundRow> &rows, QStringLi
             *skipped << skippedFileLine(fileName, document);
         return messages;
     }
+    const qsizetype before = rows.size();
     try {
         switch (chooseReader(fileName)) {
         case IsReader::Efs1: LoadFromEfs1(fileName, rows); break;
@@ -111,6 +148,7 @@ QStringList readIsFile(const QString &fileName, QList<FoundRow> &rows, QStringLi
     } catch (const SomratError &e) {
         messages << QStringLiteral("Ошибка при чтении файла ") + shown + QStringLiteral(": ") + e.message();
     }
+    messages << refuseBadRows(shown, rows, before);
     return messages;
 }
 

@@ -50,7 +50,10 @@ inline const QString kNoPrivilegedPersons =
 // Reads one file with the reader its name calls for and appends the found rows. Returns the
 // messages for the user, in order: the reader's refusals, and a file that could not be read or
 // holds a value that does not convert, named with its file. The rows appended before a failure
-// stay. (The message that no privileged person was found is the caller's, after all files.)
+// stay, except those with characters the list file would not keep (nameRowCharacterProblem: a
+// control character; in a name or the number a tab, a line end or a character outside its code
+// page), which are left out and named, each with its person. (The message that no privileged person
+// was found is the caller's, after all files.)
 // A fund document without work periods is not read: its protocol line goes to skipped (when
 // given), and it is no refusal.
 QStringList readIsFile(const QString &fileName, QList<FoundRow> &rows, QStringList *skipped = nullptr);

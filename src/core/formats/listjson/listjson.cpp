@@ -7,6 +7,7 @@
 #include "db/liststore.h"
 #include "db/sqlfunctions.h"
 #include "formats/listjson/jsonpull.h"
+#include "model/snils.h"
 
 #include <QBuffer>
 #include <QJsonArray>
@@ -400,7 +401,8 @@ TEmployee readEmployee(const JsonNode &v, const QString &path)
     Reader r(v, path);
     TEmployee e;
     r.ignore(QStringLiteral("empl_id"));
-    e.num = r.text(QStringLiteral("num"));
+    // Stored in the one form every reader stores, so that the person is found again by the number.
+    e.num = CanonicalSnils(r.text(QStringLiteral("num")));
     e.fam = r.text(QStringLiteral("fam"));
     e.nam = r.text(QStringLiteral("nam"));
     e.ot = r.text(QStringLiteral("ot"));
@@ -850,7 +852,10 @@ private:
                 break;
             }
             case Nam: field(e.nam, Text); break;
-            case Num: field(e.num, Text); break;
+            case Num:
+                field(e.num, Text);
+                e.num = CanonicalSnils(e.num);
+                break;
             case Ot: field(e.ot, Text); break;
             case PensionDate: field(e.pensionDate, Date); break;
             case WorkPeriod:

@@ -5,6 +5,7 @@
 #include "app/programfolder.h"
 #include "db/database.h"
 #include "db/liststore.h"
+#include "model/regnum.h"
 #include "model/snils.h"
 #include "xml/xmldoc.h"
 
@@ -192,7 +193,8 @@ public:
             break;
         case Tag::Org:
             if (parent == Tag::List) {
-                fList.num = a.text("РегНомер");
+                // Stored in the one form the look-ups compare (check refuses any other).
+                fList.num = normalizedRegNum(a.text("РегНомер"));
                 fList.name = a.text("Наименование");
                 fList.address = a.text("Адрес");
                 fList.orgType = a.text("Тип");
@@ -666,6 +668,9 @@ QStringList TListLoader::check(const QString &fileName, Progress *progress)
         return {bound};
     if (!errors.isEmpty())
         return formatError(errors.constFirst());
+    for (const TTheList &l : summaries)
+        if (!isRegNumForm(l.num))
+            return {regNumFormMessage(), QStringLiteral("В файле указан номер \"") + l.num + QLatin1Char('"')};
     fLists = std::move(summaries);
     fItems = std::move(items);
 

@@ -4,6 +4,7 @@
 #include "app/datetext.h"
 #include "app/textcodec.h"
 #include "app/textlines.h"
+#include "model/namerowcheck.h"
 #include "model/snils.h"
 #include "xml/xmldoc.h"
 
@@ -18,9 +19,10 @@ namespace {
 // the field and its delimiter. Reads the line in place: a big file is tens of thousands of lines of
 // 22 fields. When the field's text equals `same` (the same field of the line before, say), `same` is
 // handed back shared rather than copied: codes, professions and dates repeat from line to line.
-QString cutField(QStringView line, qsizetype &pos, QChar delimiter, const QString &same = QString())
+QString cutField(QStringView line, qsizetype &pos, QChar delimiter, const QString &same = QString(),
+                 bool *unclosed = nullptr)
 {
-    const QStringView field = cutQuotedField(line, pos, delimiter);
+    const QStringView field = cutQuotedField(line, pos, delimiter, unclosed);
     bool quote = false;
     for (const QChar c : field)
         quote = quote || c == QLatin1Char('"');
@@ -98,7 +100,10 @@ public:
     QString take(int index)
     {
         QString &previous = fPrevious[index];
-        previous = cutField(fLine, fPos, QLatin1Char(','), previous);
+        bool unclosed = false;
+        previous = cutField(fLine, fPos, QLatin1Char(','), previous, &unclosed);
+        if (unclosed && fUnclosed < 0)
+            fUnclosed = index;
         return previous;
     }
     void check(const QString &value, int index)
@@ -108,19 +113,28 @@ public:
     }
     // The index of the first field over the limit, -1 when none.
     int tooLong() const { return fTooLong; }
+    // The index of the field whose opening quote nothing closed, -1 when none.
+    int unclosed() const { return fUnclosed; }
 
 private:
     QStringView fLine;
     QString *fPrevious;
     qsizetype fPos = 0;
     int fTooLong = -1;
+    int fUnclosed = -1;
 };
 
 constexpr int kFieldCount = int(std::size(kFieldNames));
 // The reader also remembers the two codes of the basis field of the line before.
 enum { kCodeSlot = kFieldCount, kAddCodeSlot, kRememberedCount };
 
-TextFileRow parseLine(QStringView line, int number, QString *previous, int &tooLong)
+// What parseLine found wrong with the line's shape.
+struct LineFaults {
+    int tooLong = -1;  // the first field over the limit
+    int unclosed = -1; // the field whose opening quote is never closed
+};
+
+TextFileRow parseLine(QStringView line, int number, QString *previous, LineFaults &faults)
 {
     const QChar comma = QLatin1Char(',');
     FieldCutter cut(line, previous);
@@ -148,7 +162,8 @@ TextFileRow parseLine(QStringView line, int number, QString *previous, int &tooL
         fired.clear();
     const QString serviceBase = cut.next(20);
     const QString terrCond = cut.next(21);
-    tooLong = cut.tooLong();
+    faults.tooLong = cut.tooLong();
+    faults.unclosed = cut.unclosed();
 
     // The basis code and the additional code share a field, separated by a blank.
     const QStringView codes(f[8]);
@@ -203,10 +218,41 @@ QString shownLine(QStringView line)
     return line.size() <= kShown ? line.toString() : line.first(kShown).toString() + QChar(0x2026);
 }
 
+// The rows refused are named, up to this many; the reading goes on so that they are named together.
+constexpr int kMaxRowErrors = 50;
+
+// Why a row read whole may not be loaded (the check every reader of name rows makes); empty when
+// it may.
+QString rowProblem(const TextFileRow &row, const LineFaults &faults)
+{
+    if (faults.unclosed >= 0)
+        return QStringLiteral("поле «%1»: кавычка в начале поля не закрыта до конца строки")
+            .arg(kFieldNames[faults.unclosed]);
+    for (const auto &[field, value] : {std::pair{6, &row.subdivNum}, std::pair{7, &row.sectionName}})
+        if (QString p = lineValueProblem(kFieldNames[field], *value); !p.isEmpty())
+            return p;
+    return nameRowProblem(row.found);
+}
+
+QString rowRefusal(const QString &fileName, int number, const QString &problem)
+{
+    const QString where =
+        fileName.isEmpty() ? QStringLiteral("Строка %1").arg(number)
+                           : QStringLiteral("Строка %1 файла %2").arg(number).arg(QDir::toNativeSeparators(fileName));
+    return where + QStringLiteral(": ") + problem;
+}
+
 // Reads the lines one at a time, each decoded as the whole file is encoded.
 TextFileRead readLines(TextLines &lines, bool utf8, const QString &fileName)
 {
     TextFileRead result;
+    QStringList refused;
+    // The rows refused are said before whatever ends the reading.
+    auto finish = [&](TextFileRead &r) -> TextFileRead & {
+        if (!refused.isEmpty())
+            r.error = refused.join(QLatin1Char('\n')) + (r.error.isEmpty() ? QString() : QLatin1Char('\n') + r.error);
+        return r;
+    };
     QString previous[kRememberedCount];
     QStringDecoder cp1251("windows-1251", QStringDecoder::Flag::Stateless);
     QByteArray bytes;
@@ -222,17 +268,23 @@ TextFileRead readLines(TextLines &lines, bool utf8, const QString &fileName)
             result.error = kTextFileLayoutError;
             result.errorLine = number;
             result.errorText = shownLine(line);
-            return result;
+            return finish(result);
         }
-        int tooLong = -1;
-        TextFileRow row = parseLine(line, number, previous, tooLong);
-        if (tooLong >= 0) {
-            result.error = BoundedFile::valueTooLong(fileName, number, kFieldNames[tooLong], BoundedFile::kValueLimit);
-            return result;
+        LineFaults faults;
+        TextFileRow row = parseLine(line, number, previous, faults);
+        if (faults.tooLong >= 0) {
+            result.error =
+                BoundedFile::valueTooLong(fileName, number, kFieldNames[faults.tooLong], BoundedFile::kValueLimit);
+            return finish(result);
         }
         if (lines.cut()) {
             result.error = BoundedFile::lineTooLong(fileName, number, lines.lineLimit());
-            return result;
+            return finish(result);
+        }
+        if (const QString problem = rowProblem(row, faults); !problem.isEmpty()) {
+            if (refused.size() < kMaxRowErrors)
+                refused << rowRefusal(fileName, number, problem);
+            continue;
         }
         if (result.rows.size() >= kMaxNameListRows) {
             result.error = tooManyRowsMessage(fileName);
@@ -242,7 +294,7 @@ TextFileRead readLines(TextLines &lines, bool utf8, const QString &fileName)
     }
     if (lines.failed())
         result.error = QStringLiteral("Не удается прочитать файл ") + QDir::toNativeSeparators(fileName);
-    return result;
+    return finish(result);
 }
 
 } // namespace

@@ -52,7 +52,10 @@ struct TextFileRead {
 // Empty lines are skipped; the first line out of the layout ends the reading with
 // kTextFileLayoutError (errorText shows the line, a long one by its beginning), the rows before it
 // stay. A field longer than BoundedFile::kValueLimit characters ends the reading as well, with a
-// message naming the line and the field but not the value (errorLine is 0 then).
+// message naming the line and the field but not the value (errorLine is 0 then). A line of the
+// layout whose row fails the check of every name reader (nameRowProblem: the insurance number,
+// control characters), or that opens a quote it never closes, is not among the rows: error names it
+// ("Строка 3 файла F: …", up to 50 of them, before whatever ended the reading) and the reading goes on.
 TextFileRead parseNameListText(const QString &text);
 
 // Reads a file line by line, so that a huge file costs no more memory than its rows: UTF-8 when the

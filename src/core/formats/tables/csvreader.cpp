@@ -48,6 +48,11 @@ public:
     // The end of the text: a quote left open ends with it.
     void finish()
     {
+        // A quote that nothing closed took the rest of the file into one cell: whatever that row
+        // would give is garbage, and the rows it swallowed are lost.
+        if (fState == State::Quoted)
+            throw TableRowError(
+                QStringLiteral("Строка %1: кавычка в начале ячейки не закрыта до конца файла").arg(fRowStart));
         if (!fCell.isEmpty() || !fCells.isEmpty() || fQuotedCell)
             endRow();
     }

@@ -15,7 +15,8 @@ namespace Csv {
 QChar separatorOf(const QString &text);
 
 // Hands the rows of the text to the sink. SomratError for a cell longer than the bound or a row
-// wider than it, naming the row.
+// wider than it, naming the row; TableRowError, after the rows before it, for a quote that nothing
+// closes.
 void readText(const QString &text, const TableRowSink &sink);
 // Reads a file within the bound of the program's text files, piece by piece: the memory taken is
 // that of one row, whatever the size of the file.

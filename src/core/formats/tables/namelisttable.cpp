@@ -5,6 +5,8 @@
 #include "app/inifile.h"
 #include "formats/tables/csvreader.h"
 #include "formats/tables/xlsxreader.h"
+#include "model/namerowcheck.h"
+#include "model/snils.h"
 
 #include <QCryptographicHash>
 #include <QDate>
@@ -215,15 +217,6 @@ QString countValue(const QString &text, const QString &what)
     throw SomratError(what + QStringLiteral(" \"") + text + QStringLiteral("\" не является целым числом"));
 }
 
-QString insNumValue(const QString &text)
-{
-    static const QRegularExpression eleven(QStringLiteral("^\\d{11}$"));
-    if (!eleven.match(text).hasMatch())
-        return text;
-    return text.left(3) + QLatin1Char('-') + text.mid(3, 3) + QLatin1Char('-') + text.mid(6, 3) + QLatin1Char(' ') +
-           text.mid(9, 2);
-}
-
 QString firedValue(const QString &text)
 {
     static const QStringList yes{QStringLiteral("+"),      QStringLiteral("да"),  QStringLiteral("1"),
@@ -309,26 +302,19 @@ QStringList missingFields(const Mapping &mapping)
     return r;
 }
 
-std::optional<TextFileRow> toRow(const Mapping &m, int rowNumber, const QStringList &cells)
-{
-    auto cell = [&](int f) { return m.has(f) ? cells.value(m.column[f]).trimmed() : QString(); };
-    bool empty = true;
-    for (int f = 0; f < FieldCount && empty; ++f)
-        empty = cell(f).isEmpty();
-    if (empty)
-        return std::nullopt;
-    const QString insNum = insNumValue(cell(InsNum));
-    if (insNum.isEmpty())
-        throw SomratError(QStringLiteral("не указан страховой номер"));
+namespace {
 
-    TextFileRow r;
-    r.line = rowNumber;
-    r.subdivNum = cell(SubdivNum);
-    r.sectionName = cell(Section);
-    FoundRow &o = r.found;
-    o = emptyFoundRow();
+// The cells of one row by field: trimmed, empty for a field without a column.
+struct RowCells {
+    const Mapping &m;
+    const QStringList &cells;
+    QString operator()(int f) const { return m.has(f) ? cells.value(m.column[f]).trimmed() : QString(); }
+};
+
+// The person's cells and the period's dates.
+void personCells(FoundRow &o, const RowCells &cell)
+{
     namespace C = FoundCol;
-    o[C::InsNum] = insNum;
     o[C::Surname] = cell(Surname);
     o[C::Name] = cell(Name);
     o[C::Patronymic] = cell(Patronymic);
@@ -338,19 +324,22 @@ std::optional<TextFileRow> toRow(const Mapping &m, int rowNumber, const QStringL
     o[C::Fired] = firedValue(cell(Fired));
     o[C::Start] = dateValue(cell(Start), caption(Start));
     o[C::Finish] = dateValue(cell(Finish), caption(Finish));
+}
 
+// The period's codes, conditions and time.
+void periodCells(FoundRow &o, const RowCells &cell)
+{
+    namespace C = FoundCol;
     QString code, addCode;
     splitCodes(cell(Codes), code, addCode);
-    if (m.has(Basis1) || m.has(Basis2)) {
+    if (cell.m.has(Basis1) || cell.m.has(Basis2)) {
         code = cell(Basis1);
         addCode = cell(Basis2);
     }
-    const QString thirdCode = cell(Basis3);
     o[C::Code] = code;
     o[C::AddCode] = addCode;
     o[C::ListCode] = cell(ListCode);
     o[C::Profession] = cell(Post);
-
     o[C::UtClass] = cell(UtClass);
     o[C::TerrCond] = cell(TerrCond);
     o[C::ServiceBase] = cell(ServiceBase);
@@ -359,17 +348,53 @@ std::optional<TextFileRow> toRow(const Mapping &m, int rowNumber, const QStringL
     o[C::Rate] = numberValue(cell(Rate), caption(Rate));
     o[C::TeacherHours] = numberValue(cell(Hours), caption(Hours));
     o[C::Comment] = cell(Comment);
+}
+
+// The check of every reader of name rows, the text file's among them.
+void checkRow(const TextFileRow &r)
+{
+    for (const auto &[field, value] : {std::pair{SubdivNum, &r.subdivNum}, std::pair{Section, &r.sectionName}})
+        if (const QString p = lineValueProblem(caption(field), *value); !p.isEmpty())
+            throw SomratError(p);
+    if (const QString p = nameRowProblem(r.found); !p.isEmpty())
+        throw SomratError(p);
+}
+
+} // namespace
+
+std::optional<TextFileRow> toRow(const Mapping &m, int rowNumber, const QStringList &cells)
+{
+    const RowCells cell{m, cells};
+    bool empty = true;
+    for (int f = 0; f < FieldCount && empty; ++f)
+        empty = cell(f).isEmpty();
+    if (empty)
+        return std::nullopt;
+    const QString insNum = CanonicalSnils(cell(InsNum));
+    if (insNum.isEmpty())
+        throw SomratError(QStringLiteral("не указан страховой номер"));
+
+    TextFileRow r;
+    r.line = rowNumber;
+    r.subdivNum = cell(SubdivNum);
+    r.sectionName = cell(Section);
+    FoundRow &o = r.found;
+    o = emptyFoundRow();
+    o[FoundCol::InsNum] = insNum;
+    personCells(o, cell);
+    periodCells(o, cell);
 
     // An employee without periods: no period field is filled.
     bool period = false;
     for (int f : {Start, Finish, Post, PostStaff, Basis1, Basis2, Basis3, Codes, ListCode, DopTariff, UtClass, TerrCond,
                   ServiceBase, MonthsOrHours, DaysOrMinutes, Rate, Hours, Comment})
         period = period || !cell(f).isEmpty();
-    const QString postStaff = cell(PostStaff), dopTariff = cell(DopTariff);
+    const QString postStaff = cell(PostStaff), thirdCode = cell(Basis3), dopTariff = cell(DopTariff);
     if (!period || !postStaff.isEmpty() || !thirdCode.isEmpty() || !dopTariff.isEmpty())
         o << postStaff << thirdCode << dopTariff << (period ? QString() : QStringLiteral("+"));
-    if (period && (o[C::Start].isEmpty() || o[C::Finish].isEmpty()))
+    if (period && (o[FoundCol::Start].isEmpty() || o[FoundCol::Finish].isEmpty()))
         throw SomratError(QStringLiteral("не указаны даты периода работы"));
+    checkRow(r);
     return r;
 }
 
@@ -468,6 +493,23 @@ QList<std::pair<int, QStringList>> firstRows(const QString &fileName, const QStr
     return rows;
 }
 
+namespace {
+
+// The mapping the header among the first rows gives, corrected by the user's map.
+Mapping headerMapping(const QList<std::pair<int, QStringList>> &head, const QString &userMap)
+{
+    auto m = detect(head);
+    if (!m)
+        throw SomratError(QStringLiteral("В первых %1 строках файла не найдена строка заголовка со столбцом "
+                                         "\"Страховой номер\" (или \"СНИЛС\")")
+                              .arg(kHeaderRows));
+    if (!userMap.isEmpty())
+        applyMap(*m, userMap);
+    return *m;
+}
+
+} // namespace
+
 Read readFile(const QString &fileName, const QString &sheet, const QString &userMap, const Mapping *given,
               const std::function<void(TextFileRow &&)> &consume)
 {
@@ -501,29 +543,23 @@ Read readFile(const QString &fileName, const QString &sheet, const QString &user
     };
     auto settle = [&]() {
         mapped = true;
-        if (given) {
-            result.mapping = *given;
-        } else {
-            const auto m = detect(head);
-            if (!m)
-                throw SomratError(QStringLiteral("В первых %1 строках файла не найдена строка заголовка со столбцом "
-                                                 "\"Страховой номер\" (или \"СНИЛС\")")
-                                      .arg(kHeaderRows));
-            result.mapping = *m;
-            if (!userMap.isEmpty())
-                applyMap(result.mapping, userMap);
-        }
+        result.mapping = given ? *given : headerMapping(head, userMap);
         for (const auto &[number, cells] : head)
             takeRow(number, cells);
         head.clear();
     };
-    readRows(fileName, sheet, [&](int number, const QStringList &cells) {
-        if (mapped)
-            return takeRow(number, cells);
-        head.append({number, cells});
-        if (head.size() >= kHeaderRows)
-            settle();
-    });
+    try {
+        readRows(fileName, sheet, [&](int number, const QStringList &cells) {
+            if (mapped)
+                return takeRow(number, cells);
+            head.append({number, cells});
+            if (head.size() >= kHeaderRows)
+                settle();
+        });
+    } catch (const TableRowError &e) {
+        // The rows before it were read; the file as a whole loads nothing.
+        result.errors << e.message();
+    }
     if (!mapped)
         settle();
     result.warnings = unmatchedColumns(result.mapping);

@@ -82,14 +82,16 @@ QStringList unmatchedColumns(const Mapping &mapping);
 QStringList missingFields(const Mapping &mapping);
 
 // One row of the file as a row of the text file; nothing for an empty row. SomratError with the
-// cause (the row is named by the caller) for a value that cannot be read: a date, a number.
+// cause (the row is named by the caller) for a value that cannot be read (a date, a number) and for
+// a row that fails the check of every name reader (nameRowProblem: the insurance number, control
+// characters), as the text file's rows do.
 std::optional<TextFileRow> toRow(const Mapping &mapping, int rowNumber, const QStringList &cells);
 
 // The whole file read: rows, or the messages that stop it.
 struct Read {
     Mapping mapping;
     QList<TextFileRow> rows;
-    QStringList errors;   // each names its row; any error means nothing is loaded
+    QStringList errors;   // each names its row (a quote never closed among them); any error means nothing is loaded
     QStringList warnings; // columns left unmatched
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/error.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -15,3 +17,10 @@ namespace TableBounds {
 constexpr int kMaxCellLength = 100000;
 constexpr int kMaxColumns = 16384; // the widest sheet a spreadsheet program makes
 } // namespace TableBounds
+
+// A row of a table that cannot be read as rows at all (a quote that nothing closes): the message
+// names the row, and the reading stops there. A name list read from such a file loads nothing.
+class TableRowError : public SomratError {
+public:
+    using SomratError::SomratError;
+};

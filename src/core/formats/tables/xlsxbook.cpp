@@ -2,6 +2,7 @@
 
 #include "app/error.h"
 #include "app/outputerror.h"
+#include "app/outputname.h"
 #include "app/replacefile.h"
 #include "app/stderrcapture.h"
 
@@ -27,7 +28,19 @@ struct XlsxBook::Impl {
     {}
 };
 
-XlsxBook::XlsxBook(const QString &fileName) : fImpl(std::make_unique<Impl>(fileName))
+namespace {
+
+// A workbook is written only under a workbook's name, and never over a file of the program.
+const QString &workbookName(const QString &fileName)
+{
+    if (const QString refusal = OutputName::refusal(fileName, OutputName::kWorkbook); !refusal.isEmpty())
+        throw SomratError(refusal);
+    return fileName;
+}
+
+} // namespace
+
+XlsxBook::XlsxBook(const QString &fileName) : fImpl(std::make_unique<Impl>(workbookName(fileName)))
 {
     // The rows of each sheet wait in temporary files in the target's folder: a big list must not
     // fill a small system temporary folder.

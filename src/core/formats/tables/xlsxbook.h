@@ -13,7 +13,8 @@ struct lxw_workbook;
 // workbook replaces the target (close()); a book destroyed without close() leaves no file.
 class XlsxBook {
 public:
-    // SomratError when the folder cannot take the file.
+    // SomratError when the folder cannot take the file, when the name does not end in .xlsx and when
+    // it names one of the program's own files.
     explicit XlsxBook(const QString &fileName);
     ~XlsxBook();
     XlsxBook(const XlsxBook &) = delete;

@@ -59,6 +59,47 @@ struct RelsHandler : Xml::StreamHandler {
     void characters(const char *, int) override {}
 };
 
+int hexValue(char16_t c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// A workbook's texts write a character that XML cannot hold (a control character) as "_xHHHH_",
+// and a text that itself reads so with its underscore as "_x005F_": read back, each stands for its
+// character, one after another from the left.
+QString decodeEscapes(QString text)
+{
+    if (!text.contains(QLatin1String("_x")))
+        return text;
+    QString r;
+    r.reserve(text.size());
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        if (i + 7 <= n && text[i] == QLatin1Char('_') && text[i + 1] == QLatin1Char('x') &&
+            text[i + 6] == QLatin1Char('_')) {
+            int code = 0;
+            for (qsizetype k = i + 2; k < i + 6 && code >= 0; ++k) {
+                const int h = hexValue(text[k].unicode());
+                code = h < 0 ? -1 : code * 16 + h;
+            }
+            if (code >= 0) {
+                r += QChar(char16_t(code));
+                i += 7;
+                continue;
+            }
+        }
+        r += text[i++];
+    }
+    return r;
+}
+
 // The text of a string item: its runs' texts, without the phonetic guides.
 class RichText {
 public:
@@ -84,7 +125,9 @@ public:
         if (fText.size() > TableBounds::kMaxCellLength)
             throw SomratError(QStringLiteral("текст ячейки длиннее %1 символов").arg(TableBounds::kMaxCellLength));
     }
-    QString take() { return QString::fromUtf8(takeBytes()); }
+    // The cell's text with the workbook's _xHHHH_ escapes decoded.
+    QString take() { return decodeEscapes(QString::fromUtf8(takeBytes())); }
+    // The raw bytes as written (shared strings are kept so and decoded when a cell uses them).
     QByteArray takeBytes()
     {
         QByteArray r = fText;
@@ -272,11 +315,13 @@ private:
             const int i = QString::fromUtf8(fValue).toInt(&ok);
             if (!ok || i < 0 || size_t(i) + 1 >= fSharedStart.size())
                 throw SomratError(QStringLiteral("ссылка на несуществующую общую строку ") + QString::fromUtf8(fValue));
-            text = QString::fromUtf8(fSharedText.constData() + fSharedStart[size_t(i)],
-                                     qsizetype(fSharedStart[size_t(i) + 1] - fSharedStart[size_t(i)]));
+            text = decodeEscapes(QString::fromUtf8(fSharedText.constData() + fSharedStart[size_t(i)],
+                                                   qsizetype(fSharedStart[size_t(i) + 1] - fSharedStart[size_t(i)])));
         } else if (fType == "inlineStr") {
             text = fInline.take();
-        } else if (fType == "str" || fType == "e" || fType == "b") {
+        } else if (fType == "str") {
+            text = decodeEscapes(QString::fromUtf8(fValue));
+        } else if (fType == "e" || fType == "b") {
             text = QString::fromUtf8(fValue);
         } else if (!fValue.isEmpty()) {
             const QString raw = QString::fromUtf8(fValue);

@@ -12,6 +12,37 @@ constexpr int kFirstDateYear = 1900;
 constexpr int kMinWidth = 6;
 constexpr int kMaxWidth = 60;
 
+bool isHex(QChar c)
+{
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('A') && c <= QLatin1Char('F')) ||
+           (c >= QLatin1Char('a') && c <= QLatin1Char('f'));
+}
+
+// The writer gives a control character as "_xHHHH_", which a reader takes back for the character.
+// A text that reads so itself keeps its underscore as "_x005F_", so that it comes back as typed;
+// a zero character, which would end the writer's string, is written as "_x0000_" here.
+QString escapedText(const QString &text)
+{
+    if (!text.contains(QLatin1String("_x")) && !text.contains(QChar(0)))
+        return text;
+    QString r;
+    r.reserve(text.size() + 16);
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c == QChar(0)) {
+            r += QStringLiteral("_x0000_");
+            continue;
+        }
+        if (c == QLatin1Char('_') && i + 6 < n && text[i + 1] == QLatin1Char('x') && isHex(text[i + 2]) &&
+            isHex(text[i + 3]) && isHex(text[i + 4]) && isHex(text[i + 5]) && text[i + 6] == QLatin1Char('_'))
+            r += QStringLiteral("_x005F_");
+        else
+            r += c;
+    }
+    return r;
+}
+
 } // namespace
 
 XlsxSheet::XlsxSheet(lxw_worksheet *sheet, const QList<SheetColumn> &columns, Formats formats)
@@ -56,7 +87,7 @@ void XlsxSheet::writeCell(int column, const QString &text)
             return;
         }
     }
-    const QByteArray utf8 = text.toUtf8();
+    const QByteArray utf8 = escapedText(text).toUtf8();
     check(worksheet_write_string(fSheet, row, col, utf8.constData(), nullptr), column);
 }
 
