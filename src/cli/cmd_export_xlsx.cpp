@@ -1,4 +1,5 @@
 #include "app/error.h"
+#include "app/outputerror.h"
 #include "app/outputname.h"
 #include "command.h"
 #include "db/cardstore.h"
@@ -55,6 +56,9 @@ int runExportXlsx(const QStringList &arguments)
         }
         writeListWorkbook(*id, file, subdivId);
         cout() << QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()) << Qt::endl;
+    } catch (const OutputError &e) {
+        cerr() << e.sentence(QStringLiteral("Книга Excel не сохранена")) << Qt::endl;
+        return CliFailure;
     } catch (const SomratError &e) {
         cerr() << e.message() << Qt::endl;
         return CliFailure;

@@ -9,6 +9,8 @@
 #include "nameimport/namemerge.h"
 #include "nameimport/textassign.h"
 
+#include <utility>
+
 namespace {
 
 // A cell on one line of tab-separated output.
@@ -97,10 +99,12 @@ int runReadNames(const QStringList &argsIn)
     return ok ? CliOk : CliDataErrors;
 }
 
-// The rows a file named no subdivision for go to the --rest subdivision; without it nothing is
-// loaded and the rows are named. Then the load, with its protocol.
+// The rows a file named no subdivision for go to the --rest subdivision (restRows: those already
+// made ready for it as they were read); without it nothing is loaded and the rows are named. Then
+// the load, with its protocol.
 int loadAssigned(QList<TNameListOnSubdiv> &subdivs, int assigned, const QList<TextFileRow> &unmatched, int restId,
-                 const QString &year, const std::optional<QString> &rest, EmptyPositionValues empty)
+                 const QString &year, const std::optional<QString> &rest, EmptyPositionValues empty,
+                 QList<TEmplData> restRows = {})
 {
     if (!unmatched.isEmpty()) {
         if (restId == -1) {
@@ -119,9 +123,13 @@ int loadAssigned(QList<TNameListOnSubdiv> &subdivs, int assigned, const QList<Te
                 for (const TextFileRow &r : unmatched)
                     s.AddEmployee(r.data());
     }
+    const qsizetype toRest = unmatched.size() + restRows.size();
+    for (TNameListOnSubdiv &s : subdivs)
+        if (s.SubdivId == restId && !restRows.isEmpty())
+            s.EmplDatas += std::exchange(restRows, {});
     cout() << "Подразделение определено по файлу для "
            << countRu(assigned, QStringLiteral("работника"), QStringLiteral("работников"), QStringLiteral("работников"))
-           << ", в подразделение " << (rest ? *rest : QString()) << " направлено " << unmatched.size() << Qt::endl;
+           << ", в подразделение " << (rest ? *rest : QString()) << " направлено " << toRest << Qt::endl;
     const NameLoadResult load = loadNameLists(
         subdivs, year, [](const QString &line) { cout() << line << '\n'; }, empty);
     cout().flush();
@@ -183,12 +191,15 @@ int importTable(int listId, const QString &file, const QString &sheet, const QSt
     QList<TNameListOnSubdiv> subdivs = subdivisionsForImport(listId);
     TextRowAssigner assigner(subdivs);
     QList<TextFileRow> unmatched;
+    QList<TEmplData> restRows; // with --rest the rows of no subdivision are made ready at once
     int assigned = 0;
     qsizetype count = 0;
     const NameListTable::Read t = NameListTable::readFile(file, sheet, map, nullptr, [&](TextFileRow &&row) {
         ++count;
         const int to = assigner.assign(row);
-        if (to == 0)
+        if (to == 0 && *restId != -1)
+            restRows.append(row.data());
+        else if (to == 0)
             unmatched.append(std::move(row));
         assigned += to;
     });
@@ -205,7 +216,8 @@ int importTable(int listId, const QString &file, const QString &sheet, const QSt
                        QStringLiteral("Поименный список не загружен")});
         return CliDataErrors;
     }
-    return loadAssigned(subdivs, assigned, unmatched, *restId, year, rest, EmptyPositionValues::TakeFromPosition);
+    return loadAssigned(subdivs, assigned, unmatched, *restId, year, rest, EmptyPositionValues::TakeFromPosition,
+                        std::move(restRows));
 }
 
 int runImportNames(const QStringList &argsIn)
@@ -279,7 +291,7 @@ int runImportNames(const QStringList &argsIn)
                    << (section.isEmpty() ? QString() : QStringLiteral(" и участком ") + section) << Qt::endl;
             return CliDataErrors;
         }
-        const IsReadResult r = readIsFiles(files);
+        IsReadResult r = readIsFiles(files);
         // The files passed over are part of the protocol of the batch.
         for (const QString &line : r.skipped)
             cout() << line << '\n';
@@ -297,8 +309,10 @@ int runImportNames(const QStringList &argsIn)
         for (const TNameListOnSubdiv &s : subdivisionsForImport(listId))
             if (s.SubdivId == subdivId)
                 target.append(s);
-        for (const FoundRow &row : r.rows)
-            target.first().AddEmployee(TEmplData::fromRow(row));
+        // Each row read is let go as it is made ready: a big file is not held twice.
+        target.first().EmplDatas.reserve(r.rows.size());
+        for (FoundRow &row : r.rows)
+            target.first().AddEmployee(TEmplData::fromRow(std::exchange(row, FoundRow())));
         const NameLoadResult load = loadNameLists(target, year, [](const QString &line) { cout() << line << '\n'; });
         cout().flush();
         return load.ok ? CliOk : CliDataErrors;

@@ -1,4 +1,5 @@
 #include "app/error.h"
+#include "app/outputerror.h"
 #include "app/outputname.h"
 #include "app/settings.h"
 #include "command.h"
@@ -150,6 +151,9 @@ int runReport(const QStringList &args)
         }
         TReportRenderer(report).write(out, &progress);
         cout() << "Отчет сохранен в файл " << out << Qt::endl;
+    } catch (const OutputError &e) {
+        cerr() << reportOutputFailureMessage(e) << Qt::endl;
+        return CliFailure;
     } catch (const SomratError &e) {
         cerr() << reportFailureMessage(e.message()) << Qt::endl;
         return CliFailure;

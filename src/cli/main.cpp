@@ -1,9 +1,10 @@
+#include "app/driverwarnings.h"
 #include "app/platform.h"
 #include "app/partfiles.h"
 #include "app/programfolder.h"
 #include "app/version.h"
-#include "db/dbtarget.h"
 #include "command.h"
+#include "db/dbtarget.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -126,6 +127,8 @@ int main(int argc, char *argv[])
 {
     const std::unique_ptr<QCoreApplication> application = makeApplication(argc, argv);
     QCoreApplication &app = *application;
+    // A warning of a database driver must not come before the command's own message.
+    routeDriverWarningsToLog();
     useUtf8Console();
     QCoreApplication::setApplicationName(QStringLiteral("somrat"));
     QStringList args = app.arguments();

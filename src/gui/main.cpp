@@ -1,10 +1,11 @@
+#include "app/driverwarnings.h"
 #include "app/partfiles.h"
 #include "app/programfolder.h"
-#include "main/application.h"
+#include "common/qtui.h"
 #include "db/dbtarget.h"
 #include "help/helpkey.h"
+#include "main/application.h"
 #include "main/mainform.h"
-#include "common/qtui.h"
 #include "main/startup.h"
 
 #include <QIcon>
@@ -15,6 +16,7 @@ int main(int argc, char *argv[])
     // The name picks the per-user data folder (shared with somrat-cli) and, with the desktop file
     // name, lets the desktop match the windows to the menu entry.
     QCoreApplication::setApplicationName(QStringLiteral("somrat"));
+    routeDriverWarningsToLog();
     QGuiApplication::setDesktopFileName(QStringLiteral("somrat"));
     QIcon icon;
     for (const int size : {16, 24, 32, 48, 64, 128, 256})

@@ -1,5 +1,7 @@
+#include "app/driverwarnings.h"
 #include "app/error.h"
 #include "app/inifile.h"
+#include "app/logger.h"
 #include "app/version.h"
 #include "db/bulkstatement.h"
 #include "db/database.h"
@@ -8,9 +10,12 @@
 #include "db/sqlfunctions.h"
 #include "dbtesthome.h"
 
+#include <QSqlQuery>
 #include <QSqlRecord>
 
 #include <sqlite3.h>
+
+#include <optional>
 
 class TestDatabase : public QObject {
     Q_OBJECT
@@ -33,7 +38,9 @@ private slots:
     void unreachableServerFailsWithoutLocalFile();
     void databaseUrls_data();
     void databaseUrls();
+    void troubleOfTheEngineInRussian_data();
     void troubleOfTheEngineInRussian();
+    void driverWarningsGoToTheLog();
     void troubleSentences_data();
     void troubleSentences();
 };
@@ -442,22 +449,39 @@ void TestDatabase::unreachableServerFailsWithoutLocalFile()
 void TestDatabase::databaseUrls_data()
 {
     QTest::addColumn<QString>("url");
-    QTest::addColumn<QString>("expected"); // the URL written back, empty when refused
+    QTest::addColumn<QString>("expected"); // the URL written back, or what the refusal says is wrong
     QTest::newRow("full") << "postgresql://kadry@db.local:5433/perechen" << "postgresql://kadry@db.local:5433/perechen";
     QTest::newRow("short scheme") << "postgres://db.local/perechen" << "postgresql://db.local/perechen";
     QTest::newRow("local socket, defaults") << "postgresql://" << "postgresql://";
     QTest::newRow("file") << "SQLite" << "sqlite";
-    QTest::newRow("password refused") << "postgresql://kadry:secret@db.local/perechen" << "";
-    QTest::newRow("other scheme") << "mysql://db.local/perechen" << "";
-    QTest::newRow("options refused") << "postgresql://db.local/perechen?sslmode=disable" << "";
-    QTest::newRow("password in the query") << "postgresql://kadry@db.local/perechen?sslmode=disable&password=secret"
-                                           << "";
+    const QString password = QStringLiteral("пароль не указывается в адресе");
+    QTest::newRow("password refused") << "postgresql://kadry:secret@db.local/perechen" << password;
+    QTest::newRow("password with a slash") << "postgresql://kadry:se/cret@db.local/perechen" << password;
+    QTest::newRow("password with a hash") << "postgresql://kadry:se#cret@db.local/perechen" << password;
+    QTest::newRow("password with a question mark") << "postgresql://kadry:se?cret@db.local/perechen" << password;
+    QTest::newRow("password of digits with a slash") << "postgresql://kadry:12/secret@db.local" << password;
+    QTest::newRow("password in the query")
+        << "postgresql://kadry@db.local/perechen?sslmode=disable&password=secret" << password;
     QTest::newRow("password first in the query")
-        << "postgresql://kadry@db.local/perechen?PASSWORD=secret&sslmode=disable#x" << "";
-    QTest::newRow("both passwords, bad port") << "postgresql://kadry:secret@db.local:99999/perechen?password=secret"
-                                              << "";
-    QTest::newRow("path too deep") << "postgresql://db.local/a/b" << "";
-    QTest::newRow("no URL") << "perechen" << "";
+        << "postgresql://kadry@db.local/perechen?PASSWORD=secret&sslmode=disable#x" << password;
+    QTest::newRow("parameter name percent-encoded")
+        << "postgresql://kadry@db.local/perechen?pass%77ord=secret" << password;
+    QTest::newRow("ssl key password") << "postgresql://kadry@db.local/perechen?sslpassword=secret" << password;
+    QTest::newRow("password in the fragment") << "postgresql://kadry@db.local/perechen#password=secret" << password;
+    QTest::newRow("both passwords, bad port")
+        << "postgresql://kadry:secret@db.local:99999/perechen?password=secret" << password;
+    QTest::newRow("other scheme") << "mysql://db.local/perechen"
+                                  << "это не адрес сервера PostgreSQL";
+    QTest::newRow("options refused") << "postgresql://db.local/perechen?sslmode=disable"
+                                     << "параметры после «?»";
+    QTest::newRow("bad port") << "postgresql://kadry@db.local:99999/perechen"
+                              << "неверный порт";
+    QTest::newRow("path too deep") << "postgresql://db.local/a/b"
+                                   << "лишние части после имени базы данных";
+    QTest::newRow("user name with a slash") << "postgresql://ka/dry@db.local"
+                                            << "знак «@» стоит в имени базы данных";
+    QTest::newRow("no URL") << "perechen"
+                            << "это не адрес сервера PostgreSQL";
 }
 
 void TestDatabase::databaseUrls()
@@ -466,48 +490,111 @@ void TestDatabase::databaseUrls()
     QFETCH(QString, expected);
     QString error;
     const auto t = parseDbUrl(url, &error);
-    if (expected.isEmpty()) {
-        QVERIFY(!t);
-        QVERIFY2(error.startsWith(QStringLiteral("Неверный адрес базы данных")), qPrintable(error));
-        // A password typed into the URL is not repeated in the message (it would end up in logs).
-        QVERIFY2(!error.contains(QStringLiteral("secret")), qPrintable(error));
-        // The rest of the address is shown, so the user sees which one is meant.
-        if (url.contains(QStringLiteral("db.local")))
-            QVERIFY2(error.contains(QStringLiteral("db.local")), qPrintable(error));
-    } else {
+    if (expected.startsWith(QLatin1String("postgresql://")) || expected == QLatin1String("sqlite")) {
         QVERIFY2(t, qPrintable(error));
         QCOMPARE(t->url(), expected);
+        return;
+    }
+    QVERIFY(!t);
+    QVERIFY2(error.startsWith(QStringLiteral("Неверный адрес базы данных")), qPrintable(error));
+    QVERIFY2(error.contains(expected), qPrintable(error));
+    // Nothing after the user name is repeated (a password in any part would end up in logs); the user
+    // name is (or the server of an address without one), so the user sees which address is meant.
+    for (const char *part : {"secret", "cret", "perechen", "dry@"})
+        QVERIFY2(!error.contains(QLatin1String(part)), qPrintable(error));
+    if (url.startsWith(QLatin1String("postgresql://kadry"))) {
+        QVERIFY2(error.contains(QStringLiteral("«postgresql://kadry…»")), qPrintable(error));
+        QVERIFY2(!error.contains(QStringLiteral("db.local")), qPrintable(error));
     }
 }
 
-// A write into a file opened read-only, a server connection that ends: the message starts with our
-// sentence, the engine's words follow in brackets.
+void TestDatabase::troubleOfTheEngineInRussian_data()
+{
+    QTest::addColumn<QString>("trouble");
+    QTest::addColumn<bool>("bulk"); // through the bulk writers, which speak to the engines without Qt
+    for (const bool bulk : {false, true}) {
+        const char *way = bulk ? ", bulk statement" : ", statement";
+        QTest::newRow(qPrintable(QStringLiteral("file read-only") + way)) << "file read-only" << bulk;
+        QTest::newRow(qPrintable(QStringLiteral("server connection ends") + way)) << "server connection ends" << bulk;
+        QTest::newRow(qPrintable(QStringLiteral("server read-only") + way)) << "server read-only" << bulk;
+    }
+}
+
+// A write into a file opened read-only, a server connection that ends, a server database that takes
+// no writes: the message starts with our sentence (for the server, advice that is no file's), the
+// engine's words follow in brackets, whichever way the statement went.
 void TestDatabase::troubleOfTheEngineInRussian()
 {
+    QFETCH(QString, trouble);
+    QFETCH(bool, bulk);
+    if (trouble.startsWith(QLatin1String("server")) != testOnServer())
+        QSKIP("a trouble of the other engine");
     DbTestHome home;
     TListDBModule db;
-    QString message;
+    std::optional<DbFileConnection> readOnly;
+    QSqlDatabase target = mainDb();
     QString expected;
+    if (trouble == QLatin1String("file read-only")) {
+        expected = QStringLiteral("база данных открыта только для чтения, записать в нее нельзя");
+        readOnly.emplace(databaseFilePath(), true);
+        target = readOnly->db();
+    } else if (trouble == QLatin1String("server connection ends")) {
+        expected = QStringLiteral("связь с сервером базы данных прервана: сервер остановлен или недоступен");
+        const QVariant pid = dbScalar(QStringLiteral("SELECT pg_backend_pid()"));
+        // Another connection ends this one, as a server that stops does.
+        DbFileConnection other(db.target());
+        dbExec(other.db(), QStringLiteral("SELECT pg_terminate_backend(CAST(? AS integer), 10000)"), {pid});
+    } else {
+        expected = QStringLiteral("база данных на сервере открыта только для чтения, записать в нее нельзя");
+        dbExec(QStringLiteral("SELECT set_config('default_transaction_read_only', 'on', false)"));
+    }
+    QString message;
     try {
-        if (isServerDb()) {
-            expected = QStringLiteral("связь с сервером базы данных прервана: сервер остановлен или недоступен");
-            const QVariant pid = dbScalar(QStringLiteral("SELECT pg_backend_pid()"));
-            {
-                // Another connection ends this one, as a server that stops does.
-                DbFileConnection other(db.target());
-                dbExec(other.db(), QStringLiteral("SELECT pg_terminate_backend(CAST(? AS integer), 10000)"), {pid});
-            }
-            dbExec(QStringLiteral("SELECT count(*) FROM List"));
-        } else {
-            expected = QStringLiteral("база данных открыта только для чтения, записать в нее нельзя");
-            DbFileConnection readOnly(databaseFilePath(), true);
-            dbExec(readOnly.db(), QStringLiteral("INSERT INTO Official (fio) VALUES (?)"), {QStringLiteral("Иванов")});
-        }
+        const QString insert = QStringLiteral("INSERT INTO Official (fio) VALUES (?)");
+        if (bulk)
+            BulkStatement(target, insert).text(QStringLiteral("Иванов")).run();
+        else
+            dbExec(target, insert, {QStringLiteral("Иванов")});
         QFAIL("the statement must fail");
     } catch (const SomratError &e) {
         message = e.message();
     }
     QVERIFY2(message.startsWith(expected) && message.endsWith(QLatin1Char(')')), qPrintable(message));
+    if (testOnServer())
+        QVERIFY2(!message.contains(QStringLiteral("файл")), qPrintable(message));
+}
+
+// A statement let go on a connection that ended makes Qt's driver warn ("Unable to free statement")
+// before the program has said anything: the warning goes to the log, not to the console.
+void TestDatabase::driverWarningsGoToTheLog()
+{
+    if (!testOnServer())
+        QSKIP("the server's driver frees its statements on the server");
+    static QStringList console;
+    console.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) { console << text; });
+    routeDriverWarningsToLog();
+    TLogger::instance().clearForTests();
+    {
+        DbTestHome home;
+        TListDBModule db;
+        {
+            QSqlQuery q(mainDb());
+            QVERIFY(q.prepare(QStringLiteral("SELECT count(*) FROM List WHERE list_id > ?")));
+            q.addBindValue(0);
+            QVERIFY(q.exec());
+            DbFileConnection other(db.target());
+            dbExec(other.db(), QStringLiteral("SELECT pg_terminate_backend(CAST(? AS integer), 10000)"),
+                   {dbScalar(QStringLiteral("SELECT pg_backend_pid()"))});
+        }
+        qWarning("something else");
+    }
+    qInstallMessageHandler(previous);
+    QVERIFY2(!console.join('\n').contains(QLatin1String("Unable to free statement")), qPrintable(console.join('\n')));
+    QVERIFY(console.contains(QStringLiteral("something else")));
+    QVERIFY2(TLogger::instance().entries().join('\n').contains(QStringLiteral("Qt: Unable to free statement")),
+             qPrintable(TLogger::instance().entries().join('\n')));
 }
 
 // The troubles no test can cause on this machine, by the codes and words the engines give them.
@@ -517,14 +604,16 @@ void TestDatabase::troubleSentences_data()
     QTest::addColumn<QString>("words");
     QTest::addColumn<QString>("start"); // of the message; empty: the engine's words alone
     QTest::newRow("file: full disk") << "13" << "database or disk is full" << "на диске нет места";
-    QTest::newRow("server: full disk") << "53100" << "could not extend file \"base/1/2\": No space left on device"
-                                       << "на диске нет места";
+    QTest::newRow("server: full disk") << "53100"
+                                       << "could not extend file \"base/1/2\": No space left on device"
+                                       << "на диске сервера базы данных нет места";
     QTest::newRow("server stopped") << "57P01" << "terminating connection due to administrator command"
                                     << "связь с сервером базы данных прервана";
     QTest::newRow("server gone, no code") << "" << "no connection to the server"
                                           << "связь с сервером базы данных прервана";
-    QTest::newRow("server: read-only") << "25006" << "cannot execute INSERT in a read-only transaction"
-                                       << "база данных открыта только для чтения";
+    QTest::newRow("server: read-only") << "25006"
+                                       << "cannot execute INSERT in a read-only transaction"
+                                       << "база данных на сервере открыта только для чтения";
     // A SQLSTATE that reads as a number is no SQLite error code.
     QTest::newRow("server: other error") << "23505" << "duplicate key value violates unique constraint" << "";
 }
@@ -540,6 +629,12 @@ void TestDatabase::troubleSentences()
     else
         QVERIFY2(message.startsWith(start) && message.endsWith(QStringLiteral(" (") + words + QLatin1Char(')')),
                  qPrintable(message));
+    // The server's trouble is the administrator's to mend: no advice about files or freeing the disk.
+    if (code.size() == 5)
+        QVERIFY2(!message.contains(QStringLiteral("файл")) && !message.contains(QStringLiteral("освободите")),
+                 qPrintable(message));
+    // The same words met by the bulk writers, without Qt, give the same message.
+    QCOMPARE(engineMessage(code, words), message);
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)

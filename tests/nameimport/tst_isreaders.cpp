@@ -58,6 +58,8 @@ private slots:
     void numbersStoredInFileForm();
     void namesTheListFileWouldChangeRefused();
     void batchPassesOverDocumentsWithoutPeriods();
+    void hostileFiles_data();
+    void hostileFiles();
     void isoDates_data();
     void isoDates();
 
@@ -715,6 +717,81 @@ void TestIsReaders::batchPassesOverDocumentsWithoutPeriods()
 QTEST_GUILESS_MAIN(TestIsReaders)
 // Dates of the fund's files: one to four digits of the year, one or two of the month and day,
 // blanks around allowed; anything else, or a day the calendar lacks, is refused naming the value.
+void TestIsReaders::hostileFiles_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("message"); // a part of the refusal; empty when read
+    const QString one = person(kSnils, QStringLiteral("Ёлкин"), period(Privilege{.code = "27-1"}.xml()));
+    const QString stazh = pd2017Name(QStringLiteral("СЗВ-СТАЖ"));
+    // The files are read as a stream, one person at a time: what decides may come after the persons.
+    auto typeLast = [&](const QString &type) {
+        QByteArray b = pd2017(one + one, 2, type);
+        const QByteArray odv = "<ОДВ-1><Тип>" + type.toUtf8() + "</Тип></ОДВ-1>\n";
+        return b.replace(odv, "").replace("</ЭДТВН>", odv + "</ЭДТВН>");
+    };
+    QTest::newRow("2017, type after the persons") << stazh << typeLast(QStringLiteral("0")) << 2 << "";
+    QTest::newRow("2017, refused type after the persons")
+        << stazh << typeLast(QStringLiteral("3")) << 0 << "Тип формы документа не поддерживается";
+    QTest::newRow("2017, many elements between the persons")
+        << stazh << pd2017(one + QStringLiteral("<x/>").repeated(200000) + one) << 2 << "";
+    QTest::newRow("2017, a person of too many elements")
+        << stazh
+        << pd2017(person(kSnils, QStringLiteral("Ёлкин"),
+                         period(Privilege{.code = "27-1"}.xml()) + QStringLiteral("<x/>").repeated(100001)))
+        << 0
+        << "Элемент «ЗЛ» слишком велик: в нем больше 100000 вложенных элементов и атрибутов; такой файл не "
+           "читается (строка 5)";
+    // The parser's time grows with the square of an element's attributes: they are counted before it
+    // sees them.
+    QString attributes;
+    for (int i = 0; i < 50000; ++i)
+        attributes += QStringLiteral(" a%1=\"1\"").arg(i);
+    QTest::newRow("2017, an element of fifty thousand attributes")
+        << stazh << pd2017(one + QStringLiteral("<x") + attributes + QStringLiteral("/>")) << 0
+        << "У элемента «x» больше 100 атрибутов";
+    QTest::newRow("ЕФС-1, a person of fifty thousand attributes")
+        << efs1Name() << efs1(QStringLiteral("<ЗЛ") + attributes + QStringLiteral("/>")) << 0
+        << "У элемента «ЗЛ» больше 100 атрибутов";
+    const QString efsPerson =
+        efs1Person(kSnils, QStringLiteral("Ёлкина"), efs1Period(EfsPrivilege{.code = "27-1"}.xml()));
+    QTest::newRow("ЕФС-1, many elements between the persons")
+        << efs1Name() << efs1(efsPerson + QStringLiteral("<x/>").repeated(200000) + efsPerson) << 2 << "";
+    QTest::newRow("legacy, type after the persons")
+        << "legacy.xml"
+        << QStringLiteral("<ФайлТВН><ПачкаВходящихДокументов><ИС_СЗВ-4-1><СтраховойНомер>%1</СтраховойНомер><ФИО>"
+                          "<Фамилия>Ёлкин</Фамилия></ФИО><ВсеПериодыРаботы><ПериодРаботы><ОсновнаяСтрока>"
+                          "<ДатаНачалаПериода>01.01.2010</ДатаНачалаПериода><ОсобенностиУчета><ОсобыеУсловияТруда>"
+                          "<ОснованиеОУТ>27-1</ОснованиеОУТ></ОсобыеУсловияТруда></ОсобенностиУчета></ОсновнаяСтрока>"
+                          "</ПериодРаботы></ВсеПериодыРаботы></ИС_СЗВ-4-1><ВХОДЯЩАЯ_ОПИСЬ><СоставДокументов>"
+                          "<ТипДокумента>ИС_СЗВ-4-1</ТипДокумента></СоставДокументов></ВХОДЯЩАЯ_ОПИСЬ>"
+                          "</ПачкаВходящихДокументов></ФайлТВН>")
+               .arg(kSnils)
+               .toUtf8()
+        << 1 << "";
+}
+
+// The fund's files are read one person at a time (a file of empty elements took gigabytes as a
+// tree): the rows come out as before, wherever the type of the document stands; a person too big
+// and an element of tens of thousands of attributes are refused, naming them.
+void TestIsReaders::hostileFiles()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(int, rows);
+    QFETCH(QString, message);
+    const IsReadResult r = readIsFiles({writeFile(dir.path(), name, content)});
+    QCOMPARE(r.rows.size(), rows);
+    if (message.isEmpty()) {
+        QCOMPARE(r.messages, QStringList());
+        QCOMPARE(r.rows.last()[FoundCol::InsNum], kSnils);
+        return;
+    }
+    QVERIFY(!r.ok);
+    QVERIFY2(r.messages.value(0).contains(message), qPrintable(r.messages.join('\n')));
+}
+
 void TestIsReaders::isoDates_data()
 {
     QTest::addColumn<QString>("text");

@@ -53,6 +53,9 @@ private slots:
     void userMap();
     void encodingsAndSeparators_data();
     void encodingsAndSeparators();
+    void csvFileReadInPieces_data();
+    void csvFileReadInPieces();
+    void rowsBounded();
     void badRowsNamed();
     void staffProfession_data();
     void staffProfession();
@@ -114,7 +117,7 @@ void TestTableRead::headerFound_data()
         << Rows{{1, {"Поименный список работников"}},
                 {2, {"за 2024 год", "", "СНИЛС"}},
                 {4, {"№ п/п", "СНИЛС", "ФАМИЛИЯ", "Профессия", "С", "По", "Код по списку", "Ставка"}},
-                {5, {"1", "123-456-789 01", "Иванов", "Сталевар", "01.01.2024", "31.03.2024", "1010100а", "0,5"}}}
+                {5, {"1", "123-456-781 56", "Иванов", "Сталевар", "01.01.2024", "31.03.2024", "1010100а", "0,5"}}}
         << 4
         << "Страховой номер=1;Фамилия=2;Дата начала периода работы=4;Дата окончания периода работы=5;"
            "Профессия по штатному расписанию=3;Позиция по списку №1,2=6;Ставка=7";
@@ -122,7 +125,7 @@ void TestTableRead::headerFound_data()
         << Rows{{1, {"страховой  номер.", "фамилия:", "дата НАЧАЛА", "Дата окончания", "Класс условий труда"}}} << 1
         << "Страховой номер=0;Фамилия=1;Дата начала периода работы=2;Дата окончания периода работы=3;Класс УТ=4";
     QTest::newRow("no header: the text file's columns")
-        << Rows{{1, {"123-456-789 01", "Иванов", "Иван", "Ильич", "01.01.2024", "31.03.2024", "5"}}} << 0
+        << Rows{{1, {"123-456-781 56", "Иванов", "Иван", "Ильич", "01.01.2024", "31.03.2024", "5"}}} << 0
         << "Номер подразделения=6;Участок=7;Страховой номер=0;Фамилия=1;Имя=2;Отчество=3;Дата выхода на пенсию=15;"
            "Дата рождения=18;Дата начала периода работы=4;Дата окончания периода работы=5;Должность=10;"
            "Коды льгот=8;Позиция по списку №1,2=9;Класс УТ=11;Территориальные условия=21;"
@@ -186,6 +189,64 @@ void TestTableRead::encodingsAndSeparators()
     QCOMPARE(r[FoundCol::Address], QStringLiteral("ул. Ленина, д. 1"));
 }
 
+void TestTableRead::csvFileReadInPieces_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("error"); // empty: the rows are read
+    // The file is read 64 KB at a time: a quoted cell, a CR LF and a character of two bytes may be
+    // cut between two pieces.
+    const QByteArray filler = "a;b\r\n" + QByteArray("x;y\r\n").repeated(10920);
+    QTest::newRow("quoted cell across pieces") << filler + "1;\"две\r\nстроки; \"\"в\"\"\"\r\n2;3" << QString();
+    QTest::newRow("CR LF across pieces") << filler + "1234;56789\r\n6;7\r\n" << QString();
+    QTest::newRow("letter across pieces") << filler + "123;Ёлкин\r\n" + QByteArray("Жук;").repeated(5) << QString();
+    QTest::newRow("byte-order mark, Windows-1251 later")
+        << "\xEF\xBB\xBF" + filler + encodeWindows1251(QStringLiteral("Ёлкин;1\r\n")) << QString();
+    // The row the quote opened is named, however far the file goes on.
+    QTest::newRow("quote never closed") << filler + "1;\"" + QByteArray("хвост\r\n").repeated(10)
+                                        << QStringLiteral("Строка 10922: кавычка в начале ячейки не закрыта до конца файла");
+}
+
+// The file read piece by piece gives the rows of its whole text.
+void TestTableRead::csvFileReadInPieces()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    const QString path = write(dir, QStringLiteral("таблица.csv"), bytes);
+    Rows fromFile;
+    try {
+        Csv::readFile(path, [&](int n, const QStringList &cells) { fromFile.append({n, cells}); });
+    } catch (const TableRowError &e) {
+        QCOMPARE(e.message(), error);
+        return;
+    }
+    QVERIFY2(error.isEmpty(), "the file was read without an error");
+    QCOMPARE(fromFile, csvRows(decodeUtf8Or1251(bytes)));
+}
+
+// A table of more rows than a name list is held with is refused as soon as it has one more, naming
+// the file; one of exactly that many is read.
+void TestTableRead::rowsBounded()
+{
+    QTemporaryDir dir;
+    const QByteArray header = "СНИЛС;Фамилия;Дата начала;Дата окончания\n";
+    const QByteArray row = "12345678964;Ёлкин;01.01.2024;31.03.2024\n";
+    for (const qsizetype count : {kMaxNameListRows, kMaxNameListRows + 1}) {
+        const QString path = write(dir, QStringLiteral("много.csv"), header + row.repeated(count));
+        qsizetype taken = 0;
+        try {
+            const auto read = NameListTable::readFile(path, {}, {}, nullptr, [&](TextFileRow &&) { ++taken; });
+            QCOMPARE(count, kMaxNameListRows);
+            QVERIFY(read.errors.isEmpty());
+            QCOMPARE(taken, count);
+        } catch (const SomratError &e) {
+            QCOMPARE(count, kMaxNameListRows + 1);
+            QCOMPARE(taken, kMaxNameListRows);
+            QCOMPARE(e.message(), tooManyRowsMessage(path));
+        }
+    }
+}
+
 void TestTableRead::badRowsNamed()
 {
     QTemporaryDir dir;
@@ -237,7 +298,7 @@ void TestTableRead::staffProfession()
     QTemporaryDir dir;
     const QString file = write(dir, QStringLiteral("штат.csv"),
                                (QStringLiteral("СНИЛС;Фамилия;Дата начала;Дата окончания;") + header +
-                                QStringLiteral("\n123-456-789 01;Иванов;01.01.2024;31.03.2024;") + cells + '\n')
+                                QStringLiteral("\n123-456-781 56;Иванов;01.01.2024;31.03.2024;") + cells + '\n')
                                    .toUtf8());
     const auto read = NameListTable::readFile(file);
     QVERIFY2(read.errors.isEmpty(), qPrintable(read.errors.join('\n')));
@@ -301,7 +362,7 @@ void TestTableRead::resultTables()
     QCOMPARE(rows[3].second.value(1), QStringLiteral("предупреждение"));
 
     const QString result = dir.filePath(QStringLiteral("пенсия.xlsx"));
-    const QList<QStringList> found{{"007", "123-456-789 01", "01.07.2025"}, {"12", "", ""}};
+    const QList<QStringList> found{{"007", "123-456-781 56", "01.07.2025"}, {"12", "", ""}};
     writeTableWorkbook(result, QStringLiteral("Результат"), {"Подразделение", "Стр. номер", "Дата выхода на пенсию"},
                        int(found.size()), [&](int r) { return found[r]; });
     rows.clear();

@@ -1,5 +1,6 @@
 #include "app/boundedfile.h"
 #include "app/textcodec.h"
+#include "xml/attributescan.h"
 #include "xml/xmldoc.h"
 #include "platformtest.h"
 
@@ -36,6 +37,46 @@ void writeFile(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
+// Keeps every element with the given local name and notes each: its name, its text, and whether a
+// namespace declared on the root still resolves in it.
+class KeepByName : public Xml::SubtreeHandler {
+public:
+    explicit KeepByName(const char *name) : fName(name) {}
+    void rootStarted(const xmlNode *) override {}
+    bool keep(const xmlNode *element) override { return Xml::localName(element) == QString::fromUtf8(fName); }
+    void kept(const xmlNode *element) override
+    {
+        QString ns;
+        Xml::walkBelow(element, [&](const xmlNode *n) {
+            if (n->type == XML_ELEMENT_NODE && n->ns && n->ns->href)
+                ns = QString::fromUtf8(reinterpret_cast<const char *>(n->ns->href));
+            return true;
+        });
+        seen << Xml::NodeText(element) + (ns.isEmpty() ? QString() : QLatin1Char('@') + ns);
+        // Nothing outside the kept element and its ancestors is left in the tree.
+        const xmlNode *top = element;
+        while (top->parent && top->parent->type == XML_ELEMENT_NODE)
+            top = top->parent;
+        rootChildren = 0;
+        for (const xmlNode *n = top->children; n; n = n->next)
+            ++rootChildren;
+    }
+    QStringList seen;
+    int rootChildren = 0;
+
+private:
+    const char *fName;
+};
+
+// Fifty thousand attributes in one start tag.
+QByteArray manyAttributes(const char *name = "a")
+{
+    QByteArray a;
+    for (int i = 0; i < 50000; ++i)
+        a += " " + QByteArray(name) + QByteArray::number(i) + "=\"1\"";
+    return a;
+}
+
 } // namespace
 
 class TestHostileXml : public QObject {
@@ -51,6 +92,11 @@ private slots:
     void parserMessagesInRussian_data();
     void parserMessagesInRussian();
     void hugeValueStopsTheValidatorEarly();
+    void attributesCountedInAnyPieces_data();
+    void attributesCountedInAnyPieces();
+    void subtreesKeepOnlyWhatIsAsked();
+    void keptElementBounded_data();
+    void keptElementBounded();
 };
 
 void TestHostileXml::boundedFileRefusals_data()
@@ -163,6 +209,17 @@ void TestHostileXml::refusedDocuments_data()
     QTest::newRow("UTF-16 declared as Windows-1251")
         << utf16le(QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<ЗЛ><Фамилия>Петров</Фамилия></ЗЛ>\n"))
         << "записан в кодировке UTF-16, а в его заголовке указана кодировка «windows-1251»";
+    // The parser spends a minute on a start tag of fifty thousand attributes before it hands the
+    // element over: they are counted on the way to it.
+    QTest::newRow("fifty thousand attributes") << decl + "<ЗЛ><Фамилия" + manyAttributes() + ">Петров</Фамилия></ЗЛ>\n"
+                                               << "У элемента «Фамилия» больше 100 атрибутов";
+    QTest::newRow("fifty thousand namespace declarations")
+        << decl + "<ЗЛ" + manyAttributes("xmlns:p") + "><Фамилия>Петров</Фамилия></ЗЛ>\n"
+        << "У элемента «ЗЛ» больше 100 атрибутов";
+    QTest::newRow("attributes over the limit on the root, in Windows-1251")
+        << "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n" + encodeWindows1251(QStringLiteral("<ЗЛ")) +
+               manyAttributes() + "/>\n"
+        << "У элемента больше 100 атрибутов";
 }
 
 // Each refused by the tree reader and by the stream reader alike, with the reason in Russian and
@@ -182,6 +239,15 @@ void TestHostileXml::refusedDocuments()
     QVERIFY2(errors.constFirst().text.contains(message), qPrintable(Xml::messagesText(errors)));
     QVERIFY(!collector.text_.contains("root:"));
     QVERIFY(collector.text_.size() <= Xml::kValueLimit * 2);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("проба.xml"));
+    writeFile(path, bytes);
+    KeepByName keeper("Фамилия");
+    const QList<Xml::Message> kept = Xml::readSubtrees(path, BoundedFile::kIsFileLimit, keeper);
+    QVERIFY(!kept.isEmpty());
+    QVERIFY2(kept.constFirst().text.contains(message), qPrintable(Xml::messagesText(kept)));
+    QVERIFY(keeper.seen.isEmpty());
 }
 
 void TestHostileXml::acceptedDocuments_data()
@@ -197,6 +263,13 @@ void TestHostileXml::acceptedDocuments_data()
     QTest::newRow("a value at the limit")
         << "<ЗЛ><Фамилия>" + QString(Xml::kValueLimit, QChar(u'я')).toUtf8() + "</Фамилия></ЗЛ>"
         << QString(Xml::kValueLimit, QChar(u'я'));
+    // Only attributes count: equals signs in values, comments, sections and instructions do not, nor
+    // does a tag cut between two pieces of the input.
+    const QByteArray equals(300, '=');
+    QTest::newRow("equals signs outside attributes")
+        << "<?xml version=\"1.0\"?>\n<?проба " + equals + "?>\n<!DOCTYPE ЗЛ [<!-- ' -->]>\n<ЗЛ к=\"" + equals +
+               "\" л='" + equals + "'><!-- " + equals + " --><![CDATA[]]><Фамилия>Петров</Фамилия></ЗЛ>"
+        << "Петров";
 }
 
 void TestHostileXml::acceptedDocuments()
@@ -210,6 +283,14 @@ void TestHostileXml::acceptedDocuments()
     const QList<Xml::Message> errors = Xml::readStream(bytes, QStringLiteral("проба.xml"), collector);
     QVERIFY2(errors.isEmpty(), qPrintable(Xml::messagesText(errors)));
     QCOMPARE(QString::fromUtf8(collector.text_), surname);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("проба.xml"));
+    writeFile(path, bytes);
+    KeepByName keeper("Фамилия");
+    const QList<Xml::Message> kept = Xml::readSubtrees(path, BoundedFile::kIsFileLimit, keeper);
+    QVERIFY2(kept.isEmpty(), qPrintable(Xml::messagesText(kept)));
+    QCOMPARE(keeper.seen, QStringList{surname});
 }
 
 void TestHostileXml::parserMessagesInRussian_data()
@@ -266,6 +347,95 @@ void TestHostileXml::hugeValueStopsTheValidatorEarly()
              qPrintable(Xml::messagesText(errors)));
     // Reading stopped within a few pieces of the limit, far from the end of the 50 MB.
     QVERIFY2(readUpTo < 1024 * 1024, qPrintable(QString::number(readUpTo)));
+}
+
+void TestHostileXml::attributesCountedInAnyPieces_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("line"); // of the refused start tag; 0 when none is refused
+    QByteArray three, four;
+    for (int i = 0; i < 3; ++i)
+        three += " a" + QByteArray::number(i) + "='1'";
+    four = three + " b = \"x>y\"";
+    QTest::newRow("at the limit") << "<?xml version=\"1.0\"?>\n<r" + three + ">\n<e" + three + "/></r>" << 0;
+    QTest::newRow("over it, on line 3") << "<?xml version=\"1.0\"?>\n<r>\n<e" + four + "/></r>" << 3;
+    QTest::newRow("values, comments, sections, instructions, declarations")
+        << QByteArray("<?x a=1 b=2 c=3 d=4?>\n<!DOCTYPE r [<!-- a=1 ' b=2 c=3 d=4 --><!ATTLIST r a CDATA "
+                      "\"=====\">]>\n<r a='===='>"
+                      "<!-- a=b=c=d --><![CDATA[<e a=1 b=2 c=3 d=4>]]></r>")
+        << 0;
+    QTest::newRow("end tags and text") << "<r" + three + ">a=b=c=d=e</r  >=====" << 0;
+}
+
+// The counting goes on from one piece of the input to the next: the same answer whatever the cut.
+void TestHostileXml::attributesCountedInAnyPieces()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, line);
+    for (const int piece : {1, 2, 3, 7, int(bytes.size())}) {
+        Xml::AttributeScan scan(3);
+        bool passed = true;
+        for (qsizetype i = 0; i < bytes.size(); i += piece)
+            passed = scan.feed(bytes.constData() + i, std::min<qsizetype>(piece, bytes.size() - i)) && passed;
+        QCOMPARE(passed, line == 0);
+        if (line > 0) {
+            QCOMPARE(scan.line(), line);
+            QCOMPARE(scan.element(), QStringLiteral("e"));
+            QCOMPARE(bytes.mid(scan.refusedAt(), 2), QByteArray("<e"));
+        }
+    }
+}
+
+// Only the kept elements are made into a tree, each with the namespaces declared above it; what
+// lies between them is let go as it is read.
+void TestHostileXml::subtreesKeepOnlyWhatIsAsked()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ЭД.xml"));
+    writeFile(path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Д xmlns:у=\"urn:у\"><!-- заметка -->текст"
+                    "<ЗЛ><у:Ф>Петров</у:Ф></ЗЛ>" +
+                        QByteArray("<x>пусто</x>").repeated(1000) +
+                        "<a><ЗЛ><у:Ф>Иванов</у:Ф><ЗЛ>Вложенный</ЗЛ></ЗЛ></a></Д>");
+    KeepByName keeper("ЗЛ");
+    const QList<Xml::Message> errors = Xml::readSubtrees(path, BoundedFile::kIsFileLimit, keeper);
+    QVERIFY2(errors.isEmpty(), qPrintable(Xml::messagesText(errors)));
+    QCOMPARE(keeper.seen, (QStringList{"Петров@urn:у", "ИвановВложенный@urn:у"}));
+    QCOMPARE(keeper.rootChildren, 1);
+}
+
+void TestHostileXml::keptElementBounded_data()
+{
+    QTest::addColumn<QByteArray>("inside");
+    QTest::addColumn<QString>("message"); // empty: kept
+    QTest::newRow("a hundred thousand elements") << QByteArray("<x/>").repeated(99999) << "";
+    QTest::newRow("one element more") << QByteArray("<x/>").repeated(100000)
+                                      << "Элемент «ЗЛ» слишком велик: в нем больше 100000 вложенных";
+    QTest::newRow("attributes count") << QByteArray("<x a=\"1\" b=\"2\"/>").repeated(40000)
+                                      << "больше 100000 вложенных элементов и атрибутов";
+    QTest::newRow("text of megabytes") << (QByteArray(9000, 'x') + "<x/>").repeated(2000)
+                                       << "в нем больше 16 МБ текста";
+}
+
+// A kept element is held whole, so it is bounded; the same content outside the kept elements is
+// read and let go.
+void TestHostileXml::keptElementBounded()
+{
+    QFETCH(QByteArray, inside);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ЭД.xml"));
+    writeFile(path, "<Д>\n<ЗЛ>" + inside + "</ЗЛ>" + inside + "</Д>");
+    KeepByName keeper("ЗЛ");
+    const QList<Xml::Message> errors = Xml::readSubtrees(path, BoundedFile::kIsFileLimit, keeper);
+    if (message.isEmpty()) {
+        QVERIFY2(errors.isEmpty(), qPrintable(Xml::messagesText(errors)));
+        QCOMPARE(keeper.seen.size(), 1);
+        return;
+    }
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.constFirst().text.contains(message), qPrintable(errors.constFirst().text));
+    QCOMPARE(errors.constFirst().line, 2);
+    QVERIFY(keeper.seen.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestHostileXml)

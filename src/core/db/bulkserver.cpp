@@ -63,12 +63,14 @@ void dropPending(pg_conn *pg)
     }
 }
 
+// The server's words, after a Russian sentence when the trouble is one the user can act on.
 QString pgMessage(pg_conn *pg, const PGresult *res)
 {
     const char *m = res ? PQresultErrorMessage(res) : nullptr;
     if (!m || !*m)
         m = PQerrorMessage(pg);
-    return QString::fromUtf8(m).trimmed();
+    const char *state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
+    return engineMessage(state ? QString::fromLatin1(state) : QString(), QString::fromUtf8(m).trimmed());
 }
 
 class ServerSide final : public BulkStatement::Side {

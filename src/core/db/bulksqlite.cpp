@@ -2,6 +2,7 @@
 
 #include "app/datetext.h"
 #include "app/error.h"
+#include "db/database.h"
 
 #include <sqlite3.h>
 
@@ -78,7 +79,7 @@ public:
     {
         const int rc = sqlite3_step(fStmt);
         if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
-            const QString message = QString::fromUtf8(sqlite3_errmsg(fDb));
+            const QString message = engineError();
             reset();
             throw SomratError(message);
         }
@@ -92,7 +93,7 @@ public:
         const int rc = sqlite3_step(fStmt);
         if (rc == SQLITE_ROW)
             return true;
-        const QString message = rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(fDb));
+        const QString message = rc == SQLITE_DONE ? QString() : engineError();
         reset();
         if (!message.isNull())
             throw SomratError(message);
@@ -119,7 +120,14 @@ private:
     void check(int rc) const
     {
         if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE)
-            throw SomratError(QString::fromUtf8(sqlite3_errmsg(fDb)));
+            throw SomratError(engineError());
+    }
+
+    // SQLite's words, after a Russian sentence when the trouble is one the user can act on (a full
+    // disk, a read-only or damaged file).
+    QString engineError() const
+    {
+        return engineMessage(QString::number(sqlite3_extended_errcode(fDb)), QString::fromUtf8(sqlite3_errmsg(fDb)));
     }
 
     void reset()

@@ -166,11 +166,18 @@ QString troubleSentence(const QString &code, const QString &text)
         return BusyWait::busySentence();
     if ((number && sqlite == SQLITE_CORRUPT) || has("malformed"))
         return QStringLiteral("файл базы данных поврежден; восстановите его из резервной копии");
-    if ((number && sqlite == SQLITE_READONLY) || has("readonly database") || code == QLatin1String("25006"))
+    // A server's database is set read-only by its administrator (or the server is a standby), and
+    // its disk is the server's: the file's advice means nothing there.
+    if (code == QLatin1String("25006") || has("read-only transaction"))
+        return QStringLiteral("база данных на сервере открыта только для чтения, записать в нее нельзя: запись "
+                              "запрещена на сервере; обратитесь к администратору сервера");
+    if ((number && sqlite == SQLITE_READONLY) || has("readonly database"))
         return QStringLiteral("база данных открыта только для чтения, записать в нее нельзя: проверьте права на "
                               "файл базы данных и его папку");
-    if ((number && sqlite == SQLITE_FULL) || has("disk is full") || code == QLatin1String("53100") ||
-        has("No space left on device"))
+    if (code == QLatin1String("53100") || (code.size() == 5 && has("No space left on device")))
+        return QStringLiteral("на диске сервера базы данных нет места, записать в базу данных нельзя; "
+                              "обратитесь к администратору сервера");
+    if ((number && sqlite == SQLITE_FULL) || has("disk is full") || has("No space left on device"))
         return QStringLiteral("на диске нет места, записать в базу данных нельзя; освободите место на диске");
     if ((number && sqlite == SQLITE_IOERR) || has("disk I/O error"))
         return QStringLiteral("ошибка чтения или записи файла базы данных");
@@ -187,12 +194,16 @@ QString troubleSentence(const QString &code, const QString &text)
 
 QString dbErrorText(const QSqlError &error)
 {
-    QString t = engineErrorText(error);
+    return engineMessage(error.nativeErrorCode(), engineErrorText(error));
+}
+
+QString engineMessage(const QString &code, const QString &text)
+{
     // The engine's words mean little to a user: a sentence of ours comes first, theirs follow.
-    const QString sentence = troubleSentence(error.nativeErrorCode(), t);
-    if (!sentence.isEmpty())
-        t = sentence + QStringLiteral(" (") + t.simplified() + QLatin1Char(')');
-    return t;
+    const QString sentence = troubleSentence(code, text);
+    if (sentence.isEmpty())
+        return text;
+    return sentence + QStringLiteral(" (") + text.simplified() + QLatin1Char(')');
 }
 
 QString engineErrorText(const QSqlError &error)

@@ -146,6 +146,10 @@ QSqlDatabase openServerConnection(const QString &name, const DbTarget &target);
 QString dbErrorText(const QSqlError &error);
 // The engine's own words alone, for a message that says in Russian what failed already.
 QString engineErrorText(const QSqlError &error);
+// The same message for a failure met without Qt (the bulk writers speak to SQLite and to the server's
+// client library directly): code is SQLite's error number or the server's SQLSTATE (empty when
+// unknown), text the engine's words.
+QString engineMessage(const QString &code, const QString &text);
 
 // A connection of its own to one database file (building a file, compaction, tests), with our SQL
 // functions registered; closed and removed when destroyed. Throws SomratError when the file cannot

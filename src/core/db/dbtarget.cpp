@@ -10,7 +10,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
-#include <QUrlQuery>
 
 namespace {
 std::optional<DbTarget> &overrideTarget()
@@ -50,57 +49,90 @@ QString DbTarget::describe() const
     return r;
 }
 
-QString addressWithoutPassword(const QString &text)
+QString addressShown(const QString &text)
 {
-    // "scheme://user:password@": the last "@" of the server part ends the password.
-    static const QRegularExpression userInfo(QStringLiteral("^(\\s*[A-Za-z][A-Za-z0-9+.-]*://[^/?#@:]*):[^/?#]*@"));
-    // "password=..." among the parameters after "?".
-    static const QRegularExpression parameter(QStringLiteral("(?<=[?&])password=[^&#]*(&|(?=#)|$)"),
-                                              QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression emptyQuery(QStringLiteral("[?&](?=#|$)"));
-    QString r = text;
-    r.replace(userInfo, QStringLiteral("\\1@"));
-    r.replace(parameter, QString());
-    r.replace(emptyQuery, QString());
-    return r;
+    const QString t = text.trimmed();
+    const qsizetype scheme = t.indexOf(QLatin1String("://"));
+    if (scheme < 0)
+        return {}; // no address at all: it may as well be a password typed in the wrong place
+    qsizetype end = scheme + 3;
+    while (end < t.size() && !QStringLiteral(":@/?#").contains(t[end]))
+        ++end;
+    return t.left(end) + (end < t.size() ? QStringLiteral("…") : QString());
 }
+
+namespace {
+
+// A password typed into the address in any form: "user:password@" (the password may hold "/", "#"
+// or "?" that break the address apart), or a parameter that names one ("password", "sslpassword",
+// also percent-encoded) after "?" or "#".
+bool holdsPassword(const QString &address, const QUrl &url)
+{
+    if (!url.password().isEmpty())
+        return true;
+    const qsizetype start = address.indexOf(QLatin1String("://")) + 3;
+    const qsizetype at = address.lastIndexOf(QLatin1Char('@'));
+    const qsizetype colon = address.indexOf(QLatin1Char(':'), start);
+    if (at > start && colon >= 0 && colon < at)
+        return true;
+    const qsizetype rest = address.indexOf(QRegularExpression(QStringLiteral("[?#]")), start);
+    return rest >= 0 && QUrl::fromPercentEncoding(address.mid(rest).toUtf8())
+                            .contains(QLatin1String("password"), Qt::CaseInsensitive);
+}
+
+// What is wrong with an address of the server: empty when nothing.
+QString serverAddressFault(const QString &address, const QUrl &url)
+{
+    if (holdsPassword(address, url))
+        return QStringLiteral("пароль не указывается в адресе — он берется из файла ~/.pgpass или переменной "
+                              "PGPASSWORD");
+    if (url.hasQuery() || url.hasFragment() || address.contains(QLatin1Char('?')) || address.contains(QLatin1Char('#')))
+        return QStringLiteral("параметры после «?» и части после «#» в адресе не принимаются");
+    if (!url.isValid())
+        return QStringLiteral("адрес записан с ошибкой: неверный порт или недопустимые знаки в имени сервера, "
+                              "пользователя или базы данных (знаки «/», «?», «#», «@» в имени записывают как %2F, "
+                              "%3F, %23, %40)");
+    if (url.port(0) < 0 || url.port(0) > 65535)
+        return QStringLiteral("неверный порт");
+    QString path = url.path();
+    if (path.startsWith(QLatin1Char('/')))
+        path.remove(0, 1);
+    if (path.contains(QLatin1Char('/')))
+        return QStringLiteral("лишние части после имени базы данных");
+    if (path.contains(QLatin1Char('@')))
+        return QStringLiteral("знак «@» стоит в имени базы данных; имя пользователя со знаком «/» записывают с %2F "
+                              "вместо этого знака");
+    return {};
+}
+
+} // namespace
 
 std::optional<DbTarget> parseDbUrl(const QString &text, QString *error)
 {
     const QString t = text.trimmed();
-    const QUrl url(t, QUrl::StrictMode);
     auto fail = [&](const QString &why) -> std::optional<DbTarget> {
-        // A password typed into the address is not repeated: messages end up in logs.
-        const QString shown = addressWithoutPassword(t);
+        // Only the beginning of the address is repeated: messages end up in logs.
+        const QString shown = addressShown(t);
         if (error)
-            *error = QStringLiteral("Неверный адрес базы данных «%1»: %2. Ожидается "
+            *error = QStringLiteral("Неверный адрес базы данных%1: %2. Ожидается "
                                     "postgresql://пользователь@сервер:порт/база или sqlite")
-                         .arg(shown, why);
+                         .arg(shown.isEmpty() ? QString() : QStringLiteral(" «%1»").arg(shown), why);
         return std::nullopt;
     };
     if (t.compare(QLatin1String("sqlite"), Qt::CaseInsensitive) == 0)
         return DbTarget{};
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != QLatin1String("postgresql") && scheme != QLatin1String("postgres")))
+    const QUrl url(t, QUrl::StrictMode);
+    const QString scheme = t.left(std::max<qsizetype>(0, t.indexOf(QLatin1String("://")))).toLower();
+    if (scheme != QLatin1String("postgresql") && scheme != QLatin1String("postgres"))
         return fail(QStringLiteral("это не адрес сервера PostgreSQL"));
-    if (!url.password().isEmpty() || QUrlQuery(url).hasQueryItem(QStringLiteral("password")))
-        return fail(QStringLiteral("пароль не указывается в адресе — он берется из файла ~/.pgpass или "
-                                   "переменной PGPASSWORD"));
-    if (url.hasQuery() || url.hasFragment())
-        return fail(QStringLiteral("лишние части после имени базы данных"));
+    if (const QString fault = serverAddressFault(t, url); !fault.isEmpty())
+        return fail(fault);
     DbTarget r;
     r.driver = DbTarget::Driver::Postgres;
     r.host = url.host();
     r.user = url.userName();
     r.port = url.port(0);
-    if (r.port < 0 || r.port > 65535)
-        return fail(QStringLiteral("неверный порт"));
-    QString path = url.path();
-    if (path.startsWith(QLatin1Char('/')))
-        path.remove(0, 1);
-    if (path.contains(QLatin1Char('/')))
-        return fail(QStringLiteral("лишние части после имени базы данных"));
-    r.dbname = path;
+    r.dbname = url.path().mid(url.path().startsWith(QLatin1Char('/')) ? 1 : 0);
     return r;
 }
 

@@ -31,12 +31,15 @@ struct DbTarget {
 
 // Reads "postgresql://[user@][host][:port][/dbname]" (also "postgres://"), or "sqlite" for the local
 // file. A password in the URL is refused: it must not end up in a process list or a shell history.
-// nullopt with a Russian message in *error for anything else.
+// nullopt with a Russian message in *error for anything else: the message says what is wrong and
+// shows no more of the address than addressShown does.
 std::optional<DbTarget> parseDbUrl(const QString &text, QString *error);
 
-// The address as a message may show it: a password in it, "user:password@" or a "password=" of its
-// query, is left out.
-QString addressWithoutPassword(const QString &text);
+// The address as a message may show it: its scheme and the user name, "…" for the rest; empty for
+// a text that is no address at all. Nothing after the user name is ever shown, whatever it holds: a
+// password with "/", "#" or "?" in it breaks the address apart anywhere, and a parameter may name a
+// password in any spelling.
+QString addressShown(const QString &text);
 
 // Section [database] of "list.ini" of the program folder.
 DbTarget readIniTarget();

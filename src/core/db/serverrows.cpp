@@ -18,7 +18,7 @@ constexpr qsizetype kPiece = 256 * 1024;
 // A batch of at least this many rows is a big write (bigWrites).
 constexpr qint64 kBigWrite = 10000;
 
-QString serverMessage(pg_conn *pg, const PGresult *res)
+QString serverWords(pg_conn *pg, const PGresult *res)
 {
     // The server's own words without the COPY context, which repeats a whole row of data.
     const char *severity = res ? PQresultErrorField(res, PG_DIAG_SEVERITY) : nullptr;
@@ -30,6 +30,13 @@ QString serverMessage(pg_conn *pg, const PGresult *res)
     if (!m || !*m)
         m = PQerrorMessage(pg);
     return QString::fromUtf8(m).trimmed();
+}
+
+// The server's words, after a Russian sentence when the trouble is one the user can act on.
+QString serverMessage(pg_conn *pg, const PGresult *res)
+{
+    const char *state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
+    return engineMessage(state ? QString::fromLatin1(state) : QString(), serverWords(pg, res));
 }
 
 // A result the caller owns, cleared on every path.
@@ -263,7 +270,8 @@ void ServerRows::copy(Table &t)
     bool sent = true;
     for (qsizetype at = 0; at < rows.size() && sent; at += kPiece)
         sent = PQputCopyData(fPg, rows.constData() + at, int(std::min(kPiece, rows.size() - at))) == 1;
-    const QString sendError = sent ? QString() : QString::fromUtf8(PQerrorMessage(fPg)).trimmed();
+    const QString sendError =
+        sent ? QString() : engineMessage(QString(), QString::fromUtf8(PQerrorMessage(fPg)).trimmed());
     PQputCopyEnd(fPg, sent ? nullptr : "отправка прервана");
     QString error;
     bool ok = false;
@@ -277,7 +285,8 @@ void ServerRows::copy(Table &t)
     if (!sendError.isEmpty())
         throw SomratError(sendError);
     if (!ok || !error.isEmpty())
-        throw SomratError(error.isEmpty() ? QString::fromUtf8(PQerrorMessage(fPg)).trimmed() : error);
+        throw SomratError(error.isEmpty() ? engineMessage(QString(), QString::fromUtf8(PQerrorMessage(fPg)).trimmed())
+                                          : error);
     t.sent += count;
     fRowsSent += count;
 }

@@ -32,6 +32,10 @@ struct TEmplData {
     FoundRow toRow() const;
 };
 
+// Its members are all relocatable: a list of a hundred thousand of them grows in place instead of
+// being copied whole into a new block (which would hold both for a moment).
+Q_DECLARE_TYPEINFO(TEmplData, Q_RELOCATABLE_TYPE);
+
 // A subdivision of the target list with the rows assigned to it, in the order of assignment.
 struct TNameListOnSubdiv {
     int SubdivId = -1;

@@ -1,5 +1,7 @@
 #include "model/foundrow.h"
 
+#include <QDir>
+
 FoundRow emptyFoundRow()
 {
     return FoundRow(FoundCol::Count);
@@ -30,4 +32,15 @@ const QStringList &foundRowHeaders()
                                QStringLiteral("Уволен в следующем периоде"),
                                QStringLiteral("Основание ИС")};
     return h;
+}
+
+QString tooManyRowsMessage(const QString &fileName)
+{
+    const QString file =
+        fileName.isEmpty() ? QStringLiteral("в файле")
+                           : QStringLiteral("Файл ") + QDir::toNativeSeparators(fileName) + QStringLiteral(" содержит");
+    return file +
+           QStringLiteral(" больше %1 строк поименного списка: такой файл не загружается. Разделите его на части "
+                          "(например, по подразделениям) и загрузите их по очереди")
+               .arg(kMaxNameListRows);
 }

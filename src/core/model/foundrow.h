@@ -49,6 +49,15 @@ enum : int {
 
 using FoundRow = QStringList;
 
+// The most rows (work periods) one file of a name list may give: as many as the name list of a list
+// of a hundred thousand employees with three periods each. Every row is held until the whole list
+// is loaded, so this bounds the memory a file takes (a file of a million rows took gigabytes); a
+// file with more rows is refused as a whole.
+constexpr qsizetype kMaxNameListRows = 300000;
+// The refusal of such a file: "Файл F содержит больше …", or "в файле больше …" to follow the words
+// of a message that names the file already.
+QString tooManyRowsMessage(const QString &fileName = QString());
+
 // A row of FoundCol::Count empty cells.
 FoundRow emptyFoundRow();
 

@@ -56,6 +56,9 @@ QString nameWarning(const TEmplData &e, const QString &storedName)
 // A date with the reporting year put in. 29 February of a year without it becomes the 28th.
 QString yearDate(const QString &date, const QString &year, const QString &what)
 {
+    // A date of the year already is kept as it is: the rows of a big file share their dates.
+    if (date.size() == 10 && date.endsWith(year) && DateText::isValid(date))
+        return date;
     QString d = date.left(6) + year;
     if (!DateText::isValid(d) && d.contains(QLatin1String("29.02")))
         d = QStringLiteral("28.02.") + year;

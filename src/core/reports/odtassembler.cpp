@@ -1,6 +1,7 @@
 #include "reports/odtassembler.h"
 
 #include "app/error.h"
+#include "app/outputerror.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -191,7 +192,7 @@ std::vector<QByteArray> topElements(const QByteArray &xml)
 void checkedWrite(QIODevice &out, const QByteArray &bytes)
 {
     if (out.write(bytes) != bytes.size())
-        throw SomratError(QStringLiteral("не удалось записать файл (") + out.errorString() + QLatin1Char(')'));
+        throw OutputError(QString(), out.errorString());
 }
 
 } // namespace
@@ -213,13 +214,12 @@ struct TOdtAssembler::Impl {
             return;
         if (!spill) {
             spill = std::make_unique<QTemporaryFile>(QDir::temp().filePath(QStringLiteral("somrat-odt-XXXXXX")));
+            // The temporary file is a file written like the report itself: a full disk is told so.
             if (!spill->open())
-                throw SomratError(QStringLiteral("не удалось создать временный файл (") + spill->errorString() +
-                                  QLatin1Char(')'));
+                throw OutputError(QString(), spill->errorString());
         }
         if (spill->write(bodyDeflated) != bodyDeflated.size())
-            throw SomratError(QStringLiteral("не удалось записать временный файл (") + spill->errorString() +
-                              QLatin1Char(')'));
+            throw OutputError(QString(), spill->errorString());
         bodyDeflated.clear();
     }
     struct Extra {

@@ -1,6 +1,7 @@
 #include "reports/pdfwriter.h"
 
 #include "app/error.h"
+#include "app/outputerror.h"
 
 #include <QDateTime>
 #include <QGlyphRun>
@@ -519,7 +520,7 @@ public:
                  " /Root 1 0 R /Info 4 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
         writeRaw(table);
         if (failed)
-            throw SomratError(QStringLiteral("не удалось записать файл PDF (") + out.errorString() + QLatin1Char(')'));
+            throw OutputError(QString(), out.errorString());
     }
 
 private:

@@ -2,6 +2,7 @@
 
 #include "app/datetext.h"
 #include "app/error.h"
+#include "app/outputerror.h"
 #include "app/version.h"
 #include "db/reportqueries.h"
 #include "model/codelists.h"
@@ -13,6 +14,11 @@
 QString reportFailureMessage(const QString &reason)
 {
     return QStringLiteral("Возникла ошибка при формировании протокола: ") + reason;
+}
+
+QString reportOutputFailureMessage(const OutputError &error)
+{
+    return error.sentence(QStringLiteral("Отчет не сохранен"));
 }
 
 // ---- containers ----

@@ -33,6 +33,11 @@
 
 // "Возникла ошибка при формировании протокола: " followed by the reason.
 QString reportFailureMessage(const QString &reason);
+// A report that could not be written to its file (a full disk, a read-only folder) is no failure
+// of the report: "Отчет не сохранен в файл F: на диске нет места; прежний файл, если он был, не
+// изменен (…)".
+class OutputError;
+QString reportOutputFailureMessage(const OutputError &error);
 
 // One named value: text, a whole or a fractional number, or no value (an invalid QVariant).
 class TVariable {

@@ -1,6 +1,7 @@
 #include "reports/reportrender.h"
 
 #include "app/error.h"
+#include "app/outputerror.h"
 #include "app/outputfile.h"
 #include "app/outputname.h"
 #include "reports/documentpaginator.h"
@@ -233,8 +234,7 @@ namespace {
 void commitFile(OutputFile &f)
 {
     if (!f.commit())
-        throw SomratError(QStringLiteral("не удалось записать файл ") + QDir::toNativeSeparators(f.fileName()) +
-                          QStringLiteral(" (") + f.errorString() + QLatin1Char(')'));
+        throw OutputError(f.fileName(), f.errorString());
 }
 
 // A report is written under its own kind's name, and never over a file of the program; said before
@@ -251,8 +251,19 @@ void requireName(const QString &file, const QString &extension)
 void openFile(OutputFile &f)
 {
     if (!f.open())
-        throw SomratError(QStringLiteral("не удалось создать файл ") + QDir::toNativeSeparators(f.fileName()) +
-                          QStringLiteral(" (") + f.errorString() + QLatin1Char(')'));
+        throw OutputError(f.fileName(), f.errorString());
+}
+
+// A writer that knows only its device tells a failed write without the file: named here.
+template <class Write> void naming(const QString &file, Write &&write)
+{
+    try {
+        write();
+    } catch (const OutputError &e) {
+        if (!e.file().isEmpty())
+            throw;
+        throw OutputError(file, e.systemText());
+    }
 }
 } // namespace
 
@@ -262,14 +273,14 @@ void TReportRenderer::writePdf(const QString &file, Progress *progress)
     // The PDF is written by a writer of our own, a page at a time: fast for thousands of pages.
     OutputFile f(file);
     openFile(f);
-    {
+    naming(file, [&] {
         const QSizeF points = pageLayout().fullRect(QPageLayout::Point).size();
         TPdfWriter pdf(f.device(), points, d->tpl.report().variableText(QStringLiteral("orgName")),
                        QStringLiteral("Сомрат"));
         d->printTo(
             pdf, [&] { pdf.newPage(); }, progress, 0, 0, true);
         pdf.finish();
-    }
+    });
     commitFile(f);
 }
 
@@ -319,6 +330,11 @@ void TReportRenderer::writeOdt(const QString &file, Progress *progress)
     requireName(file, QStringLiteral("odt"));
     // The assembler puts the pieces' text one after another into the file, so the whole report is
     // never one document in memory.
+    naming(file, [&] { writeOdtPieces(file, progress); });
+}
+
+void TReportRenderer::writeOdtPieces(const QString &file, Progress *progress)
+{
     TOdtAssembler odt;
     const TReportManager &report = d->tpl.report();
     const int masters = report.masterCount();

@@ -80,7 +80,9 @@ public:
     void writePdf(const QString &file, Progress *progress = nullptr);
     void writeHtml(const QString &file, Progress *progress = nullptr);
     void writeOdt(const QString &file, Progress *progress = nullptr);
-    // By the file's extension: ".pdf", ".odt", ".html" or ".htm"; another throws SomratError.
+    // By the file's extension: ".pdf", ".odt", ".html" or ".htm"; another throws SomratError. A file
+    // that cannot be written (a full disk, a read-only folder) throws OutputError naming it; the
+    // target is left as it was.
     void write(const QString &file, Progress *progress = nullptr);
 
     // How many detail rows (at least) are laid out at once; whole groups always. Smaller keeps less
@@ -91,6 +93,8 @@ public:
     static QString supportedExtensions();
 
 private:
+    void writeOdtPieces(const QString &file, Progress *progress);
+
     struct Impl;
     std::unique_ptr<Impl> d;
 };

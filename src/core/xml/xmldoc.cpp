@@ -2,6 +2,7 @@
 
 #include "app/boundedfile.h"
 #include "app/error.h"
+#include "xml/attributescan.h"
 #include "xml/parsemessages.h"
 
 #include <QBuffer>
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <libxml/SAX2.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/xmlerror.h>
@@ -150,6 +152,67 @@ Message valueRefusal(const QString &element, const QString &attribute, int limit
     return {QStringLiteral("Значение %1 длиннее %2 символов: такой файл не читается").arg(what).arg(limit), line, 0};
 }
 
+Message attributesRefusal(const QString &element, int limit, int line)
+{
+    return {QStringLiteral("У элемента «%1» больше %2 атрибутов: такой файл не читается").arg(element).arg(limit), line,
+            0};
+}
+
+// An element's attributes and namespace declarations over the limit: refused before anything
+// makes a tree of them or looks them up.
+bool tooManyAttributes(int namespaces, int attributes)
+{
+    return qint64(namespaces) + attributes > kAttributeLimit;
+}
+
+// The bytes of a document on their way to the parser, looked at for start tags of too many
+// attributes (see AttributeScan). The bytes before a refused tag still go to the parser and the
+// input ends there, so that what stands before it (the root's start tag, say) is read; the refusal
+// is told to the capture once the parser is done (it then replaces what the parser says about the
+// input cut short).
+class InputScreen {
+public:
+    explicit InputScreen(ErrorCapture &capture) : fCapture(capture) {}
+
+    // How many of the bytes may go on: all of them, or those before a refused start tag.
+    qsizetype pass(const char *data, qsizetype size)
+    {
+        if (fFirst && size > 0) {
+            fFirst = false;
+            if (AttributeScan::isWideEncoding(data, size))
+                fScan.disable();
+        }
+        const qint64 start = fPassed;
+        fPassed += size;
+        if (fScan.feed(data, size))
+            return size;
+        return qsizetype(std::clamp<qint64>(fScan.refusedAt() - start, 0, size));
+    }
+    // True once a start tag was refused: the input must end.
+    bool ended() const { return fScan.refused(); }
+    // Tells the refusal, if any, to the capture; true when there was one.
+    bool tell()
+    {
+        if (!fScan.refused())
+            return false;
+        const QString name = fScan.element();
+        fCapture.refuse(
+            name.isEmpty()
+                ? Message{QStringLiteral("У элемента больше %1 атрибутов: такой файл не читается").arg(kAttributeLimit),
+                          fScan.line(), 0}
+                : attributesRefusal(name, kAttributeLimit, fScan.line()));
+        return true;
+    }
+    // The whole of the bytes: false, with the refusal told, when they hold a refused start tag.
+    bool passWhole(const char *data, qsizetype size) { return pass(data, size) == size || !tell(); }
+
+private:
+    ErrorCapture &fCapture;
+    AttributeScan fScan{kAttributeLimit};
+    qint64 fPassed = 0;
+    bool fFirst = true;
+};
+
 // A file written in UTF-16 (it begins with the byte order mark) whose declaration names another
 // encoding: the parser would only say that it found a zero character.
 std::optional<Message> utf16Mismatch(const QByteArray &bytes)
@@ -202,6 +265,20 @@ void domEntityDecl(void *ctx, const xmlChar *name, int, const xmlChar *, const x
 void domUnparsedEntityDecl(void *ctx, const xmlChar *name, const xmlChar *, const xmlChar *, const xmlChar *)
 {
     domEntityDecl(ctx, name, 0, nullptr, nullptr, nullptr);
+}
+
+void domStartElement(void *ctx, const xmlChar *localname, const xmlChar *prefix, const xmlChar *uri, int nbNamespaces,
+                     const xmlChar **namespaces, int nbAttributes, int nbDefaulted, const xmlChar **attributes)
+{
+    auto *ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+    if (tooManyAttributes(nbNamespaces, nbAttributes)) {
+        if (tCapture)
+            tCapture->refuse(attributesRefusal(QString::fromUtf8(reinterpret_cast<const char *>(localname)),
+                                               kAttributeLimit, ctxt->input ? ctxt->input->line : 0));
+        xmlStopParser(ctxt);
+        return;
+    }
+    xmlSAX2StartElementNs(ctx, localname, prefix, uri, nbNamespaces, namespaces, nbAttributes, nbDefaulted, attributes);
 }
 
 } // namespace
@@ -352,6 +429,11 @@ bool Document::loadFromMemory(const QByteArray &bytes, const QString &name)
         return false;
     }
     ErrorCapture capture;
+    if (!InputScreen(capture).passWhole(bytes.constData(), bytes.size())) {
+        fErrors = capture.result();
+        fSource.clear();
+        return false;
+    }
     const QByteArray url = name.toUtf8();
     xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
     if (!ctxt) {
@@ -361,6 +443,7 @@ bool Document::loadFromMemory(const QByteArray &bytes, const QString &name)
     }
     ctxt->sax->entityDecl = &domEntityDecl;
     ctxt->sax->unparsedEntityDecl = &domUnparsedEntityDecl;
+    ctxt->sax->startElementNs = &domStartElement;
     xmlDocPtr d = xmlCtxtReadMemory(ctxt, bytes.constData(), int(bytes.size()),
                                     url.isEmpty() ? nullptr : url.constData(), nullptr, kSafeParseOptions);
     xmlFreeParserCtxt(ctxt);
@@ -662,24 +745,34 @@ struct StreamRun {
     }
 };
 
-void streamStart(void *ctx, const xmlChar *localname, const xmlChar *, const xmlChar *uri, int, const xmlChar **,
-                 int nbAttributes, int, const xmlChar **attributes)
+// Why a start tag is refused (an xi:include, too many attributes, an over-long attribute value);
+// nothing when it is read.
+std::optional<Message> startTagRefusal(const xmlChar *localname, const xmlChar *uri, int nbNamespaces, int nbAttributes,
+                                       const xmlChar **attributes, int valueLimit, int line)
+{
+    if (isXInclude(uri))
+        return xincludeRefusal(line);
+    if (tooManyAttributes(nbNamespaces, nbAttributes))
+        return attributesRefusal(fromXml(localname), kAttributeLimit, line);
+    for (int i = 0; i < nbAttributes; ++i) {
+        const xmlChar **a = attributes + 5 * i;
+        const qsizetype bytes = a[4] - a[3];
+        if (bytes > valueLimit && utf8Length(reinterpret_cast<const char *>(a[3]), bytes) > valueLimit)
+            return valueRefusal(fromXml(localname), fromXml(a[0]), valueLimit, line);
+    }
+    return std::nullopt;
+}
+
+void streamStart(void *ctx, const xmlChar *localname, const xmlChar *, const xmlChar *uri, int nbNamespaces,
+                 const xmlChar **, int nbAttributes, int, const xmlChar **attributes)
 {
     auto *run = static_cast<StreamRun *>(ctx);
     if (run->stopped())
         return;
-    if (isXInclude(uri)) {
-        run->refuse(xincludeRefusal(run->line()));
+    if (const auto refusal =
+            startTagRefusal(localname, uri, nbNamespaces, nbAttributes, attributes, run->valueLimit, run->line())) {
+        run->refuse(*refusal);
         return;
-    }
-    for (int i = 0; i < nbAttributes; ++i) {
-        const xmlChar **a = attributes + 5 * i;
-        const qsizetype bytes = a[4] - a[3];
-        if (bytes > run->valueLimit &&
-            utf8Length(reinterpret_cast<const char *>(a[3]), bytes) > run->valueLimit) {
-            run->refuse(valueRefusal(fromXml(localname), fromXml(a[0]), run->valueLimit, run->line()));
-            return;
-        }
     }
     run->names.push_back(localname);
     run->textLength = 0;
@@ -753,7 +846,8 @@ struct DeviceReader {
     QByteArray head;
     qint64 total;
     const std::function<void(qint64, qint64)> *progress;
-    const StreamRun *run = nullptr;
+    std::function<bool()> stopped; // a refusal or a failure of the reading
+    InputScreen *screen = nullptr;
     qsizetype headPos = 0;
     qint64 done = 0;
 };
@@ -761,7 +855,7 @@ struct DeviceReader {
 int deviceRead(void *context, char *buffer, int len)
 {
     auto *r = static_cast<DeviceReader *>(context);
-    if (r->run && r->run->stopped())
+    if ((r->stopped && r->stopped()) || (r->screen && r->screen->ended()))
         return -1; // ends the input: the parser gives up at once
     qint64 n = 0;
     if (r->headPos < r->head.size()) {
@@ -774,6 +868,11 @@ int deviceRead(void *context, char *buffer, int len)
             return -1;
     }
     if (n > 0) {
+        if (r->screen) {
+            n = r->screen->pass(buffer, qsizetype(n));
+            if (n == 0 && r->screen->ended())
+                return -1;
+        }
         r->done += n;
         if (*r->progress)
             (*r->progress)(r->done, std::max(r->total, r->done));
@@ -806,9 +905,10 @@ QByteArray readHead(QIODevice &device)
     return head;
 }
 
-// Parses a document from the input with the safe options, the events going to run's handler.
-void parseSafely(StreamRun &run, xmlSAXHandler &sax, xmlParserInputBufferPtr in, const QString &name,
-                 ErrorCapture &capture)
+// Parses a document from the input with the safe options, the events going to sax. bind is given
+// the parser's context before the parsing (to hand the events their run) and null after it.
+void parseSafely(xmlSAXHandler &sax, xmlParserInputBufferPtr in, const QString &name, ErrorCapture &capture,
+                 const std::function<void(xmlParserCtxtPtr)> &bind)
 {
     xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
     if (!ctxt) {
@@ -818,10 +918,9 @@ void parseSafely(StreamRun &run, xmlSAXHandler &sax, xmlParserInputBufferPtr in,
         return;
     }
     xmlCtxtUseOptions(ctxt, kSafeParseOptions);
-    run.parser = ctxt;
     xmlSAXHandlerPtr ownSax = ctxt->sax;
     ctxt->sax = &sax;
-    ctxt->userData = &run;
+    bind(ctxt);
     xmlParserInputPtr input = in ? xmlNewIOInputStream(ctxt, in, XML_CHAR_ENCODING_NONE) : nullptr;
     if (input) {
         const QByteArray url = name.toUtf8();
@@ -839,9 +938,10 @@ void parseSafely(StreamRun &run, xmlSAXHandler &sax, xmlParserInputBufferPtr in,
             {QStringLiteral("Не удается прочитать xml-файл ") + QDir::toNativeSeparators(name), 0, 0});
     }
     ctxt->sax = ownSax;
-    run.parser = nullptr;
+    bind(nullptr);
     // A document that declares entities makes the parser keep them in a document of its own even
-    // without a tree; the context does not free it.
+    // without a tree (and readSubtrees keeps what is left of its tree there); the context does not
+    // free it.
     if (ctxt->myDoc) {
         xmlFreeDoc(ctxt->myDoc);
         ctxt->myDoc = nullptr;
@@ -854,14 +954,31 @@ void parseSafely(StreamRun &run, xmlSAXHandler &sax, xmlParserInputBufferPtr in,
 struct PullReader {
     const std::function<int(char *, int)> *pull;
     const StreamRun *run;
+    InputScreen *screen;
 };
 
 int pullRead(void *context, char *buffer, int len)
 {
     auto *r = static_cast<PullReader *>(context);
-    if (r->run->stopped())
+    if (r->run->stopped() || r->screen->ended())
         return -1;
-    return (*r->pull)(buffer, len);
+    int n = (*r->pull)(buffer, len);
+    if (n > 0) {
+        n = int(r->screen->pass(buffer, n));
+        if (n == 0 && r->screen->ended())
+            return -1;
+    }
+    return n;
+}
+
+// Hands the events of the parser to the run.
+std::function<void(xmlParserCtxtPtr)> streamBinding(StreamRun &run)
+{
+    return [&run](xmlParserCtxtPtr ctxt) {
+        run.parser = ctxt;
+        if (ctxt)
+            ctxt->userData = &run;
+    };
 }
 
 void initSax(xmlSAXHandler &sax)
@@ -886,9 +1003,11 @@ QList<Message> readStream(const std::function<int(char *, int)> &pull, const QSt
     StreamRun run{handler, capture, valueLimit, nullptr, {}, {}, 0};
     xmlSAXHandler sax;
     initSax(sax);
-    PullReader reader{&pull, &run};
-    parseSafely(run, sax, xmlParserInputBufferCreateIO(&pullRead, &deviceClose, &reader, XML_CHAR_ENCODING_NONE), name,
-                capture);
+    InputScreen screen(capture);
+    PullReader reader{&pull, &run, &screen};
+    parseSafely(sax, xmlParserInputBufferCreateIO(&pullRead, &deviceClose, &reader, XML_CHAR_ENCODING_NONE), name,
+                capture, streamBinding(run));
+    screen.tell();
     if (run.failure)
         std::rethrow_exception(run.failure);
     return capture.result();
@@ -917,7 +1036,9 @@ QList<Message> readStream(QIODevice &device, const QString &name, StreamHandler 
     StreamRun run{handler, capture, valueLimit, nullptr, {}, {}, 0};
     xmlSAXHandler sax;
     initSax(sax);
-    DeviceReader reader{&device, head, device.size(), &progress, &run};
+    DeviceReader reader{&device, head, device.size(), &progress, [&run] { return run.stopped(); }};
+    InputScreen screen(capture);
+    reader.screen = &screen;
 
     if (schema) {
         if (schema->isNull())
@@ -934,8 +1055,227 @@ QList<Message> readStream(QIODevice &device, const QString &name, StreamHandler 
         if (rc != 0 && capture.messages.isEmpty())
             capture.messages.append({QStringLiteral("Документ не соответствует схеме данных"), 0, 0});
     } else {
-        parseSafely(run, sax, inputOver(reader), name, capture);
+        parseSafely(sax, inputOver(reader), name, capture, streamBinding(run));
     }
+    screen.tell();
+    if (run.failure)
+        std::rethrow_exception(run.failure);
+    return capture.result();
+}
+
+namespace {
+
+Message keptRefusal(const xmlNode *element, const QString &what)
+{
+    return {QStringLiteral("Элемент «%1» слишком велик: в нем %2; такой файл не читается").arg(nodeName(element), what),
+            int(xmlGetLineNo(element)), 0};
+}
+
+// One reading by readSubtrees. The tree is made by libxml2's own builder, called from these events,
+// and every element outside the kept ones is freed at its end tag: what stays is the root, the
+// open elements above the one being read and the kept element.
+struct SubtreeRun {
+    SubtreeRun(SubtreeHandler &h, ErrorCapture &c, int limit) : handler(h), capture(c), valueLimit(limit) {}
+
+    SubtreeHandler &handler;
+    ErrorCapture &capture;
+    int valueLimit;
+    xmlParserCtxtPtr parser = nullptr;
+    std::exception_ptr failure;
+    xmlNodePtr root = nullptr;
+    xmlNodePtr keptElement = nullptr; // the element being kept; null outside
+    qint64 keptNodes = 0;             // its elements and attributes so far
+    qint64 keptText = 0;              // bytes of its text and attribute values so far
+    qsizetype textLength = 0;         // characters of the current text run
+
+    bool stopped() const { return failure || capture.refused; }
+    int line() const { return parser && parser->input ? parser->input->line : 0; }
+    void refuse(const Message &m)
+    {
+        capture.refuse(m);
+        if (parser)
+            xmlStopParser(parser);
+    }
+    template <class F> void call(F &&f)
+    {
+        try {
+            f();
+        } catch (...) {
+            failure = std::current_exception();
+            if (parser)
+                xmlStopParser(parser);
+        }
+    }
+    // Counts what a kept element gains; false (and the reading refused) past the bounds.
+    bool grow(qint64 nodes, qint64 text)
+    {
+        if (!keptElement)
+            return true;
+        keptNodes += nodes;
+        keptText += text;
+        if (keptNodes > kKeptElementLimit)
+            refuse(keptRefusal(keptElement,
+                               QStringLiteral("больше %1 вложенных элементов и атрибутов").arg(kKeptElementLimit)));
+        else if (keptText > kKeptTextLimit)
+            refuse(keptRefusal(keptElement,
+                               QStringLiteral("больше %1 текста").arg(BoundedFile::sizeText(kKeptTextLimit))));
+        return !stopped();
+    }
+};
+
+SubtreeRun &subtreeRun(void *ctx)
+{
+    return *static_cast<SubtreeRun *>(static_cast<xmlParserCtxtPtr>(ctx)->_private);
+}
+
+qint64 attributeBytes(int nbAttributes, const xmlChar **attributes)
+{
+    qint64 bytes = 0;
+    for (int i = 0; i < nbAttributes; ++i)
+        bytes += attributes[5 * i + 4] - attributes[5 * i + 3];
+    return bytes;
+}
+
+void subtreeStart(void *ctx, const xmlChar *localname, const xmlChar *prefix, const xmlChar *uri, int nbNamespaces,
+                  const xmlChar **namespaces, int nbAttributes, int nbDefaulted, const xmlChar **attributes)
+{
+    SubtreeRun &run = subtreeRun(ctx);
+    if (run.stopped())
+        return;
+    if (const auto refusal =
+            startTagRefusal(localname, uri, nbNamespaces, nbAttributes, attributes, run.valueLimit, run.line())) {
+        run.refuse(*refusal);
+        return;
+    }
+    if (!run.grow(1 + nbAttributes, attributeBytes(nbAttributes, attributes)))
+        return;
+    xmlSAX2StartElementNs(ctx, localname, prefix, uri, nbNamespaces, namespaces, nbAttributes, nbDefaulted, attributes);
+    run.textLength = 0;
+    xmlNodePtr node = static_cast<xmlParserCtxtPtr>(ctx)->node;
+    if (!node || node->type != XML_ELEMENT_NODE || run.keptElement)
+        return;
+    if (!run.root) {
+        run.root = node;
+        run.call([&] { run.handler.rootStarted(node); });
+        return;
+    }
+    bool keep = false;
+    run.call([&] { keep = run.handler.keep(node); });
+    if (keep) {
+        run.keptElement = node;
+        run.keptNodes = 1 + nbAttributes;
+        run.keptText = attributeBytes(nbAttributes, attributes);
+    }
+}
+
+void subtreeEnd(void *ctx, const xmlChar *localname, const xmlChar *prefix, const xmlChar *uri)
+{
+    SubtreeRun &run = subtreeRun(ctx);
+    if (run.stopped())
+        return;
+    xmlNodePtr node = static_cast<xmlParserCtxtPtr>(ctx)->node;
+    xmlSAX2EndElementNs(ctx, localname, prefix, uri);
+    run.textLength = 0;
+    if (!node || node == run.root || (run.keptElement && node != run.keptElement))
+        return;
+    if (node == run.keptElement) {
+        run.keptElement = nullptr;
+        run.call([&] { run.handler.kept(node); });
+    }
+    xmlUnlinkNode(node);
+    xmlFreeNode(node);
+}
+
+// Text is counted wherever it is (a value over the limit is refused as in any reading) and kept
+// only inside a kept element.
+bool subtreeTextKept(void *ctx, const xmlChar *text, int length)
+{
+    SubtreeRun &run = subtreeRun(ctx);
+    if (run.stopped())
+        return false;
+    run.textLength += utf8Length(reinterpret_cast<const char *>(text), length);
+    if (run.textLength > run.valueLimit) {
+        const xmlNode *node = static_cast<xmlParserCtxtPtr>(ctx)->node;
+        run.refuse(valueRefusal(nodeName(node), QString(), run.valueLimit, run.line()));
+        return false;
+    }
+    return run.keptElement && run.grow(0, length);
+}
+
+void subtreeCharacters(void *ctx, const xmlChar *text, int length)
+{
+    if (subtreeTextKept(ctx, text, length))
+        xmlSAX2Characters(ctx, text, length);
+}
+
+void subtreeCData(void *ctx, const xmlChar *text, int length)
+{
+    if (subtreeTextKept(ctx, text, length))
+        xmlSAX2CDataBlock(ctx, text, length);
+}
+
+void subtreeEntityDecl(void *ctx, const xmlChar *name, int, const xmlChar *, const xmlChar *, xmlChar *)
+{
+    SubtreeRun &run = subtreeRun(ctx);
+    run.refuse(entityRefusal(name, run.line()));
+}
+
+void subtreeUnparsedEntityDecl(void *ctx, const xmlChar *name, const xmlChar *, const xmlChar *, const xmlChar *)
+{
+    subtreeEntityDecl(ctx, name, 0, nullptr, nullptr, nullptr);
+}
+
+void subtreeReference(void *ctx, const xmlChar *name)
+{
+    SubtreeRun &run = subtreeRun(ctx);
+    if (!run.stopped())
+        run.refuse(referenceRefusal(name, run.line()));
+}
+
+void initSubtreeSax(xmlSAXHandler &sax)
+{
+    std::memset(&sax, 0, sizeof sax);
+    xmlSAXVersion(&sax, 2);
+    sax.startElementNs = &subtreeStart;
+    sax.endElementNs = &subtreeEnd;
+    sax.characters = &subtreeCharacters;
+    sax.ignorableWhitespace = &subtreeCharacters;
+    sax.cdataBlock = &subtreeCData;
+    sax.comment = nullptr;
+    sax.processingInstruction = nullptr;
+    sax.entityDecl = &subtreeEntityDecl;
+    sax.unparsedEntityDecl = &subtreeUnparsedEntityDecl;
+    sax.reference = &subtreeReference;
+}
+
+} // namespace
+
+QList<Message> readSubtrees(const QString &path, qint64 maxBytes, SubtreeHandler &handler, int valueLimit)
+{
+    QFile f;
+    QString error;
+    if (!BoundedFile::open(f, path, maxBytes, error))
+        return {{error, 0, 0}};
+    const QByteArray head = readHead(f);
+    if (head.isEmpty())
+        return {{QStringLiteral("Файл пуст: ") + QDir::toNativeSeparators(path), 0, 0}};
+    if (const auto mismatch = utf16Mismatch(head))
+        return {*mismatch};
+
+    ErrorCapture capture;
+    SubtreeRun run(handler, capture, valueLimit);
+    xmlSAXHandler sax;
+    initSubtreeSax(sax);
+    const std::function<void(qint64, qint64)> noProgress;
+    DeviceReader reader{&f, head, f.size(), &noProgress, [&run] { return run.stopped(); }};
+    InputScreen screen(capture);
+    reader.screen = &screen;
+    parseSafely(sax, inputOver(reader), path, capture, [&run](xmlParserCtxtPtr ctxt) {
+        run.parser = ctxt;
+        if (ctxt)
+            ctxt->_private = &run;
+    });
+    screen.tell();
     if (run.failure)
         std::rethrow_exception(run.failure);
     return capture.result();
@@ -977,7 +1317,10 @@ std::optional<RootStart> readRootStart(const QString &path)
     sax.initialized = XML_SAX2_MAGIC;
     sax.startElementNs = &rootStartElement;
     char buf[4096];
+    InputScreen screen(capture);
     const qint64 first = f.read(buf, 4);
+    if (!screen.passWhole(buf, std::max<qint64>(first, 0)))
+        return std::nullopt;
     run.ctxt = xmlCreatePushParserCtxt(&sax, &run, buf, int(std::max<qint64>(first, 0)), nullptr);
     if (!run.ctxt)
         return std::nullopt;
@@ -987,8 +1330,10 @@ std::optional<RootStart> readRootStart(const QString &path)
         const qint64 n = f.read(buf, sizeof buf);
         if (n < 0)
             break;
-        xmlParseChunk(run.ctxt, buf, int(n), n == 0 ? 1 : 0);
-        if (n == 0)
+        // The bytes before a refused start tag still tell the root.
+        const qsizetype passed = screen.pass(buf, n);
+        xmlParseChunk(run.ctxt, buf, int(passed), n == 0 ? 1 : 0);
+        if (n == 0 || passed < n)
             break;
     }
     xmlFreeParserCtxt(run.ctxt);
@@ -1048,7 +1393,9 @@ QString rootElementName(const QString &path, QString &error)
     sax.entityDecl = &rootEntityDecl;
     sax.unparsedEntityDecl = &rootUnparsedEntityDecl;
     char buf[65536];
+    InputScreen screen(capture);
     const qint64 first = f.read(buf, 4);
+    screen.passWhole(buf, std::max<qint64>(first, 0));
     xmlParserCtxtPtr ctxt = xmlCreatePushParserCtxt(&sax, &run, buf, int(std::max<qint64>(first, 0)), nullptr);
     if (!ctxt) {
         error = QStringLiteral("Не удается создать средство чтения xml");
@@ -1062,6 +1409,8 @@ QString rootElementName(const QString &path, QString &error)
             error = QStringLiteral("Не удается прочитать файл ") + shown;
             break;
         }
+        if (!screen.passWhole(buf, n))
+            break;
         xmlParseChunk(ctxt, buf, int(n), n == 0 ? 1 : 0);
         if (n == 0 || !capture.messages.isEmpty() || capture.refused)
             break;

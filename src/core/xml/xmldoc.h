@@ -35,6 +35,12 @@ constexpr int kSafeParseOptions = XML_PARSE_NONET;
 constexpr int kValueLimit = BoundedFile::kValueLimit;
 constexpr int kListValueLimit = BoundedFile::kListValueLimit;
 
+// The most attributes (namespace declarations counted) one element may have. The elements of the
+// files the program reads have a dozen at most; tens of thousands make the parser's work grow with
+// their square (minutes for a file of a few hundred kilobytes), so such an element is refused as
+// soon as its start tag is read.
+constexpr int kAttributeLimit = 100;
+
 // One parser or validator message. line and column count from 1; 0 when unknown.
 struct Message {
     QString text;
@@ -202,6 +208,35 @@ QList<Message> readStream(QIODevice &device, const QString &name, StreamHandler 
 // bytes and returns how many (0 at the end, -1 on a failure). No schema.
 QList<Message> readStream(const std::function<int(char *buffer, int len)> &pull, const QString &name,
                           StreamHandler &handler, int valueLimit = kValueLimit);
+
+// Receives the elements of a document read by readSubtrees: a tree of the elements the handler asks
+// to keep, one at a time, never of the whole document.
+class SubtreeHandler {
+public:
+    virtual ~SubtreeHandler() = default;
+    // The root element once its start tag is read: its name, namespace declarations and attributes,
+    // nothing below it yet. It lives until the reading ends.
+    virtual void rootStarted(const xmlNode *root) = 0;
+    // Asked for every element below the root and outside the kept ones once its start tag is read
+    // (its ancestors are there, their other content is not): true keeps it whole.
+    virtual bool keep(const xmlNode *element) = 0;
+    // A kept element with everything it holds, its ancestors above it; freed when this returns.
+    virtual void kept(const xmlNode *element) = 0;
+};
+
+// The bounds of one kept element: the elements within it and the bytes of its text.
+constexpr qint64 kKeptElementLimit = 100000;
+constexpr qint64 kKeptTextLimit = 16 * BoundedFile::kMiB;
+
+// Reads a file of at most maxBytes as a stream with the safe options and the limits of readStream,
+// handing the handler the root and every element it keeps, as a tree: the memory taken is that of
+// the largest kept element, whatever the size of the file. Everything else (text outside the kept
+// elements, comments, processing instructions) is dropped as it is read. A kept element of more than
+// kKeptElementLimit elements or kKeptTextLimit bytes of text is refused. Returns the messages of the
+// reading, empty for a well-formed document; an exception thrown by the handler ends the reading and
+// is rethrown.
+QList<Message> readSubtrees(const QString &path, qint64 maxBytes, SubtreeHandler &handler,
+                            int valueLimit = kValueLimit);
 
 // Text content of a node (an element's text with its descendants', an attribute's value);
 // empty for no node.

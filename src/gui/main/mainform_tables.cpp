@@ -4,6 +4,7 @@
 
 #include "app/error.h"
 #include "app/helpers.h"
+#include "app/outputerror.h"
 #include "app/outputname.h"
 #include "app/session.h"
 #include "app/ui.h"
@@ -29,6 +30,9 @@ void TMainForm::miSaveXlsxClick()
         writeListWorkbook(CurrentListId, file);
         QApplication::restoreOverrideCursor();
         setStatus(QStringLiteral("Перечень сохранен в файл ") + QDir::toNativeSeparators(file));
+    } catch (const OutputError &e) {
+        QApplication::restoreOverrideCursor();
+        fUi.error(e.sentence(QStringLiteral("Перечень не сохранен")));
     } catch (const SomratError &e) {
         QApplication::restoreOverrideCursor();
         fUi.error(QStringLiteral("Перечень не сохранен в файл Excel.\n") + e.message());

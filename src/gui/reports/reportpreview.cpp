@@ -1,6 +1,7 @@
 #include "reports/reportpreview.h"
 
 #include "app/error.h"
+#include "app/outputerror.h"
 #include "app/settings.h"
 #include "app/ui.h"
 #include "common/processform.h"
@@ -287,6 +288,10 @@ bool TReportPreviewForm::exportTo(const QString &file)
         fRenderer->write(file, &progress);
         progress.hide();
         return true;
+    } catch (const OutputError &e) {
+        progress.hide();
+        fUi.error(reportOutputFailureMessage(e));
+        return false;
     } catch (const SomratError &e) {
         progress.hide();
         fUi.error(reportFailureMessage(e.message()));

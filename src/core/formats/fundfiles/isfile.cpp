@@ -159,6 +159,15 @@ IsReadResult readIsFiles(const QStringList &fileNames)
         const QStringList m = readIsFile(f, r.rows, &r.skipped);
         if (!m.isEmpty())
             r.ok = false;
+        // The files of a batch are held together: past the bound of one file the batch stops.
+        if (r.rows.size() > kMaxNameListRows) {
+            r.ok = false;
+            r.messages << QStringLiteral("В выбранных файлах вместе больше %1 строк поименного списка: они не "
+                                         "загружаются. Загрузите их по частям")
+                              .arg(kMaxNameListRows);
+            r.rows.clear();
+            return r;
+        }
         // Among several files a refusal must say which file it is about.
         const QString prefix = QDir::toNativeSeparators(f) + QStringLiteral(": ");
         for (const QString &line : m)

@@ -1,5 +1,6 @@
 #include "formats/fundfiles/newpddata.h"
 
+#include "app/boundedfile.h"
 #include "app/error.h"
 #include "formats/fundfiles/nsxml.h"
 #include "model/codelists.h"
@@ -7,6 +8,8 @@
 #include "xml/xmldoc.h"
 
 #include <cmath>
+#include <exception>
+#include <memory>
 
 namespace {
 
@@ -67,72 +70,57 @@ QString shortNumber(double v)
 
 class Reader {
 public:
-    Reader(const Names &n, int kind) : n(n), kind(kind), p(n) {}
+    Reader(const Names &n, int kind) : n(n), p(n), person(n, kind) {}
 
-    std::vector<TNewPdData> readPersons(const xmlNode *root)
+    // The element of a person in this kind of document.
+    const Name &personTag() const { return person.tag; }
+
+    // Appends the records of one person that carry a privilege code.
+    void readPerson(const xmlNode *personNode, std::vector<TNewPdData> &result) const
     {
-        std::vector<TNewPdData> result;
-        const char *personTag = kind == 0 ? "ЗЛ" : kind == 1 ? "СЗВ-КОРР" : "СЗВ-ИСХ";
-        // The root itself can never be a person: the walk covers what lies below it.
-        const Path zl = kind == 1 ? Path{n.ns1("ЗЛ")} : Path{};
-        auto withZl = [&](std::initializer_list<Name> tail) {
-            Path p = zl;
-            p.insert(p.end(), tail);
-            return p;
-        };
-        const Path snils = withZl({n.ns1("СНИЛС")});
-        const Path surname = withZl({n.ns1("ФИО"), n.u("Фамилия")});
-        const Path name = withZl({n.ns1("ФИО"), n.u("Имя")});
-        const Path patronymic = withZl({n.ns1("ФИО"), n.u("Отчество")});
-        const Path start{n.i("Период"), n.u("С")};
-        const Path end{n.i("Период"), n.u("По")};
-        const Name periodTag = n.ns1("СтажевыйПериод");
-        const Name privilegeTag = n.i("ЛьготныйСтаж");
-
-        const QStringList personFields{QStringLiteral("ЗЛ"), QStringLiteral("СНИЛС"), QStringLiteral("ФИО")};
-        for (const xmlNode *person : NsXml::descendants(root, n.ns1(personTag))) {
-            // What the person's rows are made of must be in namespaces the reader knows.
-            for (const xmlNode *c : Xml::childElements(person))
-                if (personFields.contains(Xml::localName(c)))
-                    NsXml::requireKnownNamespaces(c, n.known);
-            TNewPdData base;
-            base.InsNum = CanonicalSnils(NsXml::text(person, snils));
-            base.Surname = NsXml::text(person, surname);
-            base.Name = NsXml::text(person, name);
-            base.Patronymic = NsXml::text(person, patronymic);
-            for (const xmlNode *period : NsXml::children(person, periodTag)) {
-                NsXml::requireKnownNamespaces(period, n.known);
-                TNewPdData m = base;
-                m.PeriodStart = date(NsXml::text(period, start));
-                m.PeriodEnd = date(NsXml::text(period, end));
-                bool firstPrivilege = true;
-                for (const xmlNode *privilege : NsXml::children(period, privilegeTag)) {
-                    if (firstPrivilege) {
-                        fill(m, privilege, true);
-                        firstPrivilege = false;
-                        continue;
-                    }
-                    TNewPdData c;
-                    c.InsNum = m.InsNum;
-                    c.Surname = m.Surname;
-                    c.Name = m.Name;
-                    c.Patronymic = m.Patronymic;
-                    c.PeriodStart = m.PeriodStart;
-                    c.PeriodEnd = m.PeriodEnd;
-                    const auto [o, v] = fill(c, privilege, false);
-                    merge(m, c, o, v, result);
+        // What the person's rows are made of must be in namespaces the reader knows.
+        for (const xmlNode *c : Xml::childElements(personNode))
+            if (person.fields.contains(Xml::localName(c)))
+                NsXml::requireKnownNamespaces(c, n.known);
+        TNewPdData base;
+        base.InsNum = CanonicalSnils(NsXml::text(personNode, person.snils));
+        base.Surname = NsXml::text(personNode, person.surname);
+        base.Name = NsXml::text(personNode, person.name);
+        base.Patronymic = NsXml::text(personNode, person.patronymic);
+        for (const xmlNode *period : NsXml::children(personNode, person.periodTag)) {
+            NsXml::requireKnownNamespaces(period, n.known);
+            TNewPdData m = base;
+            m.PeriodStart = date(NsXml::text(period, person.start));
+            m.PeriodEnd = date(NsXml::text(period, person.end));
+            bool firstPrivilege = true;
+            for (const xmlNode *privilege : NsXml::children(period, person.privilegeTag)) {
+                if (firstPrivilege) {
+                    fill(m, privilege, true);
+                    firstPrivilege = false;
+                    continue;
                 }
-                result.push_back(std::move(m));
+                TNewPdData c;
+                c.InsNum = m.InsNum;
+                c.Surname = m.Surname;
+                c.Name = m.Name;
+                c.Patronymic = m.Patronymic;
+                c.PeriodStart = m.PeriodStart;
+                c.PeriodEnd = m.PeriodEnd;
+                const auto [o, v] = fill(c, privilege, false);
+                merge(m, c, o, v, result);
             }
+            // A period without a privilege code makes no row: it is not kept (a file of many
+            // such periods would take memory for nothing).
+            if (!m.FirstBase.isEmpty() || !m.SecondBase.isEmpty())
+                result.push_back(std::move(m));
         }
-        return result;
     }
 
 private:
     static QDate date(const QString &text) { return NsXml::isoDateValue(text); }
 
     // Fills r from one privilege node; returns its two codes.
-    std::pair<QString, QString> fill(TNewPdData &r, const xmlNode *privilege, bool first)
+    std::pair<QString, QString> fill(TNewPdData &r, const xmlNode *privilege, bool first) const
     {
         const QString o = NsXml::text(privilege, p.outCode);
         if (first)
@@ -234,9 +222,33 @@ private:
         Path outCode, listPosition, serviceBase, terrBase, months, days, longBase, rate, hours, minutes, comment;
     };
 
-    const Names &n;
-    int kind;
+    // The paths of a person's fields and periods, bound once per file.
+    struct PersonPaths {
+        PersonPaths(const Names &n, int kind)
+            : tag(n.ns1(kind == 0   ? "ЗЛ"
+                        : kind == 1 ? "СЗВ-КОРР"
+                                    : "СЗВ-ИСХ")),
+              snils(within(n, kind, {n.ns1("СНИЛС")})), surname(within(n, kind, {n.ns1("ФИО"), n.u("Фамилия")})),
+              name(within(n, kind, {n.ns1("ФИО"), n.u("Имя")})),
+              patronymic(within(n, kind, {n.ns1("ФИО"), n.u("Отчество")})), start{n.i("Период"), n.u("С")},
+              end{n.i("Период"), n.u("По")}, periodTag(n.ns1("СтажевыйПериод")), privilegeTag(n.i("ЛьготныйСтаж"))
+        {}
+        // A correction keeps the person's own fields in its ЗЛ.
+        static Path within(const Names &n, int kind, std::initializer_list<Name> tail)
+        {
+            Path p = kind == 1 ? Path{n.ns1("ЗЛ")} : Path{};
+            p.insert(p.end(), tail);
+            return p;
+        }
+        Name tag;
+        Path snils, surname, name, patronymic, start, end;
+        Name periodTag, privilegeTag;
+        const QStringList fields{QStringLiteral("ЗЛ"), QStringLiteral("СНИЛС"), QStringLiteral("ФИО")};
+    };
+
+    const Names n;
     const PrivilegePaths p;
+    const PersonPaths person;
 };
 
 NsXml::Family familyOfRole(int role)
@@ -249,18 +261,9 @@ NsXml::Family familyOfRole(int role)
     }
 }
 
-// The document type of ОДВ-1. It is looked for in the document's namespace; a file that writes
-// ОДВ-1 in a namespace of its own is read there.
-QString documentType(const xmlNode *root, const Names &n)
-{
-    if (NsXml::first(root, {n.ns1("ОДВ-1")}))
-        return NsXml::text(root, {n.ns1("ОДВ-1"), n.ns1("Тип")});
-    const xmlNode *odv = Xml::firstChildElement(root, QStringLiteral("ОДВ-1"));
-    return odv ? Xml::NodeText(Xml::firstChildElement(odv, QStringLiteral("Тип"))) : QString();
-}
-
-// Reads the document as one kind; refusals go to error.
-std::optional<std::vector<TNewPdData>> readKind(const xmlNode *root, int kind, QString &error)
+// The names of the document for one kind, from the declarations of its root; nothing, with the
+// refusal in error, for a root of another kind or an unknown subvariant.
+std::optional<Names> namesOf(const xmlNode *root, QString &error)
 {
     if (!root || !isExchangeRoot(Xml::nodeName(root))) {
         error = QStringLiteral("Файл не содержит сведений, на основании которых можно сформировать поименный список");
@@ -308,17 +311,170 @@ std::optional<std::vector<TNewPdData>> readKind(const xmlNode *root, int kind, Q
         if (NsXml::familyOf(d.second) != NsXml::Family::Unknown)
             known << d.second;
     n.known = NsXml::uriSet(known);
-
-    const QString typeText = documentType(root, n);
-    bool typeOk = false;
-    const int type = typeText.trimmed().toInt(&typeOk);
-    const bool accepted = typeOk && (kind == 2 || (kind == 0 && type >= 0 && type <= 2) || (kind == 1 && type == 0));
-    if (!accepted) {
-        error = QStringLiteral("Тип формы документа не поддерживается");
-        return std::nullopt;
-    }
-    return Reader(n, kind).readPersons(root);
+    return n;
 }
+
+// The kinds a path names, in order.
+QList<int> kindsByName(const QString &fileName)
+{
+    QList<int> kinds;
+    for (int kind = 0; kind < 3; ++kind)
+        if (fileName.contains(QString::fromUtf8(kKindFragments[kind])))
+            kinds << kind;
+    return kinds;
+}
+
+// The file read as a stream, one person at a time (a file of any size takes the memory of its
+// largest person), as each of the kinds it may be. What decides between them, and whether the file
+// is read at all (its type in ОДВ-1, which may come after the persons), is known only at the end:
+// the records of each kind and the first failure of each wait until then.
+class NewPdStream : public Xml::SubtreeHandler {
+public:
+    explicit NewPdStream(const QString &fileName) : fFileName(fileName) {}
+
+    void rootStarted(const xmlNode *root) override
+    {
+        fRoot = root;
+        if (isExchangeRoot(Xml::nodeName(root))) {
+            for (const auto &[prefix, uri] : NsXml::declarations(root))
+                if (prefix.isEmpty())
+                    fDefaultUri = uri;
+            // The namespace of the document names its kind; the file name may be anything.
+            const QString document = NsXml::documentOf(fDefaultUri);
+            for (int kind = 0; kind < 3; ++kind)
+                if (document == QString::fromUtf8(kKindFragments[kind]))
+                    fRootKinds << kind;
+        }
+        for (int kind : fRootKinds.isEmpty() ? kindsByName(fFileName) : fRootKinds) {
+            Reading &r = fReadings.emplace_back();
+            r.kind = kind;
+            if (const auto names = namesOf(root, r.refusal))
+                r.reader = std::make_unique<Reader>(*names, kind);
+        }
+    }
+
+    bool keep(const xmlNode *element) override
+    {
+        if (isTypeElement(element))
+            return true;
+        for (const Reading &r : fReadings)
+            if (r.reader && !r.failure && NsXml::matches(element, r.reader->personTag()))
+                return true;
+        return false;
+    }
+
+    void kept(const xmlNode *element) override
+    {
+        if (isTypeElement(element))
+            noteType(element);
+        for (Reading &r : fReadings) {
+            if (!r.reader || r.failure)
+                continue;
+            try {
+                forEachOf(element, r.reader->personTag(),
+                          [&](const xmlNode *person) { r.reader->readPerson(person, r.records); });
+            } catch (const SomratError &) {
+                r.failure = std::current_exception();
+            }
+            if (qsizetype(r.records.size()) > kMaxNameListRows)
+                throw SomratError(tooManyRowsMessage());
+        }
+    }
+
+    // The list read, as the kinds decide (the last one counts), once the reading has ended with the
+    // messages given.
+    std::optional<std::vector<TNewPdData>> finish(const QList<Xml::Message> &messages, QString &error)
+    {
+        // A root that names its kind decides even when the file is refused further down: the
+        // refusal then says what is wrong with it.
+        const bool loaded = messages.isEmpty();
+        const QList<int> kinds = !fRootKinds.isEmpty() ? fRootKinds : kindsByName(fFileName);
+        if (kinds.isEmpty()) {
+            error = QStringLiteral("Не удалось определить тип документа");
+            return std::nullopt;
+        }
+        if (!loaded)
+            throw SomratError(Xml::messagesText(messages));
+        std::optional<std::vector<TNewPdData>> result;
+        for (Reading &r : fReadings)
+            result = r.finish(documentType(), error);
+        return result;
+    }
+
+private:
+    struct Reading {
+        int kind = 0;
+        std::unique_ptr<Reader> reader; // none when the root refuses this kind
+        QString refusal;
+        std::vector<TNewPdData> records;
+        std::exception_ptr failure; // the first value that did not convert
+
+        std::optional<std::vector<TNewPdData>> finish(const QString &typeText, QString &error)
+        {
+            if (!reader) {
+                error = refusal;
+                return std::nullopt;
+            }
+            bool typeOk = false;
+            const int type = typeText.trimmed().toInt(&typeOk);
+            const bool accepted =
+                typeOk && (kind == 2 || (kind == 0 && type >= 0 && type <= 2) || (kind == 1 && type == 0));
+            if (!accepted) {
+                error = QStringLiteral("Тип формы документа не поддерживается");
+                return std::nullopt;
+            }
+            if (failure)
+                std::rethrow_exception(failure);
+            return std::move(records);
+        }
+    };
+
+    // An ОДВ-1 of the root: the document's type is read from it.
+    bool isTypeElement(const xmlNode *element) const
+    {
+        return element->parent == fRoot && Xml::localName(element) == QStringLiteral("ОДВ-1");
+    }
+
+    // The type is looked for in the document's namespace (the first ОДВ-1 there with a Тип); a file
+    // that writes ОДВ-1 in a namespace of its own is read there (its first ОДВ-1, whatever it holds).
+    void noteType(const xmlNode *odv)
+    {
+        const Name inDocument = NsXml::name(fDefaultUri, "ОДВ-1");
+        if (NsXml::matches(odv, inDocument)) {
+            fDocumentOdv = true;
+            if (!fDocumentType)
+                if (const xmlNode *type = NsXml::first(odv, {NsXml::name(fDefaultUri, "Тип")}))
+                    fDocumentType = Xml::NodeText(type);
+        }
+        if (!fAnyType)
+            fAnyType = Xml::NodeText(Xml::firstChildElement(odv, QStringLiteral("Тип")));
+    }
+
+    QString documentType() const
+    {
+        return fDocumentOdv ? fDocumentType.value_or(QString()) : fAnyType.value_or(QString());
+    }
+
+    // Hands over the element itself and every element below it with that name, in document order.
+    template <class Visit> static void forEachOf(const xmlNode *element, const Name &name, Visit &&visit)
+    {
+        if (NsXml::matches(element, name))
+            visit(element);
+        Xml::walkBelow(element, [&](const xmlNode *n) {
+            if (NsXml::matches(n, name))
+                visit(n);
+            return true;
+        });
+    }
+
+    QString fFileName;
+    const xmlNode *fRoot = nullptr;
+    QString fDefaultUri;
+    QList<int> fRootKinds;
+    std::vector<Reading> fReadings;
+    bool fDocumentOdv = false;
+    std::optional<QString> fDocumentType, fAnyType;
+};
 
 } // namespace
 
@@ -336,36 +492,9 @@ bool isExchangeRoot(const QString &qualifiedName)
 std::optional<std::vector<TNewPdData>> TNewPdData::LoadFromNewPD(const QString &fileName, QString &error)
 {
     error.clear();
-    Xml::Document doc;
-    const bool loaded = doc.load(fileName);
-    const xmlNode *root = loaded ? doc.root() : nullptr;
-
-    // The namespace of the document names its kind; the file name may be anything.
-    QList<int> kinds;
-    if (root && isExchangeRoot(Xml::nodeName(root))) {
-        QString defaultUri;
-        for (const auto &[prefix, uri] : NsXml::declarations(root))
-            if (prefix.isEmpty())
-                defaultUri = uri;
-        const QString document = NsXml::documentOf(defaultUri);
-        for (int kind = 0; kind < 3; ++kind)
-            if (document == QString::fromUtf8(kKindFragments[kind]))
-                kinds << kind;
-    }
-    if (kinds.isEmpty())
-        for (int kind = 0; kind < 3; ++kind)
-            if (fileName.contains(QString::fromUtf8(kKindFragments[kind])))
-                kinds << kind;
-    if (kinds.isEmpty()) {
-        error = QStringLiteral("Не удалось определить тип документа");
-        return std::nullopt;
-    }
-    if (!loaded)
-        throw SomratError(Xml::messagesText(doc.errors()));
-    std::optional<std::vector<TNewPdData>> result;
-    for (int kind : kinds)
-        result = readKind(root, kind, error);
-    return result;
+    NewPdStream stream(fileName);
+    const QList<Xml::Message> messages = Xml::readSubtrees(fileName, BoundedFile::kIsFileLimit, stream);
+    return stream.finish(messages, error);
 }
 
 void ShowNewPdData(const std::optional<std::vector<TNewPdData>> &list, QList<FoundRow> &rows)

@@ -35,9 +35,10 @@ struct TNewPdData {
 
     // Reads the file. The document kind (СЗВ-СТАЖ, СЗВ-КОРР or СЗВ-ИСХ) comes from the root's
     // default namespace, which names it; when it does not, from the path: a path naming several is
-    // read as each, and the last one counts. Refusals go to error and give no list. A value that
-    // does not convert, and an element of the periods in a namespace of no known family, throw
-    // SomratError.
+    // read as each, and the last one counts. Only the records that carry a privilege code are
+    // kept. The file is read as a stream, one person at a time. Refusals go to error and give no
+    // list. A value that does not convert, and an element of the periods in a namespace of no known
+    // family, throw SomratError.
     static std::optional<std::vector<TNewPdData>> LoadFromNewPD(const QString &fileName, QString &error);
 };
 

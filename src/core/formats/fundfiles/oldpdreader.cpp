@@ -15,6 +15,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <exception>
+#include <optional>
 
 namespace {
 
@@ -53,14 +55,6 @@ public:
         return r;
     }
 
-    // Every element of that name below from, in document order.
-    QList<const xmlNode *> descendants(const xmlNode *from, const char *local) const
-    {
-        QList<const xmlNode *> r;
-        collect(from, local, r);
-        return r;
-    }
-
     // The first element a path of child steps ("ФИО/Фамилия") reaches; nullptr when none.
     const xmlNode *first(const xmlNode *context, const QByteArray &path) const
     {
@@ -92,17 +86,6 @@ public:
     }
 
 private:
-    void collect(const xmlNode *n, const char *local, QList<const xmlNode *> &r) const
-    {
-        for (const xmlNode *c = n ? n->children : nullptr; c; c = c->next) {
-            if (c->type != XML_ELEMENT_NODE)
-                continue;
-            if (matches(c, local))
-                r.append(c);
-            collect(c, local, r);
-        }
-    }
-
     QByteArray fLegacy, fRootNs;
 };
 
@@ -130,122 +113,248 @@ QString hoursText(double hours)
     return QString::number(std::round(hours * 100) / 100, 'g', 15);
 }
 
-void LoadSzv41(const LegacyDoc &d, const xmlNode *root, QList<FoundRow> &rows)
+void LoadSzv41(const LegacyDoc &d, const xmlNode *p, QList<FoundRow> &rows)
 {
-    for (const xmlNode *p : d.descendants(root, "ИС_СЗВ-4-1")) {
-        const Person person = readPerson(d, p);
-        for (const xmlNode *period : d.all(p, "ВсеПериодыРаботы/ПериодРаботы")) {
-            QString b1, b2, position, rate;
-            const QString start = d.text(period, "ОсновнаяСтрока/ДатаНачалаПериода");
-            const QString end = d.text(period, "ОсновнаяСтрока/ДатаКонцаПериода");
-            auto readLine = [&](const QByteArray &line) {
-                const QByteArray base = line + "/ОсобенностиУчета/";
-                if (const xmlNode *oyt = d.first(period, base + "ОсобыеУсловияТруда/ОснованиеОУТ")) {
-                    b1 = Xml::NodeText(oyt);
-                    if (const xmlNode *pos = d.first(period, base + "ОсобыеУсловияТруда/ПозицияСписка"))
-                        position = Xml::NodeText(pos);
-                }
-                if (const xmlNode *vl = d.first(period, base + "ВыслугаЛет/ОснованиеВЛ")) {
-                    (b1.isEmpty() ? b1 : b2) = Xml::NodeText(vl);
-                    if (const xmlNode *r = d.first(period, base + "ВыслугаЛет/ДоляСтавки"))
-                        rate = Xml::NodeText(r);
-                }
-            };
-            readLine("ОсновнаяСтрока");
-            // An additional line with its own working conditions replaces what the main line said.
-            if (d.has(period, "ДополнительныеСтроки/ОсобенностиУчета/ОсобыеУсловияТруда/ОснованиеОУТ"))
-                readLine("ДополнительныеСтроки");
-            if (b1.isEmpty())
-                continue;
-            FoundRow r = personRow(person);
-            r[FoundCol::Code] = b1;
-            r[FoundCol::Start] = start;
-            r[FoundCol::Finish] = end;
-            r[FoundCol::ListCode] = position;
-            r[FoundCol::AddCode] = b2;
-            r[FoundCol::Rate] = rate;
-            rows.append(r);
-        }
+    const Person person = readPerson(d, p);
+    for (const xmlNode *period : d.all(p, "ВсеПериодыРаботы/ПериодРаботы")) {
+        QString b1, b2, position, rate;
+        const QString start = d.text(period, "ОсновнаяСтрока/ДатаНачалаПериода");
+        const QString end = d.text(period, "ОсновнаяСтрока/ДатаКонцаПериода");
+        auto readLine = [&](const QByteArray &line) {
+            const QByteArray base = line + "/ОсобенностиУчета/";
+            if (const xmlNode *oyt = d.first(period, base + "ОсобыеУсловияТруда/ОснованиеОУТ")) {
+                b1 = Xml::NodeText(oyt);
+                if (const xmlNode *pos = d.first(period, base + "ОсобыеУсловияТруда/ПозицияСписка"))
+                    position = Xml::NodeText(pos);
+            }
+            if (const xmlNode *vl = d.first(period, base + "ВыслугаЛет/ОснованиеВЛ")) {
+                (b1.isEmpty() ? b1 : b2) = Xml::NodeText(vl);
+                if (const xmlNode *r = d.first(period, base + "ВыслугаЛет/ДоляСтавки"))
+                    rate = Xml::NodeText(r);
+            }
+        };
+        readLine("ОсновнаяСтрока");
+        // An additional line with its own working conditions replaces what the main line said.
+        if (d.has(period, "ДополнительныеСтроки/ОсобенностиУчета/ОсобыеУсловияТруда/ОснованиеОУТ"))
+            readLine("ДополнительныеСтроки");
+        if (b1.isEmpty())
+            continue;
+        FoundRow r = personRow(person);
+        r[FoundCol::Code] = b1;
+        r[FoundCol::Start] = start;
+        r[FoundCol::Finish] = end;
+        r[FoundCol::ListCode] = position;
+        r[FoundCol::AddCode] = b2;
+        r[FoundCol::Rate] = rate;
+        rows.append(r);
     }
 }
 
 enum class Shared { Szv61, Szv64, Rsv1 };
 
 // СЗВ-6-1, СЗВ-6-4 and РСВ-1 share one layout and differ in a few rules.
-void LoadShared(const LegacyDoc &d, const QList<const xmlNode *> &persons, Shared kind, QList<FoundRow> &rows)
+void LoadShared(const LegacyDoc &d, const xmlNode *p, Shared kind, QList<FoundRow> &rows)
 {
-    for (const xmlNode *p : persons) {
-        const Person person = readPerson(d, p);
-        for (const xmlNode *period : d.children(p, "СтажевыйПериод")) {
-            const QString start = d.text(period, "ДатаНачалаПериода");
-            const QString end = d.text(period, "ДатаКонцаПериода");
-            QStringList codes;
-            QString comment, position, months, days, rate;
-            double hours = 0;
-            for (const xmlNode *priv : d.children(period, "ЛьготныйСтаж")) {
-                const xmlNode *u = d.first(priv, "ОсобенностиУчета");
-                const QString oyt = d.text(u, "ОсобыеУсловияТруда/ОснованиеОУТ");
-                if (!oyt.isEmpty())
-                    codes << oyt;
-                position = d.text(u, "ОсобыеУсловияТруда/ПозицияСписка");
-                months = d.text(u, "ИсчисляемыйСтаж/ВыработкаКалендарная/ВсеМесяцы");
-                days = d.text(u, "ИсчисляемыйСтаж/ВыработкаКалендарная/ВсеДни");
-                QString h, m;
-                if (kind == Shared::Szv61) {
-                    h = d.text(u, "ВыслугаЛет/ВыработкаВчасах/Часы");
-                    m = d.text(u, "ВыслугаЛет/ВыработкаВчасах/Минуты");
-                }
-                const xmlNode *vl = d.first(u, "ВыслугаЛет/ОснованиеВЛ");
-                const QString vlCode = Xml::NodeText(vl);
-                if (kind == Shared::Rsv1 ? !vlCode.isEmpty() : vl != nullptr) {
-                    codes << vlCode;
-                    rate = d.text(u, "ВыслугаЛет/ДоляСтавки");
-                    h = d.text(u, "ВыслугаЛет/ВыработкаВчасах/Часы");
-                    m = d.text(u, "ВыслугаЛет/ВыработкаВчасах/Минуты");
-                }
-                const double teacherHours =
-                    (h.isEmpty() ? 0 : NsXml::toNumber(h)) + (m.isEmpty() ? 0 : NsXml::toNumber(m) / 60);
-                bool teacher = false;
-                for (const QString &c : codes)
-                    teacher = teacher || isTeacherBasis(c);
-                bool last = false;
-                if (teacher) {
-                    if (kind == Shared::Rsv1) {
-                        hours = teacherHours;
-                        last = true; // a teacher's period takes its hours from here
-                    } else {
-                        hours += teacherHours;
-                    }
-                }
-                if (hours == 0) {
-                    if (!h.isEmpty())
-                        months = h;
-                    if (!m.isEmpty())
-                        days = m;
-                }
-                comment = d.text(u, "ДекретДети");
-                if (last)
-                    break;
+    const Person person = readPerson(d, p);
+    for (const xmlNode *period : d.children(p, "СтажевыйПериод")) {
+        const QString start = d.text(period, "ДатаНачалаПериода");
+        const QString end = d.text(period, "ДатаКонцаПериода");
+        QStringList codes;
+        QString comment, position, months, days, rate;
+        double hours = 0;
+        for (const xmlNode *priv : d.children(period, "ЛьготныйСтаж")) {
+            const xmlNode *u = d.first(priv, "ОсобенностиУчета");
+            const QString oyt = d.text(u, "ОсобыеУсловияТруда/ОснованиеОУТ");
+            if (!oyt.isEmpty())
+                codes << oyt;
+            position = d.text(u, "ОсобыеУсловияТруда/ПозицияСписка");
+            months = d.text(u, "ИсчисляемыйСтаж/ВыработкаКалендарная/ВсеМесяцы");
+            days = d.text(u, "ИсчисляемыйСтаж/ВыработкаКалендарная/ВсеДни");
+            QString h, m;
+            if (kind == Shared::Szv61) {
+                h = d.text(u, "ВыслугаЛет/ВыработкаВчасах/Часы");
+                m = d.text(u, "ВыслугаЛет/ВыработкаВчасах/Минуты");
             }
-            if (codes.value(0).isEmpty())
-                continue;
-            FoundRow r = personRow(person);
-            r[FoundCol::Code] = codes[0];
-            r[FoundCol::Start] = start;
-            r[FoundCol::Finish] = end;
-            r[FoundCol::ListCode] = position;
-            if (codes.size() >= 2)
-                r[FoundCol::AddCode] = codes[1];
-            r[FoundCol::Rate] = rate;
-            r[FoundCol::MonthsOrHours] = months;
-            r[FoundCol::DaysOrMinutes] = days;
-            r[FoundCol::Comment] = comment;
-            if (hours != 0)
-                r[FoundCol::TeacherHours] = hoursText(hours);
-            rows.append(r);
+            const xmlNode *vl = d.first(u, "ВыслугаЛет/ОснованиеВЛ");
+            const QString vlCode = Xml::NodeText(vl);
+            if (kind == Shared::Rsv1 ? !vlCode.isEmpty() : vl != nullptr) {
+                codes << vlCode;
+                rate = d.text(u, "ВыслугаЛет/ДоляСтавки");
+                h = d.text(u, "ВыслугаЛет/ВыработкаВчасах/Часы");
+                m = d.text(u, "ВыслугаЛет/ВыработкаВчасах/Минуты");
+            }
+            const double teacherHours =
+                (h.isEmpty() ? 0 : NsXml::toNumber(h)) + (m.isEmpty() ? 0 : NsXml::toNumber(m) / 60);
+            bool teacher = false;
+            for (const QString &c : codes)
+                teacher = teacher || isTeacherBasis(c);
+            bool last = false;
+            if (teacher) {
+                if (kind == Shared::Rsv1) {
+                    hours = teacherHours;
+                    last = true; // a teacher's period takes its hours from here
+                } else {
+                    hours += teacherHours;
+                }
+            }
+            if (hours == 0) {
+                if (!h.isEmpty())
+                    months = h;
+                if (!m.isEmpty())
+                    days = m;
+            }
+            comment = d.text(u, "ДекретДети");
+            if (last)
+                break;
         }
+        if (codes.value(0).isEmpty())
+            continue;
+        FoundRow r = personRow(person);
+        r[FoundCol::Code] = codes[0];
+        r[FoundCol::Start] = start;
+        r[FoundCol::Finish] = end;
+        r[FoundCol::ListCode] = position;
+        if (codes.size() >= 2)
+            r[FoundCol::AddCode] = codes[1];
+        r[FoundCol::Rate] = rate;
+        r[FoundCol::MonthsOrHours] = months;
+        r[FoundCol::DaysOrMinutes] = days;
+        r[FoundCol::Comment] = comment;
+        if (hours != 0)
+            r[FoundCol::TeacherHours] = hoursText(hours);
+        rows.append(r);
     }
 }
+
+} // namespace
+
+namespace {
+
+// The four documents of the legacy format, by the type the file names, with the element of their
+// persons.
+struct LegacyType {
+    const char *type;
+    const char *person;
+};
+const LegacyType kLegacyTypes[] = {
+    {"ИС_СЗВ-4-1", "ИС_СЗВ-4-1"},
+    {"СВЕДЕНИЯ_О_СТРАХОВЫХ_ВЗНОСАХ_И_СТРАХОВОМ_СТАЖЕ_ЗЛ", "СВЕДЕНИЯ_О_СТРАХОВЫХ_ВЗНОСАХ_И_СТРАХОВОМ_СТАЖЕ_ЗЛ"},
+    {"СВЕДЕНИЯ_О_СУММЕ_ВЫПЛАТ_О_СТРАХОВЫХ_ВЗНОСАХ_И_СТРАХОВОМ_СТАЖЕ_ЗЛ",
+     "СВЕДЕНИЯ_О_СУММЕ_ВЫПЛАТ_О_СТРАХОВЫХ_ВЗНОСАХ_И_СТРАХОВОМ_СТАЖЕ_ЗЛ"},
+    {"СВЕДЕНИЯ_О_СУММЕ_ВЫПЛАТ_И_СТРАХОВОМ_СТАЖЕ_ЗЛ", "СВЕДЕНИЯ_О_СУММЕ_ВЫПЛАТ_И_СТРАХОВОМ_СТАЖЕ_ЗЛ"},
+};
+constexpr int kLegacyTypeCount = 4;
+
+void readLegacyPerson(const LegacyDoc &d, const xmlNode *person, int type, QList<FoundRow> &rows)
+{
+    switch (type) {
+    case 0: LoadSzv41(d, person, rows); break;
+    case 1: LoadShared(d, person, Shared::Szv61, rows); break;
+    case 2: LoadShared(d, person, Shared::Szv64, rows); break;
+    default: LoadShared(d, person, Shared::Rsv1, rows); break;
+    }
+}
+
+// The file read as a stream, one person at a time. The type of its documents may stand anywhere
+// (it usually comes first, in the inventory), so the persons of every type are read, each into rows
+// of their own, and the type decides at the end.
+class LegacyStream : public Xml::SubtreeHandler {
+public:
+    void rootStarted(const xmlNode *root) override
+    {
+        const QString rootName = Xml::nodeName(root);
+        if (rootName == QStringLiteral("ФайлТВН") || rootName == QStringLiteral("ЭДТВН"))
+            fDoc.emplace(root);
+    }
+    bool keep(const xmlNode *element) override
+    {
+        if (!fDoc)
+            return false;
+        if (isTypeElement(element))
+            return true;
+        for (int t = 0; t < kLegacyTypeCount; ++t)
+            if (!fReadings[t].failure && fDoc->matches(element, kLegacyTypes[t].person))
+                return true;
+        return false;
+    }
+    void kept(const xmlNode *element) override
+    {
+        visitAll(element, [&](const xmlNode *n) {
+            if (isTypeElement(n))
+                noteType(n);
+            for (int t = 0; t < kLegacyTypeCount; ++t) {
+                Reading &r = fReadings[t];
+                if (r.failure || !fDoc->matches(n, kLegacyTypes[t].person))
+                    continue;
+                try {
+                    readLegacyPerson(*fDoc, n, t, r.rows);
+                } catch (const SomratError &) {
+                    r.failure = std::current_exception();
+                }
+                if (r.rows.size() > kMaxNameListRows)
+                    throw SomratError(tooManyRowsMessage());
+            }
+        });
+    }
+
+    // What the reading gives once the whole file is read: the messages, the rows appended.
+    QStringList finish(QList<FoundRow> &rows)
+    {
+        if (!fDoc)
+            return {kNoNameListData};
+        // The type is looked for as written without a prefix first, then in the legacy namespace
+        // under any prefix.
+        const std::optional<QString> type = fPlainType ? fPlainType : fLegacyType;
+        if (!type)
+            return {QStringLiteral("Невозможно определить тип загружаемых сведений\n\r(не найден тег "
+                                   "ФайлТВН\\ПачкаВходящихДокументов\\ВХОДЯЩАЯ_ОПИСЬ\\СоставДокументов\\ТипДокумента")};
+        for (int t = 0; t < kLegacyTypeCount; ++t) {
+            if (*type != QString::fromUtf8(kLegacyTypes[t].type))
+                continue;
+            rows += std::move(fReadings[t].rows);
+            if (fReadings[t].failure)
+                std::rethrow_exception(fReadings[t].failure);
+            return {};
+        }
+        return {QStringLiteral("Тип документов в указанном Вами файле неподходящий.\n\rТребуется ИС СЗВ-4-1 или "
+                               "СЗВ-6-1 или СЗВ-6-4 или РСВ-1, в файле - ") +
+                *type};
+    }
+
+private:
+    struct Reading {
+        QList<FoundRow> rows;
+        std::exception_ptr failure;
+    };
+
+    static bool isTypeElement(const xmlNode *n)
+    {
+        return n->type == XML_ELEMENT_NODE && Xml::localName(n) == QStringLiteral("ТипДокумента");
+    }
+    void noteType(const xmlNode *n)
+    {
+        const bool plain = !n->ns || !n->ns->prefix;
+        if (plain && !fPlainType)
+            fPlainType = Xml::NodeText(n);
+        else if (!plain && !fLegacyType && n->ns->href &&
+                 QString::fromUtf8(reinterpret_cast<const char *>(n->ns->href)) == kFundLegacyNamespace)
+            fLegacyType = Xml::NodeText(n);
+    }
+    // The element itself and every element below it, in document order.
+    template <class Visit> static void visitAll(const xmlNode *element, Visit &&visit)
+    {
+        visit(element);
+        Xml::walkBelow(element, [&](const xmlNode *n) {
+            if (n->type == XML_ELEMENT_NODE)
+                visit(n);
+            return true;
+        });
+    }
+
+    std::optional<LegacyDoc> fDoc;
+    Reading fReadings[kLegacyTypeCount];
+    std::optional<QString> fPlainType, fLegacyType;
+};
 
 } // namespace
 
@@ -253,43 +362,14 @@ QStringList LoadFromOldPD(const QString &fileName, QList<FoundRow> &rows)
 {
     const QString shown = QDir::toNativeSeparators(fileName);
     try {
-        Xml::Document doc;
-        if (!doc.load(fileName))
-            throw SomratError(Xml::messagesText(doc.errors()));
-        const xmlNode *root = doc.root();
-        const QString rootName = Xml::nodeName(root);
-        if (rootName != QStringLiteral("ФайлТВН") && rootName != QStringLiteral("ЭДТВН"))
-            return {kNoNameListData};
-        const LegacyDoc d(root);
-        // The type is looked for as written without a prefix first, then in the legacy namespace
-        // under any prefix.
-        QList<xmlNodePtr> types = doc.elementsByTagName(QStringLiteral("ТипДокумента"));
-        if (types.isEmpty()) {
-            doc.registerNamespace(QStringLiteral("ns"), kFundLegacyNamespace);
-            types = doc.select(QStringLiteral("//ns:ТипДокумента"));
-        }
-        if (types.isEmpty())
-            return {QStringLiteral("Невозможно определить тип загружаемых сведений\n\r(не найден тег "
-                                   "ФайлТВН\\ПачкаВходящихДокументов\\ВХОДЯЩАЯ_ОПИСЬ\\СоставДокументов\\ТипДокумента")};
-        const QString type = Xml::NodeText(types.first());
-        if (type == QStringLiteral("ИС_СЗВ-4-1"))
-            LoadSzv41(d, root, rows);
-        else if (type == QStringLiteral("СВЕДЕНИЯ_О_СТРАХОВЫХ_ВЗНОСАХ_И_СТРАХОВОМ_СТАЖЕ_ЗЛ"))
-            LoadShared(d, d.descendants(root, "СВЕДЕНИЯ_О_СТРАХОВЫХ_ВЗНОСАХ_И_СТРАХОВОМ_СТАЖЕ_ЗЛ"), Shared::Szv61,
-                       rows);
-        else if (type == QStringLiteral("СВЕДЕНИЯ_О_СУММЕ_ВЫПЛАТ_О_СТРАХОВЫХ_ВЗНОСАХ_И_СТРАХОВОМ_СТАЖЕ_ЗЛ"))
-            LoadShared(d, d.descendants(root, "СВЕДЕНИЯ_О_СУММЕ_ВЫПЛАТ_О_СТРАХОВЫХ_ВЗНОСАХ_И_СТРАХОВОМ_СТАЖЕ_ЗЛ"),
-                       Shared::Szv64, rows);
-        else if (type == QStringLiteral("СВЕДЕНИЯ_О_СУММЕ_ВЫПЛАТ_И_СТРАХОВОМ_СТАЖЕ_ЗЛ"))
-            LoadShared(d, d.descendants(root, "СВЕДЕНИЯ_О_СУММЕ_ВЫПЛАТ_И_СТРАХОВОМ_СТАЖЕ_ЗЛ"), Shared::Rsv1, rows);
-        else
-            return {QStringLiteral("Тип документов в указанном Вами файле неподходящий.\n\rТребуется ИС СЗВ-4-1 или "
-                                   "СЗВ-6-1 или СЗВ-6-4 или РСВ-1, в файле - ") +
-                    type};
+        LegacyStream stream;
+        const QList<Xml::Message> messages = Xml::readSubtrees(fileName, BoundedFile::kIsFileLimit, stream);
+        if (!messages.isEmpty())
+            throw SomratError(Xml::messagesText(messages));
+        return stream.finish(rows);
     } catch (const SomratError &e) {
         return {kAnalysisFailed + shown + QStringLiteral(": ") + e.message()};
     }
-    return {};
 }
 
 // ---- legacy text files ---------------------------------------------------------------------------

@@ -204,6 +204,12 @@ public:
             if (parent == Tag::Org)
                 startSubdivision(a);
             break;
+        case Tag::Position:
+        case Tag::Employee:
+        case Tag::WorkPeriod:
+            countRecord();
+            fFull ? startDetail(tag, parent, a) : countItem(tag, parent);
+            break;
         case Tag::Section:
             if (parent == Tag::Subdivision && fSub) {
                 fSub->sectName = a.text("Наименование");
@@ -310,8 +316,27 @@ private:
         fList.checkStatus = a.value("СтатусПроверки").value_or(QStringLiteral("0"));
     }
 
+    // The bounds of the file: a refusal ends the reading.
+    void countSubdivision()
+    {
+        if (++fSubdivisions > TListLoader::kMaxSubdivisions)
+            throw SomratError(QStringLiteral("В файле больше %1 подразделений: такой файл не загружается")
+                                  .arg(TListLoader::kMaxSubdivisions));
+        fRecords = 0;
+    }
+    void countRecord()
+    {
+        if (fSub && ++fRecords > TListLoader::kMaxSubdivisionRecords)
+            throw SomratError(
+                QStringLiteral("В подразделении «%1» больше %2 записей (должностей, работников и периодов "
+                               "работы): такой файл не загружается")
+                    .arg(fSub->num)
+                    .arg(TListLoader::kMaxSubdivisionRecords));
+    }
+
     void startSubdivision(const Attributes &a)
     {
+        countSubdivision();
         fSub = &fList.subdiv.emplace_back();
         fSub->num = a.text("Номер");
         fSub->name = a.text("Наименование");
@@ -532,6 +557,8 @@ private:
     bool fFull;
     qsizetype fItems = 0;
     std::unordered_map<const void *, Tag> fSeen;
+    qint64 fSubdivisions = 0; // of the whole file
+    qint64 fRecords = 0;      // of the subdivision being read
     std::vector<Tag> fStack;
     QByteArray fText;
 
@@ -627,9 +654,18 @@ QStringList TListLoader::check(const QString &fileName, Progress *progress)
                 progress->setPosition(percent);
         };
     }
-    const QList<Xml::Message> errors = Xml::readStream(*source, fileName, reader, &schema, step, Xml::kListValueLimit);
+    QList<Xml::Message> errors;
+    QString bound;
+    try {
+        errors = Xml::readStream(*source, fileName, reader, &schema, step, Xml::kListValueLimit);
+    } catch (const SomratError &e) {
+        // A bound of the file passed: nothing of it is kept.
+        bound = e.message();
+    }
     if (progress)
         progress->hide();
+    if (!bound.isEmpty())
+        return {bound};
     if (!errors.isEmpty())
         return formatError(errors.constFirst());
     for (const TTheList &l : summaries)

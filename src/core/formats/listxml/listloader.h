@@ -27,6 +27,12 @@
 // One list is in memory at a time.
 class TListLoader {
 public:
+    // The bounds of a file: the subdivisions of all its lists, and the records (positions, employees
+    // and work periods) of one subdivision. Far above any organisation's list, they keep a hostile
+    // or broken file from taking all the memory; a file past them is refused as a whole.
+    static constexpr int kMaxSubdivisions = 50000;
+    static constexpr int kMaxSubdivisionRecords = 200000;
+
     // The lines of one message, empty when the file may be loaded: the three lines of a format
     // error (the reason, "Строка N, позиция M"), or the refusal of a list that is stored in full.
     // Raises SomratError when the data schema itself cannot be read. The progress, when given,

@@ -286,6 +286,10 @@ TextFileRead readLines(TextLines &lines, bool utf8, const QString &fileName)
                 refused << rowRefusal(fileName, number, problem);
             continue;
         }
+        if (result.rows.size() >= kMaxNameListRows) {
+            result.error = tooManyRowsMessage(fileName);
+            return result;
+        }
         result.rows.append(std::move(row));
     }
     if (lines.failed())

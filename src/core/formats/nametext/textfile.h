@@ -38,6 +38,9 @@ struct TextFileRow {
     TEmplData data() const { return TEmplData::fromRow(found); }
 };
 
+// Relocatable, like its members: a list of rows grows in place.
+Q_DECLARE_TYPEINFO(TextFileRow, Q_RELOCATABLE_TYPE);
+
 struct TextFileRead {
     QList<TextFileRow> rows; // the lines read before a line out of the layout, in order
     QString error;           // the message for the user; empty when the whole file was read

@@ -2,7 +2,13 @@
 
 #include "app/boundedfile.h"
 #include "app/error.h"
-#include "app/textcodec.h"
+#include "app/textlines.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringDecoder>
+
+#include <algorithm>
 
 namespace Csv {
 
@@ -27,34 +33,24 @@ QChar separatorOf(const QString &text)
 
 namespace {
 
-// Reads the text cell by cell; a quoted cell may span lines.
+// Reads the text cell by cell as it comes, piece by piece (a file is never held whole); a quoted
+// cell may span lines and pieces.
 class Parser {
 public:
-    Parser(const QString &text, const TableRowSink &sink) : fText(text), fSink(sink), fSep(separatorOf(text)) {}
+    Parser(QChar separator, const TableRowSink &sink) : fSink(sink), fSep(separator) {}
 
-    void run()
+    void feed(QStringView text)
     {
-        const qsizetype n = fText.size();
-        qsizetype i = 0;
-        while (i < n) {
-            const QChar c = fText[i];
-            if (c == QLatin1Char('"') && fCell.isEmpty() && !fQuotedCell) {
-                i = quoted(i + 1);
-            } else if (c == fSep) {
-                endCell();
-                ++i;
-            } else if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
-                endRow();
-                i += (c == QLatin1Char('\r') && i + 1 < n && fText[i + 1] == QLatin1Char('\n')) ? 2 : 1;
-                ++fLine;
-            } else {
-                append(c);
-                ++i;
-            }
-        }
+        for (const QChar c : text)
+            take(c);
+    }
+
+    // The end of the text: a quote left open ends with it.
+    void finish()
+    {
         // A quote that nothing closed took the rest of the file into one cell: whatever that row
         // would give is garbage, and the rows it swallowed are lost.
-        if (fUnclosed)
+        if (fState == State::Quoted)
             throw TableRowError(
                 QStringLiteral("Строка %1: кавычка в начале ячейки не закрыта до конца файла").arg(fRowStart));
         if (!fCell.isEmpty() || !fCells.isEmpty() || fQuotedCell)
@@ -62,29 +58,61 @@ public:
     }
 
 private:
-    // The quoted part of a cell from i on; returns where reading goes on.
-    qsizetype quoted(qsizetype i)
+    enum class State {
+        Plain,         // outside quotes
+        Quoted,        // in the quoted part of a cell
+        QuoteInQuoted, // a quote in the quoted part: doubled, or the end of that part
+        AfterCr,       // a line ended at CR: an LF right after it belongs to the same line end
+    };
+
+    void take(QChar c)
     {
-        fQuotedCell = true;
-        const qsizetype n = fText.size();
-        while (i < n) {
-            const QChar c = fText[i];
+        switch (fState) {
+        case State::Quoted:
             if (c == QLatin1Char('"')) {
-                if (i + 1 < n && fText[i + 1] == QLatin1Char('"')) {
-                    append(c);
-                    i += 2;
-                    continue;
-                }
-                return i + 1;
+                fState = State::QuoteInQuoted;
+                return;
             }
             if (c == QLatin1Char('\n'))
                 ++fLine;
             append(c);
-            ++i;
+            return;
+        case State::QuoteInQuoted:
+            if (c == QLatin1Char('"')) {
+                append(c);
+                fState = State::Quoted;
+                return;
+            }
+            break;
+        case State::AfterCr:
+            if (c == QLatin1Char('\n')) {
+                fState = State::Plain;
+                return;
+            }
+            break;
+        case State::Plain: break;
         }
-        fUnclosed = true;
-        return n;
+        fState = State::Plain;
+        plain(c);
     }
+
+    void plain(QChar c)
+    {
+        if (c == QLatin1Char('"') && fCell.isEmpty() && !fQuotedCell) {
+            fQuotedCell = true;
+            fState = State::Quoted;
+        } else if (c == fSep) {
+            endCell();
+        } else if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
+            endRow();
+            ++fLine;
+            if (c == QLatin1Char('\r'))
+                fState = State::AfterCr;
+        } else {
+            append(c);
+        }
+    }
+
     void append(QChar c)
     {
         if (fCell.size() >= TableBounds::kMaxCellLength)
@@ -114,33 +142,62 @@ private:
         fRowStart = fLine + 1;
     }
 
-    const QString &fText;
     const TableRowSink &fSink;
     const QChar fSep;
+    State fState = State::Plain;
     QString fCell;
     QStringList fCells;
     bool fQuotedCell = false;
-    bool fUnclosed = false;
     int fLine = 1;     // the line being read
     int fRowStart = 1; // the line the row began on
 };
+
+// The separator is told by the first line that has one; a line is never longer than this (a cell
+// holds at most TableBounds::kMaxCellLength characters), so the beginning of the text decides.
+constexpr qsizetype kSeparatorHead = qsizetype(1) << 20;
 
 } // namespace
 
 void readText(const QString &text, const TableRowSink &sink)
 {
-    Parser(text, sink).run();
+    Parser parser(separatorOf(QStringView(text).first(std::min(text.size(), kSeparatorHead)).toString()), sink);
+    parser.feed(text);
+    parser.finish();
 }
 
 void readFile(const QString &fileName, const TableRowSink &sink)
 {
-    QByteArray bytes;
+    QFile file;
     QString error;
-    if (!BoundedFile::read(fileName, BoundedFile::kTextFileLimit, bytes, error))
+    if (!BoundedFile::open(file, fileName, BoundedFile::kTextFileLimit, error))
         throw SomratError(error);
-    QString text = decodeUtf8Or1251(bytes);
-    bytes.clear();
-    readText(text, sink);
+    const QString unreadable = QStringLiteral("Не удается прочитать файл ") + QDir::toNativeSeparators(fileName);
+    // UTF-8 when the whole file is (one pass decides), Windows-1251 otherwise; then the file is read
+    // and parsed piece by piece.
+    TextLines probe(file);
+    const bool utf8 = probe.isUtf8();
+    if (probe.failed() || !probe.rewind())
+        throw SomratError(unreadable);
+    QStringDecoder decoder = utf8 ? QStringDecoder(QStringDecoder::Utf8) : QStringDecoder("windows-1251");
+    if (!decoder.isValid())
+        decoder = QStringDecoder(QStringDecoder::Latin1);
+    QByteArray chunk(65536, Qt::Uninitialized);
+    auto next = [&](QString &text) {
+        const qint64 n = file.read(chunk.data(), chunk.size());
+        if (n < 0)
+            throw SomratError(unreadable);
+        text = decoder.decode(QByteArrayView(chunk.constData(), qsizetype(n)));
+        return n > 0;
+    };
+    QString head, piece;
+    while (head.size() < kSeparatorHead && next(piece))
+        head += piece;
+    Parser parser(separatorOf(head), sink);
+    parser.feed(head);
+    head = QString();
+    while (next(piece))
+        parser.feed(piece);
+    parser.finish();
 }
 
 } // namespace Csv

@@ -18,7 +18,8 @@ QChar separatorOf(const QString &text);
 // wider than it, naming the row; TableRowError, after the rows before it, for a quote that nothing
 // closes.
 void readText(const QString &text, const TableRowSink &sink);
-// Reads a file within the bound of the program's text files.
+// Reads a file within the bound of the program's text files, piece by piece: the memory taken is
+// that of one row, whatever the size of the file.
 void readFile(const QString &fileName, const TableRowSink &sink);
 
 } // namespace Csv

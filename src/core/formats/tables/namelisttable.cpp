@@ -341,9 +341,8 @@ void periodCells(FoundRow &o, const RowCells &cell)
     o[C::AddCode] = addCode;
     o[C::ListCode] = cell(ListCode);
     // Without a post of its own a period's post is its staff profession, as in the other files.
-    const bool postIsStaff = !m.has(Post);
+    const bool postIsStaff = !cell.m.has(Post);
     o[C::Profession] = cell(postIsStaff ? PostStaff : Post);
-
     o[C::UtClass] = cell(UtClass);
     o[C::TerrCond] = cell(TerrCond);
     o[C::ServiceBase] = cell(ServiceBase);
@@ -547,21 +546,29 @@ Read readFile(const QString &fileName, const QString &sheet, const QString &user
     QSet<QString> pool;
     QList<std::pair<int, QStringList>> head; // the rows until the header is known
     bool mapped = false;
+    qsizetype taken = 0;
     auto takeRow = [&](int number, const QStringList &cells) {
         if (number <= result.mapping.headerRow)
             return;
+        std::optional<TextFileRow> row;
         try {
-            if (auto row = toRow(result.mapping, number, cells)) {
-                share(row->found, pool);
-                if (consume)
-                    consume(std::move(*row));
-                else
-                    result.rows.append(std::move(*row));
-            }
+            row = toRow(result.mapping, number, cells);
         } catch (const SomratError &e) {
             if (result.errors.size() < kMaxRowErrors)
                 result.errors << QStringLiteral("Строка %1: ").arg(number) + e.message();
+            return;
         }
+        if (!row)
+            return;
+        // The rows are held until the list is loaded: a file of more is refused before it takes
+        // the memory.
+        if (++taken > kMaxNameListRows)
+            throw SomratError(tooManyRowsMessage(fileName));
+        share(row->found, pool);
+        if (consume)
+            consume(std::move(*row));
+        else
+            result.rows.append(std::move(*row));
     };
     auto settle = [&]() {
         mapped = true;

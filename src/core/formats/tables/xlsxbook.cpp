@@ -1,8 +1,10 @@
 #include "formats/tables/xlsxbook.h"
 
 #include "app/error.h"
+#include "app/outputerror.h"
 #include "app/outputname.h"
 #include "app/replacefile.h"
+#include "app/stderrcapture.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -59,7 +61,9 @@ XlsxBook::~XlsxBook()
 {
     if (fImpl && fImpl->book) {
         // Nothing was finished: the library still owns its temporary files; closing frees them,
-        // and the file it writes is the temporary one, which ReplaceFile removes.
+        // and the file it writes is the temporary one, which ReplaceFile removes. What it says
+        // about that is no news.
+        StderrCapture quiet;
         workbook_close(fImpl->book);
     }
 }
@@ -77,10 +81,13 @@ void XlsxBook::close()
 {
     for (XlsxSheet &s : fImpl->sheets)
         s.finish();
+    // The library prints its failures itself: their words go into the message, after ours.
+    StderrCapture printed;
     const lxw_error error = workbook_close(fImpl->book);
     fImpl->book = nullptr;
+    const QString said = printed.finish();
     if (error != LXW_NO_ERROR)
-        throw SomratError(QStringLiteral("Не удается записать файл ") + QDir::toNativeSeparators(fImpl->fileName) +
-                          QStringLiteral(": ") + QString::fromUtf8(lxw_strerror(error)));
+        throw OutputError(fImpl->fileName, QString::fromUtf8(lxw_strerror(error)) +
+                                               (said.isEmpty() ? QString() : QStringLiteral("; ") + said));
     fImpl->output.commit();
 }

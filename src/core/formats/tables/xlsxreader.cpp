@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QHash>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -124,9 +125,12 @@ public:
         if (fText.size() > TableBounds::kMaxCellLength)
             throw SomratError(QStringLiteral("текст ячейки длиннее %1 символов").arg(TableBounds::kMaxCellLength));
     }
-    QString take()
+    // The cell's text with the workbook's _xHHHH_ escapes decoded.
+    QString take() { return decodeEscapes(QString::fromUtf8(takeBytes())); }
+    // The raw bytes as written (shared strings are kept so and decoded when a cell uses them).
+    QByteArray takeBytes()
     {
-        QString r = decodeEscapes(QString::fromUtf8(fText));
+        QByteArray r = fText;
         fText.clear();
         return r;
     }
@@ -137,19 +141,30 @@ private:
 };
 
 struct SharedStringsHandler : Xml::StreamHandler {
-    QStringList strings;
-    RichText item;
-    void startElement(const char *name, const Attributes &) override
+    SharedStringsHandler(QByteArray &text, std::vector<quint32> &start) : text(text), start(start)
     {
-        if (is(name, "si") && strings.size() >= XlsxReader::kMaxSharedStrings)
+        start.assign(1, 0);
+    }
+    QByteArray &text;
+    std::vector<quint32> &start;
+    RichText item;
+    void startElement(const char *name, const Attributes &a) override
+    {
+        if (is(name, "sst"))
+            start.reserve(size_t(
+                std::clamp<qsizetype>(a.text("uniqueCount").toLongLong(), 0, XlsxReader::kMaxSharedStrings) + 1));
+        if (is(name, "si") && qsizetype(start.size()) > XlsxReader::kMaxSharedStrings)
             throw SomratError(QStringLiteral("общих строк больше %1").arg(XlsxReader::kMaxSharedStrings));
         item.start(name);
     }
     void endElement(const char *name) override
     {
         item.end(name);
-        if (is(name, "si"))
-            strings << item.take();
+        if (is(name, "si")) {
+            // The text of the part is bounded far below 4 GB, so an offset fits 32 bits.
+            text += item.takeBytes();
+            start.push_back(quint32(text.size()));
+        }
     }
     void characters(const char *t, int length) override { item.text(t, length); }
 };
@@ -237,8 +252,9 @@ QString serialDate(const QString &raw)
 
 class SheetHandler : public Xml::StreamHandler {
 public:
-    SheetHandler(const QStringList &shared, const QList<bool> &dateStyles, const TableRowSink &sink)
-        : fShared(shared), fDateStyles(dateStyles), fSink(sink)
+    SheetHandler(const QByteArray &sharedText, const std::vector<quint32> &sharedStart, const QList<bool> &dateStyles,
+                 const TableRowSink &sink)
+        : fSharedText(sharedText), fSharedStart(sharedStart), fDateStyles(dateStyles), fSink(sink)
     {}
     void startElement(const char *name, const Attributes &a) override
     {
@@ -297,9 +313,10 @@ private:
         if (fType == "s") {
             bool ok = false;
             const int i = QString::fromUtf8(fValue).toInt(&ok);
-            if (!ok || i < 0 || i >= fShared.size())
+            if (!ok || i < 0 || size_t(i) + 1 >= fSharedStart.size())
                 throw SomratError(QStringLiteral("ссылка на несуществующую общую строку ") + QString::fromUtf8(fValue));
-            text = fShared[i];
+            text = decodeEscapes(QString::fromUtf8(fSharedText.constData() + fSharedStart[size_t(i)],
+                                                   qsizetype(fSharedStart[size_t(i) + 1] - fSharedStart[size_t(i)])));
         } else if (fType == "inlineStr") {
             text = fInline.take();
         } else if (fType == "str") {
@@ -317,7 +334,8 @@ private:
         fCells[fColumn] = text;
     }
 
-    const QStringList &fShared;
+    const QByteArray &fSharedText;
+    const std::vector<quint32> &fSharedStart;
     const QList<bool> &fDateStyles;
     const TableRowSink &fSink;
     QStringList fCells;
@@ -369,7 +387,10 @@ void XlsxReader::readSharedStrings()
     const QString part = QStringLiteral("xl/sharedStrings.xml");
     if (!fZip.contains(part))
         return;
-    SharedStringsHandler h;
+    // The text of the strings is less than the part: room for it is set aside at once, so that it
+    // never grows by copying (which would hold the old and the new copy together).
+    fSharedText.reserve(qsizetype(std::min(fZip.statedSize(part), kSharedStringsLimit)));
+    SharedStringsHandler h(fSharedText, fSharedStart);
     try {
         readPart(fZip, fFileName, part, kSharedStringsLimit, h);
     } catch (const SomratError &e) {
@@ -379,7 +400,6 @@ void XlsxReader::readSharedStrings()
         throw SomratError(QStringLiteral("Файл ") + QDir::toNativeSeparators(fFileName) + QStringLiteral(", часть ") +
                           part + QStringLiteral(": ") + e.message());
     }
-    fShared = std::move(h.strings);
 }
 
 void XlsxReader::readStyles()
@@ -397,7 +417,7 @@ void XlsxReader::readStyles()
 void XlsxReader::readSheet(int index, const TableRowSink &sink) const
 {
     const QString part = fSheetParts.value(index);
-    SheetHandler h(fShared, fDateStyles, sink);
+    SheetHandler h(fSharedText, fSharedStart, fDateStyles, sink);
     try {
         readPart(fZip, fFileName, part, kSheetLimit, h);
     } catch (const SomratError &e) {
@@ -414,7 +434,7 @@ QByteArray readWorkbookFile(const QString &fileName)
 {
     QByteArray bytes;
     QString error;
-    if (!BoundedFile::read(fileName, BoundedFile::kTextFileLimit, bytes, error))
+    if (!BoundedFile::read(fileName, XlsxReader::kFileLimit, bytes, error))
         throw SomratError(error);
     return bytes;
 }

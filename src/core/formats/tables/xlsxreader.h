@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 // An XLSX workbook read as tables of text: the sheets' names, and any sheet row by row. The
 // shared strings and the cell styles (which tell date cells from numbers) are read once; a sheet
@@ -16,6 +17,9 @@
 // bounded (see ZipArchive) and read as XML without entities.
 class XlsxReader {
 public:
+    // The workbook file, held in memory while it is read: a name list of a hundred thousand
+    // employees takes about 20 MB.
+    static constexpr qint64 kFileLimit = qint64(64) << 20;
     // The unpacked size of one sheet, of the shared strings and of the other parts.
     static constexpr qint64 kSheetLimit = qint64(1024) << 20;
     static constexpr qint64 kSharedStringsLimit = qint64(128) << 20;
@@ -40,7 +44,10 @@ private:
     ZipArchive fZip;
     QStringList fSheetNames;
     QStringList fSheetParts; // the path of each sheet within the archive
-    QStringList fShared;
+    // The shared strings one after another in UTF-8, and where each begins (one entry more ends
+    // the last): a workbook of millions of short strings takes a few bytes for each beside its text.
+    QByteArray fSharedText;
+    std::vector<quint32> fSharedStart;
     QList<bool> fDateStyles; // per cell style: a date format
 };
 

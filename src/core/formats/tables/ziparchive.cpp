@@ -8,6 +8,7 @@
 #include <zip.h>
 
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -47,6 +48,15 @@ ZipArchive::~ZipArchive()
 bool ZipArchive::contains(const QString &name) const
 {
     return zip_name_locate(fZip, name.toUtf8().constData(), 0) >= 0;
+}
+
+qint64 ZipArchive::statedSize(const QString &name) const
+{
+    const zip_int64_t index = zip_name_locate(fZip, name.toUtf8().constData(), 0);
+    zip_stat_t stat;
+    if (index < 0 || zip_stat_index(fZip, zip_uint64_t(index), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
+        return 0;
+    return qint64(std::min<zip_uint64_t>(stat.size, zip_uint64_t(std::numeric_limits<qint64>::max())));
 }
 
 void ZipArchive::read(const QString &name, qint64 maxBytes,

@@ -23,6 +23,9 @@ public:
     ZipArchive &operator=(const ZipArchive &) = delete;
 
     bool contains(const QString &name) const;
+    // The size a part says it unpacks to (0 when it does not say): only a hint for the memory to set
+    // aside, the bounds are checked on the bytes unpacked.
+    qint64 statedSize(const QString &name) const;
     // Hands the unpacked bytes of a part to the reader piece by piece: the reader is given a pull
     // function as Xml::readStream takes it. SomratError for a missing part, one that does not
     // unpack, or one over its bounds.
