@@ -22,6 +22,7 @@
 
 #include <QDateEdit>
 #include <QDir>
+#include <QFile>
 #include <QEventLoop>
 #include <QComboBox>
 #include <QLineEdit>
@@ -29,6 +30,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTableWidget>
 #include <QTimer>
 #include <QWindow>
@@ -226,6 +228,27 @@ void tour(TMainForm &main, TourUi &ui, const QString &textFile, const QString &i
     withModal(QStringLiteral("text file"), [&] { main.miLoadFromFileClick(); }, [&](QWidget *w) {
         w->resize(1000, 700);
         shot(w, QStringLiteral("namelist-textfile"));
+        closeModal(w);
+    });
+
+    // A staff table as an HR program exports it: the column window proposes the fields by the
+    // headers ("Профессия" is the staff schedule's profession).
+    QTemporaryDir tableDir;
+    const QString table = tableDir.filePath(QStringLiteral("штат.csv"));
+    {
+        QFile f(table);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(QStringLiteral("Подразделение;Участок;СНИЛС;Фамилия;Имя;Отчество;Период с;Период по;Профессия\n"
+                                   "1;Участок подготовки и загрузки шихтовых материалов;123-456-781 56;Зайцев;Павел;"
+                                   "Игоревич;01.01.2024;31.12.2024;Горновой доменной печи\n"
+                                   "2;;123-456-782 57;Белова;Анна;Сергеевна;01.03.2024;31.12.2024;Сталевар\n"
+                                   "2;;123-456-783 58;Ершов;Олег;Петрович;01.01.2024;30.06.2024;Машинист вагон-весов\n")
+                        .toUtf8());
+    }
+    ui.files = {table};
+    withModal(QStringLiteral("table"), [&] { main.miLoadFromTableClick(); }, [&](QWidget *w) {
+        w->move(20, 40);
+        shot(w, QStringLiteral("namelist-table"));
         closeModal(w);
     });
 
