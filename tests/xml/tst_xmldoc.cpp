@@ -1,4 +1,5 @@
 #include "app/error.h"
+#include "app/stderrcapture.h"
 #include "xml/xmldoc.h"
 
 #include <QFile>
@@ -150,12 +151,7 @@ void TestXmlDoc::notWellFormed()
 // libxml2 prints its messages to stderr unless told otherwise; ours go to the caller only.
 void TestXmlDoc::nothingOnStderr()
 {
-    QTemporaryFile capture;
-    QVERIFY(capture.open());
-    std::fflush(stderr);
-    const int saved = dup(STDERR_FILENO);
-    QVERIFY(saved >= 0);
-    dup2(capture.handle(), STDERR_FILENO);
+    StderrCapture capture;
     {
         Xml::Document broken;
         broken.loadFromMemory("<а><б></а>", QStringLiteral("проба.xml"));
@@ -172,12 +168,8 @@ void TestXmlDoc::nothingOnStderr()
         Xml::Schema bad;
         bad.load(fixture("ns-cyrillic-uri-1251.xml"));
     }
-    std::fflush(stderr);
-    dup2(saved, STDERR_FILENO);
-    close(saved);
-    capture.seek(0);
-    const QByteArray printed = capture.readAll();
-    QVERIFY2(printed.isEmpty(), printed.constData());
+    const QString printed = capture.finish();
+    QVERIFY2(printed.isEmpty(), qPrintable(printed));
 }
 
 QTEST_GUILESS_MAIN(TestXmlDoc)

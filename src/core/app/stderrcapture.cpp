@@ -8,6 +8,9 @@
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <unistd.h>
+#elif defined(Q_OS_WIN)
+#include <fcntl.h>
+#include <io.h>
 #endif
 
 StderrCapture::StderrCapture()
@@ -30,6 +33,24 @@ StderrCapture::StderrCapture()
         return;
     }
     ::close(ends[1]);
+    fRead = ends[0];
+#elif defined(Q_OS_WIN)
+    // Windows pipes cannot be made non-blocking through the C runtime: the pipe is made large
+    // enough for any library's complaints instead (what is printed is read only at the end).
+    int ends[2];
+    std::fflush(stderr);
+    if (::_pipe(ends, 1 << 20, _O_BINARY) != 0)
+        return;
+    fSaved = ::_dup(_fileno(stderr));
+    if (fSaved < 0 || ::_dup2(ends[1], _fileno(stderr)) < 0) {
+        if (fSaved >= 0)
+            ::_close(fSaved);
+        fSaved = -1;
+        ::_close(ends[0]);
+        ::_close(ends[1]);
+        return;
+    }
+    ::_close(ends[1]);
     fRead = ends[0];
 #endif
 }
@@ -57,6 +78,23 @@ QString StderrCapture::finish()
         text.append(buf, n);
     }
     ::close(fRead);
+    fRead = -1;
+#elif defined(Q_OS_WIN)
+    if (fSaved < 0)
+        return {};
+    std::fflush(stderr);
+    ::_dup2(fSaved, _fileno(stderr));
+    ::_close(fSaved);
+    fSaved = -1;
+    // Every writing end is closed now: the reads end at the end of what was printed.
+    char buf[4096];
+    for (;;) {
+        const int n = ::_read(fRead, buf, sizeof buf);
+        if (n <= 0 || text.size() > 65536)
+            break;
+        text.append(buf, n);
+    }
+    ::_close(fRead);
     fRead = -1;
 #endif
     QStringList lines = QString::fromLocal8Bit(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
