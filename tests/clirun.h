@@ -4,6 +4,13 @@
 #include <QString>
 #include <QStringList>
 
+// What a program printed, as text with lines ended by LF (on Windows the console's text mode ends
+// them with CR LF).
+inline QString consoleText(const QByteArray &bytes)
+{
+    return QString::fromUtf8(bytes).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
 // One run of the built somrat-cli on a program folder.
 struct CliRun {
     int code = -1; // -1 when it did not finish normally within the time
@@ -17,7 +24,7 @@ inline CliRun runCli(const QString &home, const QStringList &args, int timeoutMs
     p.start(QStringLiteral(SOMRAT_BIN_DIR "/somrat-cli"), QStringList{QStringLiteral("--home"), home} + args);
     if (!p.waitForFinished(timeoutMs) || p.exitStatus() != QProcess::NormalExit)
         return {};
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    return {p.exitCode(), consoleText(p.readAllStandardOutput()), consoleText(p.readAllStandardError())};
 }
 
 // The exit status, with the output handed back where asked.

@@ -105,13 +105,13 @@ QByteArray commandName(int argc, char *argv[])
     return {};
 }
 
-// Printed forms need fonts and text layout: that command runs a GUI application without a window
-// system.
+// Printed forms need fonts and text layout: that command runs a GUI application that shows no
+// window.
 std::unique_ptr<QCoreApplication> makeApplication(int &argc, char *argv[])
 {
     if (commandName(argc, argv) == "report") {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
+            qputenv("QT_QPA_PLATFORM", windowlessPlatform());
         // Starting without a desktop session makes Qt remark on the missing runtime folder, which
         // the console has no use for.
         const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});

@@ -168,10 +168,15 @@ void TestOutputFile::programFilesKept()
     QVERIFY(QDir(home.path()).mkpath(QStringLiteral("templates")));
     const QString path = QDir(home.path()).filePath(name);
     writeFile(path, "program data");
-    // Reached through a link to the folder as well.
-    const QString linked = elsewhere.filePath(QStringLiteral("home"));
-    QVERIFY(QFile::link(home.path(), linked));
-    for (const QString &target : {path, QDir(linked).filePath(name)}) {
+    // Reached through a link to the folder as well (where a link is a folder's other name: on
+    // Windows QFile::link makes a shortcut file, which is no way into the folder).
+    QStringList targets{path};
+    if (!onWindows()) {
+        const QString linked = elsewhere.filePath(QStringLiteral("home"));
+        QVERIFY(QFile::link(home.path(), linked));
+        targets << QDir(linked).filePath(name);
+    }
+    for (const QString &target : std::as_const(targets)) {
         QVERIFY(OutputName::isProgramFile(target));
         OutputFile out(target);
         QVERIFY(!out.open());

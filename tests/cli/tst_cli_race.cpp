@@ -91,8 +91,8 @@ std::array<Finished, 2> race(const QString &home, const std::array<QStringList, 
         if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit)
             continue;
         r[i].code = p.exitCode();
-        r[i].out = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        r[i].err = QString::fromUtf8(p.readAllStandardError());
+        r[i].out = consoleText(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        r[i].err = consoleText(p.readAllStandardError());
     }
     return r;
 }
@@ -304,8 +304,8 @@ void TestCliRace::importNamesFindsHeldEmployee()
                  QStringList{QStringLiteral("--home"), home.dir.path()} + args);
     const bool waited = other.finish();
     QVERIFY(import.waitForFinished(120000));
-    const QString out = QString::fromUtf8(import.readAllStandardOutput());
-    QVERIFY2(import.exitCode() == 0, qPrintable(out + QString::fromUtf8(import.readAllStandardError())));
+    const QString out = consoleText(import.readAllStandardOutput());
+    QVERIFY2(import.exitCode() == 0, qPrintable(out + consoleText(import.readAllStandardError())));
     QVERIFY2(waited || !isServerDb(), qPrintable(out));
     QVERIFY2(out.contains(QStringLiteral("Работник ") + number +
                           QStringLiteral(" Ефсова, период работы 15.01.2023-30.06.2023 загружен")),

@@ -122,7 +122,7 @@ void TestCliReport::files()
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), out.filePath(QStringLiteral("list.pdf")), "-"});
     QVERIFY(p.waitForFinished());
-    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    const QString text = consoleText(p.readAllStandardOutput());
     for (const char *s : {"Магнитогорский металлургический комбинат", "Горновой", "Сталевар",
                           "Слесарь-ремонтник", "Шмаков Павел Владимирович", "Оглоблин Сергей Николаевич"})
         QVERIFY2(text.contains(QString::fromUtf8(s)), s);

@@ -2,6 +2,7 @@
 #include "app/error.h"
 #include "app/inifile.h"
 #include "app/logger.h"
+#include "app/platform.h"
 #include "app/version.h"
 #include "db/bulkstatement.h"
 #include "db/database.h"
@@ -246,7 +247,7 @@ void TestDatabase::writeTransactionLocksAtOnceAndNests()
         QSKIP("the file's write lock; the server's transactions are tested by the stores");
     DbTestHome home;
     TListDBModule db;
-    const QByteArray path = QFile::encodeName(databaseFilePath());
+    const QByteArray path = libraryFileName(databaseFilePath());
     sqlite3 *other = nullptr;
     QCOMPARE(sqlite3_open_v2(path.constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
     sqlite3_busy_timeout(other, 0);

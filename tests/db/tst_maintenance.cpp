@@ -71,7 +71,7 @@ struct ExclusiveHold {
     sqlite3 *h = nullptr;
     explicit ExclusiveHold(const QString &path)
     {
-        sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_open_v2(libraryFileName(path).constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
         sqlite3_exec(h, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
     }
     ~ExclusiveHold() { release(); }

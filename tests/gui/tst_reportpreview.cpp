@@ -4,14 +4,15 @@
 #include "app/session.h"
 #include "app/settings.h"
 #include "app/ui.h"
+#include "clirun.h"
 #include "db/database.h"
-#include "formats/listjson/listjson.h"
 #include "db/liststore.h"
+#include "formats/listjson/listjson.h"
 #include "main/mainform.h"
-#include "reports/reportpreview.h"
-#include "testhome.h"
 #include "platformtest.h"
+#include "reports/reportpreview.h"
 #include "systemdialog.h"
+#include "testhome.h"
 #include "windowcontrols.h"
 
 #include <QAction>
@@ -42,7 +43,7 @@ QString pdfText(const QString &file)
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
     p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
+    return consoleText(p.readAllStandardOutput());
 }
 } // namespace
 

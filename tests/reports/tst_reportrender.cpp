@@ -1,9 +1,10 @@
 #include "app/error.h"
+#include "clirun.h"
+#include "platformtest.h"
 #include "reports/odtassembler.h"
 #include "reports/pagegeometry.h"
 #include "reports/reportrender.h"
 #include "testhome.h"
-#include "platformtest.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
@@ -90,7 +91,7 @@ QString pdfText(const QString &file, int page = 0)
     const QByteArray complaints = p.readAllStandardError();
     if (!complaints.isEmpty())
         return QStringLiteral("pdftotext: ") + QString::fromUtf8(complaints);
-    return QString::fromUtf8(p.readAllStandardOutput());
+    return consoleText(p.readAllStandardOutput());
 }
 
 } // namespace

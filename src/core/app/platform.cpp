@@ -56,6 +56,11 @@ void useUtf8Console()
     SetConsoleCP(CP_UTF8);
 }
 
+QByteArray windowlessPlatform()
+{
+    return QByteArrayLiteral("windows");
+}
+
 void *runtimeThrowFunction()
 {
     // The program's own __cxa_throw stands in for the runtime's one only in its own code; the
@@ -95,6 +100,11 @@ bool renameReplacing(const QString &from, const QString &to, QString &error)
 
 void useUtf8Console()
 {
+}
+
+QByteArray windowlessPlatform()
+{
+    return QByteArrayLiteral("offscreen");
 }
 
 void *runtimeThrowFunction()

@@ -31,3 +31,9 @@ QString moduleOfAddress(const void *address);
 // The console shows the program's UTF-8 output as text: on Windows its code page is switched to
 // UTF-8 (it is an OEM code page otherwise); nothing to do elsewhere.
 void useUtf8Console();
+
+// The Qt platform plugin a console command that lays out text (a printed report) runs on without
+// showing any window: "offscreen" on Unix, where it finds the system's fonts through fontconfig;
+// "windows" on Windows, where the offscreen plugin knows no fonts and the system's own plugin
+// needs no desktop to lay out text.
+QByteArray windowlessPlatform();
