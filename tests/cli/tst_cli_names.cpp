@@ -129,7 +129,8 @@ void TestCliNames::readNamesReportsUnreadableFiles()
     r = runCli(home.path(), {QStringLiteral("read-names"), broken, stazh});
     QCOMPARE(r.code, 1);
     QCOMPARE(r.out.count(QLatin1Char('\n')), 1);
-    QVERIFY2(r.err.startsWith(QStringLiteral("Ошибка при чтении файла ") + broken), qPrintable(r.err));
+    QVERIFY2(r.err.startsWith(QStringLiteral("Ошибка при чтении файла ") + QDir::toNativeSeparators(broken)),
+             qPrintable(r.err));
     QCOMPARE(runCli(home.path(), {QStringLiteral("read-names")}).code, 2);
 }
 

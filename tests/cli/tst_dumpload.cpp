@@ -1,6 +1,7 @@
 #include "db/database.h"
 
 #include "clirun.h"
+#include "platformtest.h"
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -182,7 +183,10 @@ void TestDumpLoad::dumpErrors()
     QCOMPARE(cli(home.path(), {QStringLiteral("dump"), QStringLiteral("первый")}).code, 2);
     QCOMPARE(cli(home.path(), {QStringLiteral("dump")}).code, 2);
     QCOMPARE(cli(home.path(), {QStringLiteral("load-json"), home.filePath(QStringLiteral("нет.json"))}).code, 2);
-    // A device that never ends is refused before anything is read from it.
+    // A device that never ends is refused before anything is read from it (Windows has no such
+    // file to name).
+    if (onWindows())
+        return;
     const Run zero = cli(home.path(), {QStringLiteral("load-json"), QStringLiteral("/dev/zero")});
     QCOMPARE(zero.code, 2);
     QVERIFY2(zero.err.contains(QStringLiteral("не является обычным файлом")), qPrintable(zero.err));

@@ -285,7 +285,8 @@ void TestMaintenance::badSourceKeepsBackups()
         QVERIFY2(refused, qPrintable(message));
     }
     if (refused || damage == QLatin1String("missing")) {
-        QVERIFY2(message.contains(source) && message.contains(home.file(QStringLiteral("backup_current"))),
+        QVERIFY2(message.contains(QDir::toNativeSeparators(source)) &&
+                     message.contains(QDir::toNativeSeparators(home.file(QStringLiteral("backup_current")))),
                  qPrintable(message));
         // The message names the damage the check found.
         if (damage == QLatin1String("index"))

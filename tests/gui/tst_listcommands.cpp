@@ -151,9 +151,12 @@ void TestListCommands::settingsWindow()
     QVERIFY(f.cbCheckBeforeSave->isChecked());
     QVERIFY(f.rbPrintNameStaff->isChecked());
     f.bCancel->click();
-    QFile file(programIni().path());
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), before);
+    {
+        // Closed again before the window writes the file: Windows replaces no file that is open.
+        QFile file(programIni().path());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+    }
 
     f.show();
     f.cbUseLastPosition->setChecked(true);
@@ -161,7 +164,7 @@ void TestListCommands::settingsWindow()
     f.rbPDF->setChecked(true);
     f.cbSortNameList->setCurrentText(QStringLiteral("по СНИЛСу"));
     f.bApplay->click();
-    QVERIFY(!f.isVisible());
+    QVERIFY2(!f.isVisible(), qPrintable(ui.texts(QStringLiteral("error")).join(QLatin1Char('\n'))));
     QCOMPARE(f.result(), int(QDialog::Accepted));
     const Settings::UserSettings s = Settings::load();
     QVERIFY(s.useLastPosition && s.checkBeforeSave);

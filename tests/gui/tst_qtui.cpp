@@ -1,5 +1,6 @@
 #include "app/helpers.h"
 #include "common/qtui.h"
+#include "platformtest.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -7,6 +8,8 @@
 #include <QLineEdit>
 #include <QFileSystemModel>
 #include <QMessageBox>
+#include <QStandardPaths>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -147,9 +150,14 @@ void TestQtUi::fileDialogStartsInDocumentsThenWhereTheLastFileWasChosen()
     QTemporaryDir home, other;
     qputenv("HOME", home.path().toLocal8Bit());
     qunsetenv("XDG_CONFIG_HOME");
-    const QString documents = QDir(home.path()).absoluteFilePath(QStringLiteral("Documents"));
+    // On Windows the documents folder is the account's own, whatever HOME says.
+    const QString documents = onWindows() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                                          : QDir(home.path()).absoluteFilePath(QStringLiteral("Documents"));
     // A fresh account has no documents folder: it is made when first asked for.
-    QVERIFY(!QFileInfo::exists(documents));
+    if (!onWindows())
+        QVERIFY(!QFileInfo::exists(documents));
+    const auto removeFile = qScopeGuard(
+        [&] { QFile::remove(QDir(documents).filePath(QStringLiteral("ТВН_список.xml"))); });
     QCOMPARE(GetMyDocumentsPath(), documents);
     QVERIFY(QFileInfo(documents).isDir());
     for (const QString &folder : {documents, other.path()}) {

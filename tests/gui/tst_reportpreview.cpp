@@ -15,6 +15,7 @@
 #include "testhome.h"
 #include "windowcontrols.h"
 
+#include <QPrinterInfo>
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
@@ -186,6 +187,8 @@ void TestReportPreview::exportAndPrint()
 // cancelled, it prints nothing and the preview stays.
 void TestReportPreview::printDialog()
 {
+    if (onWindows() && QPrinterInfo::availablePrinters().isEmpty())
+        QSKIP("this Windows (Wine) has no printer at all, and without one its printer dialog does not open");
     const int id = storeFixture();
     TMainForm w(ui);
     QVERIFY(w.makeCurrent(id));

@@ -6,6 +6,7 @@
 #include "main/mainform.h"
 #include "main/startup.h"
 #include "testhome.h"
+#include "platformtest.h"
 
 #include <QClipboard>
 #include <QLabel>
@@ -105,8 +106,14 @@ void TestStartup::unexpectedErrorReachesDialog()
     // every frame names its module.
     const QStringList lines = dlg.ErrorStackTraceMemo_UI->toPlainText().split(QLatin1Char('\n'));
     const QString all = lines.join(QLatin1Char('\n'));
-    QVERIFY2(all.contains(QStringLiteral("{tst_startup} (anonymous namespace)::Thrower::event")), qPrintable(all));
-    QVERIFY2(all.contains(QStringLiteral("{libQt6Core.so")), qPrintable(all));
+    if (onWindows()) {
+        // A Windows build names the module and the address of each frame (no symbol table is read).
+        QVERIFY2(all.contains(QStringLiteral("{tst_startup.exe} 0x")), qPrintable(all));
+        QVERIFY2(all.contains(QStringLiteral("{Qt6Core.dll} 0x")), qPrintable(all));
+    } else {
+        QVERIFY2(all.contains(QStringLiteral("{tst_startup} (anonymous namespace)::Thrower::event")), qPrintable(all));
+        QVERIFY2(all.contains(QStringLiteral("{libQt6Core.so")), qPrintable(all));
+    }
     for (const QString &line : lines)
         QVERIFY2(QRegularExpression(QStringLiteral("^#[ 0-9]+ \\{[^}]+\\} ")).match(line).hasMatch(), qPrintable(line));
     app->setErrorDialog(nullptr);

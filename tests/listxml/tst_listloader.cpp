@@ -5,6 +5,7 @@
 #include "formats/listjson/listjson.h"
 #include "formats/listxml/listloader.h"
 #include "testhome.h"
+#include "platformtest.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -474,7 +475,7 @@ void TestListLoader::formatErrors()
 {
     QFETCH(QString, file);
     QFETCH(int, line);
-    const QString path = file.startsWith(QLatin1Char('/')) ? file : writeFile(file);
+    const QString path = QDir::isAbsolutePath(file) ? file : writeFile(file);
     TListLoader loader;
     const QStringList lines = loader.check(path);
     // No place is made up where the parser knows none.
@@ -558,6 +559,8 @@ void TestListLoader::fileChangedAfterCheck()
     other.replace(QStringLiteral("Кузнецов"), QStringLiteral("Кузнецова"));
     QVERIFY(other != text);
     if (change == QLatin1String("replaced")) {
+        if (onWindows())
+            QSKIP("Windows deletes no file that a program holds open: the checked file cannot be replaced");
         const QString next = writeFile(other, QStringLiteral("другой.xml"));
         QVERIFY(QFile::remove(path));
         QVERIFY(QFile::rename(next, path));

@@ -56,6 +56,16 @@ void wait(int ms)
 // The window as the screen shows it, with the window manager's frame.
 void shot(QWidget *w, const QString &name)
 {
+    // A window larger than the screen (the sizes below are for 1366x768 at 100 %) is made to fit,
+    // as a user would make it.
+    const QRect avail = w->screen()->availableGeometry();
+    const QSize frame = w->frameGeometry().size() - w->size();
+    const QSize fitting = w->size().boundedTo(avail.size() - frame);
+    if (fitting != w->size()) {
+        w->resize(fitting);
+        w->move(avail.topLeft());
+        wait(300);
+    }
     // A window placed with its title bar off the screen is moved into view.
     if (w->frameGeometry().top() < 0 || w->frameGeometry().left() < 0) {
         w->move(60, 40);

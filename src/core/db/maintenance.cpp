@@ -384,7 +384,8 @@ QString existingBackups(const QString &dbFile)
         const QFileInfo fi(folder.filePath(name));
         if (fi.isFile() && fi.size() > 0)
             found << QStringLiteral("%1 (%2, %3 байт)")
-                         .arg(fi.absoluteFilePath(), fi.lastModified().toString(QStringLiteral("dd.MM.yyyy hh:mm")))
+                         .arg(QDir::toNativeSeparators(fi.absoluteFilePath()),
+                              fi.lastModified().toString(QStringLiteral("dd.MM.yyyy hh:mm")))
                          .arg(fi.size());
     }
     return found.join(QStringLiteral(", "));
