@@ -386,7 +386,7 @@ void TestListStore::basisSlots()
     // The bulk save keeps every code, also after an empty slot, and loads them back.
     QCOMPARE(dbScalar(names, {p.position_id}).toString(), QStringLiteral("X,Y"));
     TTheList loaded;
-    loadOrgFromDB(org.list_id, kAllSubdivisions, loaded, progress);
+    loadWholeList(org.list_id, loaded, progress);
     QCOMPARE(loaded.subdiv[0].pos[0].basis, (std::array<QString, 3>{QStringLiteral("X"), QStringLiteral("Y"), QString()}));
     dbExec(QStringLiteral("DELETE FROM PrivilegeBasis WHERE position_id=?"), {p.position_id});
 
@@ -748,7 +748,7 @@ void TestListStore::progressAndCounts()
 
     TTheList all;
     SilentProgress p1;
-    loadOrgFromDB(id, kAllSubdivisions, all, p1);
+    loadWholeList(id, all, p1);
     QCOMPARE(p1.text(), QStringLiteral(" 2 Литейный цех (Загрузка) 2 Литейный цех, Участок \"Б\" (Загрузка)"));
     QCOMPARE(p1.maximum(), 6);
     QCOMPARE(p1.position(), 6);
@@ -758,7 +758,7 @@ void TestListStore::progressAndCounts()
     TTheList one;
     SilentProgress p2;
     p2.setText(QStringLiteral("Проверка:"));
-    loadOrgFromDB(id, second, one, p2, true);
+    loadSubdivision(id, second, one, p2, true);
     QCOMPARE(p2.text(), QStringLiteral("Проверка: 2 Литейный цех, Участок \"Б\" (Загрузка)"));
     QCOMPARE(p2.maximum(), 2);
     QCOMPARE(one.subdiv.size(), size_t(1));
@@ -766,7 +766,7 @@ void TestListStore::progressAndCounts()
     QCOMPARE(one.name, org.name);
 
     TTheList none;
-    QVERIFY_THROWS_EXCEPTION(SomratError, loadOrgFromDB(id + 1, kAllSubdivisions, none, p2));
+    QVERIFY_THROWS_EXCEPTION(SomratError, loadWholeList(id + 1, none, p2));
 }
 
 QTEST_GUILESS_MAIN(TestListStore)

@@ -537,10 +537,9 @@ private:
 
 QString TListSaver::save(const QString &dir, int list_id, bool checked)
 {
-    // The list card alone: no subdivision has the key -1.
     TTheList head;
     SilentProgress quiet;
-    loadOrgFromDB(list_id, -1, head, quiet);
+    loadListHeader(list_id, head);
     const QString fileName = listFileName(head);
     const QString path = QDir(dir).filePath(fileName);
 
@@ -560,7 +559,7 @@ QString TListSaver::save(const QString &dir, int list_id, bool checked)
         // One subdivision in memory at a time keeps a list of any size within bounds.
         for (const int subdivId : subdivKeysInLoadOrder(list_id)) {
             TTheList part;
-            loadOrgFromDB(list_id, subdivId, part, quiet);
+            loadSubdivision(list_id, subdivId, part, quiet);
             for (const TSubdivision &s : part.subdiv)
                 w.writeSubdivision(s, &fProgress);
         }
