@@ -161,7 +161,8 @@ class Insert {
 public:
     Insert(const QString &table, const QStringList &cols, ServerRows *server = nullptr)
         : fStmt(mainDb(), insertSql(table, cols)), fServer(server), fKind(server ? server->addKind(table, cols) : -1)
-    {}
+    {
+    }
     int run(const QVariantList &values)
     {
         if (fServer) {
@@ -282,7 +283,7 @@ void saveListData(TTheList &org)
 {
     const QStringList cols{QStringLiteral("crDate"),  QStringLiteral("type"),      QStringLiteral("accPK"),
                            QStringLiteral("lstYear"), QStringLiteral("lstPeriod"), QStringLiteral("isProgrTotal")};
-    const QVariantList values{dateText(org.date),  text(org.listType), org.accPK,
+    const QVariantList values{dateText(org.date),    text(org.listType), org.accPK,
                               yearValue(org.year), org.period,         org.isProgrTotal ? 1 : 0};
     if (org.list_id == -1) {
         org.list_id = insertRow(QStringLiteral("List"), cols, values);

@@ -140,7 +140,8 @@ void writeRows(const std::vector<Row> &rows, KeyOf keyOf, Write write, Keyed key
         else
             stored.push_back(i);
     }
-    std::sort(stored.begin(), stored.end(), [&](size_t a, size_t b) { return keyOf(rows[a]) < keyOf(rows[b]); });
+    std::sort(stored.begin(), stored.end(),
+              [&](size_t a, size_t b) { return keyOf(rows[a]) < keyOf(rows[b]); });
     for (size_t i : stored)
         keyed(i, write(rows[i]));
 }

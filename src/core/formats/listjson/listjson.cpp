@@ -499,8 +499,7 @@ void readHeader(Reader &r, TTheList &org)
     org.period = r.integer(QStringLiteral("period"), 0);
     // 0 and -1 stand for "no period chosen" in lists kept from older versions.
     if (!QList<int>{-1, 0, 3, 6, 9, 12}.contains(org.period))
-        Reader::fail(
-            QStringLiteral("Поле «period»: код отчетного периода %1 (допустимы 3, 6, 9 и 12)").arg(org.period));
+        Reader::fail(QStringLiteral("Поле «period»: код отчетного периода %1 (допустимы 3, 6, 9 и 12)").arg(org.period));
     org.name = r.text(QStringLiteral("name"));
     org.isProgrTotal = r.boolean(QStringLiteral("isProgrTotal"));
     org.date = date(r, QStringLiteral("date"));
@@ -915,8 +914,8 @@ TTheList readAll(QIODevice *input)
     Reader r(header, QString());
     readHeader(r, org);
     r.ignore(QStringLiteral("subdiv"));
-    if (const JsonNode *sub = header.member(QStringLiteral("subdiv"));
-        sub && sub->kind != JsonNode::Null && sub->kind != JsonNode::Array)
+    if (const JsonNode *sub = header.member(QStringLiteral("subdiv")); sub && sub->kind != JsonNode::Null &&
+                                                                         sub->kind != JsonNode::Array)
         Reader::fail(QStringLiteral("Поле «subdiv» должно быть массивом"));
     r.finish();
     return org;
@@ -975,8 +974,8 @@ void FileReader::check()
     Reader r(header, QString());
     readHeader(r, fHeader);
     r.ignore(QStringLiteral("subdiv"));
-    if (const JsonNode *sub = header.member(QStringLiteral("subdiv"));
-        sub && sub->kind != JsonNode::Null && sub->kind != JsonNode::Array)
+    if (const JsonNode *sub = header.member(QStringLiteral("subdiv")); sub && sub->kind != JsonNode::Null &&
+                                                                         sub->kind != JsonNode::Array)
         Reader::fail(QStringLiteral("Поле «subdiv» должно быть массивом"));
     r.finish();
 }
