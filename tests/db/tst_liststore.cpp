@@ -3,6 +3,8 @@
 #include "app/inifile.h"
 #include "db/database.h"
 #include "db/liststore.h"
+#include "db/schema.h"
+#include "model/recordfields.h"
 #include "dbtesthome.h"
 #include "formats/listjson/listjson.h"
 
@@ -144,6 +146,8 @@ private slots:
     void employeeOrder();
     void periodOrder();
     void progressAndCounts();
+    void headerAlone();
+    void fieldTablesNameStoredColumns();
 
 private:
     std::unique_ptr<DbTestHome> fHome;
@@ -767,6 +771,69 @@ void TestListStore::progressAndCounts()
 
     TTheList none;
     QVERIFY_THROWS_EXCEPTION(SomratError, loadWholeList(id + 1, none, p2));
+}
+
+// The card with its officials and activity types, and nothing of the subdivisions; the old entry
+// point gives the same for the subdivision argument -1.
+void TestListStore::headerAlone()
+{
+    TTheList org = fixtureList();
+    SilentProgress progress;
+    saveListToDB(org, QStringLiteral("Импорт"), progress);
+
+    TTheList head;
+    loadListHeader(org.list_id, head);
+    QCOMPARE(head.list_id, org.list_id);
+    QCOMPARE(head.name, org.name);
+    QCOMPARE(head.actTypes, org.actTypes);
+    QVERIFY(head.dir);
+    QCOMPARE(head.dir->fio, org.dir->fio);
+    QVERIFY(head.subdiv.empty());
+
+    TTheList old;
+    SilentProgress p;
+    loadOrgFromDB(org.list_id, -1, old, p);
+    QCOMPARE(old.name, org.name);
+    QVERIFY(old.subdiv.empty());
+
+    TTheList none;
+    QVERIFY_THROWS_EXCEPTION(SomratError, loadListHeader(org.list_id + 1, none));
+}
+
+namespace {
+template <class Record>
+void checkFieldTable(const QString &tableName, std::span<const RecordField<Record>> fields, const QStringList &others)
+{
+    const Schema::Table *table = Schema::table(tableName);
+    QVERIFY(table);
+    QSet<QString> columns, keys(others.begin(), others.end());
+    for (const auto &f : fields) {
+        const QString column = QString::fromLatin1(f.db);
+        QVERIFY2(Schema::column(*table, column), qPrintable(tableName + QLatin1Char('.') + column));
+        QVERIFY2(!columns.contains(column), qPrintable(column));
+        columns.insert(column);
+        if (f.json) {
+            const QString key = QString::fromLatin1(f.json);
+            QVERIFY2(!keys.contains(key), qPrintable(key));
+            keys.insert(key);
+        }
+        QVERIFY(!f.captionText().isEmpty());
+    }
+}
+} // namespace
+
+// Every field of a record's table is a column of its database table, once, and a JSON key that no
+// other member of the record's object has.
+void TestListStore::fieldTablesNameStoredColumns()
+{
+    checkFieldTable(QStringLiteral("ListPos"), positionFields(),
+                    {QStringLiteral("basis"), QStringLiteral("basisID"), QStringLiteral("period"),
+                     QStringLiteral("position_id")});
+    checkFieldTable(QStringLiteral("WorkPeriod"), workPeriodFields(),
+                    {QStringLiteral("basis"), QStringLiteral("basisID"), QStringLiteral("period"),
+                     QStringLiteral("period_id")});
+    checkFieldTable(QStringLiteral("Employee"), employeeFields(),
+                    {QStringLiteral("empl_id"), QStringLiteral("fired"), QStringLiteral("workPeriod")});
 }
 
 QTEST_GUILESS_MAIN(TestListStore)
