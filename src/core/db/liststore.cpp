@@ -638,18 +638,60 @@ QString employeeKey(const QString &num, const QString &fam, const QString &nam, 
 }
 } // namespace
 
+namespace {
+// The employees of each target subdivision by identity, read once per subdivision.
+using TargetEmployees = QHash<QString, qint64>;
+
+// The target subdivisions, held before their employees are read: a copy or import into them at the
+// same moment has stored its employees by then, and they are reused instead of stored twice.
+QHash<int, int> holdTargets(const QList<NameListCopy> &copies)
+{
+    QList<int> targetIds;
+    for (const NameListCopy &c : copies)
+        if (c.employees)
+            targetIds << c.subdivId;
+    return RowVersion::holdSubdivisions(targetIds);
+}
+
+TargetEmployees readTarget(BulkStatement &stored, int subdivId, const QHash<int, int> &held)
+{
+    if (!held.contains(subdivId))
+        throw SomratError(QStringLiteral("Подразделения с ключом %1 нет в базе данных").arg(subdivId));
+    // An editor that has the subdivision open must not write over the copied employees.
+    RowVersion::claimSubdivision(subdivId, held.value(subdivId));
+    TargetEmployees t;
+    stored.integer(subdivId);
+    while (stored.next()) {
+        const QString key =
+            employeeKey(stored.textAt(1), stored.textAt(2), stored.textAt(3), stored.textAt(4), stored.textAt(5));
+        if (!t.contains(key))
+            t.insert(key, stored.integerAt(0));
+    }
+    return t;
+}
+
+// The employee of the target with the same identity, else a new one.
+qint64 targetEmployee(Insert &employee, int subdivId, const TEmployee &e, TargetEmployees &t,
+                      NameListCopyCounts &counts)
+{
+    const QString key = employeeKey(e.num, e.fam, e.nam, e.ot, e.pensionDate);
+    if (const auto found = t.constFind(key); found != t.constEnd()) {
+        ++counts.reused;
+        return found.value();
+    }
+    const qint64 emplId = employee.run({subdivId, text(e.num), text(e.fam), text(e.nam), text(e.ot),
+                                        text(DateText::normalize(e.pensionDate)), text(e.address), text(e.birthDate)});
+    t.insert(key, emplId);
+    return emplId;
+}
+} // namespace
+
 NameListCopyCounts copyNameLists(const QList<NameListCopy> &copies)
 {
     NameListCopyCounts counts;
     DbWriteTransaction tr;
     {
-        // Held before their employees are read: a copy or import into them at the same moment has
-        // stored its employees by then, and they are reused instead of stored twice.
-        QList<int> targetIds;
-        for (const NameListCopy &c : copies)
-            if (c.employees)
-                targetIds << c.subdivId;
-        const QHash<int, int> held = RowVersion::holdSubdivisions(targetIds);
+        const QHash<int, int> held = holdTargets(copies);
         BulkStatement stored(mainDb(), QStringLiteral("SELECT empl_id, num, fam, nam, ot, pensionDate FROM Employee "
                                                       "WHERE subdiv_id=? ORDER BY empl_id"));
         Insert employee{QStringLiteral("Employee"),
@@ -657,38 +699,15 @@ NameListCopyCounts copyNameLists(const QList<NameListCopy> &copies)
                          QStringLiteral("nam"), QStringLiteral("ot"), QStringLiteral("pensionDate"),
                          QStringLiteral("address"), QStringLiteral("birthDate")}};
         BulkInserts ins;
-        // The employees of each target subdivision by identity, read once per subdivision.
-        QHash<int, QHash<QString, qint64>> targets;
+        QHash<int, TargetEmployees> targets;
         for (const NameListCopy &c : copies) {
             if (!c.employees)
                 continue;
             auto t = targets.find(c.subdivId);
-            if (t == targets.end()) {
-                if (!held.contains(c.subdivId))
-                    throw SomratError(QStringLiteral("Подразделения с ключом %1 нет в базе данных").arg(c.subdivId));
-                // An editor that has the subdivision open must not write over the copied employees.
-                RowVersion::claimSubdivision(c.subdivId, held.value(c.subdivId));
-                t = targets.insert(c.subdivId, {});
-                stored.integer(c.subdivId);
-                while (stored.next()) {
-                    const QString key = employeeKey(stored.textAt(1), stored.textAt(2), stored.textAt(3),
-                                                    stored.textAt(4), stored.textAt(5));
-                    if (!t->contains(key))
-                        t->insert(key, stored.integerAt(0));
-                }
-            }
+            if (t == targets.end())
+                t = targets.insert(c.subdivId, readTarget(stored, c.subdivId, held));
             for (const TEmployee &e : *c.employees) {
-                const QString key = employeeKey(e.num, e.fam, e.nam, e.ot, e.pensionDate);
-                qint64 emplId;
-                if (const auto found = t->constFind(key); found != t->constEnd()) {
-                    emplId = found.value();
-                    ++counts.reused;
-                } else {
-                    emplId =
-                        employee.run({c.subdivId, text(e.num), text(e.fam), text(e.nam), text(e.ot),
-                                      text(DateText::normalize(e.pensionDate)), text(e.address), text(e.birthDate)});
-                    t->insert(key, emplId);
-                }
+                const qint64 emplId = targetEmployee(employee, c.subdivId, e, *t, counts);
                 ++counts.employees;
                 for (const TWorkPeriod &w : e.workPeriod) {
                     const int periodId = ins.period.run(storedValues(workPeriodFields(), w, {emplId}));
