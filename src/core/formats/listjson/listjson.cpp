@@ -556,32 +556,13 @@ public:
     TSubdivision subdivision(int depth)
     {
         static constexpr QByteArrayView kKeys[] = {
-            "actTypes", "address", "attDate", "byNameListType", "discript", "empl",     "manufDiscr", "manufName",
-            "name",     "nav1beg", "nav1end", "nav2beg",        "nav2end",  "num",      "ot1beg",     "ot1end",
-            "ot2beg",   "ot2end",  "pos",     "sectDiscr",      "sectName", "specDate", "subdiv_id"};
+            "actTypes", "address",  "attDate", "byNameListType", "discript", "empl",    "manufDiscr",
+            "manufName", "name",    "nav1beg", "nav1end",        "nav2beg",  "nav2end", "num",
+            "ot1beg",    "ot1end",  "ot2beg",  "ot2end",         "pos",      "sectDiscr", "sectName",
+            "specDate",  "subdiv_id"};
         enum {
-            ActTypes,
-            Address,
-            AttDate,
-            ByNameListType,
-            Discript,
-            Empl,
-            ManufDiscr,
-            ManufName,
-            Name,
-            Nav1beg,
-            Nav1end,
-            Nav2beg,
-            Nav2end,
-            Num,
-            Ot1beg,
-            Ot1end,
-            Ot2beg,
-            Ot2end,
-            Pos,
-            SectDiscr,
-            SectName,
-            SpecDate,
+            ActTypes, Address, AttDate, ByNameListType, Discript, Empl, ManufDiscr, ManufName, Name, Nav1beg,
+            Nav1end, Nav2beg, Nav2end, Num, Ot1beg, Ot1end, Ot2beg, Ot2end, Pos, SectDiscr, SectName, SpecDate,
             SubdivId
         };
         TSubdivision s;
