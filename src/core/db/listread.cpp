@@ -1,6 +1,7 @@
 #include "db/listread.h"
 
 #include "app/error.h"
+#include "app/progresshider.h"
 #include "app/settings.h"
 #include "db/bulkstatement.h"
 #include "db/columntext.h"
@@ -24,17 +25,6 @@ QString noCase()
 {
     return QStringLiteral(" COLLATE ") + QLatin1String(kRussianCollation);
 }
-
-class ProgressHider {
-public:
-    explicit ProgressHider(Progress &p) : fProgress(p) {}
-    ~ProgressHider() { fProgress.hide(); }
-    ProgressHider(const ProgressHider &) = delete;
-    ProgressHider &operator=(const ProgressHider &) = delete;
-
-private:
-    Progress &fProgress;
-};
 
 // Keeps the first three basis codes of a row in key order, whatever order the rows come in.
 void addBasis(std::array<QString, 3> &names, std::array<int, 3> &ids, int id, const QString &name)
@@ -74,7 +64,7 @@ struct LoadScope {
     }
 };
 
-// The loaded list and where each of its records stands, by key.
+// The list being loaded and where each of its subdivisions stands, by key.
 struct Loaded {
     TTheList &org;
     QHash<int, int> subdivAt; // index into org.subdiv

@@ -2,6 +2,7 @@
 
 #include "app/datetext.h"
 #include "app/error.h"
+#include "app/progresshider.h"
 #include "app/settings.h"
 #include "db/bulkstatement.h"
 #include "db/columntext.h"
@@ -218,17 +219,6 @@ template <class Work> void writeAll(Work &&work)
         throw;
     }
 }
-
-class ProgressHider {
-public:
-    explicit ProgressHider(Progress &p) : fProgress(p) {}
-    ~ProgressHider() { fProgress.hide(); }
-    ProgressHider(const ProgressHider &) = delete;
-    ProgressHider &operator=(const ProgressHider &) = delete;
-
-private:
-    Progress &fProgress;
-};
 
 // ---- single records ------------------------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 #include "app/datetext.h"
 #include "app/error.h"
 #include "app/outputfile.h"
+#include "app/progresshider.h"
 #include "app/textcodec.h"
 #include "app/version.h"
 #include "db/liststore.h"
@@ -522,19 +523,6 @@ TListSaver::TListSaver(Progress &progress, const ListXmlOptions &options) : fPro
 {
 }
 
-namespace {
-class HideAtEnd {
-public:
-    explicit HideAtEnd(Progress &p) : fP(p) {}
-    ~HideAtEnd() { fP.hide(); }
-    HideAtEnd(const HideAtEnd &) = delete;
-    HideAtEnd &operator=(const HideAtEnd &) = delete;
-
-private:
-    Progress &fP;
-};
-} // namespace
-
 QString TListSaver::save(const QString &dir, int list_id, bool checked)
 {
     TTheList head;
@@ -547,7 +535,7 @@ QString TListSaver::save(const QString &dir, int list_id, bool checked)
     fProgress.setMaximum(getPositionsCount(list_id) + getEmplsCount(list_id));
     fProgress.setText(QStringLiteral("Сохранение в файл ") + fileName + QStringLiteral("..."));
     fProgress.show();
-    HideAtEnd hider(fProgress);
+    ProgressHider hider(fProgress);
 
     OutputFile file(path);
     if (!file.open())
