@@ -147,6 +147,7 @@ private slots:
     void periodOrder();
     void progressAndCounts();
     void headerAlone();
+    void emptyDateMaskStoredEmpty();
     void fieldTablesNameStoredColumns();
 
 private:
@@ -798,6 +799,28 @@ void TestListStore::headerAlone()
 
     TTheList none;
     QVERIFY_THROWS_EXCEPTION(SomratError, loadListHeader(org.list_id + 1, none));
+}
+
+// A list stored whole keeps the empty date mask of an entry field as an empty date, as the saves of
+// single records do, so that the statements that test for an empty date see it as one.
+void TestListStore::emptyDateMaskStoredEmpty()
+{
+    TTheList org = fixtureList();
+    TSubdivision &s = org.subdiv[0];
+    s.pos[0].period.fEnd = DateText::kEmptyMask;
+    s.empl[0].pensionDate = DateText::kEmptyMask;
+    s.empl[0].workPeriod[0].period.fEnd = DateText::kEmptyMask;
+    SilentProgress progress;
+    saveListToDB(org, QStringLiteral("Импорт"), progress);
+
+    const auto stored = [](const QString &sql, int key) { return dbScalar(sql, {key}).toString(); };
+    QCOMPARE(stored(QStringLiteral("SELECT endDate FROM ListPos WHERE position_id=?"), s.pos[0].position_id),
+             QString());
+    QCOMPARE(stored(QStringLiteral("SELECT pensionDate FROM Employee WHERE empl_id=?"), s.empl[0].empl_id),
+             QString());
+    QCOMPARE(stored(QStringLiteral("SELECT endDate FROM WorkPeriod WHERE period_id=?"),
+                    s.empl[0].workPeriod[0].period_id),
+             QString());
 }
 
 namespace {
