@@ -90,7 +90,7 @@ int child(const QString &what, const QString &dir, int listId, bool onServer)
     t.start();
     if (what == QLatin1String("load")) {
         TTheList org;
-        loadOrgFromDB(listId, kAllSubdivisions, org, progress);
+        loadWholeList(listId, org, progress);
     } else {
         const auto r = checks::XMLTest(listId, progress, true);
         if (!r.cardOk()) {

@@ -35,7 +35,7 @@ double timeLoad(int listId)
     t.start();
     TTheList org;
     SilentProgress p;
-    loadOrgFromDB(listId, kAllSubdivisions, org, p);
+    loadWholeList(listId, org, p);
     if (org.getEmplCount() == 0)
         throw SomratError(QStringLiteral("empty list"));
     return double(t.nsecsElapsed()) / 1e9;

@@ -81,7 +81,7 @@ Store timeStore(const QString &home, int &listId)
     r.save = seconds(t);
     TTheList loaded;
     t.restart();
-    loadOrgFromDB(org.list_id, kAllSubdivisions, loaded, progress);
+    loadWholeList(org.list_id, loaded, progress);
     r.load = seconds(t);
     if (loaded.getEmplCount() != org.getEmplCount())
         throw SomratError(QStringLiteral("loaded list differs from the saved one"));

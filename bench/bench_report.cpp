@@ -58,7 +58,7 @@ double timeLoad(int listId)
     t.start();
     TTheList org;
     SilentProgress p;
-    loadOrgFromDB(listId, kAllSubdivisions, org, p);
+    loadWholeList(listId, org, p);
     if (org.getEmplCount() == 0)
         throw SomratError(QStringLiteral("empty list"));
     return bench::seconds(t);
@@ -68,7 +68,7 @@ TTheList header(int listId)
 {
     TTheList org;
     SilentProgress p;
-    loadOrgFromDB(listId, -1, org, p);
+    loadListHeader(listId, org);
     return org;
 }
 

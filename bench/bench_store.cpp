@@ -248,7 +248,7 @@ Times runStore(const QString &csv, const TTheList &source, const std::optional<D
     r.save = seconds(t);
     TTheList loaded;
     t.restart();
-    loadOrgFromDB(org.list_id, kAllSubdivisions, loaded, progress);
+    loadWholeList(org.list_id, loaded, progress);
     r.load = seconds(t);
     if (loaded.getEmplCount() != source.getEmplCount())
         throw SomratError(QStringLiteral("loaded list differs from the saved one"));

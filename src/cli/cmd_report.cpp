@@ -131,7 +131,7 @@ int runReport(const QStringList &args)
             order = Settings::getEmplPrintListOrder();
         SilentProgress progress;
         TTheList org;
-        loadOrgFromDB(*id, -1, org, progress); // the list's card without its subdivisions
+        loadListHeader(*id, org); // the list's card without its subdivisions
         TReportManager report;
         if (kind == QLatin1String("list"))
             report.prepareListReport(org, sort, progress);

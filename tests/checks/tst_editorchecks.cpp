@@ -99,7 +99,7 @@ void TestEditorChecks::openingListsTheErrors()
     editor.setChecks(&engine);
     editor.setView(&view);
     TTheList org;
-    loadOrgFromDB(listId, kAllSubdivisions, org, progress);
+    loadWholeList(listId, org, progress);
     editor.prepare(org, cleanId);
     editor.checkBeforeSave = true;
     editor.open();
@@ -140,7 +140,7 @@ void TestEditorChecks::editsAndDeletesKeepTheList()
     editor.setChecks(&engine);
     editor.setView(&view);
     TTheList org;
-    loadOrgFromDB(listId, kAllSubdivisions, org, progress);
+    loadWholeList(listId, org, progress);
     editor.prepare(org, faultyId);
     editor.checkBeforeSave = true;
     editor.open();
@@ -181,7 +181,7 @@ void TestEditorChecks::choicesCheckedWithCheckingOff()
     TTestChecks engine;
     editor.setChecks(&engine);
     TTheList org;
-    loadOrgFromDB(listId, kAllSubdivisions, org, progress);
+    loadWholeList(listId, org, progress);
     editor.prepare(org, cleanId);
     editor.checkBeforeSave = false;
     editor.open();
@@ -231,7 +231,7 @@ void TestEditorChecks::fixedFullCheckErrorLeavesAtOnce()
     TTestChecks engine;
     editor.setChecks(&engine);
     TTheList org;
-    loadOrgFromDB(listId, kAllSubdivisions, org, progress);
+    loadWholeList(listId, org, progress);
     editor.prepare(org, cleanId);
     editor.checkBeforeSave = true;
     editor.autoDT = false;
@@ -345,7 +345,7 @@ void TestEditorChecks::automaticCount()
     TTestChecks engine;
     editor.setChecks(&engine);
     TTheList org;
-    loadOrgFromDB(listId, kAllSubdivisions, org, progress);
+    loadWholeList(listId, org, progress);
     editor.prepare(org, faultyId);
     editor.checkBeforeSave = true;
     editor.isAutoFact = true;
@@ -390,7 +390,7 @@ void TestEditorChecks::automaticCountIsSaved()
     TTestChecks engine;
     editor.setChecks(&engine);
     TTheList org;
-    loadOrgFromDB(listId, kAllSubdivisions, org, progress);
+    loadWholeList(listId, org, progress);
     editor.prepare(org, cleanId);
     QVERIFY(editor.isAutoFact && editor.isOriginal && editor.checkBeforeSave);
     editor.open();

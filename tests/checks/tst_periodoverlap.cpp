@@ -88,7 +88,7 @@ struct OpenEditor {
     {
         editor.setChecks(&engine);
         TTheList org;
-        loadOrgFromDB(listId, kAllSubdivisions, org, progress);
+        loadWholeList(listId, org, progress);
         editor.prepare(org, subdivId);
         editor.checkBeforeSave = true;
         editor.open();

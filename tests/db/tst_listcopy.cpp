@@ -29,7 +29,7 @@ TTheList load(int listId)
 {
     TTheList org;
     SilentProgress progress;
-    loadOrgFromDB(listId, kAllSubdivisions, org, progress);
+    loadWholeList(listId, org, progress);
     return org;
 }
 

@@ -3,6 +3,8 @@
 #include "app/inifile.h"
 #include "db/database.h"
 #include "db/liststore.h"
+#include "db/schema.h"
+#include "model/recordfields.h"
 #include "dbtesthome.h"
 #include "formats/listjson/listjson.h"
 
@@ -144,6 +146,9 @@ private slots:
     void employeeOrder();
     void periodOrder();
     void progressAndCounts();
+    void headerAlone();
+    void emptyDateMaskStoredEmpty();
+    void fieldTablesNameStoredColumns();
 
 private:
     std::unique_ptr<DbTestHome> fHome;
@@ -386,7 +391,7 @@ void TestListStore::basisSlots()
     // The bulk save keeps every code, also after an empty slot, and loads them back.
     QCOMPARE(dbScalar(names, {p.position_id}).toString(), QStringLiteral("X,Y"));
     TTheList loaded;
-    loadOrgFromDB(org.list_id, kAllSubdivisions, loaded, progress);
+    loadWholeList(org.list_id, loaded, progress);
     QCOMPARE(loaded.subdiv[0].pos[0].basis, (std::array<QString, 3>{QStringLiteral("X"), QStringLiteral("Y"), QString()}));
     dbExec(QStringLiteral("DELETE FROM PrivilegeBasis WHERE position_id=?"), {p.position_id});
 
@@ -748,7 +753,7 @@ void TestListStore::progressAndCounts()
 
     TTheList all;
     SilentProgress p1;
-    loadOrgFromDB(id, kAllSubdivisions, all, p1);
+    loadWholeList(id, all, p1);
     QCOMPARE(p1.text(), QStringLiteral(" 2 Литейный цех (Загрузка) 2 Литейный цех, Участок \"Б\" (Загрузка)"));
     QCOMPARE(p1.maximum(), 6);
     QCOMPARE(p1.position(), 6);
@@ -758,7 +763,7 @@ void TestListStore::progressAndCounts()
     TTheList one;
     SilentProgress p2;
     p2.setText(QStringLiteral("Проверка:"));
-    loadOrgFromDB(id, second, one, p2, true);
+    loadSubdivision(id, second, one, p2, true);
     QCOMPARE(p2.text(), QStringLiteral("Проверка: 2 Литейный цех, Участок \"Б\" (Загрузка)"));
     QCOMPARE(p2.maximum(), 2);
     QCOMPARE(one.subdiv.size(), size_t(1));
@@ -766,7 +771,92 @@ void TestListStore::progressAndCounts()
     QCOMPARE(one.name, org.name);
 
     TTheList none;
-    QVERIFY_THROWS_EXCEPTION(SomratError, loadOrgFromDB(id + 1, kAllSubdivisions, none, p2));
+    QVERIFY_THROWS_EXCEPTION(SomratError, loadWholeList(id + 1, none, p2));
+}
+
+// The card with its officials and activity types, and nothing of the subdivisions; the old entry
+// point gives the same for the subdivision argument -1.
+void TestListStore::headerAlone()
+{
+    TTheList org = fixtureList();
+    SilentProgress progress;
+    saveListToDB(org, QStringLiteral("Импорт"), progress);
+
+    TTheList head;
+    loadListHeader(org.list_id, head);
+    QCOMPARE(head.list_id, org.list_id);
+    QCOMPARE(head.name, org.name);
+    QCOMPARE(head.actTypes, org.actTypes);
+    QVERIFY(head.dir);
+    QCOMPARE(head.dir->fio, org.dir->fio);
+    QVERIFY(head.subdiv.empty());
+
+    TTheList old;
+    SilentProgress p;
+    loadOrgFromDB(org.list_id, -1, old, p);
+    QCOMPARE(old.name, org.name);
+    QVERIFY(old.subdiv.empty());
+
+    TTheList none;
+    QVERIFY_THROWS_EXCEPTION(SomratError, loadListHeader(org.list_id + 1, none));
+}
+
+// A list stored whole keeps the empty date mask of an entry field as an empty date, as the saves of
+// single records do, so that the statements that test for an empty date see it as one.
+void TestListStore::emptyDateMaskStoredEmpty()
+{
+    TTheList org = fixtureList();
+    TSubdivision &s = org.subdiv[0];
+    s.pos[0].period.fEnd = DateText::kEmptyMask;
+    s.empl[0].pensionDate = DateText::kEmptyMask;
+    s.empl[0].workPeriod[0].period.fEnd = DateText::kEmptyMask;
+    SilentProgress progress;
+    saveListToDB(org, QStringLiteral("Импорт"), progress);
+
+    const auto stored = [](const QString &sql, int key) { return dbScalar(sql, {key}).toString(); };
+    QCOMPARE(stored(QStringLiteral("SELECT endDate FROM ListPos WHERE position_id=?"), s.pos[0].position_id),
+             QString());
+    QCOMPARE(stored(QStringLiteral("SELECT pensionDate FROM Employee WHERE empl_id=?"), s.empl[0].empl_id),
+             QString());
+    QCOMPARE(stored(QStringLiteral("SELECT endDate FROM WorkPeriod WHERE period_id=?"),
+                    s.empl[0].workPeriod[0].period_id),
+             QString());
+}
+
+namespace {
+template <class Record>
+void checkFieldTable(const QString &tableName, std::span<const RecordField<Record>> fields, const QStringList &others)
+{
+    const Schema::Table *table = Schema::table(tableName);
+    QVERIFY(table);
+    QSet<QString> columns, keys(others.begin(), others.end());
+    for (const auto &f : fields) {
+        const QString column = QString::fromLatin1(f.db);
+        QVERIFY2(Schema::column(*table, column), qPrintable(tableName + QLatin1Char('.') + column));
+        QVERIFY2(!columns.contains(column), qPrintable(column));
+        columns.insert(column);
+        if (f.json) {
+            const QString key = QString::fromLatin1(f.json);
+            QVERIFY2(!keys.contains(key), qPrintable(key));
+            keys.insert(key);
+        }
+        QVERIFY(!f.captionText().isEmpty());
+    }
+}
+} // namespace
+
+// Every field of a record's table is a column of its database table, once, and a JSON key that no
+// other member of the record's object has.
+void TestListStore::fieldTablesNameStoredColumns()
+{
+    checkFieldTable(QStringLiteral("ListPos"), positionFields(),
+                    {QStringLiteral("basis"), QStringLiteral("basisID"), QStringLiteral("period"),
+                     QStringLiteral("position_id")});
+    checkFieldTable(QStringLiteral("WorkPeriod"), workPeriodFields(),
+                    {QStringLiteral("basis"), QStringLiteral("basisID"), QStringLiteral("period"),
+                     QStringLiteral("period_id")});
+    checkFieldTable(QStringLiteral("Employee"), employeeFields(),
+                    {QStringLiteral("empl_id"), QStringLiteral("fired"), QStringLiteral("workPeriod")});
 }
 
 QTEST_GUILESS_MAIN(TestListStore)

@@ -228,7 +228,7 @@ void TestOrgMaster::oneSubdivisionOnePositionOneEmployee()
 
     SilentProgress progress;
     TTheList org;
-    loadOrgFromDB(w.listId(), kAllSubdivisions, org, progress);
+    loadWholeList(w.listId(), org, progress);
     QCOMPARE(org.num, QStringLiteral("000-000-065754"));
     QCOMPARE(org.subdiv.size(), size_t(1));
     const TSubdivision &s = org.subdiv[0];

@@ -52,7 +52,7 @@ QJsonObject storedList(int listId)
 {
     TTheList org;
     SilentProgress progress;
-    loadOrgFromDB(listId, kAllSubdivisions, org, progress);
+    loadWholeList(listId, org, progress);
     return ListJson::toJson(org);
 }
 

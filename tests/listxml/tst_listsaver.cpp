@@ -539,7 +539,7 @@ void TestListSaver::fixtureListsFromDatabase()
         QVERIFY(bytes.endsWith(cp1251("</ПеречниЛьготныхПрофессий>\r\n")));
         // The file holds what the database holds, subdivision by subdivision, in the load order.
         TTheList stored;
-        loadOrgFromDB(org.list_id, kAllSubdivisions, stored, quiet);
+        loadWholeList(org.list_id, stored, quiet);
         QCOMPARE(bytes, listToXml(stored, true, fOpt));
         QCOMPARE(progress.position(), stored.getPosCount() + stored.getEmplCount());
         QCOMPARE(progress.maximum(), progress.position());

@@ -26,7 +26,7 @@ QJsonObject dumpOf(int listId)
 {
     SilentProgress progress;
     TTheList org;
-    loadOrgFromDB(listId, kAllSubdivisions, org, progress);
+    loadWholeList(listId, org, progress);
     return ListJson::toJson(org);
 }
 

@@ -18,7 +18,7 @@ public:
     {
         fEditor.setChecks(&fEngine);
         TTheList org;
-        loadOrgFromDB(listId, subdivId, org, fProgress, true);
+        loadSubdivision(listId, subdivId, org, fProgress, true);
         fStored = org.subdiv.empty() ? TSubdivision() : org.subdiv.front();
         fEditor.prepare(std::move(org), subdivId);
         fEditor.lightMode = true;

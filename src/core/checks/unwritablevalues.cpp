@@ -2,6 +2,7 @@
 
 #include "app/textcodec.h"
 #include "checks/errorlist.h"
+#include "model/recordfields.h"
 
 namespace checks {
 
@@ -10,16 +11,16 @@ const QString kOrg = QStringLiteral("Данные организации");
 const QString kSubdivision = QStringLiteral("Данные подразделения");
 } // namespace
 
-template <class Where> void UnwritableValues::value(const Where &where, const QString &field, const QString &text)
+template <class Where> void UnwritableValues::value(const Where &where, QStringView field, const QString &text)
 {
     if (const auto c = firstUnwritable(text))
-        fLines << QStringLiteral("- %1: поле «%2»: %3").arg(where(), field, unwritableMessage(*c));
+        fLines << QStringLiteral("- %1: поле «%2»: %3").arg(where(), field.toString(), unwritableMessage(*c));
 }
 
-template <class Where> void UnwritableValues::lineValue(const Where &where, const QString &field, const QString &text)
+template <class Where> void UnwritableValues::lineValue(const Where &where, QStringView field, const QString &text)
 {
     if (const auto c = firstUnwritableInLine(text))
-        fLines << QStringLiteral("- %1: поле «%2»: %3").arg(where(), field, unwritableMessage(*c));
+        fLines << QStringLiteral("- %1: поле «%2»: %3").arg(where(), field.toString(), unwritableMessage(*c));
 }
 
 template <class Where> void UnwritableValues::periods(const Where &where, const TPeriodPairs &p)
@@ -91,22 +92,8 @@ void UnwritableValues::position(const TListPosition &p)
         return ErrorList::tableTitle(Target::Positions) + QStringLiteral(", профессия «") + p.proff +
                QStringLiteral("»");
     };
-    value(w, QStringLiteral("Профессия"), p.proff);
-    value(w, QStringLiteral("Характер работы"), p.discr);
-    value(w, QStringLiteral("Наименование по ОКПДТР"), p.okpdtr);
-    value(w, QStringLiteral("Подтверждающие документы"), p.docs);
-    value(w, QStringLiteral("Позиция списка"), p.list12);
-    value(w, QStringLiteral("Доп. тариф"), p.dopTariff);
-    value(w, QStringLiteral("Класс условий труда"), p.utClass);
-    value(w, QStringLiteral("Территориальные условия"), p.TerrCond);
-    value(w, QStringLiteral("Количество по штату"), p.total);
-    value(w, QStringLiteral("Количество фактически"), p.fact);
-    value(w, QStringLiteral("Тип"), p.posType);
-    value(w, QStringLiteral("Статус проверки"), p.chStatus);
-    value(w, QStringLiteral("Дата аттестации"), p.attDate);
-    value(w, QStringLiteral("Дата специальной оценки"), p.specDate);
-    value(w, QStringLiteral("Дата начала"), p.period.fBeg);
-    value(w, QStringLiteral("Дата окончания"), p.period.fEnd);
+    for (const auto &f : positionFields())
+        value(w, f.captionText(), f.value(p));
     bases(w, p.basis);
 }
 
@@ -116,32 +103,21 @@ void UnwritableValues::employee(const TEmployee &e)
         return ErrorList::tableTitle(Target::NameList) + QStringLiteral(", работник ") +
                QStringList{e.num, e.fam, e.nam, e.ot}.join(QLatin1Char(' ')).simplified();
     };
-    lineValue(w, QStringLiteral("Страховой номер"), e.num);
-    lineValue(w, QStringLiteral("Фамилия"), e.fam);
-    lineValue(w, QStringLiteral("Имя"), e.nam);
-    lineValue(w, QStringLiteral("Отчество"), e.ot);
-    value(w, QStringLiteral("Адрес"), e.address);
-    value(w, QStringLiteral("Дата выхода на пенсию"), e.pensionDate);
-    value(w, QStringLiteral("Дата рождения"), e.birthDate);
-    value(w, QStringLiteral("Результат документальной проверки"), e.docCheckResult);
+    // The number and the names stand on one line of the file.
+    static const QStringList kOneLine{QStringLiteral("num"), QStringLiteral("fam"), QStringLiteral("nam"),
+                                      QStringLiteral("ot")};
+    for (const auto &f : employeeFields()) {
+        if (kOneLine.contains(QLatin1String(f.db)))
+            lineValue(w, f.captionText(), f.value(e));
+        else
+            value(w, f.captionText(), f.value(e));
+    }
     for (const TWorkPeriod &p : e.workPeriod) {
         const auto wp = [&w, &p] {
             return w() + QStringLiteral(", период ") + p.period.fBeg + QLatin1Char('-') + p.period.fEnd;
         };
-        value(wp, QStringLiteral("Дата начала"), p.period.fBeg);
-        value(wp, QStringLiteral("Дата окончания"), p.period.fEnd);
-        value(wp, QStringLiteral("Должность"), p.post);
-        value(wp, QStringLiteral("Профессия"), p.post_staff);
-        value(wp, QStringLiteral("Примечание"), p.comment);
-        value(wp, QStringLiteral("Позиция списка"), p.list12);
-        value(wp, QStringLiteral("Доп. тариф"), p.dopTariff);
-        value(wp, QStringLiteral("Класс условий труда"), p.utClass);
-        value(wp, QStringLiteral("Основание исчисления стажа"), p.stag);
-        value(wp, QStringLiteral("Ставка"), p.rate);
-        value(wp, QStringLiteral("Часы"), p.hours);
-        value(wp, QStringLiteral("Месяцев или часов"), p.factMH);
-        value(wp, QStringLiteral("Дней или минут"), p.factDM);
-        value(wp, QStringLiteral("Территориальные условия"), p.TerrCond);
+        for (const auto &f : workPeriodFields())
+            value(wp, f.captionText(), f.value(p));
         bases(wp, p.basis);
     }
 }

@@ -27,9 +27,9 @@ public:
 
 private:
     // where() names the record; it is called only for a value that is found.
-    template <class Where> void value(const Where &where, const QString &field, const QString &text);
+    template <class Where> void value(const Where &where, QStringView field, const QString &text);
     // A name or a number: on one line.
-    template <class Where> void lineValue(const Where &where, const QString &field, const QString &text);
+    template <class Where> void lineValue(const Where &where, QStringView field, const QString &text);
     template <class Where> void periods(const Where &where, const TPeriodPairs &p);
     template <class Where> void bases(const Where &where, const std::array<QString, 3> &basis);
     void position(const TListPosition &p);

@@ -76,7 +76,7 @@ ListCheckResult XMLTest(int listId, Progress &progress, bool checkBeforeSave, co
 
     TTheList head;
     SilentProgress silent;
-    loadOrgFromDB(listId, -1, head, silent);
+    loadListHeader(listId, head);
     // The card on screen may differ from the stored one (another year, period or type not yet
     // saved): everything is checked against the card that is then saved with the file.
     if (card)
@@ -114,7 +114,7 @@ ListCheckResult XMLTest(int listId, Progress &progress, bool checkBeforeSave, co
         editor.lightMode = true;
         editor.releaseLoaded();
         TTheList org;
-        loadOrgFromDB(listId, s.subdiv_id, org, silent, true);
+        loadSubdivision(listId, s.subdiv_id, org, silent, true);
         if (card)
             card->applyTo(org);
         // Always, whatever the check mode: the writer would refuse such a value.

@@ -46,7 +46,7 @@ ListCopyResult copyListToNewPeriod(int sourceListId, const RolloverTarget &reque
 
     DbWriteTransaction tr;
     TTheList org;
-    loadOrgFromDB(sourceListId, kAllSubdivisions, org, progress);
+    loadWholeList(sourceListId, org, progress);
     // Two copies into one period started together: the second waits here and is refused.
     lockListIdentity(org.num, year);
     if (findList(org.num, year, target.period) != -1)

@@ -2,10 +2,12 @@
 
 #include "app/datetext.h"
 #include "app/error.h"
+#include "app/progresshider.h"
 #include "app/settings.h"
 #include "db/bulkstatement.h"
 #include "db/columntext.h"
 #include "db/database.h"
+#include "db/fieldcolumns.h"
 #include "db/rowversion.h"
 #include "db/serverrows.h"
 #include "db/sqlfunctions.h"
@@ -70,6 +72,34 @@ QVariant integerOrNull(const QString &s)
     if (!ok)
         throw SomratError(QStringLiteral("«%1» не является целым числом").arg(s));
     return v;
+}
+
+// A text field as its kind asks the database to keep it.
+template <class Record> QVariant storedValue(const RecordField<Record> &f, const Record &r)
+{
+    const QString &v = f.value(r);
+    if (f.dbNullWhenEmpty && v.isEmpty())
+        return nullValue();
+    if (f.dbDate)
+        return dateOrNull(v);
+    switch (f.kind) {
+    case FieldKind::Number: return numberOrNull(v);
+    case FieldKind::WholeNumber: return integerOrNull(v);
+    case FieldKind::Date: return dateText(v);
+    case FieldKind::Text:
+    case FieldKind::Code: break;
+    }
+    return text(v);
+}
+
+// The stored values of the fields, in table order, after `values`.
+template <class Record>
+QVariantList storedValues(std::span<const RecordField<Record>> fields, const Record &r, QVariantList values = {})
+{
+    values.reserve(values.size() + qsizetype(fields.size()));
+    for (const auto &f : fields)
+        values << storedValue(f, r);
+    return values;
 }
 
 int yearValue(const QString &year)
@@ -190,17 +220,6 @@ template <class Work> void writeAll(Work &&work)
     }
 }
 
-class ProgressHider {
-public:
-    explicit ProgressHider(Progress &p) : fProgress(p) {}
-    ~ProgressHider() { fProgress.hide(); }
-    ProgressHider(const ProgressHider &) = delete;
-    ProgressHider &operator=(const ProgressHider &) = delete;
-
-private:
-    Progress &fProgress;
-};
-
 // ---- single records ------------------------------------------------------------------------------
 
 int saveOfficialRow(TOfficial &o, KeyJournal &journal)
@@ -244,27 +263,6 @@ void syncNames(const QString &table, const QString &keyCol, const QString &owner
 QStringList basisList(const std::array<QString, 3> &basis)
 {
     return {basis[0], basis[1], basis[2]};
-}
-
-// ---- loading -------------------------------------------------------------------------------------
-
-// Keeps the first three basis codes of a row in key order, whatever order the rows come in.
-void addBasis(std::array<QString, 3> &names, std::array<int, 3> &ids, int id, const QString &name)
-{
-    int n = 0;
-    while (n < 3 && ids[n] != -1)
-        ++n;
-    int at = n;
-    while (at > 0 && ids[at - 1] > id)
-        --at;
-    if (at >= 3)
-        return;
-    for (int i = std::min(n, 2); i > at; --i) {
-        ids[i] = ids[i - 1];
-        names[i] = names[i - 1];
-    }
-    ids[at] = id;
-    names[at] = name;
 }
 
 } // namespace
@@ -399,20 +397,17 @@ QString saveSubdiv(const TTheList &org, TSubdivision &subdiv)
 void savePosition(const TSubdivision &subdiv, TListPosition &lPos)
 {
     writeAll([&](KeyJournal &journal) {
-        QStringList cols{QStringLiteral("profession"), QStringLiteral("discription"), QStringLiteral("okpdtr"),
-                         QStringLiteral("staff"),      QStringLiteral("fact"),        QStringLiteral("list1_2"),
-                         QStringLiteral("dopTariff"),  QStringLiteral("utClass"),     QStringLiteral("docs"),
-                         QStringLiteral("begDate"),    QStringLiteral("changeType"),  QStringLiteral("attDate"),
-                         QStringLiteral("specDate")};
-        QVariantList values{text(lPos.proff),           text(lPos.discr),        text(lPos.okpdtr),
-                            numberOrNull(lPos.total),   numberOrNull(lPos.fact), text(lPos.list12),
-                            text(lPos.dopTariff),       text(lPos.utClass),      text(lPos.docs),
-                            dateText(lPos.period.fBeg), text(lPos.posType),      dateOrNull(lPos.attDate),
-                            dateOrNull(lPos.specDate)};
-        // An empty end date (or the empty mask) keeps the stored one.
-        if (!DateText::isEmpty(lPos.period.fEnd)) {
-            cols << QStringLiteral("endDate");
-            values << text(lPos.period.fEnd);
+        QStringList cols;
+        QVariantList values;
+        for (const auto &f : positionFields()) {
+            const QString col = QString::fromLatin1(f.db);
+            // The check status and the territorial conditions are not this save's; an empty end
+            // date (or the empty mask) keeps the stored one.
+            if (col == QLatin1String("checkStatus") || col == QLatin1String("terr_cond") ||
+                (col == QLatin1String("endDate") && DateText::isEmpty(f.value(lPos))))
+                continue;
+            cols << col;
+            values << storedValue(f, lPos);
         }
         if (lPos.position_id == -1)
             journal.set(lPos.position_id, insertRow(QStringLiteral("ListPos"), cols << QStringLiteral("subdiv_id"),
@@ -456,23 +451,27 @@ void saveEmpl(int subdivId, TEmployee &empl)
     });
 }
 
+// The columns savePeriod writes: the dates, the posts and the codes; a rate or hours left empty
+// keep the stored ones.
+bool savedByPeriodSave(const RecordField<TWorkPeriod> &f, const TWorkPeriod &period)
+{
+    static const QStringList kOthers{QStringLiteral("stagCalcBasis"), QStringLiteral("factMH"),
+                                     QStringLiteral("factDM"), QStringLiteral("comment"), QStringLiteral("terr_cond")};
+    if (kOthers.contains(QLatin1String(f.db)))
+        return false;
+    return f.kind != FieldKind::Number || !f.value(period).trimmed().isEmpty();
+}
+
 void savePeriod(const TEmployee &empl, TWorkPeriod &period)
 {
     writeAll([&](KeyJournal &journal) {
-        QStringList cols{QStringLiteral("begDate"),    QStringLiteral("endDate"), QStringLiteral("post"),
-                         QStringLiteral("post_staff"), QStringLiteral("list1_2"), QStringLiteral("dopTariff"),
-                         QStringLiteral("utClass")};
-        QVariantList values{dateText(period.period.fBeg), dateText(period.period.fEnd), text(period.post),
-                            text(period.post_staff),      text(period.list12),          text(period.dopTariff),
-                            text(period.utClass)};
-        if (!period.rate.trimmed().isEmpty()) {
-            cols << QStringLiteral("rate");
-            values << numberOrNull(period.rate);
-        }
-        if (!period.hours.trimmed().isEmpty()) {
-            cols << QStringLiteral("hours");
-            values << numberOrNull(period.hours);
-        }
+        QStringList cols;
+        QVariantList values;
+        for (const auto &f : workPeriodFields())
+            if (savedByPeriodSave(f, period)) {
+                cols << QString::fromLatin1(f.db);
+                values << storedValue(f, period);
+            }
         if (period.period_id == -1)
             journal.set(period.period_id, insertRow(QStringLiteral("WorkPeriod"), cols << QStringLiteral("empl_id"),
                                                     values << empl.empl_id));
@@ -487,11 +486,6 @@ void savePeriod(const TEmployee &empl, TWorkPeriod &period)
 // ---- whole list ----------------------------------------------------------------------------------
 
 namespace {
-// The order of the subdivisions of a loaded list: by name, then section (Russian order).
-// Missing values first, as the file sorts them (a server would put them last).
-const QString kSubdivisionOrder = QStringLiteral(" ORDER BY s.name NULLS FIRST, UCASE(s.sectionName) COLLATE ") +
-                                  QLatin1String(kRussianCollation) + QStringLiteral(" NULLS FIRST, s.subdiv_id");
-
 QStringList periodColumns()
 {
     return {QStringLiteral("nav1Beg"), QStringLiteral("nav1End"), QStringLiteral("nav2Beg"), QStringLiteral("nav2End"),
@@ -518,37 +512,22 @@ struct BulkInserts {
                               QStringLiteral("sectionDiscr"), QStringLiteral("byNameList_type")}
                       << periodColumns(),
                   server.get()};
-    Insert subdivAct{QStringLiteral("Subdiv_ActType"),
-                     {QStringLiteral("subdiv_id"), QStringLiteral("name")},
-                     server.get()};
+    Insert subdivAct{
+        QStringLiteral("Subdiv_ActType"), {QStringLiteral("subdiv_id"), QStringLiteral("name")}, server.get()};
     Insert position{QStringLiteral("ListPos"),
-                    {QStringLiteral("subdiv_id"), QStringLiteral("begDate"), QStringLiteral("endDate"),
-                     QStringLiteral("changeType"), QStringLiteral("checkStatus"), QStringLiteral("profession"),
-                     QStringLiteral("discription"), QStringLiteral("attDate"), QStringLiteral("specDate"),
-                     QStringLiteral("okpdtr"), QStringLiteral("list1_2"), QStringLiteral("dopTariff"),
-                     QStringLiteral("utClass"), QStringLiteral("docs"), QStringLiteral("terr_cond"),
-                     QStringLiteral("fact"), QStringLiteral("staff")},
-                    server.get()};
-    Insert positionBasis{QStringLiteral("PrivilegeBasis"),
-                         {QStringLiteral("position_id"), QStringLiteral("name")},
-                         server.get()};
+                    QStringList{QStringLiteral("subdiv_id")} << fieldColumns(positionFields()), server.get()};
+    Insert positionBasis{
+        QStringLiteral("PrivilegeBasis"), {QStringLiteral("position_id"), QStringLiteral("name")}, server.get()};
     // The dismissal mark is stored with the employee: a list carried into an earlier period keeps
     // its dismissed employees, and they must stay marked.
     Insert employee{QStringLiteral("Employee"),
-                    {QStringLiteral("subdiv_id"), QStringLiteral("num"), QStringLiteral("fam"), QStringLiteral("nam"),
-                     QStringLiteral("ot"), QStringLiteral("pensionDate"), QStringLiteral("address"),
-                     QStringLiteral("birthDate"), QStringLiteral("docCheckResult"), QStringLiteral("fired")},
+                    QStringList{QStringLiteral("subdiv_id")} << fieldColumns(employeeFields())
+                                                             << QStringLiteral("fired"),
                     server.get()};
     Insert period{QStringLiteral("WorkPeriod"),
-                  {QStringLiteral("empl_id"), QStringLiteral("begDate"), QStringLiteral("endDate"),
-                   QStringLiteral("post"), QStringLiteral("post_staff"), QStringLiteral("list1_2"),
-                   QStringLiteral("dopTariff"), QStringLiteral("utClass"), QStringLiteral("stagCalcBasis"),
-                   QStringLiteral("factMH"), QStringLiteral("factDM"), QStringLiteral("terr_cond"),
-                   QStringLiteral("rate"), QStringLiteral("hours"), QStringLiteral("comment")},
-                  server.get()};
-    Insert periodBasis{QStringLiteral("PrivilegeBasis"),
-                       {QStringLiteral("period_id"), QStringLiteral("name")},
-                       server.get()};
+                  QStringList{QStringLiteral("empl_id")} << fieldColumns(workPeriodFields()), server.get()};
+    Insert periodBasis{
+        QStringLiteral("PrivilegeBasis"), {QStringLiteral("period_id"), QStringLiteral("name")}, server.get()};
 
     // Takes the keys of every row of the subdivision that insertSubdivision writes.
     void reserveFor(const TSubdivision &s)
@@ -591,11 +570,10 @@ void insertBases(Insert &insert, int owner, const std::array<QString, 3> &basis)
 }
 
 // An empty count is stored as 0, and the record shows what was stored.
-QVariant countValue(QString &count)
+void fillCount(QString &count)
 {
     if (count.trimmed().isEmpty())
         count = QStringLiteral("0");
-    return numberOrNull(count);
 }
 
 void insertSubdivision(BulkInserts &ins, TSubdivision &s, int listId, KeyJournal &journal, Progress &progress)
@@ -620,28 +598,17 @@ void insertSubdivision(BulkInserts &ins, TSubdivision &s, int listId, KeyJournal
 
     for (TListPosition &p : s.pos) {
         progress.step();
-        const QVariant fact = countValue(p.fact);
-        const QVariant staff = countValue(p.total);
-        journal.set(p.position_id,
-                    ins.position.run({s.subdiv_id, text(p.period.fBeg), text(p.period.fEnd), text(p.posType),
-                                      text(p.chStatus), text(p.proff), text(p.discr), dateOrNull(p.attDate),
-                                      dateOrNull(p.specDate), text(p.okpdtr), text(p.list12), text(p.dopTariff),
-                                      text(p.utClass), text(p.docs), text(p.TerrCond), fact, staff}));
+        fillCount(p.fact);
+        fillCount(p.total);
+        journal.set(p.position_id, ins.position.run(storedValues(positionFields(), p, {s.subdiv_id})));
         insertBases(ins.positionBasis, p.position_id, p.basis);
     }
 
     for (TEmployee &e : s.empl) {
         progress.step();
-        journal.set(e.empl_id, ins.employee.run({s.subdiv_id, text(e.num), text(e.fam), text(e.nam), text(e.ot),
-                                                 text(e.pensionDate), text(e.address), text(e.birthDate),
-                                                 text(e.docCheckResult), e.fired}));
+        journal.set(e.empl_id, ins.employee.run(storedValues(employeeFields(), e, {s.subdiv_id}) << e.fired));
         for (TWorkPeriod &w : e.workPeriod) {
-            journal.set(w.period_id,
-                        ins.period.run({e.empl_id, text(w.period.fBeg), text(w.period.fEnd), text(w.post),
-                                        text(w.post_staff), text(w.list12), text(w.dopTariff), text(w.utClass),
-                                        text(w.stag), integerOrNull(w.factMH), integerOrNull(w.factDM),
-                                        text(w.TerrCond), numberOrNull(w.rate), numberOrNull(w.hours),
-                                        w.comment.isEmpty() ? nullValue() : QVariant(w.comment)}));
+            journal.set(w.period_id, ins.period.run(storedValues(workPeriodFields(), w, {e.empl_id})));
             insertBases(ins.periodBasis, w.period_id, w.basis);
         }
     }
@@ -661,18 +628,60 @@ QString employeeKey(const QString &num, const QString &fam, const QString &nam, 
 }
 } // namespace
 
+namespace {
+// The employees of each target subdivision by identity, read once per subdivision.
+using TargetEmployees = QHash<QString, qint64>;
+
+// The target subdivisions, held before their employees are read: a copy or import into them at the
+// same moment has stored its employees by then, and they are reused instead of stored twice.
+QHash<int, int> holdTargets(const QList<NameListCopy> &copies)
+{
+    QList<int> targetIds;
+    for (const NameListCopy &c : copies)
+        if (c.employees)
+            targetIds << c.subdivId;
+    return RowVersion::holdSubdivisions(targetIds);
+}
+
+TargetEmployees readTarget(BulkStatement &stored, int subdivId, const QHash<int, int> &held)
+{
+    if (!held.contains(subdivId))
+        throw SomratError(QStringLiteral("Подразделения с ключом %1 нет в базе данных").arg(subdivId));
+    // An editor that has the subdivision open must not write over the copied employees.
+    RowVersion::claimSubdivision(subdivId, held.value(subdivId));
+    TargetEmployees t;
+    stored.integer(subdivId);
+    while (stored.next()) {
+        const QString key =
+            employeeKey(stored.textAt(1), stored.textAt(2), stored.textAt(3), stored.textAt(4), stored.textAt(5));
+        if (!t.contains(key))
+            t.insert(key, stored.integerAt(0));
+    }
+    return t;
+}
+
+// The employee of the target with the same identity, else a new one.
+qint64 targetEmployee(Insert &employee, int subdivId, const TEmployee &e, TargetEmployees &t,
+                      NameListCopyCounts &counts)
+{
+    const QString key = employeeKey(e.num, e.fam, e.nam, e.ot, e.pensionDate);
+    if (const auto found = t.constFind(key); found != t.constEnd()) {
+        ++counts.reused;
+        return found.value();
+    }
+    const qint64 emplId = employee.run({subdivId, text(e.num), text(e.fam), text(e.nam), text(e.ot),
+                                        text(DateText::normalize(e.pensionDate)), text(e.address), text(e.birthDate)});
+    t.insert(key, emplId);
+    return emplId;
+}
+} // namespace
+
 NameListCopyCounts copyNameLists(const QList<NameListCopy> &copies)
 {
     NameListCopyCounts counts;
     DbWriteTransaction tr;
     {
-        // Held before their employees are read: a copy or import into them at the same moment has
-        // stored its employees by then, and they are reused instead of stored twice.
-        QList<int> targetIds;
-        for (const NameListCopy &c : copies)
-            if (c.employees)
-                targetIds << c.subdivId;
-        const QHash<int, int> held = RowVersion::holdSubdivisions(targetIds);
+        const QHash<int, int> held = holdTargets(copies);
         BulkStatement stored(mainDb(), QStringLiteral("SELECT empl_id, num, fam, nam, ot, pensionDate FROM Employee "
                                                       "WHERE subdiv_id=? ORDER BY empl_id"));
         Insert employee{QStringLiteral("Employee"),
@@ -680,45 +689,18 @@ NameListCopyCounts copyNameLists(const QList<NameListCopy> &copies)
                          QStringLiteral("nam"), QStringLiteral("ot"), QStringLiteral("pensionDate"),
                          QStringLiteral("address"), QStringLiteral("birthDate")}};
         BulkInserts ins;
-        // The employees of each target subdivision by identity, read once per subdivision.
-        QHash<int, QHash<QString, qint64>> targets;
+        QHash<int, TargetEmployees> targets;
         for (const NameListCopy &c : copies) {
             if (!c.employees)
                 continue;
             auto t = targets.find(c.subdivId);
-            if (t == targets.end()) {
-                if (!held.contains(c.subdivId))
-                    throw SomratError(QStringLiteral("Подразделения с ключом %1 нет в базе данных").arg(c.subdivId));
-                // An editor that has the subdivision open must not write over the copied employees.
-                RowVersion::claimSubdivision(c.subdivId, held.value(c.subdivId));
-                t = targets.insert(c.subdivId, {});
-                stored.integer(c.subdivId);
-                while (stored.next()) {
-                    const QString key = employeeKey(stored.textAt(1), stored.textAt(2), stored.textAt(3),
-                                                    stored.textAt(4), stored.textAt(5));
-                    if (!t->contains(key))
-                        t->insert(key, stored.integerAt(0));
-                }
-            }
+            if (t == targets.end())
+                t = targets.insert(c.subdivId, readTarget(stored, c.subdivId, held));
             for (const TEmployee &e : *c.employees) {
-                const QString key = employeeKey(e.num, e.fam, e.nam, e.ot, e.pensionDate);
-                qint64 emplId;
-                if (const auto found = t->constFind(key); found != t->constEnd()) {
-                    emplId = found.value();
-                    ++counts.reused;
-                } else {
-                    emplId =
-                        employee.run({c.subdivId, text(e.num), text(e.fam), text(e.nam), text(e.ot),
-                                      text(DateText::normalize(e.pensionDate)), text(e.address), text(e.birthDate)});
-                    t->insert(key, emplId);
-                }
+                const qint64 emplId = targetEmployee(employee, c.subdivId, e, *t, counts);
                 ++counts.employees;
                 for (const TWorkPeriod &w : e.workPeriod) {
-                    const int periodId = ins.period.run(
-                        {emplId, text(w.period.fBeg), text(w.period.fEnd), text(w.post), text(w.post_staff),
-                         text(w.list12), text(w.dopTariff), text(w.utClass), text(w.stag), integerOrNull(w.factMH),
-                         integerOrNull(w.factDM), text(w.TerrCond), numberOrNull(w.rate), numberOrNull(w.hours),
-                         w.comment.isEmpty() ? nullValue() : QVariant(w.comment)});
+                    const int periodId = ins.period.run(storedValues(workPeriodFields(), w, {emplId}));
                     insertBases(ins.periodBasis, periodId, w.basis);
                     ++counts.periods;
                 }
@@ -874,17 +856,6 @@ void ListWriter::commit()
         ServerRows::refreshStatistics(mainDb(), d->ins.server->bigWrites());
 }
 
-QList<int> subdivisionIds(int list_id)
-{
-    QList<int> ids;
-    BulkStatement q(mainDb(),
-                    QStringLiteral("SELECT s.subdiv_id FROM Subdivision s WHERE s.list_id=?") + kSubdivisionOrder);
-    q.integer(list_id);
-    while (q.next())
-        ids << int(q.integerAt(0));
-    return ids;
-}
-
 QList<int> storedListIds()
 {
     QList<int> ids;
@@ -892,315 +863,4 @@ QList<int> storedListIds()
     while (dbNext(q))
         ids << q.value(0).toInt();
     return ids;
-}
-
-// ---- loading -------------------------------------------------------------------------------------
-
-std::unique_ptr<TOfficial> loadOfficial(int off_id)
-{
-    QSqlQuery q = dbExec(QStringLiteral("SELECT off_id, fio, post, phone FROM Official WHERE off_id=?"), {off_id});
-    if (!q.next())
-        return nullptr;
-    auto o = std::make_unique<TOfficial>();
-    o->off_id = intAt(q, 0);
-    o->fio = textAt(q, 1);
-    o->post = textAt(q, 2);
-    o->phone = textAt(q, 3);
-    return o;
-}
-
-void loadOrgFromDB(int list_id, int subDiv_id, TTheList &org, Progress &progress, bool keepProgressText)
-{
-    const bool all = subDiv_id == kAllSubdivisions;
-    progress.setPosition(0);
-    progress.setMaximum(all ? getPositionsCount(list_id) + getEmplsCount(list_id)
-                            : getPositionsCount(list_id, subDiv_id) + getEmplsCount(list_id, subDiv_id));
-    if (!keepProgressText)
-        progress.setText(QString());
-    progress.show();
-    ProgressHider hider(progress);
-
-    // The list row.
-    {
-        QSqlQuery q =
-            dbExec(QStringLiteral("SELECT crDate, type, accPK, checkStatus, regNum, name, lstYear, lstPeriod, "
-                                  "isProgrTotal, orgType, discription, address, nav1Beg, nav1End, nav2Beg, "
-                                  "nav2End, ot1Beg, ot1End, ot2Beg, ot2End, director_id, boss_OK_id, "
-                                  "boss_PK_id, version FROM List WHERE list_id=?"),
-                   {list_id});
-        if (!q.next())
-            throw SomratError(QStringLiteral("В базе данных нет перечня с ключом %1").arg(list_id));
-        org.list_id = list_id;
-        org.date = textAt(q, 0);
-        org.listType = textAt(q, 1);
-        org.accPK = intAt(q, 2);
-        org.checkStatus = textAt(q, 3);
-        org.num = textAt(q, 4);
-        org.name = textAt(q, 5);
-        org.year = textAt(q, 6);
-        org.period = intAt(q, 7);
-        org.isProgrTotal = intAt(q, 8) != 0;
-        org.orgType = textAt(q, 9);
-        org.discript = textAt(q, 10);
-        org.address = textAt(q, 11);
-        org.setNav1(textAt(q, 12), textAt(q, 13));
-        org.setNav2(textAt(q, 14), textAt(q, 15));
-        org.setOt1(textAt(q, 16), textAt(q, 17));
-        org.setOt2(textAt(q, 18), textAt(q, 19));
-        const QVariant dir = q.value(20), ok = q.value(21), pk = q.value(22);
-        org.version = intAt(q, 23);
-        q.finish();
-
-        QSqlQuery a =
-            dbExec(QStringLiteral("SELECT name FROM Org_ActType WHERE list_id=? ORDER BY orgact_id"), {list_id});
-        while (dbNext(a))
-            org.actTypes << textAt(a, 0);
-        if (!dir.isNull())
-            org.dir = loadOfficial(dir.toInt());
-        if (!ok.isNull())
-            org.bossOK = loadOfficial(ok.toInt());
-        if (!pk.isNull())
-            org.bossPK = loadOfficial(pk.toInt());
-    }
-
-    // Every statement below reads one table for the whole list (or the one subdivision) and the rows
-    // are put in place through the keys.
-    const QString scope =
-        all ? QStringLiteral(" WHERE s.list_id=?") : QStringLiteral(" WHERE s.list_id=? AND s.subdiv_id=?");
-    auto bindScope = [&](BulkStatement &q) {
-        q.integer(list_id);
-        if (!all)
-            q.integer(subDiv_id);
-    };
-    const QString noCase = QStringLiteral(" COLLATE ") + QLatin1String(kRussianCollation);
-
-    QHash<int, int> subdivAt;
-    {
-        BulkStatement q(mainDb(),
-                        QStringLiteral("SELECT s.subdiv_id, s.num, s.name, s.sectionName, s.sectionDiscr, "
-                                       "s.discription, s.attDate, s.specDate, s.address, s.nav1Beg, s.nav1End, "
-                                       "s.nav2Beg, s.nav2End, s.ot1Beg, s.ot1End, s.ot2Beg, s.ot2End, "
-                                       "s.manufactureName, s.manufactureDiscr, s.byNameList_type, s.version "
-                                       "FROM Subdivision s") +
-                            scope + kSubdivisionOrder);
-        bindScope(q);
-        while (q.next()) {
-            TSubdivision s;
-            s.subdiv_id = int(q.integerAt(0));
-            s.num = q.textAt(1);
-            s.name = q.textAt(2);
-            s.sectName = q.textAt(3);
-            s.sectDiscr = q.textAt(4);
-            progress.setText(progress.text() + QLatin1Char(' ') + s.getName() + QStringLiteral(" (Загрузка)"));
-            s.discript = q.textAt(5);
-            s.attDate = q.textAt(6);
-            s.specDate = q.textAt(7);
-            s.address = q.textAt(8);
-            s.setNav1(q.textAt(9), q.textAt(10));
-            s.setNav2(q.textAt(11), q.textAt(12));
-            s.setOt1(q.textAt(13), q.textAt(14));
-            s.setOt2(q.textAt(15), q.textAt(16));
-            s.manufName = q.textAt(17);
-            s.manufDiscr = q.textAt(18);
-            s.byNameListType = q.textAt(19);
-            s.version = int(q.integerAt(20));
-            subdivAt.insert(s.subdiv_id, int(org.subdiv.size()));
-            org.subdiv.push_back(std::move(s));
-        }
-    }
-    if (org.subdiv.empty())
-        return;
-
-    {
-        BulkStatement q(mainDb(), QStringLiteral("SELECT a.subdiv_id, a.name FROM Subdiv_ActType a "
-                                                 "JOIN Subdivision s ON s.subdiv_id=a.subdiv_id") +
-                                      scope + QStringLiteral(" ORDER BY a.subdivAct_id"));
-        bindScope(q);
-        while (q.next())
-            org.subdiv[subdivAt.value(int(q.integerAt(0)))].actTypes << q.textAt(1);
-    }
-
-    // Positions, then their basis codes.
-    {
-        BulkStatement q(mainDb(),
-                        QStringLiteral("SELECT p.position_id, p.subdiv_id, p.begDate, p.endDate, p.changeType, "
-                                       "p.checkStatus, p.profession, p.discription, p.attDate, p.specDate, "
-                                       "p.okpdtr, p.list1_2, p.dopTariff, p.utClass, p.docs, p.staff, p.fact, "
-                                       "p.terr_cond FROM ListPos p JOIN Subdivision s ON s.subdiv_id=p.subdiv_id") +
-                            scope + QStringLiteral(" ORDER BY UCASE(p.profession)") + noCase +
-                            QStringLiteral(" NULLS FIRST, p.position_id"));
-        bindScope(q);
-        while (q.next()) {
-            progress.step();
-            TListPosition p;
-            p.position_id = int(q.integerAt(0));
-            p.period.fBeg = q.textAt(2);
-            p.period.fEnd = q.textAt(3);
-            p.posType = q.textAt(4);
-            p.chStatus = q.textAt(5);
-            p.proff = q.textAt(6);
-            p.discr = q.textAt(7);
-            p.attDate = q.textAt(8);
-            p.specDate = q.textAt(9);
-            p.okpdtr = q.textAt(10);
-            p.list12 = q.textAt(11);
-            p.dopTariff = q.textAt(12);
-            p.utClass = q.textAt(13);
-            p.docs = q.textAt(14);
-            p.total = q.textAt(15);
-            p.fact = q.textAt(16);
-            p.TerrCond = q.textAt(17);
-            org.subdiv[subdivAt.value(int(q.integerAt(1)))].pos.push_back(std::move(p));
-        }
-    }
-    QHash<int, TListPosition *> positionAt;
-    for (auto &s : org.subdiv)
-        for (auto &p : s.pos)
-            positionAt.insert(p.position_id, &p);
-    if (!positionAt.isEmpty()) {
-        BulkStatement q(mainDb(), QStringLiteral("SELECT b.position_id, b.privBasis_id, b.name FROM PrivilegeBasis b "
-                                                 "JOIN ListPos p ON p.position_id=b.position_id "
-                                                 "JOIN Subdivision s ON s.subdiv_id=p.subdiv_id") +
-                                      scope);
-        bindScope(q);
-        while (q.next())
-            if (TListPosition *p = positionAt.value(int(q.integerAt(0))))
-                addBasis(p->basis, p->basisID, int(q.integerAt(1)), q.textAt(2));
-    }
-
-    // Employees, their work periods and the periods' basis codes.
-    const QString emplOrder = Settings::getParamOrderListName() == QLatin1String("num")
-                                  ? QStringLiteral("e.num NULLS FIRST")
-                                  : QStringLiteral("e.fam NULLS FIRST, e.nam NULLS FIRST, e.ot NULLS FIRST");
-    {
-        BulkStatement q(mainDb(),
-                        QStringLiteral("SELECT e.empl_id, e.subdiv_id, e.num, e.fam, e.nam, e.ot, e.pensionDate, "
-                                       "e.address, e.docCheckResult, e.birthDate, e.fired "
-                                       "FROM Employee e JOIN Subdivision s ON s.subdiv_id=e.subdiv_id") +
-                            scope + QStringLiteral(" ORDER BY ") + emplOrder + QStringLiteral(", e.empl_id"));
-        bindScope(q);
-        while (q.next()) {
-            progress.step();
-            TEmployee e;
-            e.empl_id = int(q.integerAt(0));
-            e.num = q.textAt(2);
-            e.fam = q.textAt(3);
-            e.nam = q.textAt(4);
-            e.ot = q.textAt(5);
-            e.pensionDate = q.textAt(6);
-            e.address = q.textAt(7);
-            e.docCheckResult = q.textAt(8);
-            e.birthDate = q.textAt(9);
-            e.fired = int(q.integerAt(10));
-            org.subdiv[subdivAt.value(int(q.integerAt(1)))].empl.push_back(std::move(e));
-        }
-    }
-    QHash<int, TEmployee *> employeeAt;
-    for (auto &s : org.subdiv)
-        for (auto &e : s.empl)
-            employeeAt.insert(e.empl_id, &e);
-    if (employeeAt.isEmpty())
-        return;
-    {
-        // A start that is no date comes first; the server puts a missing value last unless told.
-        BulkStatement q(mainDb(), QStringLiteral("SELECT w.period_id, w.empl_id, w.begDate, w.endDate, w.post, "
-                                                 "w.post_staff, w.list1_2, w.dopTariff, w.utClass, w.stagCalcBasis, "
-                                                 "w.factMH, w.factDM, w.rate, w.hours, w.comment, w.terr_cond "
-                                                 "FROM WorkPeriod w JOIN Employee e ON e.empl_id=w.empl_id "
-                                                 "JOIN Subdivision s ON s.subdiv_id=e.subdiv_id") +
-                                      scope + QStringLiteral(" ORDER BY DateValue(w.begDate) NULLS FIRST, w.period_id"));
-        bindScope(q);
-        while (q.next()) {
-            TEmployee *e = employeeAt.value(int(q.integerAt(1)));
-            if (!e)
-                continue;
-            TWorkPeriod w;
-            w.period_id = int(q.integerAt(0));
-            w.period.fBeg = q.textAt(2);
-            w.period.fEnd = q.textAt(3);
-            w.post = q.textAt(4);
-            w.post_staff = q.textAt(5);
-            w.list12 = q.textAt(6);
-            w.dopTariff = q.textAt(7);
-            w.utClass = q.textAt(8);
-            w.stag = q.textAt(9);
-            w.factMH = q.textAt(10);
-            w.factDM = q.textAt(11);
-            w.rate = q.textAt(12);
-            w.hours = q.textAt(13);
-            w.comment = q.textAt(14);
-            w.TerrCond = q.textAt(15);
-            e->workPeriod.push_back(std::move(w));
-        }
-    }
-    QHash<int, TWorkPeriod *> periodAt;
-    for (auto &s : org.subdiv)
-        for (auto &e : s.empl)
-            for (auto &w : e.workPeriod)
-                periodAt.insert(w.period_id, &w);
-    if (!periodAt.isEmpty()) {
-        BulkStatement q(mainDb(), QStringLiteral("SELECT b.period_id, b.privBasis_id, b.name FROM PrivilegeBasis b "
-                                                 "JOIN WorkPeriod w ON w.period_id=b.period_id "
-                                                 "JOIN Employee e ON e.empl_id=w.empl_id "
-                                                 "JOIN Subdivision s ON s.subdiv_id=e.subdiv_id") +
-                                      scope);
-        bindScope(q);
-        while (q.next())
-            if (TWorkPeriod *w = periodAt.value(int(q.integerAt(0))))
-                addBasis(w->basis, w->basisID, int(q.integerAt(1)), q.textAt(2));
-    }
-}
-
-QList<int> subdivKeysInLoadOrder(int list_id)
-{
-    QList<int> keys;
-    QSqlQuery q = dbExec(QStringLiteral("SELECT s.subdiv_id FROM Subdivision s WHERE s.list_id=? "
-                                        "ORDER BY s.name NULLS FIRST, UCASE(s.sectionName) COLLATE ") +
-                             QLatin1String(kRussianCollation) + QStringLiteral(" NULLS FIRST, s.subdiv_id"),
-                         {list_id});
-    while (q.next())
-        keys << q.value(0).toInt();
-    return keys;
-}
-
-// ---- counts --------------------------------------------------------------------------------------
-
-int getPositionsCount(int list_id)
-{
-    return dbScalar(QStringLiteral("SELECT count(*) FROM ListPos p JOIN Subdivision s ON p.subdiv_id=s.subdiv_id "
-                                   "WHERE s.list_id=?"),
-                    {list_id})
-        .toInt();
-}
-
-int getPositionsCount(int list_id, int subdiv_id)
-{
-    return dbScalar(QStringLiteral("SELECT count(*) FROM ListPos p JOIN Subdivision s ON p.subdiv_id=s.subdiv_id "
-                                   "WHERE s.list_id=? AND s.subdiv_id=?"),
-                    {list_id, subdiv_id})
-        .toInt();
-}
-
-int getEmplsCount(int list_id)
-{
-    return dbScalar(QStringLiteral("SELECT count(*) FROM Employee e JOIN Subdivision s ON e.subdiv_id=s.subdiv_id "
-                                   "WHERE s.list_id=?"),
-                    {list_id})
-        .toInt();
-}
-
-int getEmplsCount(int list_id, int subdiv_id)
-{
-    return dbScalar(QStringLiteral("SELECT count(*) FROM Employee e JOIN Subdivision s ON e.subdiv_id=s.subdiv_id "
-                                   "WHERE s.list_id=? AND s.subdiv_id=?"),
-                    {list_id, subdiv_id})
-        .toInt();
-}
-
-int getWorkPeriodCount(int list_id)
-{
-    return dbScalar(QStringLiteral("SELECT count(*) FROM Employee e JOIN Subdivision s ON e.subdiv_id=s.subdiv_id "
-                                   "JOIN WorkPeriod w ON e.empl_id=w.empl_id WHERE s.list_id=?"),
-                    {list_id})
-        .toInt();
 }

@@ -2,6 +2,7 @@
 
 #include "app/ui.h"
 #include "db/listidentity.h"
+#include "db/listread.h"
 #include "model/records.h"
 
 #include <QString>
@@ -17,9 +18,6 @@
 // failure nothing of it stays in the database and the keys it had written into the records are put
 // back, so a later save does not update rows that were never stored. Engine errors and numbers that
 // are not numbers (the decimal point is ".") raise SomratError; the callers test the data first.
-
-// loadOrgFromDB: every subdivision of the list.
-inline constexpr int kAllSubdivisions = -100;
 
 // The header of a list: drawing-up date, type, agreement, year and period; other columns stay.
 void saveListData(TTheList &org);
@@ -89,9 +87,6 @@ private:
     std::unique_ptr<Impl> d;
 };
 
-// The subdivisions of a list in the order loadOrgFromDB gives them.
-QList<int> subdivisionIds(int list_id);
-
 // The keys of every stored list, smallest first.
 QList<int> storedListIds();
 
@@ -103,22 +98,3 @@ int findStoredList(const QString &regNum, const QString &year, int period);
 // whose number and section no stored subdivision has (the match saveListToDB uses: letter case of
 // the section ignored, a missing section equal to an empty one).
 QList<int> missingSubdivisions(int listId, const std::vector<TSubdivision> &subdivs);
-
-// Fills an empty list record from the database: the whole list (subDiv_id kAllSubdivisions) or one
-// subdivision of it. Subdivisions come by name and section, positions by profession, employees by
-// the name-list order setting, work periods by begin date; at most three basis codes per row, in
-// stored order. The progress counts positions and employees; its text grows by one entry per
-// subdivision. keepProgressText leaves the text as the caller set it (the light check).
-// Raises SomratError when there is no such list.
-void loadOrgFromDB(int list_id, int subDiv_id, TTheList &org, Progress &progress, bool keepProgressText = false);
-// The subdivisions of a list in the order loadOrgFromDB gives them, for reading a big list one
-// subdivision at a time.
-QList<int> subdivKeysInLoadOrder(int list_id);
-// nullptr when there is no such official.
-std::unique_ptr<TOfficial> loadOfficial(int off_id);
-
-int getPositionsCount(int list_id);
-int getPositionsCount(int list_id, int subdiv_id);
-int getEmplsCount(int list_id);
-int getEmplsCount(int list_id, int subdiv_id);
-int getWorkPeriodCount(int list_id);

@@ -2,6 +2,7 @@
 
 #include "db/bulkstatement.h"
 #include "db/database.h"
+#include "db/fieldcolumns.h"
 
 namespace ReportQueries {
 
@@ -110,12 +111,9 @@ void positions(int listId, const QString &subSortOrder, const std::function<void
 {
     BulkStatement q(
         mainDb(),
-        QStringLiteral("SELECT position_id, Sub.name as nam, Sub.sectionName as snam, ListPos.okpdtr as okpdtr, "
-                       "ListPos.profession as prof, ListPos.staff as staff, ListPos.fact as fact, ListPos.list1_2 as "
-                       "list12, ListPos.dopTariff as dopTariff, ListPos.utClass as utClass, ListPos.docs as docs, "
-                       "ListPos.discription as status, ListPos.begDate as d1, ListPos.endDate as d2, ListPos.attDate as "
-                       "d3, ListPos.specDate as d4, Sub.num as snum, Sub.subdiv_id as s_id, Sub.manufactureName as "
-                       "mName, ") +
+        QStringLiteral("SELECT position_id, Sub.name as nam, Sub.sectionName as snam, Sub.num as snum, "
+                       "Sub.subdiv_id as s_id, Sub.manufactureName as mName, ") +
+            fieldSelectList(positionFields(), QStringLiteral("ListPos")) + QStringLiteral(", ") +
             basesOf("position_id", "ListPos.position_id") +
             QStringLiteral(" FROM Subdivision Sub INNER JOIN ListPos ON Sub.subdiv_id = ListPos.subdiv_id where "
                            "Sub.list_id=? order by") +
@@ -126,23 +124,11 @@ void positions(int listId, const QString &subSortOrder, const std::function<void
         r.position_id = int(q.integerAt(0));
         r.nam = q.textAt(1);
         r.snam = q.textAt(2);
-        r.okpdtr = q.textAt(3);
-        r.prof = q.textAt(4);
-        r.staff = q.textAt(5);
-        r.fact = q.textAt(6);
-        r.list12 = q.textAt(7);
-        r.dopTariff = q.textAt(8);
-        r.utClass = q.textAt(9);
-        r.docs = q.textAt(10);
-        r.status = q.textAt(11);
-        r.d1 = q.textAt(12);
-        r.d2 = q.textAt(13);
-        r.d3 = q.textAt(14);
-        r.d4 = q.textAt(15);
-        r.snum = q.textAt(16);
-        r.s_id = int(q.integerAt(17));
-        r.mName = q.textAt(18);
-        r.bases = splitCodes(q.textAt(19));
+        r.snum = q.textAt(3);
+        r.s_id = int(q.integerAt(4));
+        r.mName = q.textAt(5);
+        readFields(q, 6, positionFields(), r.pos);
+        r.bases = splitCodes(q.textAt(6 + int(positionFields().size())));
         row(r);
     }
 }
@@ -213,9 +199,8 @@ void nameList(int subdivId, const QString &emplSortOrder, const std::function<vo
             "SELECT sub.num as snum, sub.subdiv_id as subdiv_id, sub.name as subName, sub.sectionName as sectionName, "
             "empl.num as eNum, empl.pensionDate as ePDate, empl.birthDate as eBDate, "
             "coalesce(empl.fam,'')||' '||coalesce(empl.nam,'')||' '||coalesce(empl.ot,'') as fio, empl.address as "
-            "address, WP.list1_2 as list12, WP.dopTariff as dopTariff, WP.utClass as utClass, WP.post_staff as "
-            "wppoststaff, WP.begDate as beg, WP.endDate as endDate, WP.period_id, WP.rate as rate, WP.hours as h, "
-            "WP.stagCalcBasis as stag, WP.comment as comm, WP.factMH as factMH, WP.factDM as factDM, ") +
+            "address, WP.period_id, ") +
+            fieldSelectList(workPeriodFields(), QStringLiteral("WP")) + QStringLiteral(", ") +
             basesOf("period_id", "WP.period_id") +
             QStringLiteral(" FROM ((Subdivision as sub INNER JOIN Employee as empl ON sub.subdiv_id = empl.subdiv_id) "
                            "inner join WorkPeriod as WP on WP.empl_id=empl.empl_id) where sub.subdiv_id=? order by ") +
@@ -232,20 +217,9 @@ void nameList(int subdivId, const QString &emplSortOrder, const std::function<vo
         r.eBDate = q.textAt(6);
         r.fio = q.textAt(7);
         r.address = q.textAt(8);
-        r.list12 = q.textAt(9);
-        r.dopTariff = q.textAt(10);
-        r.utClass = q.textAt(11);
-        r.wppoststaff = q.textAt(12);
-        r.beg = q.textAt(13);
-        r.endDate = q.textAt(14);
-        r.period_id = int(q.integerAt(15));
-        r.rate = q.textAt(16);
-        r.h = q.textAt(17);
-        r.stag = q.textAt(18);
-        r.comm = q.textAt(19);
-        r.factMH = q.textAt(20);
-        r.factDM = q.textAt(21);
-        r.bases = splitCodes(q.textAt(22));
+        r.period_id = int(q.integerAt(9));
+        readFields(q, 10, workPeriodFields(), r.work);
+        r.bases = splitCodes(q.textAt(10 + int(workPeriodFields().size())));
         row(r);
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/records.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -21,8 +23,7 @@ struct PositionRow {
     int position_id = -1;
     int s_id = -1;
     QString nam, snam, snum, mName;
-    QString okpdtr, prof, staff, fact, list12, dopTariff, utClass, docs, status;
-    QString d1, d2, d3, d4;
+    TListPosition pos; // its text fields; the basis codes are in bases
     QStringList bases; // basis codes in stored order
 };
 
@@ -45,7 +46,7 @@ struct NameListRow {
     int period_id = -1;
     QString snum, subName, sectionName;
     QString eNum, ePDate, eBDate, fio, address;
-    QString list12, dopTariff, utClass, wppoststaff, beg, endDate, rate, h, stag, comm, factMH, factDM;
+    TWorkPeriod work; // its text fields; the basis codes are in bases
     QStringList bases;
 };
 // The subdivisions of the list that have work periods, in print order, each with its work-period

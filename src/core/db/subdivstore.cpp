@@ -160,6 +160,179 @@ void writeActivities(int subdivId, const QStringList &chosen)
             dbExec(QStringLiteral("INSERT INTO Subdiv_ActType (subdiv_id, name) VALUES (?, ?)"), {subdivId, name});
 }
 
+void deletePositions(const QSqlDatabase &db, const std::vector<int> &ids)
+{
+    BulkStatement delBases(db, QStringLiteral("DELETE FROM PrivilegeBasis WHERE position_id=?"));
+    BulkStatement delPos(db, QStringLiteral("DELETE FROM ListPos WHERE position_id=?"));
+    for (int id : ids) {
+        delBases.integer(id).run();
+        delPos.integer(id).run();
+    }
+}
+
+BulkStatement &bindPosition(BulkStatement &st, const PositionRow &p)
+{
+    return st.text(p.profession)
+        .text(p.okpdtr)
+        .value(p.staff)
+        .value(p.fact)
+        .text(p.list1_2)
+        .text(p.dopTariff)
+        .text(p.utClass)
+        .text(p.docs)
+        .text(p.begdate)
+        .text(p.enddate)
+        .text(p.changetype)
+        .text(p.discription)
+        .value(p.attDate)
+        .value(p.specDate)
+        .text(p.terrCond);
+}
+
+// The positions and their basis records; their keys go to `keys`.
+void writePositions(const QSqlDatabase &db, const std::vector<PositionRow> &rows, int subdivId,
+                    std::vector<std::array<int, 4>> &keys)
+{
+    BulkStatement ins(db, QStringLiteral("INSERT INTO ListPos (profession, okpdtr, staff, fact, list1_2, "
+                                         "dopTariff, utClass, docs, begdate, enddate, changetype, discription, "
+                                         "attDate, specDate, terr_cond, subdiv_id) "
+                                         "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+    BulkStatement upd(db, QStringLiteral("UPDATE ListPos SET profession=?, okpdtr=?, staff=?, fact=?, "
+                                         "list1_2=?, dopTariff=?, utClass=?, docs=?, begdate=?, enddate=?, "
+                                         "changetype=?, discription=?, attDate=?, specDate=?, terr_cond=? "
+                                         "WHERE position_id=?"));
+    BasisWriter bases(db, "position_id");
+    keys.resize(rows.size());
+    writeRows(
+        rows, [](const PositionRow &p) { return p.position_id; },
+        [&](const PositionRow &p) {
+            if (p.position_id == -1)
+                return bindPosition(ins, p).integer(subdivId).run();
+            bindPosition(upd, p).integer(p.position_id).run();
+            return qint64(p.position_id);
+        },
+        [&](size_t i, qint64 id) { keys[i][0] = int(id); });
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const std::array<int, 3> b = bases.write(keys[i][0], rows[i].basis);
+        keys[i] = {keys[i][0], b[0], b[1], b[2]};
+    }
+}
+
+void deletePeriods(const QSqlDatabase &db, const std::vector<int> &ids)
+{
+    BulkStatement delBases(db, QStringLiteral("DELETE FROM PrivilegeBasis WHERE period_id=?"));
+    BulkStatement delPer(db, QStringLiteral("DELETE FROM WorkPeriod WHERE period_id=?"));
+    for (int id : ids) {
+        delBases.integer(id).run();
+        delPer.integer(id).run();
+    }
+}
+
+// An employee goes with every period he has, so nothing of him is left behind.
+void deleteEmployees(const QSqlDatabase &db, const std::vector<int> &ids)
+{
+    BulkStatement delBases(db, QStringLiteral("DELETE FROM PrivilegeBasis WHERE period_id IN "
+                                              "(SELECT period_id FROM WorkPeriod WHERE empl_id=?)"));
+    BulkStatement delPeriods(db, QStringLiteral("DELETE FROM WorkPeriod WHERE empl_id=?"));
+    BulkStatement delEmpl(db, QStringLiteral("DELETE FROM Employee WHERE empl_id=?"));
+    for (int id : ids) {
+        delBases.integer(id).run();
+        delPeriods.integer(id).run();
+        delEmpl.integer(id).run();
+    }
+}
+
+void writeEmployees(const QSqlDatabase &db, const std::vector<EmployeeRow> &rows, int subdivId, std::vector<int> &keys)
+{
+    BulkStatement ins(db, QStringLiteral("INSERT INTO Employee (num, fam, nam, ot, pensionDate, address, "
+                                         "birthDate, fired, subdiv_id) VALUES (?,?,?,?,?,?,?,?,?)"));
+    BulkStatement upd(db, QStringLiteral("UPDATE Employee SET num=?, fam=?, nam=?, ot=?, pensionDate=?, "
+                                         "address=?, birthDate=?, fired=? WHERE empl_id=?"));
+    keys.resize(rows.size());
+    writeRows(
+        rows, [](const EmployeeRow &e) { return e.empl_id; },
+        [&](const EmployeeRow &e) {
+            BulkStatement &st = e.empl_id == -1 ? ins : upd;
+            st.text(e.num).text(e.fam).text(e.nam).text(e.ot).text(e.pensionDate).text(e.address).value(e.birthDate);
+            st.integer(e.fired);
+            if (e.empl_id == -1)
+                return st.integer(subdivId).run();
+            st.integer(e.empl_id).run();
+            return qint64(e.empl_id);
+        },
+        [&](size_t i, qint64 id) { keys[i] = int(id); });
+}
+
+BulkStatement &bindPeriod(BulkStatement &st, const PeriodRow &w)
+{
+    return st.text(w.begDate)
+        .text(w.endDate)
+        .text(w.post)
+        .text(w.post_staff)
+        .text(w.list1_2)
+        .text(w.dopTariff)
+        .text(w.utClass)
+        .text(w.stagCalcBasis)
+        .value(w.factMH)
+        .value(w.factDM)
+        .value(w.rate)
+        .value(w.hours)
+        .text(w.comment)
+        .text(w.terrCond);
+}
+
+// The employee of each period: a stored one, or one this save has just written.
+std::vector<int> periodEmployees(const std::vector<PeriodRow> &rows, const std::vector<int> &employeeKeys)
+{
+    std::vector<int> employees(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const PeriodRow &w = rows[i];
+        employees[i] = w.emplWrite >= 0 ? employeeKeys.at(size_t(w.emplWrite)) : w.empl_id;
+        if (employees[i] == -1)
+            throw SomratError(QStringLiteral("Период работы без работника"));
+    }
+    return employees;
+}
+
+// The work periods and their basis records; their keys go to `keys`.
+void writePeriods(const QSqlDatabase &db, const std::vector<PeriodRow> &rows, const std::vector<int> &employeeKeys,
+                  std::vector<std::array<int, 4>> &keys)
+{
+    BulkStatement ins(db, QStringLiteral("INSERT INTO WorkPeriod (empl_id, begDate, endDate, post, post_staff, "
+                                         "list1_2, dopTariff, utClass, stagCalcBasis, factMH, factDM, rate, "
+                                         "hours, comment, terr_cond, add_stag) "
+                                         "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,NULL)"));
+    // A stored period mostly stays with its employee: its update leaves the employee column, and
+    // with it that column's index, alone. Only a period whose employee is another than the stored
+    // one is written again with the employee.
+    const QString periodValues = QStringLiteral("begDate=?, endDate=?, post=?, post_staff=?, list1_2=?, "
+                                                "dopTariff=?, utClass=?, stagCalcBasis=?, factMH=?, factDM=?, "
+                                                "rate=?, hours=?, comment=?, terr_cond=?, add_stag=NULL");
+    BulkStatement upd(db, QStringLiteral("UPDATE WorkPeriod SET ") + periodValues +
+                              QStringLiteral(" WHERE period_id=? AND empl_id=?"));
+    BulkStatement move(db, QStringLiteral("UPDATE WorkPeriod SET empl_id=?, ") + periodValues +
+                               QStringLiteral(" WHERE period_id=?"));
+    BasisWriter bases(db, "period_id");
+    const std::vector<int> employees = periodEmployees(rows, employeeKeys);
+    keys.resize(rows.size());
+    writeRows(
+        rows, [](const PeriodRow &w) { return w.period_id; },
+        [&](const PeriodRow &w) {
+            const qint64 employee = employees[size_t(&w - rows.data())];
+            if (w.period_id == -1)
+                return bindPeriod(ins.integer(employee), w).run();
+            bindPeriod(upd, w).integer(w.period_id).integer(employee).run();
+            if (upd.changes() == 0)
+                bindPeriod(move.integer(employee), w).integer(w.period_id).run();
+            return qint64(w.period_id);
+        },
+        [&](size_t i, qint64 id) { keys[i][0] = int(id); });
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const std::array<int, 3> b = bases.write(keys[i][0], rows[i].basis);
+        keys[i] = {keys[i][0], b[0], b[1], b[2]};
+    }
+}
+
 } // namespace
 
 SaveResult saveSubdivision(const SaveRequest &r)
@@ -167,151 +340,16 @@ SaveResult saveSubdivision(const SaveRequest &r)
     const QSqlDatabase db = mainDb();
     DbTransaction tx(db);
     SaveResult out;
-    {
-        int subdivId = r.subdiv.subdiv_id;
-        writeSubdivision(r.subdiv, subdivId, out.version);
-        out.subdiv_id = subdivId;
-        writeActivities(subdivId, r.subdiv.actTypes);
-
-        BulkStatement delPosBases(db, QStringLiteral("DELETE FROM PrivilegeBasis WHERE position_id=?"));
-        BulkStatement delPos(db, QStringLiteral("DELETE FROM ListPos WHERE position_id=?"));
-        for (int id : r.deletedPositions) {
-            delPosBases.integer(id).run();
-            delPos.integer(id).run();
-        }
-
-        BulkStatement insPos(db, QStringLiteral("INSERT INTO ListPos (profession, okpdtr, staff, fact, list1_2, "
-                                                "dopTariff, utClass, docs, begdate, enddate, changetype, discription, "
-                                                "attDate, specDate, terr_cond, subdiv_id) "
-                                                "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
-        BulkStatement updPos(db, QStringLiteral("UPDATE ListPos SET profession=?, okpdtr=?, staff=?, fact=?, "
-                                                "list1_2=?, dopTariff=?, utClass=?, docs=?, begdate=?, enddate=?, "
-                                                "changetype=?, discription=?, attDate=?, specDate=?, terr_cond=? "
-                                                "WHERE position_id=?"));
-        BasisWriter posBases(db, "position_id");
-        out.positions.resize(r.positions.size());
-        writeRows(
-            r.positions, [](const PositionRow &p) { return p.position_id; },
-            [&](const PositionRow &p) {
-                BulkStatement &st = p.position_id == -1 ? insPos : updPos;
-                st.text(p.profession)
-                    .text(p.okpdtr)
-                    .value(p.staff)
-                    .value(p.fact)
-                    .text(p.list1_2)
-                    .text(p.dopTariff)
-                    .text(p.utClass)
-                    .text(p.docs)
-                    .text(p.begdate)
-                    .text(p.enddate)
-                    .text(p.changetype)
-                    .text(p.discription)
-                    .value(p.attDate)
-                    .value(p.specDate)
-                    .text(p.terrCond);
-                if (p.position_id == -1)
-                    return st.integer(subdivId).run();
-                st.integer(p.position_id).run();
-                return qint64(p.position_id);
-            },
-            [&](size_t i, qint64 id) { out.positions[i][0] = int(id); });
-        for (size_t i = 0; i < r.positions.size(); ++i) {
-            const std::array<int, 3> b = posBases.write(out.positions[i][0], r.positions[i].basis);
-            out.positions[i] = {out.positions[i][0], b[0], b[1], b[2]};
-        }
-
-        BulkStatement delPerBases(db, QStringLiteral("DELETE FROM PrivilegeBasis WHERE period_id=?"));
-        BulkStatement delPer(db, QStringLiteral("DELETE FROM WorkPeriod WHERE period_id=?"));
-        for (int id : r.deletedPeriods) {
-            delPerBases.integer(id).run();
-            delPer.integer(id).run();
-        }
-        // An employee goes with every period he has, so nothing of him is left behind.
-        BulkStatement delEmplBases(db, QStringLiteral("DELETE FROM PrivilegeBasis WHERE period_id IN "
-                                                      "(SELECT period_id FROM WorkPeriod WHERE empl_id=?)"));
-        BulkStatement delEmplPeriods(db, QStringLiteral("DELETE FROM WorkPeriod WHERE empl_id=?"));
-        BulkStatement delEmpl(db, QStringLiteral("DELETE FROM Employee WHERE empl_id=?"));
-        for (int id : r.deletedEmployees) {
-            delEmplBases.integer(id).run();
-            delEmplPeriods.integer(id).run();
-            delEmpl.integer(id).run();
-        }
-
-        BulkStatement insEmpl(db, QStringLiteral("INSERT INTO Employee (num, fam, nam, ot, pensionDate, address, "
-                                                 "birthDate, fired, subdiv_id) VALUES (?,?,?,?,?,?,?,?,?)"));
-        BulkStatement updEmpl(db, QStringLiteral("UPDATE Employee SET num=?, fam=?, nam=?, ot=?, pensionDate=?, "
-                                                 "address=?, birthDate=?, fired=? WHERE empl_id=?"));
-        out.employees.resize(r.employees.size());
-        writeRows(
-            r.employees, [](const EmployeeRow &e) { return e.empl_id; },
-            [&](const EmployeeRow &e) {
-                BulkStatement &st = e.empl_id == -1 ? insEmpl : updEmpl;
-                st.text(e.num).text(e.fam).text(e.nam).text(e.ot).text(e.pensionDate).text(e.address).value(
-                    e.birthDate);
-                st.integer(e.fired);
-                if (e.empl_id == -1)
-                    return st.integer(subdivId).run();
-                st.integer(e.empl_id).run();
-                return qint64(e.empl_id);
-            },
-            [&](size_t i, qint64 id) { out.employees[i] = int(id); });
-
-        BulkStatement insPer(db, QStringLiteral("INSERT INTO WorkPeriod (empl_id, begDate, endDate, post, post_staff, "
-                                                "list1_2, dopTariff, utClass, stagCalcBasis, factMH, factDM, rate, "
-                                                "hours, comment, terr_cond, add_stag) "
-                                                "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,NULL)"));
-        // A stored period mostly stays with its employee: its update leaves the employee column,
-        // and with it that column's index, alone. Only a period whose employee is another than the
-        // stored one is written again with the employee.
-        const QString periodValues = QStringLiteral("begDate=?, endDate=?, post=?, post_staff=?, list1_2=?, "
-                                                    "dopTariff=?, utClass=?, stagCalcBasis=?, factMH=?, factDM=?, "
-                                                    "rate=?, hours=?, comment=?, terr_cond=?, add_stag=NULL");
-        BulkStatement updPer(db, QStringLiteral("UPDATE WorkPeriod SET ") + periodValues +
-                                     QStringLiteral(" WHERE period_id=? AND empl_id=?"));
-        BulkStatement movePer(db, QStringLiteral("UPDATE WorkPeriod SET empl_id=?, ") + periodValues +
-                                      QStringLiteral(" WHERE period_id=?"));
-        BasisWriter perBases(db, "period_id");
-        std::vector<int> periodEmployee(r.periods.size());
-        for (size_t i = 0; i < r.periods.size(); ++i) {
-            const PeriodRow &w = r.periods[i];
-            periodEmployee[i] = w.emplWrite >= 0 ? out.employees.at(size_t(w.emplWrite)) : w.empl_id;
-            if (periodEmployee[i] == -1)
-                throw SomratError(QStringLiteral("Период работы без работника"));
-        }
-        out.periods.resize(r.periods.size());
-        writeRows(
-            r.periods, [](const PeriodRow &w) { return w.period_id; },
-            [&](const PeriodRow &w) {
-                const qint64 employee = periodEmployee[size_t(&w - r.periods.data())];
-                auto bindValues = [&w](BulkStatement &st) -> BulkStatement & {
-                    return st.text(w.begDate)
-                        .text(w.endDate)
-                        .text(w.post)
-                        .text(w.post_staff)
-                        .text(w.list1_2)
-                        .text(w.dopTariff)
-                        .text(w.utClass)
-                        .text(w.stagCalcBasis)
-                        .value(w.factMH)
-                        .value(w.factDM)
-                        .value(w.rate)
-                        .value(w.hours)
-                        .text(w.comment)
-                        .text(w.terrCond);
-                };
-                if (w.period_id == -1)
-                    return bindValues(insPer.integer(employee)).run();
-                bindValues(updPer).integer(w.period_id).integer(employee).run();
-                if (updPer.changes() == 0)
-                    bindValues(movePer.integer(employee)).integer(w.period_id).run();
-                return qint64(w.period_id);
-            },
-            [&](size_t i, qint64 id) { out.periods[i][0] = int(id); });
-        for (size_t i = 0; i < r.periods.size(); ++i) {
-            const std::array<int, 3> b = perBases.write(out.periods[i][0], r.periods[i].basis);
-            out.periods[i] = {out.periods[i][0], b[0], b[1], b[2]};
-        }
-    }
+    int subdivId = r.subdiv.subdiv_id;
+    writeSubdivision(r.subdiv, subdivId, out.version);
+    out.subdiv_id = subdivId;
+    writeActivities(subdivId, r.subdiv.actTypes);
+    deletePositions(db, r.deletedPositions);
+    writePositions(db, r.positions, subdivId, out.positions);
+    deletePeriods(db, r.deletedPeriods);
+    deleteEmployees(db, r.deletedEmployees);
+    writeEmployees(db, r.employees, subdivId, out.employees);
+    writePeriods(db, r.periods, out.employees, out.periods);
     tx.commit();
     return out;
 }

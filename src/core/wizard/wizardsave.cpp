@@ -226,8 +226,7 @@ bool TOrgMasterModel::offerStoredOrganisation(TMPage &page)
         const int listId = latestListOfOrganisation(regNum, org.list_id);
         if (listId == -1)
             return false;
-        SilentProgress progress;
-        loadOrgFromDB(listId, -1, stored, progress);
+        loadListHeader(listId, stored);
     } catch (const SomratError &e) {
         fUi.error(e.message());
         return false;

@@ -7,6 +7,8 @@
 #include "db/liststore.h"
 #include "db/sqlfunctions.h"
 #include "formats/listjson/jsonpull.h"
+#include "formats/listjson/recordkeys.h"
+#include "model/recordfields.h"
 #include "model/snils.h"
 
 #include <QBuffer>
@@ -28,6 +30,25 @@
 namespace ListJson {
 
 namespace {
+
+// The keys of the records whose fields come from their tables.
+const RecordKeys<TListPosition> &positionKeys()
+{
+    static const RecordKeys<TListPosition> k(positionFields(), {"basis", "basisID", "period", "position_id"});
+    return k;
+}
+
+const RecordKeys<TWorkPeriod> &workPeriodKeys()
+{
+    static const RecordKeys<TWorkPeriod> k(workPeriodFields(), {"basis", "basisID", "period", "period_id"});
+    return k;
+}
+
+const RecordKeys<TEmployee> &employeeKeys()
+{
+    static const RecordKeys<TEmployee> k(employeeFields(), {"empl_id", "fired", "workPeriod"});
+    return k;
+}
 
 // ---- writing -------------------------------------------------------------------------------------
 
@@ -64,37 +85,26 @@ void putBasis(QJsonObject &o, const std::array<QString, 3> &basis, const std::ar
     o.insert(QStringLiteral("basisID"), QJsonArray{ids[0], ids[1], ids[2]});
 }
 
+// The flat members of a record, one per field of its table that the file has.
+template <class Record> void putFields(QJsonObject &o, std::span<const RecordField<Record>> fields, const Record &r)
+{
+    for (const auto &f : fields)
+        if (f.json)
+            o.insert(QLatin1String(f.json), f.value(r));
+}
+
 QJsonObject positionJson(const TListPosition &p)
 {
-    QJsonObject o{{QStringLiteral("position_id"), p.position_id},
-                  {QStringLiteral("period"), periodJson(p.period)},
-                  {QStringLiteral("posType"), p.posType},
-                  {QStringLiteral("chStatus"), p.chStatus},
-                  {QStringLiteral("proff"), p.proff},
-                  {QStringLiteral("discr"), p.discr},
-                  {QStringLiteral("attDate"), p.attDate},
-                  {QStringLiteral("specDate"), p.specDate},
-                  {QStringLiteral("list12"), p.list12},
-                  {QStringLiteral("dopTariff"), p.dopTariff},
-                  {QStringLiteral("docs"), p.docs},
-                  {QStringLiteral("total"), p.total},
-                  {QStringLiteral("fact"), p.fact},
-                  {QStringLiteral("okpdtr"), p.okpdtr},
-                  {QStringLiteral("TerrCond"), p.TerrCond},
-                  {QStringLiteral("utClass"), p.utClass}};
+    QJsonObject o{{QStringLiteral("position_id"), p.position_id}, {QStringLiteral("period"), periodJson(p.period)}};
+    putFields(o, positionFields(), p);
     putBasis(o, p.basis, p.basisID);
     return o;
 }
 
 QJsonObject workPeriodJson(const TWorkPeriod &w)
 {
-    QJsonObject o{{QStringLiteral("period_id"), w.period_id}, {QStringLiteral("period"), periodJson(w.period)},
-                  {QStringLiteral("post"), w.post},           {QStringLiteral("post_staff"), w.post_staff},
-                  {QStringLiteral("list12"), w.list12},       {QStringLiteral("dopTariff"), w.dopTariff},
-                  {QStringLiteral("utClass"), w.utClass},     {QStringLiteral("stag"), w.stag},
-                  {QStringLiteral("rate"), w.rate},           {QStringLiteral("hours"), w.hours},
-                  {QStringLiteral("comment"), w.comment},     {QStringLiteral("factMH"), w.factMH},
-                  {QStringLiteral("TerrCond"), w.TerrCond},   {QStringLiteral("factDM"), w.factDM}};
+    QJsonObject o{{QStringLiteral("period_id"), w.period_id}, {QStringLiteral("period"), periodJson(w.period)}};
+    putFields(o, workPeriodFields(), w);
     putBasis(o, w.basis, w.basisID);
     return o;
 }
@@ -104,17 +114,11 @@ QJsonObject employeeJson(const TEmployee &e)
     QJsonArray periods;
     for (const auto &w : e.workPeriod)
         periods.append(workPeriodJson(w));
-    return QJsonObject{{QStringLiteral("empl_id"), e.empl_id},
-                       {QStringLiteral("num"), e.num},
-                       {QStringLiteral("fam"), e.fam},
-                       {QStringLiteral("nam"), e.nam},
-                       {QStringLiteral("ot"), e.ot},
-                       {QStringLiteral("pensionDate"), e.pensionDate},
-                       {QStringLiteral("address"), e.address},
-                       {QStringLiteral("fired"), e.fired},
-                       {QStringLiteral("docCheckResult"), e.docCheckResult},
-                       {QStringLiteral("birthDate"), e.birthDate},
-                       {QStringLiteral("workPeriod"), periods}};
+    QJsonObject o{{QStringLiteral("empl_id"), e.empl_id},
+                  {QStringLiteral("fired"), e.fired},
+                  {QStringLiteral("workPeriod"), periods}};
+    putFields(o, employeeFields(), e);
+    return o;
 }
 
 QJsonObject subdivisionJson(const TSubdivision &s)
@@ -305,6 +309,26 @@ void readPeriods(Reader &r, TPeriodPairs &p)
     p.setOt2(o2b, o2e);
 }
 
+// A field checked as its kind asks.
+QString readField(Reader &r, FieldKind kind, const QString &key)
+{
+    switch (kind) {
+    case FieldKind::Date: return date(r, key);
+    case FieldKind::Number: return number(r, key);
+    case FieldKind::WholeNumber: return wholeNumber(r, key);
+    case FieldKind::Text:
+    case FieldKind::Code: break;
+    }
+    return r.text(key);
+}
+
+template <class Record> void readFields(Reader &r, std::span<const RecordField<Record>> fields, Record &record)
+{
+    for (const auto &f : fields)
+        if (f.json)
+            f.at(record) = readField(r, f.kind, QString::fromLatin1(f.json));
+}
+
 TPeriod readPeriod(Reader &owner)
 {
     const QString key = QStringLiteral("period");
@@ -354,20 +378,7 @@ TListPosition readPosition(const JsonNode &v, const QString &path)
     TListPosition p;
     r.ignore(QStringLiteral("position_id"));
     p.period = readPeriod(r);
-    p.posType = r.text(QStringLiteral("posType"));
-    p.chStatus = r.text(QStringLiteral("chStatus"));
-    p.proff = r.text(QStringLiteral("proff"));
-    p.discr = r.text(QStringLiteral("discr"));
-    p.attDate = date(r, QStringLiteral("attDate"));
-    p.specDate = date(r, QStringLiteral("specDate"));
-    p.list12 = r.text(QStringLiteral("list12"));
-    p.dopTariff = r.text(QStringLiteral("dopTariff"));
-    p.docs = r.text(QStringLiteral("docs"));
-    p.total = number(r, QStringLiteral("total"));
-    p.fact = number(r, QStringLiteral("fact"));
-    p.okpdtr = r.text(QStringLiteral("okpdtr"));
-    p.TerrCond = r.text(QStringLiteral("TerrCond"));
-    p.utClass = r.text(QStringLiteral("utClass"));
+    readFields(r, positionFields(), p);
     p.basis = readBasis(r);
     r.finish();
     return p;
@@ -379,18 +390,7 @@ TWorkPeriod readWorkPeriod(const JsonNode &v, const QString &path)
     TWorkPeriod w;
     r.ignore(QStringLiteral("period_id"));
     w.period = readPeriod(r);
-    w.post = r.text(QStringLiteral("post"));
-    w.post_staff = r.text(QStringLiteral("post_staff"));
-    w.list12 = r.text(QStringLiteral("list12"));
-    w.dopTariff = r.text(QStringLiteral("dopTariff"));
-    w.utClass = r.text(QStringLiteral("utClass"));
-    w.stag = r.text(QStringLiteral("stag"));
-    w.rate = number(r, QStringLiteral("rate"));
-    w.hours = number(r, QStringLiteral("hours"));
-    w.comment = r.text(QStringLiteral("comment"));
-    w.factMH = wholeNumber(r, QStringLiteral("factMH"));
-    w.TerrCond = r.text(QStringLiteral("TerrCond"));
-    w.factDM = wholeNumber(r, QStringLiteral("factDM"));
+    readFields(r, workPeriodFields(), w);
     w.basis = readBasis(r);
     r.finish();
     return w;
@@ -401,18 +401,13 @@ TEmployee readEmployee(const JsonNode &v, const QString &path)
     Reader r(v, path);
     TEmployee e;
     r.ignore(QStringLiteral("empl_id"));
+    readFields(r, employeeFields(), e);
     // Stored in the one form every reader stores, so that the person is found again by the number.
-    e.num = CanonicalSnils(r.text(QStringLiteral("num")));
-    e.fam = r.text(QStringLiteral("fam"));
-    e.nam = r.text(QStringLiteral("nam"));
-    e.ot = r.text(QStringLiteral("ot"));
-    e.pensionDate = date(r, QStringLiteral("pensionDate"));
-    e.address = r.text(QStringLiteral("address"));
+    e.num = CanonicalSnils(e.num);
     e.fired = r.integer(QStringLiteral("fired"), 0);
     if (e.fired != 0 && e.fired != 1)
-        Reader::fail(QStringLiteral("Поле «%1»: %2 (должно быть 0 или 1)").arg(r.where(QStringLiteral("fired"))).arg(e.fired));
-    e.docCheckResult = r.text(QStringLiteral("docCheckResult"));
-    e.birthDate = date(r, QStringLiteral("birthDate"));
+        Reader::fail(
+            QStringLiteral("Поле «%1»: %2 (должно быть 0 или 1)").arg(r.where(QStringLiteral("fired"))).arg(e.fired));
     const auto &periods = r.array(QStringLiteral("workPeriod"));
     for (size_t i = 0; i < periods.size(); ++i)
         e.workPeriod.push_back(readWorkPeriod(periods[i], item(path, QStringLiteral("workPeriod"), i)));
@@ -639,9 +634,10 @@ private:
     // An object whose keys must be among `keys`, each at most once; member(index, depth) reads the
     // value of each. A file written by dump has its keys in the order of the table, so the search
     // starts after the last key found.
-    template <size_t N, class Member> void object(const QByteArrayView (&keys)[N], int depth, Member &&member)
+    template <class Member> void object(std::span<const QByteArrayView> keys, int depth, Member &&member)
     {
-        static_assert(N <= 64);
+        const size_t N = keys.size();
+        Q_ASSERT(N <= 64);
         if (fIn.peek() != '{')
             no();
         fIn.expect('{');
@@ -723,6 +719,31 @@ private:
 
     void field(QString &slot, Kind kind) { field(slot, kind, fKeep); }
 
+    static Kind kindOf(FieldKind kind)
+    {
+        switch (kind) {
+        case FieldKind::Date: return Date;
+        case FieldKind::Number: return Number;
+        case FieldKind::WholeNumber: return WholeNumber;
+        case FieldKind::Text:
+        case FieldKind::Code: break;
+        }
+        return Text;
+    }
+
+    // An object of a record: each field of its table as its kind asks, the other members through
+    // other(index among the others, depth).
+    template <class Record, class Other>
+    void recordObject(const RecordKeys<Record> &keys, int depth, Record &r, Other &&other)
+    {
+        object(keys.names(), depth, [&](int key, int d) {
+            if (const auto *f = keys.field(size_t(key)))
+                field(f->at(r), kindOf(f->kind));
+            else
+                other(keys.other(size_t(key)), d);
+        });
+    }
+
     template <class Item> void items(int depth, Item &&item)
     {
         if (null())
@@ -757,35 +778,12 @@ private:
 
     TListPosition position(int depth)
     {
-        static constexpr QByteArrayView kKeys[] = {"TerrCond", "attDate", "basis",  "basisID",  "chStatus",
-                                                "discr",    "docs",    "dopTariff", "fact",  "list12",
-                                                "okpdtr",   "period",  "posType", "position_id", "proff",
-                                                "specDate", "total",   "utClass"};
-        enum {
-            TerrCond, AttDate, Basis, BasisID, ChStatus, Discr, Docs, DopTariff, Fact, List12, Okpdtr, Period,
-            PosType, PositionId, Proff, SpecDate, Total, UtClass
-        };
         TListPosition p;
-        object(kKeys, depth, [&](int key, int d) {
-            switch (key) {
-            case TerrCond: field(p.TerrCond, Text); break;
-            case AttDate: field(p.attDate, Date); break;
-            case Basis: basis(d, p.basis); break;
-            case BasisID:
-            case PositionId: fIn.skip(d); break;
-            case ChStatus: field(p.chStatus, Text); break;
-            case Discr: field(p.discr, Text); break;
-            case Docs: field(p.docs, Text); break;
-            case DopTariff: field(p.dopTariff, Text); break;
-            case Fact: field(p.fact, Number); break;
-            case List12: field(p.list12, Text); break;
-            case Okpdtr: field(p.okpdtr, Text); break;
-            case Period: period(d, p.period); break;
-            case PosType: field(p.posType, Text); break;
-            case Proff: field(p.proff, Text); break;
-            case SpecDate: field(p.specDate, Date); break;
-            case Total: field(p.total, Number); break;
-            case UtClass: field(p.utClass, Text); break;
+        recordObject(positionKeys(), depth, p, [&](int other, int d) {
+            switch (other) {
+            case 0: basis(d, p.basis); break;
+            case 2: period(d, p.period); break;
+            default: fIn.skip(d); // the keys
             }
         });
         return p;
@@ -793,72 +791,41 @@ private:
 
     TWorkPeriod workPeriod(int depth)
     {
-        static constexpr QByteArrayView kKeys[] = {"TerrCond", "basis",  "basisID", "comment",   "dopTariff", "factDM",
-                                                "factMH",   "hours",  "list12",  "period",    "period_id", "post",
-                                                "post_staff", "rate", "stag",    "utClass"};
-        enum {
-            TerrCond, Basis, BasisID, Comment, DopTariff, FactDM, FactMH, Hours, List12, Period, PeriodId, Post,
-            PostStaff, Rate, Stag, UtClass
-        };
         TWorkPeriod w;
-        object(kKeys, depth, [&](int key, int d) {
-            switch (key) {
-            case TerrCond: field(w.TerrCond, Text); break;
-            case Basis: basis(d, w.basis); break;
-            case BasisID:
-            case PeriodId: fIn.skip(d); break;
-            case Comment: field(w.comment, Text); break;
-            case DopTariff: field(w.dopTariff, Text); break;
-            case FactDM: field(w.factDM, WholeNumber); break;
-            case FactMH: field(w.factMH, WholeNumber); break;
-            case Hours: field(w.hours, Number); break;
-            case List12: field(w.list12, Text); break;
-            case Period: period(d, w.period); break;
-            case Post: field(w.post, Text); break;
-            case PostStaff: field(w.post_staff, Text); break;
-            case Rate: field(w.rate, Number); break;
-            case Stag: field(w.stag, Text); break;
-            case UtClass: field(w.utClass, Text); break;
+        recordObject(workPeriodKeys(), depth, w, [&](int other, int d) {
+            switch (other) {
+            case 0: basis(d, w.basis); break;
+            case 2: period(d, w.period); break;
+            default: fIn.skip(d); // the keys
             }
         });
         return w;
     }
 
+    // The dismissal mark: 0 or 1, as a number or a text.
+    void fired(int &slot)
+    {
+        if (null())
+            return;
+        const char c = fIn.peek();
+        if (c != '"' && c != '-' && (c < '0' || c > '9'))
+            no();
+        QString t;
+        field(t, Text, true);
+        bool ok = false;
+        slot = t.trimmed().toInt(&ok);
+        if (!ok || (slot != 0 && slot != 1))
+            no();
+    }
+
     TEmployee employee(int depth)
     {
-        static constexpr QByteArrayView kKeys[] = {"address", "birthDate", "docCheckResult", "empl_id", "fam", "fired",
-                                                "nam",     "num",       "ot",             "pensionDate", "workPeriod"};
-        enum { Address, BirthDate, DocCheckResult, EmplId, Fam, Fired, Nam, Num, Ot, PensionDate, WorkPeriod };
         TEmployee e;
-        object(kKeys, depth, [&](int key, int d) {
-            switch (key) {
-            case Address: field(e.address, Text); break;
-            case BirthDate: field(e.birthDate, Date); break;
-            case DocCheckResult: field(e.docCheckResult, Text); break;
-            case EmplId: fIn.skip(d); break;
-            case Fam: field(e.fam, Text); break;
-            case Fired: {
-                if (null())
-                    break;
-                const char c = fIn.peek();
-                if (c != '"' && c != '-' && (c < '0' || c > '9'))
-                    no();
-                QString t;
-                field(t, Text, true);
-                bool ok = false;
-                e.fired = t.trimmed().toInt(&ok);
-                if (!ok || (e.fired != 0 && e.fired != 1))
-                    no();
-                break;
-            }
-            case Nam: field(e.nam, Text); break;
-            case Num:
-                field(e.num, Text);
-                e.num = CanonicalSnils(e.num);
-                break;
-            case Ot: field(e.ot, Text); break;
-            case PensionDate: field(e.pensionDate, Date); break;
-            case WorkPeriod:
+        recordObject(employeeKeys(), depth, e, [&](int other, int d) {
+            switch (other) {
+            case 0: fIn.skip(d); break; // the key
+            case 1: fired(e.fired); break;
+            case 2:
                 items(d, [&](int i) {
                     TWorkPeriod w = workPeriod(i);
                     if (fKeep)
@@ -867,6 +834,7 @@ private:
                 break;
             }
         });
+        e.num = CanonicalSnils(e.num);
         return e;
     }
 
@@ -1210,65 +1178,60 @@ template <class Members> void object(Indented &w, int level, Members &&members)
     w.out() += '}';
 }
 
+// The members of a record in key order: each field of its table as text, the other members through
+// other(index among the others, last).
+template <class Record, class Other>
+void recordMembers(Indented &w, int level, const RecordKeys<Record> &keys, const Record &r, Other &&other)
+{
+    const size_t n = keys.names().size();
+    for (size_t i = 0; i < n; ++i) {
+        const bool last = i + 1 == n;
+        if (const auto *f = keys.field(i))
+            textMember(w, level, keys.name(i), f->value(r), last);
+        else
+            other(keys.other(i), last);
+    }
+}
+
+// The other members of a position or a work period: the basis codes with their keys (written
+// together at "basis"), the period and the record's own key.
+template <class Record>
+void periodRecordMembers(Indented &w, int level, const RecordKeys<Record> &keys, const Record &r, const char *keyName,
+                         int key)
+{
+    recordMembers(w, level, keys, r, [&](int other, bool last) {
+        switch (other) {
+        case 0: basisMembers(w, level, r.basis, r.basisID); break;
+        case 2: periodMember(w, level, r.period); break;
+        case 3: intMember(w, level, keyName, key, last); break;
+        }
+    });
+}
+
 void writePosition(Indented &w, int level, const TListPosition &p)
 {
-    object(w, level, [&](int l) {
-        textMember(w, l, "TerrCond", p.TerrCond);
-        textMember(w, l, "attDate", p.attDate);
-        basisMembers(w, l, p.basis, p.basisID);
-        textMember(w, l, "chStatus", p.chStatus);
-        textMember(w, l, "discr", p.discr);
-        textMember(w, l, "docs", p.docs);
-        textMember(w, l, "dopTariff", p.dopTariff);
-        textMember(w, l, "fact", p.fact);
-        textMember(w, l, "list12", p.list12);
-        textMember(w, l, "okpdtr", p.okpdtr);
-        periodMember(w, l, p.period);
-        textMember(w, l, "posType", p.posType);
-        intMember(w, l, "position_id", p.position_id);
-        textMember(w, l, "proff", p.proff);
-        textMember(w, l, "specDate", p.specDate);
-        textMember(w, l, "total", p.total);
-        textMember(w, l, "utClass", p.utClass, true);
-    });
+    object(w, level, [&](int l) { periodRecordMembers(w, l, positionKeys(), p, "position_id", p.position_id); });
 }
 
 void writeWorkPeriod(Indented &w, int level, const TWorkPeriod &p)
 {
-    object(w, level, [&](int l) {
-        textMember(w, l, "TerrCond", p.TerrCond);
-        basisMembers(w, l, p.basis, p.basisID);
-        textMember(w, l, "comment", p.comment);
-        textMember(w, l, "dopTariff", p.dopTariff);
-        textMember(w, l, "factDM", p.factDM);
-        textMember(w, l, "factMH", p.factMH);
-        textMember(w, l, "hours", p.hours);
-        textMember(w, l, "list12", p.list12);
-        periodMember(w, l, p.period);
-        intMember(w, l, "period_id", p.period_id);
-        textMember(w, l, "post", p.post);
-        textMember(w, l, "post_staff", p.post_staff);
-        textMember(w, l, "rate", p.rate);
-        textMember(w, l, "stag", p.stag);
-        textMember(w, l, "utClass", p.utClass, true);
-    });
+    object(w, level, [&](int l) { periodRecordMembers(w, l, workPeriodKeys(), p, "period_id", p.period_id); });
 }
 
 void writeEmployee(Indented &w, int level, const TEmployee &e)
 {
     object(w, level, [&](int l) {
-        textMember(w, l, "address", e.address);
-        textMember(w, l, "birthDate", e.birthDate);
-        textMember(w, l, "docCheckResult", e.docCheckResult);
-        intMember(w, l, "empl_id", e.empl_id);
-        textMember(w, l, "fam", e.fam);
-        intMember(w, l, "fired", e.fired);
-        textMember(w, l, "nam", e.nam);
-        textMember(w, l, "num", e.num);
-        textMember(w, l, "ot", e.ot);
-        textMember(w, l, "pensionDate", e.pensionDate);
-        arrayMember(
-            w, l, "workPeriod", e.workPeriod, [&](const TWorkPeriod &p) { writeWorkPeriod(w, l + 1, p); }, true);
+        recordMembers(w, l, employeeKeys(), e, [&](int other, bool last) {
+            switch (other) {
+            case 0: intMember(w, l, "empl_id", e.empl_id, last); break;
+            case 1: intMember(w, l, "fired", e.fired, last); break;
+            case 2:
+                arrayMember(
+                    w, l, "workPeriod", e.workPeriod, [&](const TWorkPeriod &p) { writeWorkPeriod(w, l + 1, p); },
+                    last);
+                break;
+            }
+        });
     });
 }
 
@@ -1330,13 +1293,12 @@ void TextWriter::finish()
 void writeStoredList(int listId, const std::function<void(const QByteArray &)> &out)
 {
     SilentProgress progress;
-    // The list row alone comes with a subdivision key that no subdivision has.
     TTheList header;
-    loadOrgFromDB(listId, -1, header, progress);
+    loadListHeader(listId, header);
     TextWriter writer(header, out);
     for (const int subdivId : subdivisionIds(listId)) {
         TTheList one;
-        loadOrgFromDB(listId, subdivId, one, progress);
+        loadSubdivision(listId, subdivId, one, progress);
         for (const TSubdivision &s : one.subdiv)
             writer.subdivision(s);
     }

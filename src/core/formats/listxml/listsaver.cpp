@@ -3,6 +3,7 @@
 #include "app/datetext.h"
 #include "app/error.h"
 #include "app/outputfile.h"
+#include "app/progresshider.h"
 #include "app/textcodec.h"
 #include "app/version.h"
 #include "db/liststore.h"
@@ -522,25 +523,11 @@ TListSaver::TListSaver(Progress &progress, const ListXmlOptions &options) : fPro
 {
 }
 
-namespace {
-class HideAtEnd {
-public:
-    explicit HideAtEnd(Progress &p) : fP(p) {}
-    ~HideAtEnd() { fP.hide(); }
-    HideAtEnd(const HideAtEnd &) = delete;
-    HideAtEnd &operator=(const HideAtEnd &) = delete;
-
-private:
-    Progress &fP;
-};
-} // namespace
-
 QString TListSaver::save(const QString &dir, int list_id, bool checked)
 {
-    // The list card alone: no subdivision has the key -1.
     TTheList head;
     SilentProgress quiet;
-    loadOrgFromDB(list_id, -1, head, quiet);
+    loadListHeader(list_id, head);
     const QString fileName = listFileName(head);
     const QString path = QDir(dir).filePath(fileName);
 
@@ -548,7 +535,7 @@ QString TListSaver::save(const QString &dir, int list_id, bool checked)
     fProgress.setMaximum(getPositionsCount(list_id) + getEmplsCount(list_id));
     fProgress.setText(QStringLiteral("Сохранение в файл ") + fileName + QStringLiteral("..."));
     fProgress.show();
-    HideAtEnd hider(fProgress);
+    ProgressHider hider(fProgress);
 
     OutputFile file(path);
     if (!file.open())
@@ -560,7 +547,7 @@ QString TListSaver::save(const QString &dir, int list_id, bool checked)
         // One subdivision in memory at a time keeps a list of any size within bounds.
         for (const int subdivId : subdivKeysInLoadOrder(list_id)) {
             TTheList part;
-            loadOrgFromDB(list_id, subdivId, part, quiet);
+            loadSubdivision(list_id, subdivId, part, quiet);
             for (const TSubdivision &s : part.subdiv)
                 w.writeSubdivision(s, &fProgress);
         }

@@ -140,7 +140,7 @@ void writeListWorkbook(int listId, const QString &fileName, int subdivId)
     ListWorkbook book(fileName);
     for (const int id : ids) {
         TTheList one;
-        loadOrgFromDB(listId, id, one, progress);
+        loadSubdivision(listId, id, one, progress);
         for (const TSubdivision &s : one.subdiv)
             book.addSubdivision(s);
     }
