@@ -1,5 +1,5 @@
 // The whole-list check of the big list (200 subdivisions, 100,000 employees) against
-// loadOrgFromDB of the same list, and the check of one subdivision of 5,000 employees and 50
+// loadWholeList of the same list, and the check of one subdivision of 5,000 employees and 50
 // positions against its load. Each measurement runs in a fresh process of its own, so that its
 // peak memory is its own; the best of the rounds counts.
 //
@@ -182,13 +182,13 @@ int main(int argc, char *argv[])
         const auto [bigId, wideId] = store(false);
         const Run load = measure(QStringLiteral("load"), dir, bigId, rounds);
         const Run check = measure(QStringLiteral("check"), dir, bigId, rounds);
-        std::printf("whole-list check %.3f s  baseline loadOrgFromDB %.3f s  ratio %.2f\n", check.seconds,
+        std::printf("whole-list check %.3f s  baseline loadWholeList %.3f s  ratio %.2f\n", check.seconds,
                     load.seconds, check.seconds / load.seconds);
-        std::printf("whole-list check peak memory %.1f MiB (loadOrgFromDB of the whole list %.1f MiB)\n",
+        std::printf("whole-list check peak memory %.1f MiB (loadWholeList of the whole list %.1f MiB)\n",
                     check.peak / 1024.0, load.peak / 1024.0);
         const Run wload = measure(QStringLiteral("load"), dir, wideId, rounds);
         const Run wcheck = measure(QStringLiteral("check"), dir, wideId, rounds);
-        std::printf("5000-employee subdivision check %.3f s  baseline loadOrgFromDB %.3f s  ratio %.2f\n",
+        std::printf("5000-employee subdivision check %.3f s  baseline loadWholeList %.3f s  ratio %.2f\n",
                     wcheck.seconds, wload.seconds, wcheck.seconds / wload.seconds);
         // SOMRAT_BENCH_DB: the same lists on a PostgreSQL server, against the file's figures above.
         if (bench::benchServer()) {
@@ -196,7 +196,7 @@ int main(int argc, char *argv[])
             (void)serverWide;
             const Run sload = measure(QStringLiteral("load"), dir, serverBig, rounds, true);
             const Run scheck = measure(QStringLiteral("check"), dir, serverBig, rounds, true);
-            std::printf("server loadOrgFromDB %.3f s  file %.3f s  ratio %.2f\n", sload.seconds, load.seconds,
+            std::printf("server loadWholeList %.3f s  file %.3f s  ratio %.2f\n", sload.seconds, load.seconds,
                         sload.seconds / load.seconds);
             std::printf("server whole-list check %.3f s  file %.3f s  ratio %.2f\n", scheck.seconds, check.seconds,
                         scheck.seconds / check.seconds);

@@ -186,12 +186,13 @@ int main(int argc, char *argv[])
             const double b = seconds(t);
 
             TSubdivisionEditor ed(ui, progress, classifiers);
-            ed.org = source;
-            ed.org.subdiv.clear();
-            ed.currSubdiv_id = subdivId;
-            ed.checkBeforeSave = false;
+            TTheList list = source;
+            list.subdiv.clear();
+            EditorOptions options;
+            options.currSubdiv_id = subdivId;
+            options.checkBeforeSave = false;
             t.restart();
-            ed.open();
+            ed.open(std::move(list), options);
             const double o = seconds(t);
             if (ed.nameList().dataRowCount() != kEmployees * kPeriods || ed.positions().dataRowCount() != kPositions)
                 throw SomratError(QStringLiteral("the editor did not get every row"));
@@ -208,14 +209,14 @@ int main(int argc, char *argv[])
             baselineUpdate(subdivId, i);
             const double sb = seconds(t);
             t.restart();
-            const bool saved = ed.saveSubdivision();
-            ed.takeTableSnapshot();
+            const bool saved = ed.saving().saveSubdivision();
+            ed.saving().takeTableSnapshot();
             if (!saved)
                 throw SomratError(QStringLiteral("the save was refused: ") +
                                   ui.texts(QStringLiteral("error")).join(QLatin1Char(' ')));
             const double sv = seconds(t);
             t.restart();
-            if (!ed.saveSubdivision())
+            if (!ed.saving().saveSubdivision())
                 throw SomratError(QStringLiteral("the unchanged save was refused"));
             const double un = seconds(t);
             std::printf("round %d: baseline read %.3f s, editor open %.3f s; baseline update %.3f s, save %.3f s; "

@@ -1,5 +1,5 @@
 // Writing the list file of the big list (100,000 employees) with TListSaver, against loading the
-// same list with loadOrgFromDB, in the same run on the same database. The best of the rounds counts.
+// same list with loadWholeList, in the same run on the same database. The best of the rounds counts.
 // The peak memory of each is measured in a process of its own that does nothing else.
 //
 //   bench_export [ROUNDS]   (default 3)

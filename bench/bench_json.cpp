@@ -1,5 +1,5 @@
 // The console's JSON exchange of the big list (200 subdivisions, 100,000 employees) against the
-// store it wraps: `somrat-cli dump` against loadOrgFromDB of the same list, and `somrat-cli
+// store it wraps: `somrat-cli dump` against loadWholeList of the same list, and `somrat-cli
 // load-json` of the dumped file into an empty database against saveListToDB of the same list into an
 // empty database. The commands run as the user runs them (a process each, the output to a file);
 // the baselines run in this process. The best of the rounds counts.
@@ -67,7 +67,7 @@ struct Store {
     double load = 0;
 };
 
-// saveListToDB of the big list into the empty database of home, then loadOrgFromDB of it.
+// saveListToDB of the big list into the empty database of home, then loadWholeList of it.
 Store timeStore(const QString &home, int &listId)
 {
     setProgramFolder(home);
@@ -111,7 +111,7 @@ int main(int argc, char *argv[])
             const double d = runCli(home->path(), {QStringLiteral("dump"), QString::number(listId)}, json);
             const auto empty = freshHome();
             const double l = runCli(empty->path(), {QStringLiteral("load-json"), json});
-            std::printf("round %d: saveListToDB %.3f s, load-json %.3f s; loadOrgFromDB %.3f s, dump %.3f s\n", i + 1,
+            std::printf("round %d: saveListToDB %.3f s, load-json %.3f s; loadWholeList %.3f s, dump %.3f s\n", i + 1,
                         s.save, l, s.load, d);
             std::fflush(stdout);
             save = std::min(save, s.save);
@@ -121,7 +121,7 @@ int main(int argc, char *argv[])
         }
         std::printf("JSON file of the list: %.1f MiB\n", double(QFileInfo(json).size()) / (1024.0 * 1024.0));
         std::printf("load-json %.3f s  baseline saveListToDB %.3f s  ratio %.2f\n", loadJson, save, loadJson / save);
-        std::printf("dump %.3f s  baseline loadOrgFromDB %.3f s  ratio %.2f\n", dump, load, dump / load);
+        std::printf("dump %.3f s  baseline loadWholeList %.3f s  ratio %.2f\n", dump, load, dump / load);
     } catch (const SomratError &e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         return 2;

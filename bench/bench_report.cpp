@@ -5,7 +5,7 @@
 //     that a run always ends), and the ratio of each file's time to that of --data (its data
 //     preparation);
 //   - in this process, preparing its data (prepareNameListReport and reading every master's rows)
-//     against loading the same list with loadOrgFromDB, and writing its PDF (thousands of pages)
+//     against loading the same list with loadWholeList, and writing its PDF (thousands of pages)
 //     against preparing the data. The best of the rounds counts.
 //
 //   bench_report [ROUNDS [SUBDIVS [--no-cli]]] [--list LIST_SUBDIVS]   (defaults 2, 200, 200)
@@ -266,7 +266,7 @@ int main(int argc, char *argv[])
                 cpuPdf = std::min(cpuPdf, cpu);
             }
         }
-        std::printf("prepare name list %.2f s  baseline (loadOrgFromDB) %.2f s  ratio %.2f  (%lld rows)\n", bestPrepare,
+        std::printf("prepare name list %.2f s  baseline (loadWholeList) %.2f s  ratio %.2f  (%lld rows)\n", bestPrepare,
                     bestLoad, bestPrepare / bestLoad, static_cast<long long>(rows));
         if (pdfRows < rows) {
             const double scale = double(rows) / double(pdfRows);

@@ -1,5 +1,5 @@
 // Saving and loading a big list (200 subdivisions × 10 positions × 500 employees × 3 work periods)
-// with saveListToDB / loadOrgFromDB, against a baseline that writes and reads the same rows with
+// with saveListToDB / loadWholeList, against a baseline that writes and reads the same rows with
 // plain prepared SQLite statements in one transaction. Each side runs on a fresh database; the best
 // of the rounds counts. Prints the times and each ratio to its baseline.
 //
@@ -307,11 +307,11 @@ int main(int argc, char *argv[])
             best.load = std::min(best.load, s.load);
         }
         std::printf("saveListToDB  %.3f s  baseline %.3f s  ratio %.2f\n", best.save, base.save, best.save / base.save);
-        std::printf("loadOrgFromDB %.3f s  baseline %.3f s  ratio %.2f\n", best.load, base.load, best.load / base.load);
+        std::printf("loadWholeList %.3f s  baseline %.3f s  ratio %.2f\n", best.load, base.load, best.load / base.load);
         if (server) {
             std::printf("server saveListToDB  %.3f s  file %.3f s  ratio %.2f\n", onServer.save, best.save,
                         onServer.save / best.save);
-            std::printf("server loadOrgFromDB %.3f s  file %.3f s  ratio %.2f\n", onServer.load, best.load,
+            std::printf("server loadWholeList %.3f s  file %.3f s  ratio %.2f\n", onServer.load, best.load,
                         onServer.load / best.load);
         }
     } catch (const SomratError &e) {

@@ -100,14 +100,14 @@ void TestEditorChecks::openingListsTheErrors()
     editor.setView(&view);
     TTheList org;
     loadWholeList(listId, org, progress);
-    editor.prepare(org, cleanId);
-    editor.checkBeforeSave = true;
-    editor.open();
+    EditorOptions options = EditorOptions::forList(org, cleanId);
+    options.checkBeforeSave = true;
+    editor.open(org, options);
     QCOMPARE(captions(engine.errorList()), QStringList());
 
-    editor.prepare(org, faultyId);
-    editor.checkBeforeSave = true;
-    editor.open();
+    options = EditorOptions::forList(org, faultyId);
+    options.checkBeforeSave = true;
+    editor.open(org, options);
     QCOMPARE(captions(engine.errorList()),
              QStringList({"Позиции шт. расписания, строка 1: [Предупреждение] Поле \"Подтверждающий документ\" "
                           "рекомендовано к заполнению",
@@ -124,9 +124,9 @@ void TestEditorChecks::openingListsTheErrors()
     engine.goTo(indexOf(engine.errorList(), QStringLiteral("страховым номером")));
     QCOMPARE(view.calls, QStringList({"page 1", "nl 2 2"}));
     // Without checking only the date pairs and the number are judged.
-    editor.prepare(org, faultyId);
-    editor.checkBeforeSave = false;
-    editor.open();
+    options = EditorOptions::forList(org, faultyId);
+    options.checkBeforeSave = false;
+    editor.open(org, options);
     QCOMPARE(captions(engine.errorList()), QStringList());
 }
 
@@ -141,9 +141,9 @@ void TestEditorChecks::editsAndDeletesKeepTheList()
     editor.setView(&view);
     TTheList org;
     loadWholeList(listId, org, progress);
-    editor.prepare(org, faultyId);
-    editor.checkBeforeSave = true;
-    editor.open();
+    EditorOptions options = EditorOptions::forList(org, faultyId);
+    options.checkBeforeSave = true;
+    editor.open(org, options);
     ErrorList &l = engine.errorList();
 
     editor.setCell(GridKind::Positions, 1, PosCol::Docs, QStringLiteral("Приказ 5"));
@@ -182,9 +182,9 @@ void TestEditorChecks::choicesCheckedWithCheckingOff()
     editor.setChecks(&engine);
     TTheList org;
     loadWholeList(listId, org, progress);
-    editor.prepare(org, cleanId);
-    editor.checkBeforeSave = false;
-    editor.open();
+    EditorOptions options = EditorOptions::forList(org, cleanId);
+    options.checkBeforeSave = false;
+    editor.open(org, options);
     const ErrorList &l = engine.errorList();
     QCOMPARE(captions(l), QStringList());
     editor.setCell(GridKind::Positions, 1, PosCol::Basis2, QStringLiteral("28-ПД"));
@@ -232,10 +232,10 @@ void TestEditorChecks::fixedFullCheckErrorLeavesAtOnce()
     editor.setChecks(&engine);
     TTheList org;
     loadWholeList(listId, org, progress);
-    editor.prepare(org, cleanId);
-    editor.checkBeforeSave = true;
-    editor.autoDT = false;
-    editor.open();
+    EditorOptions options = EditorOptions::forList(org, cleanId);
+    options.checkBeforeSave = true;
+    options.autoDT = false;
+    editor.open(org, options);
     const ErrorList &l = engine.errorList();
     QCOMPARE(captions(l), QStringList());
     const GridKind kind = positions ? GridKind::Positions : GridKind::NameList;
@@ -346,18 +346,18 @@ void TestEditorChecks::automaticCount()
     editor.setChecks(&engine);
     TTheList org;
     loadWholeList(listId, org, progress);
-    editor.prepare(org, faultyId);
-    editor.checkBeforeSave = true;
-    editor.isAutoFact = true;
-    QVERIFY(editor.isOriginal);
-    editor.open();
+    EditorOptions options = EditorOptions::forList(org, faultyId);
+    options.checkBeforeSave = true;
+    options.isAutoFact = true;
+    QVERIFY(options.isOriginal);
+    editor.open(org, options);
     QCOMPARE(editor.positions().cell(1, PosCol::Fact), QStringLiteral("2"));
     // A count typed over is put back to what the name list gives, and the position is checked again.
     editor.setCell(GridKind::Positions, 1, PosCol::Fact, QStringLiteral("7"));
     QCOMPARE(editor.positions().cell(1, PosCol::Fact), QStringLiteral("2"));
     QCOMPARE(indexOf(engine.errorList(), QStringLiteral("Фактическая численность")), -1);
     // Without the automatic count the difference is reported instead.
-    editor.isAutoFact = false;
+    editor.options().isAutoFact = false;
     editor.setCell(GridKind::Positions, 1, PosCol::Fact, QStringLiteral("7"));
     QCOMPARE(editor.positions().cell(1, PosCol::Fact), QStringLiteral("7"));
     const int i = indexOf(engine.errorList(), QStringLiteral("Фактическая численность (7 чел.)"));
@@ -391,10 +391,10 @@ void TestEditorChecks::automaticCountIsSaved()
     editor.setChecks(&engine);
     TTheList org;
     loadWholeList(listId, org, progress);
-    editor.prepare(org, cleanId);
-    QVERIFY(editor.isAutoFact && editor.isOriginal && editor.checkBeforeSave);
-    editor.open();
-    QVERIFY(editor.save());
+    EditorOptions options = EditorOptions::forList(org, cleanId);
+    QVERIFY(options.isAutoFact && options.isOriginal && options.checkBeforeSave);
+    editor.open(org, options);
+    QVERIFY(editor.saving().save());
     QCOMPARE(staleFact(), QStringLiteral("1"));
 
     settings.autoFact = false;

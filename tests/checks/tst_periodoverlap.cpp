@@ -89,9 +89,9 @@ struct OpenEditor {
         editor.setChecks(&engine);
         TTheList org;
         loadWholeList(listId, org, progress);
-        editor.prepare(org, subdivId);
-        editor.checkBeforeSave = true;
-        editor.open();
+        EditorOptions options = EditorOptions::forList(org, subdivId);
+        options.checkBeforeSave = true;
+        editor.open(org, options);
     }
     QStringList overlaps() { return matching(captions(engine.errorList()), kOverlap); }
 };
@@ -189,9 +189,9 @@ void TestPeriodOverlap::pairs()
         ed.editor.setCell(GridKind::NameList, 2, NlCol::EndDate, second[1]);
         QCOMPARE(ed.overlaps(), want);
         if (expected.isEmpty())
-            QVERIFY(ed.editor.save());
+            QVERIFY(ed.editor.saving().save());
         else if (!expected.startsWith(QStringLiteral("[")))
-            QVERIFY(!ed.editor.save());
+            QVERIFY(!ed.editor.saving().save());
     }
 }
 

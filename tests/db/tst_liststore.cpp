@@ -88,11 +88,11 @@ QList<int> allKeys(const TTheList &org)
     return k;
 }
 
-TTheList loadList(int listId, int subdivId = kAllSubdivisions)
+TTheList loadList(int listId)
 {
     TTheList org;
     SilentProgress progress;
-    loadOrgFromDB(listId, subdivId, org, progress);
+    loadWholeList(listId, org, progress);
     return org;
 }
 
@@ -790,12 +790,6 @@ void TestListStore::headerAlone()
     QVERIFY(head.dir);
     QCOMPARE(head.dir->fio, org.dir->fio);
     QVERIFY(head.subdiv.empty());
-
-    TTheList old;
-    SilentProgress p;
-    loadOrgFromDB(org.list_id, -1, old, p);
-    QCOMPARE(old.name, org.name);
-    QVERIFY(old.subdiv.empty());
 
     TTheList none;
     QVERIFY_THROWS_EXCEPTION(SomratError, loadListHeader(org.list_id + 1, none));

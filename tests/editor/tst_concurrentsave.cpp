@@ -53,9 +53,9 @@ struct Operator {
 
     void open(const TTheList &list, int subdivId)
     {
-        ed.prepare(list, subdivId);
+        EditorOptions options = EditorOptions::forList(list, subdivId);
         ed.setChecks(nullptr);
-        ed.open();
+        ed.open(list, options);
     }
     // The message of the last reopen offer, empty when none was made.
     QString offer() const { return ui.texts(QStringLiteral("reopen")).value(0); }
@@ -127,39 +127,39 @@ void TestConcurrentSave::sameSubdivisionSecondSaveIsRefused()
     b.open(list, s1);
 
     a.ed.setCardField(CardField::Name, QStringLiteral("Цех А"));
-    QVERIFY(a.ed.save());
+    QVERIFY(a.ed.saving().save());
 
     // The second save is refused whole: neither its card nor its table edits are written, and its
     // edits stay on screen when the user keeps them.
     b.ed.setCardField(CardField::Discription, QStringLiteral("описание Б"));
     b.ed.setCell(GridKind::Positions, 1, PosCol::Proff, QStringLiteral("Формовщик"));
     b.ui.confirmations << false;
-    QVERIFY(!b.ed.save());
+    QVERIFY(!b.ed.saving().save());
     QVERIFY(b.offer().startsWith(RowVersion::kSubdivisionChanged));
     QCOMPARE(stored("name", s1), QStringLiteral("Цех А"));
     QCOMPARE(stored("discription", s1), QString());
     QCOMPARE(count(QStringLiteral("SELECT count(*) FROM ListPos WHERE profession=?"), {QStringLiteral("Формовщик")}),
              0);
-    QCOMPARE(b.ed.card(CardField::Discription), QStringLiteral("описание Б"));
+    QCOMPARE(b.ed.card().text(CardField::Discription), QStringLiteral("описание Б"));
     QCOMPARE(b.ed.positions().cell(1, PosCol::Proff), QStringLiteral("Формовщик"));
     QVERIFY(b.ed.isModified());
 
     // Agreeing to reopen shows what the other operator stored; a save from there goes through, and
     // now the first operator is the one refused.
     b.ui.confirmations << true;
-    QVERIFY(!b.ed.saveSubdivision());
-    QCOMPARE(b.ed.card(CardField::Name), QStringLiteral("Цех А"));
-    QCOMPARE(b.ed.card(CardField::Discription), QString());
+    QVERIFY(!b.ed.saving().saveSubdivision());
+    QCOMPARE(b.ed.card().text(CardField::Name), QStringLiteral("Цех А"));
+    QCOMPARE(b.ed.card().text(CardField::Discription), QString());
     QCOMPARE(b.ed.positions().cell(1, PosCol::Proff), QStringLiteral("Литейщик"));
     QVERIFY(!b.ed.isModified());
     b.ed.setCardField(CardField::Discription, QStringLiteral("описание Б"));
-    QVERIFY(b.ed.save());
+    QVERIFY(b.ed.saving().save());
     QCOMPARE(stored("discription", s1), QStringLiteral("описание Б"));
     QCOMPARE(stored("name", s1), QStringLiteral("Цех А"));
 
     a.ed.setCardField(CardField::Name, QStringLiteral("Цех А2"));
     a.ui.confirmations << false;
-    QVERIFY(!a.ed.save());
+    QVERIFY(!a.ed.saving().save());
     QCOMPARE(stored("name", s1), QStringLiteral("Цех А"));
 }
 
@@ -172,14 +172,14 @@ void TestConcurrentSave::differentSubdivisionsBothSave()
     a.ed.setCardField(CardField::Name, QStringLiteral("Цех А"));
     b.ed.setCardField(CardField::Name, QStringLiteral("Цех Б"));
     b.ed.setCell(GridKind::NameList, 1, NlCol::Fam, QStringLiteral("Сидоров"));
-    QVERIFY(a.ed.save());
-    QVERIFY(b.ed.save());
+    QVERIFY(a.ed.saving().save());
+    QVERIFY(b.ed.saving().save());
     // Saved twice more each: an editor goes on from the version its own save left.
     for (int i = 0; i < 2; ++i) {
         a.ed.setCardField(CardField::Address, QStringLiteral("адрес ") + QString::number(i));
-        QVERIFY(a.ed.save());
+        QVERIFY(a.ed.saving().save());
         b.ed.setCardField(CardField::Address, QStringLiteral("адрес ") + QString::number(i));
-        QVERIFY(b.ed.save());
+        QVERIFY(b.ed.saving().save());
     }
     QVERIFY(a.offer().isEmpty() && b.offer().isEmpty());
     QCOMPARE(stored("name", s1), QStringLiteral("Цех А"));
@@ -205,7 +205,7 @@ void TestConcurrentSave::otherProcessWriteRefusesTheEditor()
     // written over a subdivision it has not seen: refused.
     a.ed.setCell(GridKind::NameList, 1, NlCol::Fam, QStringLiteral("Иванов-Старший"));
     a.ui.confirmations << true;
-    QVERIFY(!a.ed.save());
+    QVERIFY(!a.ed.saving().save());
     QVERIFY(a.offer().startsWith(RowVersion::kSubdivisionChanged));
     QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Employee WHERE fam=?"), {QStringLiteral("Иванов-Старший")}), 0);
     // Reopened: both employees are there.
@@ -225,7 +225,7 @@ void TestConcurrentSave::saveDuringAnotherWriteIsRefused()
                       {s1}}});
     QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
     a.ui.confirmations << false;
-    QVERIFY(!a.ed.save());
+    QVERIFY(!a.ed.saving().save());
     QVERIFY(other.finish());
     QVERIFY2(a.offer().startsWith(RowVersion::kSubdivisionChanged), qPrintable(a.offer()));
     QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Employee WHERE subdiv_id=?"), {s1}), 2);
@@ -267,7 +267,7 @@ void TestConcurrentSave::deletingChangedSubdivisionIsRefused()
     Operator a;
     a.open(list, s1);
     a.ed.setCardField(CardField::Name, QStringLiteral("Цех А"));
-    QVERIFY(a.ed.save());
+    QVERIFY(a.ed.saving().save());
     QVERIFY_THROWS_EXCEPTION(RowVersion::StaleError, deleteSubdivisions(shown));
     QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Subdivision")), 2);
     deleteSubdivisions(Queries::subdivisions(list.list_id));
@@ -275,7 +275,7 @@ void TestConcurrentSave::deletingChangedSubdivisionIsRefused()
 
     // An editor whose subdivision was deleted is told so; nothing is written back.
     a.ed.setCardField(CardField::Name, QStringLiteral("Цех А2"));
-    QVERIFY(!a.ed.save());
+    QVERIFY(!a.ed.saving().save());
     QVERIFY(a.offer().isEmpty());
     QCOMPARE(a.ui.texts(QStringLiteral("error")).value(0), RowVersion::kSubdivisionGone);
     QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Subdivision")), 0);
@@ -310,7 +310,7 @@ void TestConcurrentSave::olderFileGetsRowVersions()
     Operator a;
     a.open(list, s1);
     a.ed.setCardField(CardField::Name, QStringLiteral("Цех А"));
-    QVERIFY(a.ed.save());
+    QVERIFY(a.ed.saving().save());
     QCOMPARE(RowVersion::subdivisionVersion(s1), 1);
 }
 

@@ -28,10 +28,10 @@ struct Fixture {
 
     explicit Fixture(int rows = 0, bool autoDT = false)
     {
-        ed.org = list2023();
-        ed.autoDT = autoDT;
+        EditorOptions options;
+        options.autoDT = autoDT;
         ed.setChecks(&checks);
-        ed.open();
+        ed.open(list2023(), options);
         for (int i = 1; i <= rows; ++i) {
             ed.setCell(GridKind::Positions, i, PosCol::Proff, QStringLiteral("P") + QString::number(i));
             ed.positions().data(i)->id = 100 + i;
@@ -41,8 +41,8 @@ struct Fixture {
     QStringList professions() const
     {
         QStringList p;
-        for (int r = 1; r < ed.positions().trailingRow(); ++r)
-            p << ed.positions().cell(r, PosCol::Proff);
+        for (int r = 1; r < ed.grid(GridKind::Positions).trailingRow(); ++r)
+            p << ed.grid(GridKind::Positions).cell(r, PosCol::Proff);
         return p;
     }
 };
@@ -125,7 +125,7 @@ void TestEditor::autoTariffValue()
     QFETCH(bool, exclusion);
     QFETCH(QString, before);
     QFETCH(QString, after);
-    QCOMPARE(TSubdivisionEditor::autoTariffValue(needs, exclusion, before, QStringLiteral("ДТ")), after);
+    QCOMPARE(TCellRules::autoTariffValue(needs, exclusion, before, QStringLiteral("ДТ")), after);
 }
 
 void TestEditor::autoTariffInRows_data()
@@ -183,11 +183,11 @@ void TestEditor::listCodeChoice()
 {
     QFETCH(QStringList, bases);
     QFETCH(int, choice);
-    QCOMPARE(int(TSubdivisionEditor::listCodeChoice({bases[0], bases[1], bases[2]})), choice);
+    QCOMPARE(int(TCellRules::listCodeChoice({bases[0], bases[1], bases[2]})), choice);
     Fixture f(1);
     for (int i = 0; i < 3; ++i)
         f.ed.setCell(GridKind::Positions, 1, PosCol::Basis1 + i, bases[i]);
-    const QStringList codes = f.ed.listCodesFor(GridKind::Positions, 1);
+    const QStringList codes = f.ed.cells().listCodesFor(GridKind::Positions, 1);
     const auto &c = testClassifiers();
     switch (ListCodeChoice(choice)) {
     case ListCodeChoice::All: QCOMPARE(codes, c.list12); break;
@@ -213,10 +213,10 @@ void TestEditor::classSelector()
     QCOMPARE(d.SelectedUT, (QList<bool>{true, false, false, false, true}));
 
     // No tariff: the class cell cannot be edited.
-    QVERIFY(!f.ed.isCellEditable(GridKind::Positions, 1, PosCol::UtClass));
+    QVERIFY(!f.ed.cells().isCellEditable(GridKind::Positions, 1, PosCol::UtClass));
     f.ed.setCell(GridKind::Positions, 1, PosCol::Basis1, QStringLiteral("T1"));
     QCOMPARE(pos.cell(1, PosCol::DopTariff), QStringLiteral("ДТ*"));
-    QVERIFY(f.ed.isCellEditable(GridKind::Positions, 1, PosCol::UtClass));
+    QVERIFY(f.ed.cells().isCellEditable(GridKind::Positions, 1, PosCol::UtClass));
     // The classes of the basis, flags in the selector's order.
     const QStringList items = f.ed.utClassChoices(1);
     QCOMPARE(items, (QStringList{"В3.1", "О4"}));
@@ -257,7 +257,7 @@ void TestEditor::classCellValidity()
     QFETCH(QString, text);
     QFETCH(bool, valid);
     Fixture f;
-    QCOMPARE(f.ed.utClassesValid(text), valid);
+    QCOMPARE(f.ed.cells().utClassesValid(text), valid);
 }
 
 void TestEditor::boxes_data()
@@ -294,12 +294,12 @@ void TestEditor::boxes()
     Fixture f(10);
     for (const QString &c : clicks.split(QLatin1Char(' '))) {
         const bool shift = c.startsWith(QLatin1Char('s'));
-        f.ed.clickBox(TBoxType::btPosSelect, (shift ? c.mid(1) : c).toInt(), shift);
+        f.ed.boxes().clickBox(TBoxType::btPosSelect, (shift ? c.mid(1) : c).toInt(), shift);
     }
-    QCOMPARE(f.ed.tickedRows(GridKind::Positions), parseRows(ticked));
+    QCOMPARE(f.ed.boxes().tickedRows(GridKind::Positions), parseRows(ticked));
     // The trailing row (no number) has no box.
-    f.ed.clickBox(TBoxType::btPosSelect, f.ed.positions().trailingRow(), false);
-    QCOMPARE(f.ed.tickedRows(GridKind::Positions), parseRows(ticked));
+    f.ed.boxes().clickBox(TBoxType::btPosSelect, f.ed.positions().trailingRow(), false);
+    QCOMPARE(f.ed.boxes().tickedRows(GridKind::Positions), parseRows(ticked));
 }
 
 void TestEditor::editFollowUps()
@@ -307,8 +307,8 @@ void TestEditor::editFollowUps()
     Fixture f;
     auto &pos = f.ed.positions();
     QCOMPARE(pos.rowCount(), 2);
-    f.ed.isOriginal = true;
-    f.ed.isAutoFact = true;
+    f.ed.options().isOriginal = true;
+    f.ed.options().isAutoFact = true;
     // Typing into the entry row makes it a data row and appends a new entry row.
     f.ed.setCell(GridKind::Positions, 1, PosCol::Proff, QStringLiteral("Сварщик"));
     QCOMPARE(pos.rowCount(), 3);
@@ -403,20 +403,20 @@ void TestEditor::keyFilter()
     QFETCH(QString, result);
     Fixture f(1);
     f.ed.positions().setCell(1, PosCol::UtClass, utClass);
-    const auto r = f.ed.filterKey(GridKind::Positions, 1, column, key.at(0), current);
+    const auto r = f.ed.cells().filterKey(GridKind::Positions, 1, column, key.at(0), current);
     QCOMPARE(r ? QString(*r) : QStringLiteral("-"), result);
 }
 
 void TestEditor::deleteTicked()
 {
     Fixture f(4);
-    f.ed.clickBox(TBoxType::btPosSelect, 2, false);
-    f.ed.clickBox(TBoxType::btPosSelect, 4, false);
+    f.ed.boxes().clickBox(TBoxType::btPosSelect, 2, false);
+    f.ed.boxes().clickBox(TBoxType::btPosSelect, 4, false);
     f.ui.confirmations = {false};
     QVERIFY(!f.ed.deleteRows(GridKind::Positions, 1));
     QCOMPARE(f.ui.texts("okcancel"), QStringList{"Вы действительно хотите удалить выбранные строки (2 шт.)?"});
     QCOMPARE(f.professions(), (QStringList{"P1", "P2", "P3", "P4"}));
-    QVERIFY(f.ed.posDeleted.empty());
+    QVERIFY(f.ed.saving().posDeleted.empty());
 
     QVERIFY(f.ed.deleteRows(GridKind::Positions, 1));
     QCOMPARE(f.professions(), (QStringList{"P1", "P3"}));
@@ -425,10 +425,10 @@ void TestEditor::deleteTicked()
     QCOMPARE(f.ed.positions().data(2)->id, 103);
     // Removed from the bottom up; their error entries go with them.
     QCOMPARE(f.checks.calls.filter(QStringLiteral("remove")), (QStringList{"pos-remove 4", "pos-remove 2"}));
-    QCOMPARE(f.ed.posDeleted.size(), size_t(2));
-    QCOMPARE(f.ed.posDeleted[0].id, 104);
-    QCOMPARE(f.ed.posDeleted[1].id, 102);
-    QVERIFY(f.ed.tickedRows(GridKind::Positions).isEmpty());
+    QCOMPARE(f.ed.saving().posDeleted.size(), size_t(2));
+    QCOMPARE(f.ed.saving().posDeleted[0].id, 104);
+    QCOMPARE(f.ed.saving().posDeleted[1].id, 102);
+    QVERIFY(f.ed.boxes().tickedRows(GridKind::Positions).isEmpty());
 }
 
 void TestEditor::deleteCurrentRow()
@@ -449,8 +449,8 @@ void TestEditor::deleteOnlyRowKeepsItsRecord()
     // would stay in the database), and what is typed there next is a new position.
     Fixture f(1);
     QVERIFY(f.ed.deleteRows(GridKind::Positions, 1));
-    QCOMPARE(f.ed.posDeleted.size(), size_t(1));
-    QCOMPARE(f.ed.posDeleted[0].id, 101);
+    QCOMPARE(f.ed.saving().posDeleted.size(), size_t(1));
+    QCOMPARE(f.ed.saving().posDeleted[0].id, 101);
     auto &pos = f.ed.positions();
     QCOMPARE(pos.rowCount(), 2);
     QCOMPARE(pos.data(1)->id, -1);
@@ -496,7 +496,7 @@ void TestEditor::cardDates()
     QFETCH(QString, assessment);
     QFETCH(QString, message);
     Fixture f;
-    f.ed.checkBeforeSave = checking;
+    f.ed.options().checkBeforeSave = checking;
     f.ed.setCardField(CardField::Attest, attest);
     f.ed.setCardField(CardField::SpecialAssessment, assessment);
     QCOMPARE(f.ed.CheckFields(), message.isEmpty() ? 0 : 1);
@@ -506,19 +506,19 @@ void TestEditor::cardDates()
 void TestEditor::fullCheckOrder()
 {
     Fixture f(2);
-    f.ed.isOriginal = true;
-    f.ed.isAutoFact = true;
+    f.ed.options().isOriginal = true;
+    f.ed.options().isAutoFact = true;
     f.ed.nameList().setCell(1, NlCol::Fam, QStringLiteral("Иванов"));
     f.ed.nameList().insertRow(2);
-    f.ed.checkBeforeSave = false;
+    f.ed.options().checkBeforeSave = false;
     f.ed.CheckFields();
     QCOMPARE(f.checks.calls, (QStringList{"nav", "ot", "posdates 1", "posdates 2", "nldates 1", "card 0"}));
     f.checks.calls.clear();
-    f.ed.checkBeforeSave = true;
+    f.ed.options().checkBeforeSave = true;
     f.ed.CheckFields();
     QCOMPARE(f.checks.calls, (QStringList{"nav", "ot", "posdates 1", "posdates 2", "nldates 1", "card 0", "card 1",
-                                          "filled", "pos 1", "posper 1", "pos 2", "posper 2", "empl 1", "nl 1 8", "staff 1 fail",
-                                          "nlrate 1", "season", "fact 1 recalc", "fact 2 recalc"}));
+                                          "filled", "pos 1", "posper 1", "pos 2", "posper 2", "empl 1", "nl 1 8",
+                                          "staff 1 fail", "nlrate 1", "season", "fact 1 recalc", "fact 2 recalc"}));
     // A bad card date stops before the fact counts.
     f.checks.calls.clear();
     f.ed.setCardField(CardField::SpecialAssessment, QStringLiteral("01.01.1900"));
@@ -586,14 +586,15 @@ void TestEditor::periodChoices()
     Fixture f;
     // Opened twice in the run: the choices are made afresh, never appended to.
     for (int opening = 0; opening < 2; ++opening) {
-        f.ed.boundPeriod = TPeriod(begin, QStringLiteral("31.12.2022"));
-        f.ed.open();
-        QCOMPARE(f.ed.stagItems().contains(QStringLiteral("ПОЛЕ")), field);
-        QCOMPARE(f.ed.stagItems().count(QStringLiteral("ПОЛЕ")), field ? 1 : 0);
-        const QStringList bases = f.ed.nameListBasisItems();
+        EditorOptions options = f.ed.options();
+        options.boundPeriod = TPeriod(begin, QStringLiteral("31.12.2022"));
+        f.ed.open(f.ed.list(), options);
+        QCOMPARE(f.ed.cells().stagItems().contains(QStringLiteral("ПОЛЕ")), field);
+        QCOMPARE(f.ed.cells().stagItems().count(QStringLiteral("ПОЛЕ")), field ? 1 : 0);
+        const QStringList bases = f.ed.cells().nameListBasisItems();
         QCOMPARE(bases.count(QStringLiteral("СЕЛО")), rural ? 1 : 0);
         QCOMPARE(bases.count(QStringLiteral("КВАЛИФ")), rural ? 1 : 0);
-        QCOMPARE(f.ed.terrCondItems(), terrConds ? testClassifiers().terrConds : QStringList());
+        QCOMPARE(f.ed.cells().terrCondItems(), terrConds ? testClassifiers().terrConds : QStringList());
     }
     QVERIFY(!testClassifiers().terrConds.isEmpty());
 }

@@ -65,9 +65,9 @@ struct Fixture {
         list.period = 12;
         list.listType = QStringLiteral("ИСХОДНЫЙ");
         saveListToDB(list, QStringLiteral("Сохранение"), progress);
-        ed.prepare(list, -1);
+        EditorOptions options = EditorOptions::forList(list, -1);
         ed.setChecks(&checks);
-        ed.open();
+        ed.open(list, options);
         logWrites();
     }
 
@@ -108,7 +108,7 @@ struct Fixture {
     TSubdivision reload()
     {
         TTheList l;
-        loadOrgFromDB(list.list_id, ed.currSubdiv_id, l, progress);
+        loadSubdivision(list.list_id, ed.options().currSubdiv_id, l, progress);
         return l.subdiv.at(0);
     }
     QStringList basesOf(const char *ownerColumn, int owner)
@@ -153,9 +153,9 @@ void TestEditorSave::newSubdivisionSavedTwice()
 {
     Fixture f;
     f.fill();
-    QVERIFY(f.ed.save());
-    QVERIFY(f.ed.needUpdate);
-    QVERIFY(f.ed.currSubdiv_id != -1);
+    QVERIFY(f.ed.saving().save());
+    QVERIFY(f.ed.saving().needUpdate);
+    QVERIFY(f.ed.options().currSubdiv_id != -1);
     QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Subdivision")), 1);
     QCOMPARE(count(QStringLiteral("SELECT count(*) FROM ListPos")), 2);
     QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Employee")), 3);
@@ -164,7 +164,7 @@ void TestEditorSave::newSubdivisionSavedTwice()
     QCOMPARE(count(QStringLiteral("SELECT count(*) FROM WorkPeriod w JOIN Employee e ON e.empl_id=w.empl_id "
                                   "WHERE e.fam='Петров'")),
              2);
-    QVERIFY(f.ed.save());
+    QVERIFY(f.ed.saving().save());
     QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Subdivision")), 1);
     QCOMPARE(count(QStringLiteral("SELECT count(*) FROM ListPos")), 2);
     QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Employee")), 3);
@@ -186,30 +186,30 @@ void TestEditorSave::unchangedSaveWritesNothing()
 {
     Fixture f;
     f.fill();
-    QVERIFY(f.ed.save());
+    QVERIFY(f.ed.saving().save());
     writes();
-    QVERIFY(f.ed.save());
+    QVERIFY(f.ed.saving().save());
     QCOMPARE(writes(), QStringList());
     // One employee edited: only his row is written (his period goes with the row, its basis record
     // still holds its name and is left alone).
     const QStringList oneRow{"UPDATE Employee", "UPDATE WorkPeriod"};
     f.ed.setCell(GridKind::NameList, 1, NlCol::Nam, QStringLiteral("Пётр"));
-    QVERIFY(f.ed.save());
+    QVERIFY(f.ed.saving().save());
     QCOMPARE(writes(), oneRow);
     // The dismissal mark is a change of the employee too.
-    f.ed.clickBox(TBoxType::btNlFire, 2, false);
-    QVERIFY(f.ed.save());
+    f.ed.boxes().clickBox(TBoxType::btNlFire, 2, false);
+    QVERIFY(f.ed.saving().save());
     QCOMPARE(writes(), oneRow);
     QCOMPARE(count(QStringLiteral("SELECT fired FROM Employee WHERE fam='Петров'")), 1);
     // A basis renamed in its slot: that record is written, and the next save leaves it alone.
     QCOMPARE(f.ed.nameList().cell(1, NlCol::Basis1), QStringLiteral("27-2"));
     f.ed.setCell(GridKind::NameList, 1, NlCol::Basis1, QStringLiteral("27-1"));
-    QVERIFY(f.ed.save());
+    QVERIFY(f.ed.saving().save());
     const QStringList renamed = writes();
     QVERIFY2(renamed.contains(QStringLiteral("UPDATE PrivilegeBasis")), qPrintable(renamed.join(',')));
     QCOMPARE(f.reload().empl[0].workPeriod[0].basis[0], QStringLiteral("27-1"));
     f.ed.setCell(GridKind::NameList, 1, NlCol::Nam, QStringLiteral("Павел"));
-    QVERIFY(f.ed.save());
+    QVERIFY(f.ed.saving().save());
     QCOMPARE(writes(), oneRow);
 }
 
@@ -252,7 +252,7 @@ void TestEditorSave::refusals()
         f.checks.errors = 1;
     if (cause == QStringLiteral("errors off")) {
         f.checks.errors = 1;
-        f.ed.checkBeforeSave = false;
+        f.ed.options().checkBeforeSave = false;
     }
     if (cause == QStringLiteral("warnings")) {
         f.checks.warnings = 2;
@@ -269,27 +269,27 @@ void TestEditorSave::refusals()
                {f.list.list_id});
     if (cause == QStringLiteral("date"))
         f.ed.setCardField(CardField::Attest, QStringLiteral("01.01.1900"));
-    QVERIFY(!f.ed.save());
+    QVERIFY(!f.ed.saving().save());
     QCOMPARE(f.ui.texts("error"), message.isEmpty() ? QStringList() : QStringList{message});
     if (cause == QStringLiteral("warnings"))
         QCOMPARE(f.ui.texts("okcancel"), QStringList{"Сохранить несмотря на наличие предупреждений?"});
     QCOMPARE(writes(), QStringList());
     QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Subdivision")), cause == QStringLiteral("duplicate") ? 1 : 0);
-    QCOMPARE(f.ed.currSubdiv_id, -1);
-    QVERIFY(!f.ed.needUpdate);
+    QCOMPARE(f.ed.options().currSubdiv_id, -1);
+    QVERIFY(!f.ed.saving().needUpdate);
 }
 
 void TestEditorSave::basisSlots()
 {
     Fixture f;
     f.fill();
-    QVERIFY(f.ed.save());
+    QVERIFY(f.ed.saving().save());
     // Position 2 holds 27-1', 27-ПД, "" : becomes 27-1, "", 27-2.
     const TDBData before = *f.ed.positions().data(2);
     f.ed.setCell(GridKind::Positions, 2, PosCol::Basis1, QStringLiteral("27-1"));
     f.ed.setCell(GridKind::Positions, 2, PosCol::Basis2, QString());
     f.ed.setCell(GridKind::Positions, 2, PosCol::Basis3, QStringLiteral("27-2"));
-    QVERIFY(f.ed.save());
+    QVERIFY(f.ed.saving().save());
     const TDBData &after = *f.ed.positions().data(2);
     QCOMPARE(after.privbasis_id[0], before.privbasis_id[0]); // renamed in place
     QCOMPARE(after.privbasis_id[1], -1);                     // its record deleted
@@ -298,10 +298,10 @@ void TestEditorSave::basisSlots()
 
     // One basis in two slots is two records; clearing one leaves the other.
     f.ed.setCell(GridKind::Positions, 2, PosCol::Basis2, QStringLiteral("27-2"));
-    QVERIFY(f.ed.save());
+    QVERIFY(f.ed.saving().save());
     QCOMPARE(f.basesOf("position_id", after.id), (QStringList{"27-1", "27-2", "27-2"}));
     f.ed.setCell(GridKind::Positions, 2, PosCol::Basis3, QString());
-    QVERIFY(f.ed.save());
+    QVERIFY(f.ed.saving().save());
     QCOMPARE(f.basesOf("position_id", after.id), (QStringList{"27-1", "27-2"}));
     QCOMPARE(f.reload().pos[1].basis, (std::array<QString, 3>{"27-1", "27-2", ""}));
 }
@@ -320,7 +320,7 @@ void TestEditorSave::storedForms()
     nl.setCell(1, NlCol::EndDate, QStringLiteral("  .  .    "));
     nl.setCell(1, NlCol::PensionDate, QStringLiteral(".."));
     nl.setCell(2, NlCol::FactMH, QStringLiteral("3"));
-    QVERIFY(f.ed.save());
+    QVERIFY(f.ed.saving().save());
     QCOMPARE(dbScalar(QStringLiteral("SELECT dopTariff FROM ListPos WHERE profession='Литейщик'")).toString(),
              QStringLiteral("ДТ"));
     QCOMPARE(dbScalar(QStringLiteral("SELECT dopTariff FROM ListPos WHERE profession='Формовщик'")).toString(),
@@ -350,20 +350,20 @@ void TestEditorSave::failureLeavesNothingAndKeepsKeys()
     f.fill();
     refuseWrites(QStringLiteral("fail_second"), QStringLiteral("INSERT"), QStringLiteral("ListPos"),
                  QStringLiteral("сбой записи"), QStringLiteral("NEW.profession='Формовщик'"));
-    QVERIFY(!f.ed.save());
+    QVERIFY(!f.ed.saving().save());
     QVERIFY(f.ui.texts("error").value(0).contains(QStringLiteral("сбой записи")));
     QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Subdivision")), 0);
     QCOMPARE(count(QStringLiteral("SELECT count(*) FROM ListPos")), 0);
     QCOMPARE(count(QStringLiteral("SELECT count(*) FROM PrivilegeBasis")), 0);
-    QCOMPARE(f.ed.currSubdiv_id, -1);
+    QCOMPARE(f.ed.options().currSubdiv_id, -1);
     QCOMPARE(f.ed.positions().data(1)->id, -1);
     QCOMPARE(f.ed.positions().data(1)->privbasis_id[0], -1);
     QCOMPARE(f.ed.nameList().data(1)->id, -1);
     QCOMPARE(f.ed.nameList().data(1)->period_id, -1);
-    QVERIFY(!f.ed.needUpdate);
+    QVERIFY(!f.ed.saving().needUpdate);
 
     stopRefusing(QStringLiteral("fail_second"), QStringLiteral("ListPos"));
-    QVERIFY(f.ed.save());
+    QVERIFY(f.ed.saving().save());
     QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Subdivision")), 1);
     QCOMPARE(count(QStringLiteral("SELECT count(*) FROM ListPos")), 2);
     QCOMPARE(count(QStringLiteral("SELECT count(*) FROM PrivilegeBasis WHERE position_id IS NOT NULL")), 3);
@@ -375,14 +375,14 @@ void TestEditorSave::deletesAreNotReplayed()
 {
     Fixture f;
     f.fill();
-    QVERIFY(f.ed.save());
+    QVERIFY(f.ed.saving().save());
     // Delete the position with the highest key, save, add one (which may take that key), save twice.
     QVERIFY(f.ed.deleteRows(GridKind::Positions, 2));
-    QVERIFY(f.ed.save());
-    QVERIFY(f.ed.posDeleted.empty());
+    QVERIFY(f.ed.saving().save());
+    QVERIFY(f.ed.saving().posDeleted.empty());
     f.pos(2, QStringLiteral("Стерженщик"), {"27-2", "", ""}, QString());
-    QVERIFY(f.ed.save());
-    QVERIFY(f.ed.save());
+    QVERIFY(f.ed.saving().save());
+    QVERIFY(f.ed.saving().save());
     QCOMPARE(count(QStringLiteral("SELECT count(*) FROM ListPos WHERE profession='Стерженщик'")), 1);
     QCOMPARE(f.basesOf("position_id", f.ed.positions().data(2)->id), QStringList{"27-2"});
 }
@@ -391,9 +391,9 @@ void TestEditorSave::deletedEmployeeTakesHisPeriods()
 {
     Fixture f;
     f.fill();
-    QVERIFY(f.ed.save());
+    QVERIFY(f.ed.saving().save());
     QVERIFY(f.ed.deleteRows(GridKind::NameList, 2)); // Петров with his second period
-    QVERIFY(f.ed.save());
+    QVERIFY(f.ed.saving().save());
     QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Employee")), 2);
     QCOMPARE(count(QStringLiteral("SELECT count(*) FROM WorkPeriod")), 2);
     QCOMPARE(count(QStringLiteral("SELECT count(*) FROM PrivilegeBasis WHERE period_id IS NOT NULL AND period_id NOT "
@@ -409,17 +409,17 @@ void TestEditorSave::periodKeepsOrChangesItsEmployee()
 {
     Fixture f;
     f.fill();
-    QVERIFY(f.ed.save());
+    QVERIFY(f.ed.saving().save());
     writes();
     const int ivanov = count(QStringLiteral("SELECT empl_id FROM Employee WHERE fam='Иванов'"));
     const int sidorov = count(QStringLiteral("SELECT empl_id FROM Employee WHERE fam='Сидоров'"));
     const int period = count(QStringLiteral("SELECT period_id FROM WorkPeriod WHERE empl_id=?"), {ivanov});
     auto save = [&](int employee, const QString &comment) {
         SubdivStore::SaveRequest req;
-        req.subdiv.subdiv_id = f.ed.currSubdiv_id;
+        req.subdiv.subdiv_id = f.ed.options().currSubdiv_id;
         req.subdiv.list_id = f.list.list_id;
         req.subdiv.version =
-            count(QStringLiteral("SELECT version FROM Subdivision WHERE subdiv_id=?"), {f.ed.currSubdiv_id});
+            count(QStringLiteral("SELECT version FROM Subdivision WHERE subdiv_id=?"), {f.ed.options().currSubdiv_id});
         req.subdiv.num = QStringLiteral("5");
         req.subdiv.name = QStringLiteral("Литейный цех");
         req.subdiv.sectionName = QStringLiteral("Цех 'А'");
@@ -449,9 +449,10 @@ namespace {
 QStringList storedRows()
 {
     QStringList out;
-    for (const char *sql : {"SELECT * FROM Subdivision ORDER BY subdiv_id", "SELECT * FROM ListPos ORDER BY position_id",
-                            "SELECT * FROM Employee ORDER BY empl_id", "SELECT * FROM WorkPeriod ORDER BY period_id",
-                            "SELECT * FROM PrivilegeBasis ORDER BY privBasis_id"}) {
+    for (const char *sql :
+         {"SELECT * FROM Subdivision ORDER BY subdiv_id", "SELECT * FROM ListPos ORDER BY position_id",
+          "SELECT * FROM Employee ORDER BY empl_id", "SELECT * FROM WorkPeriod ORDER BY period_id",
+          "SELECT * FROM PrivilegeBasis ORDER BY privBasis_id"}) {
         QSqlQuery q = dbExec(QString::fromLatin1(sql));
         while (q.next()) {
             QStringList row;
@@ -495,17 +496,17 @@ void TestEditorSave::openingChangesNothingStored()
     f.ed.setCell(GridKind::NameList, 1, NlCol::Basis1, QStringLiteral("T1"));
     f.ed.setCell(GridKind::NameList, 1, NlCol::DopTariff, QStringLiteral("ДТ"));
     f.ed.setCell(GridKind::NameList, 1, NlCol::UtClass, QStringLiteral("В3.1"));
-    QVERIFY(f.ed.save());
-    const int rolling = f.ed.currSubdiv_id;
+    QVERIFY(f.ed.saving().save());
+    const int rolling = f.ed.options().currSubdiv_id;
     // Subdivision 2: other professions only.
-    f.ed.prepare(f.list, -1);
-    f.ed.open();
+    EditorOptions options = EditorOptions::forList(f.list, -1);
+    f.ed.open(f.list, options);
     f.ed.setCardField(CardField::Num, QStringLiteral("2"));
     f.ed.setCardField(CardField::Name, QStringLiteral("Склад"));
     f.pos(1, QStringLiteral("Кладовщик"), {"T4", "", ""}, QString());
     f.empl(QStringLiteral("112-233-445 96"), QStringLiteral("Петров"), QStringLiteral("Кладовщик"));
-    QVERIFY(f.ed.save());
-    const int store = f.ed.currSubdiv_id;
+    QVERIFY(f.ed.saving().save());
+    const int store = f.ed.options().currSubdiv_id;
     const QStringList before = storedRows();
     QVERIFY2(before.join('\n').contains(QStringLiteral("В3.1")), qPrintable(before.join('\n')));
 
@@ -515,25 +516,25 @@ void TestEditorSave::openingChangesNothingStored()
     TSubdivisionEditor ed{ui, progress, testClassifiers()};
     ed.setChecks(&checks);
     if (otherFirst) {
-        ed.prepare(f.list, store);
-        ed.autoDT = autoDT;
-        ed.open();
+        options = EditorOptions::forList(f.list, store);
+        options.autoDT = autoDT;
+        ed.open(f.list, options);
     }
-    ed.prepare(f.list, rolling);
-    ed.autoDT = autoDT;
-    ed.open();
+    options = EditorOptions::forList(f.list, rolling);
+    options.autoDT = autoDT;
+    ed.open(f.list, options);
     QCOMPARE(ed.nameList().cell(1, NlCol::UtClass), QStringLiteral("В3.1"));
-    QVERIFY(ed.save());
+    QVERIFY(ed.saving().save());
     auto same = [&before] {
         const QStringList now = storedRows();
         return now == before ? QString() : before.join('\n') + QStringLiteral("\n---\n") + now.join('\n');
     };
     QVERIFY2(same().isEmpty(), qPrintable(same()));
     // And once more, now that the editor has saved it.
-    ed.prepare(f.list, rolling);
-    ed.autoDT = autoDT;
-    ed.open();
-    QVERIFY(ed.save());
+    options = EditorOptions::forList(f.list, rolling);
+    options.autoDT = autoDT;
+    ed.open(f.list, options);
+    QVERIFY(ed.saving().save());
     QVERIFY2(same().isEmpty(), qPrintable(same()));
 }
 

@@ -100,10 +100,10 @@ struct Opened {
     Opened(int subdivId, TBuffer &buffer)
     {
         ed.setChecks(&checks);
-        ed.org = twoSubdivisions();
-        ed.ClipBoard = &buffer;
-        ed.currSubdiv_id = subdivId;
-        ed.loadSubOnFormFromDB(ed.org);
+        EditorOptions options;
+        options.ClipBoard = &buffer;
+        options.currSubdiv_id = subdivId;
+        ed.load(twoSubdivisions(), options);
         checks.calls.clear();
     }
     QStringList column(GridKind kind, int col) const
@@ -118,7 +118,7 @@ struct Opened {
     QString nameRows() const
     {
         QStringList out;
-        const TGrid &g = ed.nameList();
+        const TGrid &g = ed.grid(GridKind::NameList);
         for (int r = 1; r < g.trailingRow(); ++r)
             out << QString::number(g.data(r)->rowType) + QLatin1Char(':') + g.cell(r, NlCol::Fam);
         return out.join(QLatin1Char(' '));
@@ -232,7 +232,7 @@ void TestEditorServices::menuOverTable()
     QVERIFY(src.sv.menuState(GridKind::Positions, 1, PosCol::Proff).pasteText.enabled);
     QVERIFY(!src.sv.menuState(GridKind::NameList, 2, NlCol::Fam).pasteText.enabled);
     QVERIFY(src.sv.menuState(GridKind::NameList, 2, NlCol::Post).pasteText.enabled);
-    src.ed.setBoxState(TBoxType::btPosSelect, 2, 1);
+    src.ed.boxes().setBoxState(TBoxType::btPosSelect, 2, 1);
     s = src.sv.menuState(GridKind::Positions, 3, 2);
     QCOMPARE(s.copy.caption, QStringLiteral("Копировать выбранные позиции"));
     QCOMPARE(s.paste.caption, QStringLiteral("Вставить позицию штатного расписания"));
@@ -264,7 +264,7 @@ void TestEditorServices::pastePositions()
     {
         Opened src(7, buffer);
         for (const QString &r : ticked.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-            src.ed.setBoxState(TBoxType::btPosSelect, r.toInt(), 1);
+            src.ed.boxes().setBoxState(TBoxType::btPosSelect, r.toInt(), 1);
         QCOMPARE(src.sv.copyPositions(clicked), int(professions.size()) - 2);
     }
     // The source editor is gone: the buffer holds its own copies.
@@ -318,7 +318,7 @@ void TestEditorServices::copyPositionsKeepsEmployees()
     QCOMPARE(buffer.positions[0].proff, QStringLiteral("Токарь"));
     // Nothing buffered: nothing to paste.
     TBuffer none;
-    src.ed.ClipBoard = &none;
+    src.ed.options().ClipBoard = &none;
     QCOMPARE(src.sv.pastePositions(1), -1);
     QCOMPARE(src.sv.pasteEmployees(1), -1);
     QCOMPARE(src.ed.positions().trailingRow(), 4);
@@ -348,7 +348,7 @@ void TestEditorServices::copyEmployees()
     Opened src(7, buffer);
     QCOMPARE(src.nameRows(), QStringLiteral("1:Петров 2:Петров 2:Петров 1:Сидоров 1:Козлов 2:Козлов"));
     for (const QString &r : ticked.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-        src.ed.setBoxState(TBoxType::btNlSelect, r.toInt(), 1);
+        src.ed.boxes().setBoxState(TBoxType::btNlSelect, r.toInt(), 1);
     src.sv.copyEmployees(clicked);
     QStringList got;
     for (const TEmployee &e : buffer.empls) {
@@ -421,7 +421,7 @@ void TestEditorServices::pasteEmployees()
     QVERIFY(dst.checks.calls.contains(QStringLiteral("nl 4 8")));
 
     // Pasted on a period row (with a tick, as the menu allows it): after the employee's last row.
-    dst.ed.setBoxState(TBoxType::btNlSelect, 1, 1);
+    dst.ed.boxes().setBoxState(TBoxType::btNlSelect, 1, 1);
     QCOMPARE(dst.sv.pasteEmployees(3), 5);
     QCOMPARE(dst.nameRows(), QStringLiteral("1:Орлов 1:Петров 2:Петров 2:Петров 1:Петров 2:Петров 2:Петров"));
 }
@@ -521,17 +521,17 @@ void TestEditorServices::activityTypes()
 {
     TBuffer buffer;
     Opened o(7, buffer);
-    o.ed.activityTypes = {QStringLiteral("Литье"), QStringLiteral("Горные работы"), QStringLiteral("Сварка")};
-    o.ed.selActivityType = {QStringLiteral("Сварка"), QStringLiteral("Снятый вид")};
+    o.ed.options().activityTypes = {QStringLiteral("Литье"), QStringLiteral("Горные работы"), QStringLiteral("Сварка")};
+    o.ed.setSelActivity({QStringLiteral("Сварка"), QStringLiteral("Снятый вид")});
     TActivityChoice c = o.sv.activityChoice();
     // A type the list no longer offers is not shown.
     QCOMPARE(c.getlstSelected(), QStringList{"Сварка"});
     QCOMPARE(c.lstAll(), (QStringList{"Литье", "Горные работы"}));
     QVERIFY(c.choose(1).isEmpty());
     o.sv.applyActivityChoice(c);
-    QCOMPARE(o.ed.selActivityType, (QStringList{"Сварка", "Горные работы"}));
-    QCOMPARE(o.ed.activityText(), QStringLiteral("Сварка Горные работы "));
-    QCOMPARE(o.ed.card(CardField::ActivityType), QStringLiteral("Сварка Горные работы "));
+    QCOMPARE(o.ed.card().selActivityType(), (QStringList{"Сварка", "Горные работы"}));
+    QCOMPARE(o.ed.card().activityText(), QStringLiteral("Сварка Горные работы "));
+    QCOMPARE(o.ed.card().text(CardField::ActivityType), QStringLiteral("Сварка Горные работы "));
 }
 
 QTEST_GUILESS_MAIN(TestEditorServices)
@@ -548,19 +548,18 @@ void TestEditorServices::refilledRowsStartEmpty()
     TSubdivisionEditor reused(ui, progress, testClassifiers()), fresh(ui, progress, testClassifiers());
     reused.setChecks(&checks);
     fresh.setChecks(&freshChecks);
-    reused.lightMode = true;
-    reused.org = org;
-    reused.currSubdiv_id = 7;
-    reused.loadSubOnFormFromDB(reused.org);
+    EditorOptions options;
+    options.lightMode = true;
+    options.currSubdiv_id = 7;
+    reused.load(org, options);
     QSet<int> before;
     for (GridKind kind : {GridKind::Positions, GridKind::NameList})
         for (int r = 1; r < reused.grid(kind).rowCount(); ++r)
             before.insert(reused.grid(kind).data(r)->rowId);
-    reused.currSubdiv_id = 8;
-    reused.loadSubOnFormFromDB(reused.org);
-    fresh.org = org;
-    fresh.currSubdiv_id = 8;
-    fresh.loadSubOnFormFromDB(fresh.org);
+    options.currSubdiv_id = 8;
+    reused.load(org, options);
+    options.lightMode = false;
+    fresh.load(org, options);
     for (GridKind kind : {GridKind::Positions, GridKind::NameList}) {
         const TGrid &a = reused.grid(kind), &b = fresh.grid(kind);
         QCOMPARE(a.rowCount(), b.rowCount());

@@ -1,6 +1,7 @@
 // The name list of the headless editor: rows of employees and their periods, the post list built
 // from the positions, the consistency with the positions, the period update and the search.
 
+#include "editor/namelistrows.h"
 #include "editortesting.h"
 
 #include <QtTest>
@@ -15,13 +16,15 @@ struct Fixture {
 
     Fixture()
     {
-        ed.org.list_id = 1;
-        ed.org.year = QStringLiteral("2023");
-        ed.org.period = 12;
-        ed.boundPeriod = TPeriod(QStringLiteral("01.01.2023"), QStringLiteral("31.12.2023"));
-        ed.isOriginal = true;
+        TTheList list;
+        list.list_id = 1;
+        list.year = QStringLiteral("2023");
+        list.period = 12;
+        EditorOptions options;
+        options.boundPeriod = TPeriod(QStringLiteral("01.01.2023"), QStringLiteral("31.12.2023"));
+        options.isOriginal = true;
         ed.setChecks(&checks);
-        ed.open();
+        ed.open(list, options);
     }
     // A position row: profession, bases, list code, classes, condition.
     void position(const QString &prof, const QStringList &bases, const QString &code = QString(),
@@ -47,15 +50,15 @@ struct Fixture {
     QStringList column(int c) const
     {
         QStringList out;
-        for (int r = 1; r < ed.nameList().trailingRow(); ++r)
-            out << ed.nameList().cell(r, c);
+        for (int r = 1; r < ed.grid(GridKind::NameList).trailingRow(); ++r)
+            out << ed.grid(GridKind::NameList).cell(r, c);
         return out;
     }
     QList<int> rowTypes() const
     {
         QList<int> out;
-        for (int r = 1; r < ed.nameList().trailingRow(); ++r)
-            out << ed.nameList().data(r)->rowType;
+        for (int r = 1; r < ed.grid(GridKind::NameList).trailingRow(); ++r)
+            out << ed.grid(GridKind::NameList).data(r)->rowType;
         return out;
     }
 };
@@ -97,40 +100,40 @@ void TestNameList::postList()
     Fixture f;
     f.position(QStringLiteral("Сварщик"), {"27-2"}, QStringLiteral("23200000-19756"));
     f.position(QStringLiteral("Токарь"), {"27-1"});
-    QCOMPARE(f.ed.getPostList(), (QStringList{"Сварщик", "Токарь"}));
-    QVERIFY(!f.ed.needFullPostName);
+    QCOMPARE(f.ed.staffSchedule().getPostList(), (QStringList{"Сварщик", "Токарь"}));
+    QVERIFY(!f.ed.staffSchedule().needFullPostName);
 
     // The same profession with other bases: the names must say which variant is meant. A position
     // with a condition is offered with it: the variant without it only matches periods.
     f.position(QStringLiteral("Сварщик"), {"27-1", "27-ГР"}, QString(), QString(), QStringLiteral("РКС"));
-    const QStringList full = f.ed.getPostList();
-    QVERIFY(f.ed.needFullPostName);
+    const QStringList full = f.ed.staffSchedule().getPostList();
+    QVERIFY(f.ed.staffSchedule().needFullPostName);
     QCOMPARE(full, (QStringList{"Сварщик (27-2,23200000-19756)", "Токарь (27-1)", "Сварщик (27-1,27-ГР,РКС)"}));
-    QCOMPARE(f.ed.postList.id_name[2], QStringLiteral("Сварщик,27-1,27-ГРРКС"));
-    QVERIFY(f.ed.postList.hasTheSamePost(QStringLiteral("Сварщик"), QStringLiteral("27-1"), QStringLiteral("27-ГР"),
-                                         QString(), QString(), QString()));
+    QCOMPARE(f.ed.staffSchedule().postList.id_name[2], QStringLiteral("Сварщик,27-1,27-ГРРКС"));
+    QVERIFY(f.ed.staffSchedule().postList.hasTheSamePost(QStringLiteral("Сварщик"), QStringLiteral("27-1"),
+                                                         QStringLiteral("27-ГР"), QString(), QString(), QString()));
 
     // Class variants: one line per class the position has; a period without a class still matches.
     Fixture g;
     g.position(QStringLiteral("Литейщик"), {"T1"}, QString(), QStringLiteral("В3.1; О4"));
-    QCOMPARE(g.ed.getPostList(), (QStringList{"Литейщик (T1,В3.1)", "Литейщик (T1,О4)"}));
-    QCOMPARE(g.ed.postList.ClassUT, (QStringList{"В3.1", "О4", ""}));
-    QVERIFY(g.ed.needFullPostName);
-    QVERIFY(g.ed.postList.hasTheSamePost(QStringLiteral("Литейщик"), QString(), QStringLiteral("T1"), QString(),
-                                         QString(), QString()));
+    QCOMPARE(g.ed.staffSchedule().getPostList(), (QStringList{"Литейщик (T1,В3.1)", "Литейщик (T1,О4)"}));
+    QCOMPARE(g.ed.staffSchedule().postList.ClassUT, (QStringList{"В3.1", "О4", ""}));
+    QVERIFY(g.ed.staffSchedule().needFullPostName);
+    QVERIFY(g.ed.staffSchedule().postList.hasTheSamePost(QStringLiteral("Литейщик"), QString(), QStringLiteral("T1"),
+                                                         QString(), QString(), QString()));
 
     // One position with one class is one line, and choosing it gives the row the position's class;
     // a second position with the same values adds none.
     Fixture h;
     h.position(QStringLiteral("Сталевар"), {"27-1"}, QStringLiteral("1010300б"), QStringLiteral("В3.2"));
     h.position(QStringLiteral("Сталевар"), {"27-1"}, QStringLiteral("1010300б"), QStringLiteral("В3.2"));
-    QCOMPARE(h.ed.getPostList(), QStringList{"Сталевар (27-1,1010300б,В3.2)"});
+    QCOMPARE(h.ed.staffSchedule().getPostList(), QStringList{"Сталевар (27-1,1010300б,В3.2)"});
     const int r = h.employee(QStringLiteral("Петров"));
     h.ed.setCell(GridKind::NameList, r, NlCol::PostStaff, QStringLiteral("Сталевар (27-1,1010300б,В3.2)"));
     QCOMPARE(h.ed.nameList().cell(r, NlCol::PostStaff), QStringLiteral("Сталевар"));
     QCOMPARE(h.ed.nameList().cell(r, NlCol::List12), QStringLiteral("1010300б"));
     QCOMPARE(h.ed.nameList().cell(r, NlCol::UtClass), QStringLiteral("В3.2"));
-    QVERIFY(h.ed.staffScheduleCheck(r).ok);
+    QVERIFY(h.ed.staffSchedule().staffScheduleCheck(r).ok);
 }
 
 void TestNameList::takingFromPosition_data()
@@ -170,10 +173,10 @@ void TestNameList::takingFromPosition()
                QStringLiteral("РКС"));
     f.position(QStringLiteral("Слесарь"), {"27-2"}, QStringLiteral("A"));
     f.position(QStringLiteral("Слесарь"), {"27-2"}, QStringLiteral("B"));
-    f.ed.getPostList();
+    f.ed.staffSchedule().getPostList();
     TPostValues v{period[0], period[1], period[2], period[3], period[4], period[5], period[6]};
     int n = -1;
-    const TPostValues taken = f.ed.postList.fillFromPosition(profession, v, &n);
+    const TPostValues taken = f.ed.staffSchedule().postList.fillFromPosition(profession, v, &n);
     QCOMPARE((QStringList{v.basis1, v.basis2, v.basis3, v.list12, v.terrCond, v.utClass, v.dopTariff}), after);
     QCOMPARE(n, candidates);
     // What was taken is what changed.
@@ -212,12 +215,12 @@ void TestNameList::choosingAPostFillsTheRow()
     QFETCH(QString, tariff);
     QFETCH(QString, cls);
     Fixture f;
-    f.ed.autoDT = autoDT;
+    f.ed.options().autoDT = autoDT;
     f.position(QStringLiteral("Сварщик"), {"27-2"}, QStringLiteral("23200000-19756"));
     f.position(QStringLiteral("Сварщик"), {"T1", "27-1"}, QStringLiteral("1010100а-17541"), QStringLiteral("В3.1; О4"),
                QStringLiteral("РКС"));
-    f.ed.getPostList();
-    QVERIFY(f.ed.needFullPostName);
+    f.ed.staffSchedule().getPostList();
+    QVERIFY(f.ed.staffSchedule().needFullPostName);
     const int r = f.employee(QStringLiteral("Петров"));
     f.ed.nameList().setCell(r, NlCol::UtClass, classBefore);
     // The full name of a variant gives its profession, bases, list code, condition and class.
@@ -253,10 +256,11 @@ void TestNameList::consistency_data()
         << "Сторож" << QStringList{"27-2"} << "" << A
         << "Поименный список, строка 1: Профессия \"Сторож\" отсутствует в штатном расписании" << false
         << int(NlCol::PostStaff);
-    QTest::newRow("other basis") << "Сварщик" << QStringList{"27-2", "27-1"} << "" << A
-                                 << "Поименный список, строка 1: Основания льготы отличаются от указанных для данной профессии в позициях "
-                                    "штатного расписания (27-1)"
-                                 << false << int(NlCol::Basis2);
+    QTest::newRow("other basis")
+        << "Сварщик" << QStringList{"27-2", "27-1"} << "" << A
+        << "Поименный список, строка 1: Основания льготы отличаются от указанных для данной профессии в позициях "
+           "штатного расписания (27-1)"
+        << false << int(NlCol::Basis2);
     QTest::newRow("class of the classifier: warning")
         << "Сварщик" << QStringList{"27-2"} << "О4" << A
         << "Поименный список, строка 1: [Предупреждение] Класс условий труда отличается от указанных для данной "
@@ -264,8 +268,7 @@ void TestNameList::consistency_data()
         << true << int(NlCol::UtClass);
     QTest::newRow("class not in the classifier: error")
         << "Сварщик" << QStringList{"27-2"} << "Х9" << A
-        << "Поименный список, строка 1: Указан недопустимый класс условий труда." << false
-        << int(NlCol::UtClass);
+        << "Поименный список, строка 1: Указан недопустимый класс условий труда." << false << int(NlCol::UtClass);
     QTest::newRow("other list code") << "Сварщик" << QStringList{"27-2"} << ""
                                      << "999"
                                      << "Поименный список, строка 1: Код по спискам 1,2 не соответствует указанному "
@@ -276,8 +279,7 @@ void TestNameList::consistency_data()
         << "Сварщик" << QStringList{"27-ГР"} << "" << A
         << "Поименный список, строка 1: Позиция полностью соответствующая периоду работы не найдена в штатном "
            "расписании"
-        << false
-        << int(NlCol::List12);
+        << false << int(NlCol::List12);
 }
 
 void TestNameList::consistency()
@@ -300,8 +302,8 @@ void TestNameList::consistency()
     nl.setCell(1, NlCol::UtClass, cls);
     nl.setCell(1, NlCol::List12, code);
     nl.insertRow(2);
-    f.ed.getPostList();
-    const StaffScheduleResult r = f.ed.staffScheduleCheck(1);
+    f.ed.staffSchedule().getPostList();
+    const StaffScheduleResult r = f.ed.staffSchedule().staffScheduleCheck(1);
     QCOMPARE(r.ok, prefix.isEmpty());
     QCOMPARE(r.prefix, prefix);
     QCOMPARE(r.warning, warning);
@@ -310,7 +312,7 @@ void TestNameList::consistency()
     f.checks.calls.clear();
     f.ed.checkRowAgainstStaffSchedule(1);
     QCOMPARE(f.checks.calls.size(), 1);
-    f.ed.isOriginal = false;
+    f.ed.options().isOriginal = false;
     f.ed.checkRowAgainstStaffSchedule(1);
     QCOMPARE(f.checks.calls.size(), 1);
 
@@ -318,15 +320,15 @@ void TestNameList::consistency()
     for (int c = 1; c < nl.columnCount(); ++c)
         nl.setCell(2, c, nl.cell(1, c));
     nl.insertRow(3);
-    const StaffScheduleResult r2 = f.ed.staffScheduleCheck(2);
+    const StaffScheduleResult r2 = f.ed.staffSchedule().staffScheduleCheck(2);
     QCOMPARE(r2.ok, r.ok);
     QCOMPARE(r2.prefix, QString(prefix).replace(QStringLiteral("строка 1:"), QStringLiteral("строка 2:")));
     QCOMPARE(r2.column, column);
     // A position added for the row's values makes the row consistent: no earlier result outlives
     // the positions it was found with.
     f.position(post, bases, code, cls);
-    f.ed.ensurePostList();
-    QVERIFY(f.ed.staffScheduleCheck(1).ok);
+    f.ed.staffSchedule().ensurePostList();
+    QVERIFY(f.ed.staffSchedule().staffScheduleCheck(1).ok);
 }
 
 void TestNameList::rowStructure()
@@ -379,18 +381,18 @@ void TestNameList::deleteEmployeeWithPeriods()
     QVERIFY(f.ed.deleteRows(GridKind::NameList, 2));
     QCOMPARE(f.ui.texts("okcancel").last(), QStringLiteral("Вы действительно хотите удалить эту строчку?"));
     QCOMPARE(f.rowTypes(), (QList<int>{1, 2, 1}));
-    QCOMPARE(f.ed.namPeriodDeleted.size(), size_t(1));
-    QCOMPARE(f.ed.namPeriodDeleted[0].period_id, 102);
+    QCOMPARE(f.ed.saving().namPeriodDeleted.size(), size_t(1));
+    QCOMPARE(f.ed.saving().namPeriodDeleted[0].period_id, 102);
 
     // The employee row: asked about all his periods, his rows go.
     QVERIFY(f.ed.deleteRows(GridKind::NameList, 1));
     QCOMPARE(f.ui.texts("okcancel").last(), QStringLiteral("Вы действительно хотите удалить информацию об этом "
                                                            "сотруднике и всех его периодах работы?"));
     QCOMPARE(f.column(NlCol::Fam), QStringList{"Борисов"});
-    QCOMPARE(f.ed.namPeriodDeleted.size(), size_t(2));
-    QCOMPARE(f.ed.namPeriodDeleted[1].period_id, 101);
-    QCOMPARE(f.ed.namDeleted.size(), size_t(1));
-    QCOMPARE(f.ed.namDeleted[0].id, 10);
+    QCOMPARE(f.ed.saving().namPeriodDeleted.size(), size_t(2));
+    QCOMPARE(f.ed.saving().namPeriodDeleted[1].period_id, 101);
+    QCOMPARE(f.ed.saving().namDeleted.size(), size_t(1));
+    QCOMPARE(f.ed.saving().namDeleted[0].id, 10);
     QCOMPARE(f.checks.calls.filter(QStringLiteral("remove")),
              (QStringList{"nl-remove 2", "nl-remove 2", "nl-remove 1"}));
 
@@ -402,7 +404,7 @@ void TestNameList::deleteEmployeeWithPeriods()
     QCOMPARE(f.ui.texts("okcancel").last(),
              QStringLiteral("Очистить поименный список (все строчки с работниками будут удалены)?"));
     QCOMPARE(nl.dataRowCount(), 0);
-    QCOMPARE(f.ed.namDeleted.back().id, 11);
+    QCOMPARE(f.ed.saving().namDeleted.back().id, 11);
 }
 
 void TestNameList::personalColumnsFollowTheEmployee()
@@ -416,17 +418,17 @@ void TestNameList::personalColumnsFollowTheEmployee()
     QCOMPARE(nl.cell(p, NlCol::Fam), QStringLiteral("Алексеева"));
     QCOMPARE(nl.cell(p, NlCol::Address), nl.cell(a, NlCol::Address));
     // In the period row they cannot be typed.
-    QVERIFY(!f.ed.isCellEditable(GridKind::NameList, p, NlCol::Fam));
+    QVERIFY(!f.ed.cells().isCellEditable(GridKind::NameList, p, NlCol::Fam));
     f.ed.setCell(GridKind::NameList, p, NlCol::Fam, QStringLiteral("Другая"));
     QCOMPARE(nl.cell(p, NlCol::Fam), QStringLiteral("Алексеева"));
-    QVERIFY(f.ed.isCellEditable(GridKind::NameList, p, NlCol::Post));
+    QVERIFY(f.ed.cells().isCellEditable(GridKind::NameList, p, NlCol::Post));
     // Painting: the employee row, the repeated columns of a period row.
-    using S = TSubdivisionEditor::CellStyle;
-    QCOMPARE(f.ed.nameListCellStyle(a, NlCol::Post), S::EmployeeRow);
-    QCOMPARE(f.ed.nameListCellStyle(p, NlCol::Fam), S::Repeated);
-    QCOMPARE(f.ed.nameListCellStyle(p, NlCol::Address), S::Repeated);
-    QCOMPARE(f.ed.nameListCellStyle(p, NlCol::Post), S::Plain);
-    QCOMPARE(f.ed.nameListCellStyle(nl.trailingRow(), NlCol::Fam), S::Plain);
+    using S = TCellRules::CellStyle;
+    QCOMPARE(f.ed.cells().nameListCellStyle(a, NlCol::Post), S::EmployeeRow);
+    QCOMPARE(f.ed.cells().nameListCellStyle(p, NlCol::Fam), S::Repeated);
+    QCOMPARE(f.ed.cells().nameListCellStyle(p, NlCol::Address), S::Repeated);
+    QCOMPARE(f.ed.cells().nameListCellStyle(p, NlCol::Post), S::Plain);
+    QCOMPARE(f.ed.cells().nameListCellStyle(nl.trailingRow(), NlCol::Fam), S::Plain);
 }
 
 void TestNameList::updatePeriods_data()
@@ -490,13 +492,17 @@ void TestNameList::search()
         f.employee(QString::fromUtf8(fam));
     nl.setCell(2, NlCol::Snils, QStringLiteral("112-233-445 95"));
     nl.setCell(3, NlCol::PostStaff, QStringLiteral("Сварщик"));
-    QCOMPARE(f.ed.findNameListRow({}, {}, {}, {}, 1), -1);
-    QCOMPARE(f.ed.findNameListRow({}, QStringLiteral("иван"), {}, {}, 1), 1);
-    QCOMPARE(f.ed.findNameListRow({}, QStringLiteral("иван"), {}, {}, 2), 3);
-    QCOMPARE(f.ed.findNameListRow({}, QStringLiteral("иван"), {}, {}, 4), -1);
-    QCOMPARE(f.ed.findNameListRow(QStringLiteral("112-2"), {}, {}, {}, -1), 2);
-    QCOMPARE(f.ed.findNameListRow({}, QStringLiteral("Иван"), {}, QStringLiteral("сварщик"), 1), 3);
-    QCOMPARE(f.ed.findNameListRow({}, QStringLiteral("Петров"), {}, QStringLiteral("Сварщик"), 1), -1);
+    QCOMPARE(NameListRows::findNameListRow(f.ed.nameList(), {}, {}, {}, {}, 1), -1);
+    QCOMPARE(NameListRows::findNameListRow(f.ed.nameList(), {}, QStringLiteral("иван"), {}, {}, 1), 1);
+    QCOMPARE(NameListRows::findNameListRow(f.ed.nameList(), {}, QStringLiteral("иван"), {}, {}, 2), 3);
+    QCOMPARE(NameListRows::findNameListRow(f.ed.nameList(), {}, QStringLiteral("иван"), {}, {}, 4), -1);
+    QCOMPARE(NameListRows::findNameListRow(f.ed.nameList(), QStringLiteral("112-2"), {}, {}, {}, -1), 2);
+    QCOMPARE(
+        NameListRows::findNameListRow(f.ed.nameList(), {}, QStringLiteral("Иван"), {}, QStringLiteral("сварщик"), 1),
+        3);
+    QCOMPARE(
+        NameListRows::findNameListRow(f.ed.nameList(), {}, QStringLiteral("Петров"), {}, QStringLiteral("Сварщик"), 1),
+        -1);
 }
 
 void TestNameList::snilsSearchFormat_data()
@@ -518,7 +524,7 @@ void TestNameList::snilsSearchFormat()
     QFETCH(QString, text);
     QFETCH(bool, deleting);
     QFETCH(QString, result);
-    QCOMPARE(TSubdivisionEditor::formatSnilsSearch(text, deleting), result);
+    QCOMPARE(NameListRows::formatSnilsSearch(text, deleting), result);
 }
 
 void TestNameList::stagClearsActualTime()
@@ -600,7 +606,7 @@ void TestNameList::keyFilter()
     if (periodRow)
         r = f.ed.addPeriod(r);
     f.ed.nameList().setCell(r, NlCol::Basis1, basis);
-    const auto got = f.ed.filterKey(GridKind::NameList, r, column, key.at(0), current);
+    const auto got = f.ed.cells().filterKey(GridKind::NameList, r, column, key.at(0), current);
     QCOMPARE(got ? QString(*got) : QStringLiteral("-"), result);
 }
 

@@ -84,7 +84,7 @@ const TSubdivision &stored(int listId, int subdivId, TTheList &holder)
 {
     SilentProgress quiet;
     holder = TTheList();
-    loadOrgFromDB(listId, subdivId, holder, quiet);
+    loadSubdivision(listId, subdivId, holder, quiet);
     for (const TSubdivision &s : holder.subdiv)
         if (s.subdiv_id == subdivId)
             return s;
@@ -143,18 +143,19 @@ void TestEditorMenus::copyBetweenSubdivisions()
     // The fixture is about carrying rows, not about the rules: nothing is checked.
     ed.setChecks(nullptr);
     auto open = [&](int subdiv) {
-        ed.prepare(org, subdiv);
-        ed.ClipBoard = &buffer;
-        ed.autoDT = false;
-        ed.open();
+        EditorOptions options = EditorOptions::forList(org, subdiv);
+        options.ClipBoard = &buffer;
+        options.autoDT = false;
+        ed.open(org, options);
     };
     open(src);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 
-    // Positions 1 and 3 (shown by profession: Литейщик, Стерженщик, Формовщик) ticked: the copy entry says so; the name list's period row copies nothing.
-    ed.setBoxState(TBoxType::btPosSelect, 1, 1);
-    ed.setBoxState(TBoxType::btPosSelect, 3, 1);
+    // Positions 1 and 3 (shown by profession: Литейщик, Стерженщик, Формовщик) ticked: the copy entry says so; the name
+    // list's period row copies nothing.
+    ed.boxes().setBoxState(TBoxType::btPosSelect, 1, 1);
+    ed.boxes().setBoxState(TBoxType::btPosSelect, 3, 1);
     QCOMPARE(runEntry(form, GridKind::Positions, 2, PosCol::Proff, &TEditorMenus::miPosPaste),
              QStringLiteral("-Вставить строки"));
     QCOMPARE(runEntry(form, GridKind::Positions, 2, PosCol::Proff, &TEditorMenus::miPosCopy),
@@ -188,7 +189,7 @@ void TestEditorMenus::copyBetweenSubdivisions()
     QCOMPARE(runEntry(form, GridKind::Positions, 3, PosCol::Docs, &TEditorMenus::miPasteTxt),
              QStringLiteral("+Вставить текст в ячейку"));
     QCOMPARE(ed.positions().cell(3, PosCol::Docs), QStringLiteral("Приказ 5"));
-    QVERIFY(ed.save());
+    QVERIFY(ed.saving().save());
 
     TTheList after;
     const TSubdivision &t = stored(org.list_id, dst, after);
@@ -233,28 +234,28 @@ void TestEditorMenus::activityTypesSaved()
     TSubdivisionForm form(ui, nullptr);
     TSubdivisionEditor &ed = form.editor();
     ed.setChecks(nullptr);
-    ed.prepare(org, id);
-    ed.open();
+    EditorOptions options = EditorOptions::forList(org, id);
+    ed.open(org, options);
     TEditorServices &sv = form.menus()->services();
     TActivityChoice c = sv.activityChoice();
     QVERIFY(c.getlstSelected().isEmpty());
     QVERIFY(c.choose(2).isEmpty()); // Сварка
     QVERIFY(c.choose(0).isEmpty()); // Литье
     sv.applyActivityChoice(c);
-    QCOMPARE(ed.activityText(), QStringLiteral("Сварка Литье "));
-    QVERIFY(ed.save());
+    QCOMPARE(ed.card().activityText(), QStringLiteral("Сварка Литье "));
+    QVERIFY(ed.saving().save());
     TTheList a;
     QStringList types = stored(org.list_id, id, a).actTypes;
     types.sort();
     QCOMPARE(types, (QStringList{"Литье", "Сварка"}));
 
     // Opened again: the stored types are the chosen ones; Сварка removed.
-    ed.open();
+    ed.open(org, options);
     c = sv.activityChoice();
     QCOMPARE(c.getlstSelected().size(), 2);
     QVERIFY(c.remove(int(c.getlstSelected().indexOf(QStringLiteral("Сварка")))).isEmpty());
     sv.applyActivityChoice(c);
-    QVERIFY(ed.save());
+    QVERIFY(ed.saving().save());
     TTheList b;
     QCOMPARE(stored(org.list_id, id, b).actTypes, QStringList{"Литье"});
 }

@@ -2,14 +2,14 @@
 
 #include "app/session.h"
 #include "app/ui.h"
+#include "common/editordelegate.h"
+#include "common/gridtablemodel.h"
 #include "db/database.h"
 #include "db/liststore.h"
 #include "editor/classifiers.h"
-#include "common/editordelegate.h"
-#include "common/gridtablemodel.h"
+#include "editor/subdivisionform.h"
 #include "help/helpkey.h"
 #include "main/mainform.h"
-#include "editor/subdivisionform.h"
 #include "testhome.h"
 #include "windowcontrols.h"
 
@@ -110,9 +110,9 @@ void TestSubdivisionForm::editsThroughTheDelegates()
     ScriptedUi ui;
     TSubdivisionForm form(ui, nullptr);
     TSubdivisionEditor &ed = form.editor();
-    ed.prepare(org, org.subdiv[0].subdiv_id);
-    ed.autoDT = false;
-    ed.open();
+    EditorOptions options = EditorOptions::forList(org, org.subdiv[0].subdiv_id);
+    options.autoDT = false;
+    ed.open(org, options);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 
@@ -140,7 +140,7 @@ void TestSubdivisionForm::editsThroughTheDelegates()
     QTRY_COMPARE(ed.positions().cell(1, PosCol::Staff), QStringLiteral("2.5"));
 
     // A basis through its combo box: upper case, and the list-code cell then offers list 2 codes.
-    ed.autoDT = true;
+    ed.options().autoDT = true;
     const QModelIndex basis = t->model()->index(1, PosCol::Basis2);
     t->setCurrentIndex(basis);
     t->edit(basis);
@@ -151,7 +151,7 @@ void TestSubdivisionForm::editsThroughTheDelegates()
     QTest::keyClick(cb, Qt::Key_Return);
     QTRY_COMPARE(ed.positions().cell(2, PosCol::Basis2), QStringLiteral("27-1"));
     QCOMPARE(t->model()->index(1, PosCol::Basis2).data().toString(), QStringLiteral("27-1"));
-    QCOMPARE(ed.listCodesFor(GridKind::Positions, 2), ed.classifiers().list12);
+    QCOMPARE(ed.cells().listCodesFor(GridKind::Positions, 2), ed.classifiers().list12);
 
     // Typing into the entry row adds a row.
     const QModelIndex entry = t->model()->index(2, PosCol::Proff);
@@ -206,9 +206,9 @@ void TestSubdivisionForm::editsThroughTheDelegates()
 
     // The fire box is ticked from the keyboard as well as by a click.
     nl->setCurrentIndex(nl->model()->index(0, NlCol::Fire));
-    QVERIFY(!ed.boxState(TBoxType::btNlFire, 1));
+    QVERIFY(!ed.boxes().boxState(TBoxType::btNlFire, 1));
     QTest::keyClick(nl, Qt::Key_Space);
-    QVERIFY(ed.boxState(TBoxType::btNlFire, 1));
+    QVERIFY(ed.boxes().boxState(TBoxType::btNlFire, 1));
 }
 
 // Every caption of both tables shows in full: its words fit the column, the header is tall enough
@@ -244,7 +244,8 @@ void TestSubdivisionForm::captionsWrapAndDatesFit()
             const QRect wrapped = hm.boundingRect(QRect(0, 0, inner, 1000), Qt::TextWordWrap, caption);
             QVERIFY2(wrapped.height() + 2 * margin <= h->height(), qPrintable(caption));
             if (TEditorDelegate::isDateColumn(kind, c))
-                QVERIFY2(cm.horizontalAdvance(QStringLiteral("31.12.2023")) + 8 <= t->columnWidth(c), qPrintable(caption));
+                QVERIFY2(cm.horizontalAdvance(QStringLiteral("31.12.2023")) + 8 <= t->columnWidth(c),
+                         qPrintable(caption));
         }
         // A five-digit row number and a common profession are shown whole.
         QVERIFY(cm.horizontalAdvance(QStringLiteral("12345")) + 8 <= t->columnWidth(1));
@@ -270,7 +271,7 @@ void TestSubdivisionForm::savedSubdivisionStaysChosen()
     control<QTableWidget>(w, "DgSubdiv")->setCurrentCell(0, 1);
     QTimer::singleShot(0, &w, [&w] {
         TSubdivisionEditor &ed = childWindow<TSubdivisionForm>(w)->editor();
-        ed.checkBeforeSave = false;
+        ed.options().checkBeforeSave = false;
         ed.setCardField(CardField::Num, QStringLiteral("8"));
         ed.setCardField(CardField::Name, QStringLiteral("Электроцех"));
         childWindow<TSubdivisionForm>(w)->bSave->click();
@@ -293,7 +294,7 @@ void TestSubdivisionForm::escapeKeepsTheWindowAndClosingReportsTheSave()
     ScriptedUi ui;
     TSubdivisionForm form(ui, nullptr);
     TSubdivisionEditor &ed = form.editor();
-    ed.prepare(org, org.subdiv[0].subdiv_id);
+    form.prepare(org, EditorOptions::forList(org, org.subdiv[0].subdiv_id));
     bool openAfterEscape = false;
     // Opening may spin the event loop while it loads: act once the window is up.
     QTimer poll;
@@ -302,7 +303,7 @@ void TestSubdivisionForm::escapeKeepsTheWindowAndClosingReportsTheSave()
         if (!form.isVisible())
             return;
         poll.stop();
-        ed.checkBeforeSave = false;
+        ed.options().checkBeforeSave = false;
         ed.setCardField(CardField::Name, QStringLiteral("Литейный цех № 2"));
         form.bSaveOnly->click();
         QTest::keyClick(&form, Qt::Key_Escape);
@@ -331,10 +332,10 @@ void TestSubdivisionForm::keyboardAsAUserTypes()
     ScriptedUi ui;
     TSubdivisionForm form(ui, nullptr);
     TSubdivisionEditor &ed = form.editor();
-    ed.prepare(org, org.subdiv[0].subdiv_id);
-    ed.autoDT = false;
-    ed.checkBeforeSave = true;
-    ed.open();
+    EditorOptions options = EditorOptions::forList(org, org.subdiv[0].subdiv_id);
+    options.autoDT = false;
+    options.checkBeforeSave = true;
+    ed.open(org, options);
     form.show();
     // The progress window of the opening may take the activation away once more as it goes.
     QTest::qWait(100);
@@ -446,7 +447,7 @@ void TestSubdivisionForm::keyboardAsAUserTypes()
         form.bCancel->click();
     });
     poll.start();
-    ed.prepare(org, org.subdiv[0].subdiv_id);
+    form.prepare(org, EditorOptions::forList(org, org.subdiv[0].subdiv_id));
     QCOMPARE(form.openModal(), int(QDialog::Rejected));
     QVERIFY(hidden);
     QCOMPARE(ui.texts(QStringLiteral("yesnocancel")), QStringList());
@@ -465,9 +466,9 @@ void TestSubdivisionForm::overlapShownAsTheUserTypes()
     ScriptedUi ui;
     TSubdivisionForm form(ui, nullptr);
     TSubdivisionEditor &ed = form.editor();
-    ed.prepare(org, org.subdiv[0].subdiv_id);
-    ed.checkBeforeSave = true;
-    ed.open();
+    EditorOptions options = EditorOptions::forList(org, org.subdiv[0].subdiv_id);
+    options.checkBeforeSave = true;
+    ed.open(org, options);
     form.show();
     QTest::qWait(100);
     form.activateWindow();
@@ -516,9 +517,9 @@ void TestSubdivisionForm::newRowTakesTypingAndListsOpenByKey()
     ScriptedUi ui;
     TSubdivisionForm form(ui, nullptr);
     TSubdivisionEditor &ed = form.editor();
-    ed.prepare(org, org.subdiv[0].subdiv_id);
-    ed.autoDT = false;
-    ed.open();
+    EditorOptions options = EditorOptions::forList(org, org.subdiv[0].subdiv_id);
+    options.autoDT = false;
+    ed.open(org, options);
     form.show();
     QTest::qWait(100);
     form.activateWindow();

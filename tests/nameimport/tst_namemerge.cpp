@@ -397,6 +397,9 @@ void TestNameMerge::failingRowRollsBackTheWholeLoad()
                           "данных"}));
     for (const char *t : {"Employee", "WorkPeriod", "PrivilegeBasis"})
         QCOMPARE(count(QLatin1String(t)), 0);
+    // The faulty row is found before anything is written: no row is reported loaded first.
+    for (const QString &line : std::as_const(log))
+        QVERIFY2(!line.endsWith(QStringLiteral(" загружен")), qPrintable(line));
 
     // The same rows load once the faulty one is put right.
     all[0].EmplDatas[1].Rate = QStringLiteral("0.5");

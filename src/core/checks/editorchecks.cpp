@@ -2,6 +2,7 @@
 
 #include "app/datetext.h"
 #include "editor/classifiers.h"
+#include "editor/namelistrows.h"
 #include "editor/subdivisioneditor.h"
 
 #include <QSet>
@@ -57,9 +58,8 @@ void TTestChecks::attach(TSubdivisionEditor &editor)
     fTest.setClassifiers(cl);
     // The automatic actual count goes through the editor's cell-edit entry point, which runs the
     // follow-ups of a changed count.
-    fTest.setFactWriter([this](int row, const QString &count) {
-        fEditor->setCell(GridKind::Positions, row, PosCol::Fact, count);
-    });
+    fTest.setFactWriter(
+        [this](int row, const QString &count) { fEditor->setCell(GridKind::Positions, row, PosCol::Fact, count); });
 }
 
 void TTestChecks::sync(bool dataMayHaveChanged)
@@ -69,26 +69,27 @@ void TTestChecks::sync(bool dataMayHaveChanged)
     if (dataMayHaveChanged && !fTest.writingFact())
         fTest.invalidateFactIndex();
     const TSubdivisionEditor &ed = *fEditor;
-    if (!fYearRead || fYearText != ed.org.year) {
-        fYearText = ed.org.year;
-        fYear = ed.org.year.trimmed().toInt();
+    if (!fYearRead || fYearText != ed.list().year) {
+        fYearText = ed.list().year;
+        fYear = ed.list().year.trimmed().toInt();
         fYearRead = true;
     }
-    fErrors.setLightMode(ed.lightMode);
+    fErrors.setLightMode(ed.options().lightMode);
     // Every check of every row comes here: the context is passed on only when it changed.
     const CheckContext &now = fTest.context();
-    if (now.year == fYear && now.checkBeforeSave == ed.checkBeforeSave && now.isOriginal == ed.isOriginal &&
-        now.isAutoFact == ed.isAutoFact && now.org == &ed.org && now.currSubdivId == ed.currSubdiv_id &&
-        now.boundPeriod.fBeg == ed.boundPeriod.fBeg && now.boundPeriod.fEnd == ed.boundPeriod.fEnd)
+    if (now.year == fYear && now.checkBeforeSave == ed.options().checkBeforeSave &&
+        now.isOriginal == ed.options().isOriginal && now.isAutoFact == ed.options().isAutoFact &&
+        now.org == &ed.list() && now.currSubdivId == ed.options().currSubdiv_id &&
+        now.boundPeriod.fBeg == ed.options().boundPeriod.fBeg && now.boundPeriod.fEnd == ed.options().boundPeriod.fEnd)
         return;
     CheckContext ctx;
-    ctx.boundPeriod = ed.boundPeriod;
+    ctx.boundPeriod = ed.options().boundPeriod;
     ctx.year = fYear;
-    ctx.checkBeforeSave = ed.checkBeforeSave;
-    ctx.isOriginal = ed.isOriginal;
-    ctx.isAutoFact = ed.isAutoFact;
-    ctx.org = &ed.org;
-    ctx.currSubdivId = ed.currSubdiv_id;
+    ctx.checkBeforeSave = ed.options().checkBeforeSave;
+    ctx.isOriginal = ed.options().isOriginal;
+    ctx.isAutoFact = ed.options().isAutoFact;
+    ctx.org = &ed.list();
+    ctx.currSubdivId = ed.options().currSubdiv_id;
     fTest.setContext(ctx);
 }
 
@@ -119,7 +120,7 @@ void TTestChecks::rowsMoved(GridKind table)
         if (fErrors.at(i).target == t)
             fErrors.locate(i, [&](int rowId) { return rows.value(rowId, -1); });
     // An overlap entry names the other row by its number, and the period it named may be gone.
-    if (table == GridKind::NameList && !fEditor->lightMode) {
+    if (table == GridKind::NameList && !fEditor->options().lightMode) {
         sync();
         fTest.testAllPeriodOverlaps();
     }
@@ -164,17 +165,19 @@ void TTestChecks::cardFieldEdited(CardField field)
         const CardField b2 = nav ? CardField::Nav2Beg : CardField::Ot2Beg;
         const CardField e2 = nav ? CardField::Nav2End : CardField::Ot2End;
         const QString name = nav ? QStringLiteral("Навигационный период") : QStringLiteral("Отопительный сезон");
-        const bool ok = fTest.testPeriodFields(ed.card(b1), ed.card(e1), ed.card(b2), ed.card(e2), name, int(b1),
-                                               int(e1));
+        const bool ok = fTest.testPeriodFields(ed.card().text(b1), ed.card().text(e1), ed.card().text(b2),
+                                               ed.card().text(e2), name, int(b1), int(e1));
         return std::make_tuple(ok, b1, e1, b2, e2, name);
     };
     switch (field) {
-    case CardField::Num: fTest.testField(int(field), ed.card(field), QStringLiteral("Номер подразделения")); break;
+    case CardField::Num:
+        fTest.testField(int(field), ed.card().text(field), QStringLiteral("Номер подразделения"));
+        break;
     case CardField::Name:
-        fTest.testField(int(field), ed.card(field), QStringLiteral("Наименование подразделения"));
+        fTest.testField(int(field), ed.card().text(field), QStringLiteral("Наименование подразделения"));
         break;
     case CardField::Address:
-        fTest.testAddress(int(field), ed.card(field), ed.org.address, QStringLiteral("Адрес подразделения"));
+        fTest.testAddress(int(field), ed.card().text(field), ed.list().address, QStringLiteral("Адрес подразделения"));
         break;
     case CardField::Nav1Beg:
     case CardField::Nav1End:
@@ -186,10 +189,11 @@ void TTestChecks::cardFieldEdited(CardField field)
     case CardField::Ot2End: {
         const bool nav = field <= CardField::Nav2End;
         const auto [ok, b1, e1, b2, e2, name] = periods(nav);
-        const TTheList &o = ed.org;
+        const TTheList &o = ed.list();
         const QString orgText = nav ? TTest::periodsText(o.nav1beg, o.nav1end, o.nav2beg, o.nav2end)
                                     : TTest::periodsText(o.ot1beg, o.ot1end, o.ot2beg, o.ot2end);
-        fTest.testPeriodOrg(ed.card(b1), ed.card(e1), ed.card(b2), ed.card(e2), orgText, name, int(b1));
+        fTest.testPeriodOrg(ed.card().text(b1), ed.card().text(e1), ed.card().text(b2), ed.card().text(e2), orgText,
+                            name, int(b1));
         (void)ok;
         break;
     }
@@ -202,13 +206,13 @@ bool TTestChecks::cardPeriods(CardPeriods which)
     sync();
     const TSubdivisionEditor &ed = *fEditor;
     if (which == CardPeriods::Navigation)
-        return fTest.testPeriodFields(ed.card(CardField::Nav1Beg), ed.card(CardField::Nav1End),
-                                      ed.card(CardField::Nav2Beg), ed.card(CardField::Nav2End),
+        return fTest.testPeriodFields(ed.card().text(CardField::Nav1Beg), ed.card().text(CardField::Nav1End),
+                                      ed.card().text(CardField::Nav2Beg), ed.card().text(CardField::Nav2End),
                                       QStringLiteral("Навигационный период"), int(CardField::Nav1Beg),
                                       int(CardField::Nav1End));
-    return fTest.testPeriodFields(ed.card(CardField::Ot1Beg), ed.card(CardField::Ot1End), ed.card(CardField::Ot2Beg),
-                                  ed.card(CardField::Ot2End), QStringLiteral("Отопительный сезон"),
-                                  int(CardField::Ot1Beg), int(CardField::Ot1End));
+    return fTest.testPeriodFields(ed.card().text(CardField::Ot1Beg), ed.card().text(CardField::Ot1End),
+                                  ed.card().text(CardField::Ot2Beg), ed.card().text(CardField::Ot2End),
+                                  QStringLiteral("Отопительный сезон"), int(CardField::Ot1Beg), int(CardField::Ot1End));
 }
 
 void TTestChecks::positionRow(int row)
@@ -262,7 +266,7 @@ void TTestChecks::choiceMade(GridKind table, int row, int column)
 void TTestChecks::rowCommitted(GridKind table, int row)
 {
     // The automatic fact count writes through the editor while the checks run: nothing to revise.
-    if (!fEditor || fEditor->lightMode || fTest.writingFact())
+    if (!fEditor || fEditor->options().lightMode || fTest.writingFact())
         return;
     const TGrid &g = fEditor->grid(table);
     if (!g.isDataRow(row))
@@ -270,8 +274,8 @@ void TTestChecks::rowCommitted(GridKind table, int row)
     // The rows of one employee are checked against each other (their periods): all of them.
     int first = row, last = row;
     if (table == GridKind::NameList) {
-        first = fEditor->employeeRowOf(row);
-        last = fEditor->lastRowOfEmployee(first);
+        first = NameListRows::employeeRowOf(fEditor->nameList(), row);
+        last = NameListRows::lastRowOfEmployee(fEditor->nameList(), first);
     }
     const Target t = targetOf(table);
     bool listed = false;
@@ -295,13 +299,13 @@ void TTestChecks::checkRowAsFullCheck(GridKind table, int row)
     sync();
     if (table == GridKind::Positions) {
         fTest.testPositionRow(row);
-        if (fEditor->checkBeforeSave)
+        if (fEditor->options().checkBeforeSave)
             fTest.testDopTariff(Target::Positions, row);
         return;
     }
     fTest.doSetOfEmplTest(row);
     fTest.doSetOfNameListTest(row, NlCol::BegDate);
-    if (!fEditor->checkBeforeSave)
+    if (!fEditor->options().checkBeforeSave)
         return;
     fEditor->checkRowAgainstStaffSchedule(row);
     fTest.testDopTariff(Target::NameList, row);

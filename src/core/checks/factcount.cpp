@@ -20,11 +20,11 @@ public:
         TTheList org;
         loadSubdivision(listId, subdivId, org, fProgress, true);
         fStored = org.subdiv.empty() ? TSubdivision() : org.subdiv.front();
-        fEditor.prepare(std::move(org), subdivId);
-        fEditor.lightMode = true;
+        EditorOptions options = EditorOptions::forList(org, subdivId);
+        options.lightMode = true;
+        options.isAutoFact = autoFact;
         fEngine.errorList().setLightMode(true);
-        fEditor.isAutoFact = autoFact;
-        fEditor.loadSubOnFormFromDB(fEditor.org);
+        fEditor.load(std::move(org), options);
     }
     const TSubdivisionEditor &editor() const { return fEditor; }
     const TSubdivision &stored() const { return fStored; }
@@ -43,12 +43,12 @@ QList<CountedFact> countedFacts(int listId)
     QList<CountedFact> result;
     for (const Queries::CheckSubdivRow &s : Queries::subdivisionsForCheck(listId)) {
         const LoadedSubdivision loaded(listId, s.subdiv_id, true);
-        if (!loaded.editor().isOriginal)
+        if (!loaded.editor().options().isOriginal)
             return {};
         QHash<int, QString> stored;
         for (const TListPosition &p : loaded.stored().pos)
             stored.insert(p.position_id, p.fact.trimmed());
-        const TGrid &g = loaded.editor().positions();
+        const TGrid &g = loaded.editor().grid(GridKind::Positions);
         for (int r = 1; r < g.trailingRow(); ++r) {
             const TDBData *d = g.data(r);
             if (!d || d->id < 0 || !stored.contains(d->id))
@@ -66,7 +66,8 @@ int recordOfRow(int listId, int subdivId, Target table, int row)
     if (table != Target::Positions && table != Target::NameList)
         return -1;
     const LoadedSubdivision loaded(listId, subdivId, false);
-    const TGrid &g = table == Target::Positions ? loaded.editor().positions() : loaded.editor().nameList();
+    const TGrid &g = table == Target::Positions ? loaded.editor().grid(GridKind::Positions)
+                                                : loaded.editor().grid(GridKind::NameList);
     if (row < 1 || row >= g.trailingRow())
         return -1;
     // A further period of an employee belongs to the employee of the row that opens his rows.

@@ -111,7 +111,7 @@ ListCheckResult XMLTest(int listId, Progress &progress, bool checkBeforeSave, co
         silent.setText(QString());
         editorProgress.setText(QString());
         // The subdivision before is let go first, so that this one's texts take the memory it held.
-        editor.lightMode = true;
+        editor.options().lightMode = true;
         editor.releaseLoaded();
         TTheList org;
         loadSubdivision(listId, s.subdiv_id, org, silent, true);
@@ -120,12 +120,12 @@ ListCheckResult XMLTest(int listId, Progress &progress, bool checkBeforeSave, co
         // Always, whatever the check mode: the writer would refuse such a value.
         for (const TSubdivision &sub : org.subdiv)
             unwritable.subdivision(sub);
-        editor.prepare(std::move(org), s.subdiv_id);
-        editor.checkBeforeSave = checkBeforeSave;
-        editor.lightMode = true;
+        EditorOptions options = EditorOptions::forList(org, s.subdiv_id);
+        options.checkBeforeSave = checkBeforeSave;
+        options.lightMode = true;
         engine.errorList().setLightMode(true);
         ui.errors.clear();
-        editor.loadSubOnFormFromDB(editor.org);
+        editor.load(std::move(org), options);
         if (checkBeforeSave)
             addEmployees(numbers, s, editor.nameList());
         QStringList lines = engine.errorList().takeLightLines();
@@ -133,7 +133,7 @@ ListCheckResult XMLTest(int listId, Progress &progress, bool checkBeforeSave, co
             lines << QStringLiteral("- ") + e;
         lines += unwritable.take();
         engine.errorList().clear();
-        editor.lightMode = false;
+        editor.options().lightMode = false;
         engine.errorList().setLightMode(false);
 
         done += silent.maximum();

@@ -302,16 +302,6 @@ void loadWholeList(int list_id, TTheList &org, Progress &progress)
     loadScope({list_id, -1}, items, org, progress, false);
 }
 
-void loadOrgFromDB(int list_id, int subDiv_id, TTheList &org, Progress &progress, bool keepProgressText)
-{
-    if (subDiv_id == kAllSubdivisions)
-        loadWholeList(list_id, org, progress);
-    else if (subDiv_id == -1)
-        loadListHeader(list_id, org);
-    else
-        loadSubdivision(list_id, subDiv_id, org, progress, keepProgressText);
-}
-
 QList<int> subdivisionIds(int list_id)
 {
     QList<int> ids;

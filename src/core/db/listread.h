@@ -21,12 +21,6 @@ void loadSubdivision(int list_id, int subdiv_id, TTheList &org, Progress &progre
 // The header and every subdivision of the list.
 void loadWholeList(int list_id, TTheList &org, Progress &progress);
 
-// loadOrgFromDB: every subdivision of the list.
-inline constexpr int kAllSubdivisions = -100;
-// The three loads behind one call, for the callers that still choose by the subdivision argument:
-// kAllSubdivisions loads the whole list, -1 the header alone, any other key that subdivision.
-void loadOrgFromDB(int list_id, int subDiv_id, TTheList &org, Progress &progress, bool keepProgressText = false);
-
 // The subdivisions of a list in the order the loads give them, for reading a big list one
 // subdivision at a time.
 QList<int> subdivisionIds(int list_id);

@@ -52,7 +52,7 @@ inline const QString kStaffScheduleMessage =
 // run and in which order; the implementation decides WHAT each moment checks.
 //
 // Row numbers are grid rows (1 = first data row); columns are PosCol / NlCol. Calls for the trailing
-// empty row are never made. In light mode (TSubdivisionEditor::lightMode, the whole-list check of a
+// empty row are never made. In light mode (EditorOptions::lightMode, the whole-list check of a
 // list before export) the editor makes the same calls; the implementation collects text lines then.
 class EditorChecks {
 public:

@@ -1,5 +1,7 @@
 #include "editor/editorservices.h"
 
+#include "editor/namelistrows.h"
+
 namespace {
 
 const QString kCopyRow = QStringLiteral("Копировать строку");
@@ -96,10 +98,10 @@ ContextMenuInput TEditorServices::menuInput(GridKind table, int row, int column)
     if (const TDBData *d = g.data(row))
         in.rowType = d->rowType;
     in.rowHasData = g.isRow(row) && g.hasDataInRow(row);
-    in.anyTicked = !fEd.tickedRows(table).isEmpty();
-    if (const TBuffer *b = fEd.ClipBoard)
+    in.anyTicked = !fEd.boxes().tickedRows(table).isEmpty();
+    if (const TBuffer *b = fEd.options().ClipBoard)
         in.buffered = int(table == GridKind::Positions ? b->positions.size() : b->empls.size());
-    in.cellEditable = fEd.isCellEditable(table, row, column);
+    in.cellEditable = fEd.cells().isCellEditable(table, row, column);
     in.textCopied = fHasText;
     return in;
 }
@@ -233,11 +235,11 @@ void TEditorServices::insertBlankRows(TGrid &g, int at, int count)
 
 int TEditorServices::copyPositions(int clickedRow)
 {
-    TBuffer *buffer = fEd.ClipBoard;
+    TBuffer *buffer = fEd.options().ClipBoard;
     const TGrid &g = fEd.positions();
     if (!buffer)
         return 0;
-    QList<int> rows = fEd.tickedRows(GridKind::Positions);
+    QList<int> rows = fEd.boxes().tickedRows(GridKind::Positions);
     if (rows.isEmpty()) {
         if (!g.isRow(clickedRow) || !g.hasDataInRow(clickedRow))
             return 0;
@@ -253,7 +255,7 @@ int TEditorServices::copyPositions(int clickedRow)
 
 int TEditorServices::pastePositions(int clickedRow)
 {
-    const TBuffer *buffer = fEd.ClipBoard;
+    const TBuffer *buffer = fEd.options().ClipBoard;
     TGrid &g = fEd.positions();
     if (!buffer || buffer->positions.empty() || !g.isRow(clickedRow))
         return -1;
@@ -273,11 +275,11 @@ int TEditorServices::pastePositions(int clickedRow)
 
 int TEditorServices::copyEmployees(int clickedRow)
 {
-    TBuffer *buffer = fEd.ClipBoard;
+    TBuffer *buffer = fEd.options().ClipBoard;
     const TGrid &g = fEd.nameList();
     if (!buffer)
         return 0;
-    QList<int> rows = fEd.tickedRows(GridKind::NameList);
+    QList<int> rows = fEd.boxes().tickedRows(GridKind::NameList);
     if (rows.isEmpty()) {
         const TDBData *d = g.data(clickedRow);
         if (!g.isRow(clickedRow) || !g.hasDataInRow(clickedRow) || (d && d->rowType == 2))
@@ -293,7 +295,8 @@ int TEditorServices::copyEmployees(int clickedRow)
     for (int r : rows) {
         const QString key = g.cell(r, NlCol::Snils) + g.cell(r, NlCol::Fam) + g.cell(r, NlCol::Nam);
         if (buffer->empls.empty() || key != lastKey) {
-            const TEmployee e = employeeFromRow(g, r, g.mark(fEd.employeeRowOf(r), NlCol::Snils) != 0);
+            const TEmployee e =
+                employeeFromRow(g, r, g.mark(NameListRows::employeeRowOf(fEd.nameList(), r), NlCol::Snils) != 0);
             buffer->addEmpl(&e);
             lastKey = key;
         }
@@ -304,12 +307,13 @@ int TEditorServices::copyEmployees(int clickedRow)
 
 int TEditorServices::pasteEmployees(int clickedRow)
 {
-    const TBuffer *buffer = fEd.ClipBoard;
+    const TBuffer *buffer = fEd.options().ClipBoard;
     TGrid &g = fEd.nameList();
     if (!buffer || buffer->empls.empty() || !g.isRow(clickedRow))
         return -1;
     // A new employee never goes between the rows of another one.
-    const int first = g.isDataRow(clickedRow) ? fEd.lastRowOfEmployee(clickedRow) + 1 : clickedRow;
+    const int first =
+        g.isDataRow(clickedRow) ? NameListRows::lastRowOfEmployee(fEd.nameList(), clickedRow) + 1 : clickedRow;
     int count = 0;
     for (const TEmployee &e : buffer->empls)
         count += int(qMax<size_t>(1, e.workPeriod.size()));
@@ -332,17 +336,17 @@ int TEditorServices::pasteEmployees(int clickedRow)
     fEd.checks().rowsMoved(GridKind::NameList);
     // The pasted rows are checked as typed rows are, against the positions of this subdivision too.
     for (r = first; r < first + count; ++r) {
-        fEd.doSetOfEmplTest(r);
-        fEd.doSetOfNameListTest(r, NlCol::BegDate);
+        fEd.checks().employeeRow(r);
+        fEd.checks().nameListRow(r, NlCol::BegDate);
     }
-    if (fEd.isOriginal) {
-        fEd.getPostList();
+    if (fEd.options().isOriginal) {
+        fEd.staffSchedule().getPostList();
         for (r = first; r < first + count; ++r)
             fEd.checkRowAgainstStaffSchedule(r);
     }
     fEd.updateFactColumns();
     // The actual counts of the positions follow the name list.
-    const bool recalc = fEd.isAutoFact && fEd.isOriginal;
+    const bool recalc = fEd.options().isAutoFact && fEd.options().isOriginal;
     for (int p = 1; p < fEd.positions().trailingRow(); ++p)
         fEd.checks().positionFact(p, recalc);
     return first;
@@ -362,14 +366,14 @@ bool TEditorServices::copyCellText(GridKind table, int row, int column)
 
 std::optional<QString> TEditorServices::typedText(GridKind table, int row, int column, const QString &text) const
 {
-    if (!fEd.isCellEditable(table, row, column))
+    if (!fEd.cells().isCellEditable(table, row, column))
         return std::nullopt;
     QString typed;
     for (const QChar c : text) {
         // Line breaks, tabs and the like are no cell text (and the filter reads '\b' and '\r' as keys).
         if (c.category() == QChar::Other_Control)
             return std::nullopt;
-        const auto key = fEd.filterKey(table, row, column, c, typed);
+        const auto key = fEd.cells().filterKey(table, row, column, c, typed);
         if (!key)
             return std::nullopt;
         typed.append(*key);
@@ -396,8 +400,8 @@ bool TEditorServices::pasteCellText(GridKind table, int row, int column)
 TActivityChoice TEditorServices::activityChoice() const
 {
     TActivityChoice c;
-    c.filllstAll(fEd.activityTypes);
-    for (const QString &t : fEd.selActivityType)
+    c.filllstAll(fEd.options().activityTypes);
+    for (const QString &t : fEd.card().selActivityType())
         c.selectActivity(t);
     return c;
 }

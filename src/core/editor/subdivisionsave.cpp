@@ -1,4 +1,4 @@
-// Saving the subdivision editor: the refusals, then the changed rows through the subdivision store.
+#include "editor/subdivisionsave.h"
 
 #include "app/datetext.h"
 #include "app/error.h"
@@ -6,6 +6,7 @@
 #include "db/rowversion.h"
 #include "db/subdivstore.h"
 #include "editor/classifiers.h"
+#include "editor/namelistrows.h"
 #include "editor/subdivisioneditor.h"
 
 namespace {
@@ -43,9 +44,14 @@ bool isWhole(const QString &s)
     return ok;
 }
 
+QString storedTariff(const QString &cell, const QString &mark)
+{
+    return cell == mark || cell == mark + QLatin1Char('*') ? mark : QString();
+}
+
 } // namespace
 
-QString TSubdivisionEditor::unstorableCell() const
+QString TSubdivisionSave::unstorableCell() const
 {
     enum Kind { Number, Whole, Date };
     struct Rule {
@@ -58,7 +64,7 @@ QString TSubdivisionEditor::unstorableCell() const
                           {GridKind::NameList, NlCol::FactMH, Whole},   {GridKind::NameList, NlCol::FactDM, Whole},
                           {GridKind::NameList, NlCol::Rate, Number},    {GridKind::NameList, NlCol::Hours, Number}};
     for (const Rule &rule : rules) {
-        const TGrid &g = grid(rule.table);
+        const TGrid &g = fEd.grid(rule.table);
         for (int r = 1; r < g.trailingRow(); ++r) {
             const QString &text = g.cell(r, rule.column);
             if (text.isEmpty())
@@ -81,67 +87,106 @@ QString TSubdivisionEditor::unstorableCell() const
     return {};
 }
 
-bool TSubdivisionEditor::saveSubdivision()
-{
-    fProgress.setMaximum(4);
-    fProgress.setPosition(0);
-    fProgress.setText(QStringLiteral("Проверка корректности заполнения данных..."));
-    fProgress.show();
-    applyAutoDopTariff();
-    fChecks->clear();
-    fView->showPage(1);
-    auto refuse = [this](const QString &message) {
-        fProgress.hide();
-        if (!message.isEmpty())
-            fUi.error(message);
-        return false;
-    };
-    if (CheckFields() == 1)
-        return refuse(QString());
-    const int warnings = countWarnings();
-    if (fChecks->errorCount() > 0)
-        return refuse(checkBeforeSave ? QStringLiteral("Перед сохранением Перечня необходимо исправить все ошибки")
-                                      : QStringLiteral("Несмотря на то, что проверка данных отключена,\n\rперед "
-                                                       "сохранением Перечня необходимо исправить указанные в списке "
-                                                       "ошибки"));
-    if (warnings > 0 && !fUi.confirmOkCancel(QStringLiteral("Сохранить несмотря на наличие предупреждений?")))
-        return refuse(QString());
-    if (const QString bad = unstorableCell(); !bad.isEmpty())
-        return refuse(bad);
-    if (SubdivStore::subdivisionExists(org.list_id, card(CardField::Num), card(CardField::SectionName), currSubdiv_id))
-        return refuse(QStringLiteral("Запись о подразделении с таким номером и таким участком уже существует!"));
+TSubdivisionSave::TSubdivisionSave(TSubdivisionEditor &editor) : fEd(editor) {}
 
-    const QString mark = fClassifiers.tariffMark();
-    auto storedTariff = [&mark](const QString &cell) {
-        return cell == mark || cell == mark + QLatin1Char('*') ? mark : QString();
-    };
-    auto periodText = [](const QString &s) { return DateText::isEmpty(s) ? DateText::kEmptyMask : s; };
+bool TSubdivisionSave::refused(const QString &message)
+{
+    fEd.fProgress.hide();
+    if (!message.isEmpty())
+        fEd.fUi.error(message);
+    return false;
+}
+
+// The check and every refusal that comes before writing; true when the save must stop.
+bool TSubdivisionSave::refuseBeforeWriting()
+{
+    if (fEd.CheckFields() == 1)
+        return !refused(QString());
+    const int warnings = fEd.fChecks->warningCount();
+    if (fEd.fChecks->errorCount() > 0)
+        return !refused(fEd.fOptions.checkBeforeSave
+                            ? QStringLiteral("Перед сохранением Перечня необходимо исправить все ошибки")
+                            : QStringLiteral("Несмотря на то, что проверка данных отключена,\n\rперед "
+                                             "сохранением Перечня необходимо исправить указанные в списке "
+                                             "ошибки"));
+    if (warnings > 0 && !fEd.fUi.confirmOkCancel(QStringLiteral("Сохранить несмотря на наличие предупреждений?")))
+        return !refused(QString());
+    if (const QString bad = unstorableCell(); !bad.isEmpty())
+        return !refused(bad);
+    if (SubdivStore::subdivisionExists(fEd.org.list_id, fEd.card().text(CardField::Num),
+                                       fEd.card().text(CardField::SectionName), fEd.fOptions.currSubdiv_id))
+        return !refused(QStringLiteral("Запись о подразделении с таким номером и таким участком уже существует!"));
+    return false;
+}
+
+bool TSubdivisionSave::saveSubdivision()
+{
+    Progress &progress = fEd.fProgress;
+    progress.setMaximum(4);
+    progress.setPosition(0);
+    progress.setText(QStringLiteral("Проверка корректности заполнения данных..."));
+    progress.show();
+    fEd.applyAutoDopTariff();
+    fEd.fChecks->clear();
+    fEd.fView->showPage(1);
+    if (refuseBeforeWriting())
+        return false;
 
     SubdivStore::SaveRequest req;
-    SubdivStore::SubdivRow &sd = req.subdiv;
-    sd.subdiv_id = currSubdiv_id;
-    sd.list_id = org.list_id;
-    sd.version = fVersion;
-    sd.num = card(CardField::Num);
-    sd.name = card(CardField::Name);
-    sd.discription = card(CardField::Discription);
-    sd.attDate = DateText::normalize(card(CardField::Attest));
-    sd.specDate = DateText::normalize(card(CardField::SpecialAssessment));
-    sd.address = card(CardField::Address);
-    sd.nav1Beg = periodText(card(CardField::Nav1Beg));
-    sd.nav1End = periodText(card(CardField::Nav1End));
-    sd.nav2Beg = periodText(card(CardField::Nav2Beg));
-    sd.nav2End = periodText(card(CardField::Nav2End));
-    sd.ot1Beg = periodText(card(CardField::Ot1Beg));
-    sd.ot1End = periodText(card(CardField::Ot1End));
-    sd.ot2Beg = periodText(card(CardField::Ot2Beg));
-    sd.ot2End = periodText(card(CardField::Ot2End));
-    sd.manufactureName = card(CardField::MName);
-    sd.manufactureDiscr = card(CardField::MDiscription);
-    sd.sectionName = card(CardField::SectionName);
-    sd.sectionDiscr = card(CardField::SectionDiscription);
-    sd.actTypes = selActivityType;
+    req.subdiv = subdivisionRow();
+    addDeleted(req);
+    std::vector<int> posRows, emplRows, periodRows, writeOfRow;
+    progress.setText(QStringLiteral("Сохранение позиций штатного рассписания..."));
+    addPositions(req, posRows);
+    progress.setText(QStringLiteral("Сохранение поименного списка..."));
+    addEmployees(req, emplRows, writeOfRow);
+    addPeriods(req, periodRows, writeOfRow);
 
+    SubdivStore::SaveResult res;
+    if (!write(req, res))
+        return false;
+    takeKeys(req, res, posRows, emplRows, periodRows);
+    progress.setText(QStringLiteral("Сохранение завершено..."));
+    progress.hide();
+    fEd.fModified = false;
+    return true;
+}
+
+SubdivStore::SubdivRow TSubdivisionSave::subdivisionRow() const
+{
+    const TSubdivisionCard &card = fEd.card();
+    auto periodText = [&card](CardField f) {
+        const QString &s = card.text(f);
+        return DateText::isEmpty(s) ? DateText::kEmptyMask : s;
+    };
+    SubdivStore::SubdivRow sd;
+    sd.subdiv_id = fEd.fOptions.currSubdiv_id;
+    sd.list_id = fEd.org.list_id;
+    sd.version = fVersion;
+    sd.num = card.text(CardField::Num);
+    sd.name = card.text(CardField::Name);
+    sd.discription = card.text(CardField::Discription);
+    sd.attDate = DateText::normalize(card.text(CardField::Attest));
+    sd.specDate = DateText::normalize(card.text(CardField::SpecialAssessment));
+    sd.address = card.text(CardField::Address);
+    sd.nav1Beg = periodText(CardField::Nav1Beg);
+    sd.nav1End = periodText(CardField::Nav1End);
+    sd.nav2Beg = periodText(CardField::Nav2Beg);
+    sd.nav2End = periodText(CardField::Nav2End);
+    sd.ot1Beg = periodText(CardField::Ot1Beg);
+    sd.ot1End = periodText(CardField::Ot1End);
+    sd.ot2Beg = periodText(CardField::Ot2Beg);
+    sd.ot2End = periodText(CardField::Ot2End);
+    sd.manufactureName = card.text(CardField::MName);
+    sd.manufactureDiscr = card.text(CardField::MDiscription);
+    sd.sectionName = card.text(CardField::SectionName);
+    sd.sectionDiscr = card.text(CardField::SectionDiscription);
+    sd.actTypes = card.selActivityType();
+    return sd;
+}
+
+void TSubdivisionSave::addDeleted(SubdivStore::SaveRequest &req) const
+{
     for (const TDBData &d : posDeleted)
         if (d.id != -1)
             req.deletedPositions.push_back(d.id);
@@ -151,157 +196,191 @@ bool TSubdivisionEditor::saveSubdivision()
     for (const TDBData &d : namDeleted)
         if (d.id != -1)
             req.deletedEmployees.push_back(d.id);
+}
 
-    auto basisSlot = [this](const QString &name, int id) {
-        return SubdivStore::Basis{name, id, basisStored(id, name)};
-    };
+SubdivStore::Basis TSubdivisionSave::basisSlot(const QString &name, int id) const
+{
+    return SubdivStore::Basis{name, id, basisStored(id, name)};
+}
 
-    std::vector<int> posRows, emplRows, periodRows;
-    req.positions.reserve(size_t(fPos.trailingRow()));
-    posRows.reserve(size_t(fPos.trailingRow()));
-    req.employees.reserve(size_t(fNl.trailingRow()));
-    emplRows.reserve(size_t(fNl.trailingRow()));
-    req.periods.reserve(size_t(fNl.trailingRow()));
-    periodRows.reserve(size_t(fNl.trailingRow()));
-    fProgress.setText(QStringLiteral("Сохранение позиций штатного рассписания..."));
-    for (int r = 1; r < fPos.trailingRow(); ++r) {
-        const TDBData *d = fPos.data(r);
-        if (!d || !fPos.hasDataInRow(r) || rowUnchanged(GridKind::Positions, r))
+void TSubdivisionSave::addPositions(SubdivStore::SaveRequest &req, std::vector<int> &rows) const
+{
+    const TGrid &pos = fEd.fPos;
+    const QString mark = fEd.fClassifiers.tariffMark();
+    req.positions.reserve(size_t(pos.trailingRow()));
+    rows.reserve(size_t(pos.trailingRow()));
+    for (int r = 1; r < pos.trailingRow(); ++r) {
+        const TDBData *d = pos.data(r);
+        if (!d || !pos.hasDataInRow(r) || rowUnchanged(GridKind::Positions, r))
             continue;
         SubdivStore::PositionRow p;
         p.position_id = d->id;
-        p.profession = fPos.cell(r, PosCol::Proff);
-        p.okpdtr = fPos.cell(r, PosCol::Okpdtr);
-        p.staff = numberOrNull(fPos.cell(r, PosCol::Staff));
-        p.fact = numberOrNull(fPos.cell(r, PosCol::Fact));
-        p.list1_2 = fPos.cell(r, PosCol::List12);
-        p.terrCond = fPos.cell(r, PosCol::TerrCond);
-        p.dopTariff = storedTariff(fPos.cell(r, PosCol::DopTariff));
-        p.utClass = fPos.cell(r, PosCol::UtClass);
-        p.docs = fPos.cell(r, PosCol::Docs);
-        p.begdate = DateText::normalize(fPos.cell(r, PosCol::BegDate));
-        p.enddate = DateText::normalize(fPos.cell(r, PosCol::EndDate));
-        p.changetype = fPos.cell(r, PosCol::ChangeType);
-        p.discription = fPos.cell(r, PosCol::Discr);
-        p.attDate = dateOrNull(fPos.cell(r, PosCol::AttDate));
-        p.specDate = dateOrNull(fPos.cell(r, PosCol::SpecDate));
+        p.profession = pos.cell(r, PosCol::Proff);
+        p.okpdtr = pos.cell(r, PosCol::Okpdtr);
+        p.staff = numberOrNull(pos.cell(r, PosCol::Staff));
+        p.fact = numberOrNull(pos.cell(r, PosCol::Fact));
+        p.list1_2 = pos.cell(r, PosCol::List12);
+        p.terrCond = pos.cell(r, PosCol::TerrCond);
+        p.dopTariff = storedTariff(pos.cell(r, PosCol::DopTariff), mark);
+        p.utClass = pos.cell(r, PosCol::UtClass);
+        p.docs = pos.cell(r, PosCol::Docs);
+        p.begdate = DateText::normalize(pos.cell(r, PosCol::BegDate));
+        p.enddate = DateText::normalize(pos.cell(r, PosCol::EndDate));
+        p.changetype = pos.cell(r, PosCol::ChangeType);
+        p.discription = pos.cell(r, PosCol::Discr);
+        p.attDate = dateOrNull(pos.cell(r, PosCol::AttDate));
+        p.specDate = dateOrNull(pos.cell(r, PosCol::SpecDate));
         for (int k = 0; k < 3; ++k)
-            p.basis[size_t(k)] = basisSlot(fPos.cell(r, PosCol::Basis1 + k), d->privbasis_id[size_t(k)]);
+            p.basis[size_t(k)] = basisSlot(pos.cell(r, PosCol::Basis1 + k), d->privbasis_id[size_t(k)]);
         req.positions.push_back(std::move(p));
-        posRows.push_back(r);
+        rows.push_back(r);
     }
+}
 
-    fProgress.setText(QStringLiteral("Сохранение поименного списка..."));
+// The employees with something to store whose row is new or changed; writeOfRow gives, per grid
+// row, the place of its employee's write in the request (-1: not written).
+void TSubdivisionSave::addEmployees(SubdivStore::SaveRequest &req, std::vector<int> &rows,
+                                    std::vector<int> &writeOfRow) const
+{
+    const TGrid &nl = fEd.fNl;
+    req.employees.reserve(size_t(nl.trailingRow()));
+    rows.reserve(size_t(nl.trailingRow()));
+    writeOfRow.assign(size_t(nl.trailingRow()), -1);
+    for (int r = 1; r < nl.trailingRow(); ++r) {
+        const TDBData *d = nl.data(r);
+        if (!d || d->rowType != 1)
+            continue;
+        bool hasData = false;
+        for (int k = r; k <= NameListRows::lastRowOfEmployee(nl, r) && !hasData; ++k)
+            hasData = nl.hasDataInRow(k);
+        if (!hasData || (d->id != -1 && rowUnchanged(GridKind::NameList, r)))
+            continue;
+        SubdivStore::EmployeeRow e;
+        e.empl_id = d->id;
+        e.num = nl.cell(r, NlCol::Snils);
+        e.fam = nl.cell(r, NlCol::Fam).trimmed();
+        e.nam = nl.cell(r, NlCol::Nam).trimmed();
+        e.ot = nl.cell(r, NlCol::Ot).trimmed();
+        e.pensionDate = DateText::normalize(nl.cell(r, NlCol::PensionDate));
+        e.address = nl.cell(r, NlCol::Address).trimmed().replace(QLatin1Char('"'), QLatin1Char('\''));
+        e.birthDate = nullIfEmpty(DateText::normalize(nl.cell(r, NlCol::BirthDate)).remove(QLatin1Char(' ')));
+        e.fired = nl.mark(r, NlCol::Snils) ? 1 : 0;
+        writeOfRow[size_t(r)] = int(req.employees.size());
+        req.employees.push_back(std::move(e));
+        rows.push_back(r);
+    }
+}
+
+// The changed work periods. A period of a new employee refers to his write: his id arrives with
+// the insert.
+void TSubdivisionSave::addPeriods(SubdivStore::SaveRequest &req, std::vector<int> &rows,
+                                  const std::vector<int> &writeOfRow) const
+{
+    const TGrid &nl = fEd.fNl;
+    const QString mark = fEd.fClassifiers.tariffMark();
+    req.periods.reserve(size_t(nl.trailingRow()));
+    rows.reserve(size_t(nl.trailingRow()));
     int emplId = -1, emplWrite = -1;
-    for (int r = 1; r < fNl.trailingRow(); ++r) {
-        const TDBData *d = fNl.data(r);
+    for (int r = 1; r < nl.trailingRow(); ++r) {
+        const TDBData *d = nl.data(r);
         if (!d)
             continue;
         if (d->rowType == 1) {
-            // A new employee: his id arrives with the insert; the rows below refer to the write.
             emplId = d->id;
-            emplWrite = -1;
-            bool hasData = false;
-            for (int k = r; k <= lastRowOfEmployee(r) && !hasData; ++k)
-                hasData = fNl.hasDataInRow(k);
-            if (!hasData)
-                continue;
-            if (d->id == -1 || !rowUnchanged(GridKind::NameList, r)) {
-                SubdivStore::EmployeeRow e;
-                e.empl_id = d->id;
-                e.num = fNl.cell(r, NlCol::Snils);
-                e.fam = fNl.cell(r, NlCol::Fam).trimmed();
-                e.nam = fNl.cell(r, NlCol::Nam).trimmed();
-                e.ot = fNl.cell(r, NlCol::Ot).trimmed();
-                e.pensionDate = DateText::normalize(fNl.cell(r, NlCol::PensionDate));
-                e.address = fNl.cell(r, NlCol::Address).trimmed().replace(QLatin1Char('"'), QLatin1Char('\''));
-                e.birthDate = nullIfEmpty(DateText::normalize(fNl.cell(r, NlCol::BirthDate)).remove(QLatin1Char(' ')));
-                e.fired = fNl.mark(r, NlCol::Snils) ? 1 : 0;
-                emplWrite = int(req.employees.size());
-                req.employees.push_back(std::move(e));
-                emplRows.push_back(r);
-            }
+            emplWrite = writeOfRow[size_t(r)];
         }
-        if (!fNl.hasDataInRow(r) || rowUnchanged(GridKind::NameList, r))
+        if (!nl.hasDataInRow(r) || rowUnchanged(GridKind::NameList, r))
             continue;
         SubdivStore::PeriodRow w;
         w.period_id = d->period_id;
         w.empl_id = emplId;
         w.emplWrite = emplId == -1 ? emplWrite : -1;
-        w.begDate = DateText::normalize(fNl.cell(r, NlCol::BegDate));
-        w.endDate = DateText::normalize(fNl.cell(r, NlCol::EndDate));
-        w.post = fNl.cell(r, NlCol::Post);
-        w.post_staff = fNl.cell(r, NlCol::PostStaff);
-        w.list1_2 = fNl.cell(r, NlCol::List12);
-        w.terrCond = fNl.cell(r, NlCol::TerrCond);
-        const QString cls = fNl.cell(r, NlCol::UtClass);
+        w.begDate = DateText::normalize(nl.cell(r, NlCol::BegDate));
+        w.endDate = DateText::normalize(nl.cell(r, NlCol::EndDate));
+        w.post = nl.cell(r, NlCol::Post);
+        w.post_staff = nl.cell(r, NlCol::PostStaff);
+        w.list1_2 = nl.cell(r, NlCol::List12);
+        w.terrCond = nl.cell(r, NlCol::TerrCond);
+        const QString cls = nl.cell(r, NlCol::UtClass);
         w.utClass = cls == QStringLiteral("*") ? QString() : cls;
-        w.dopTariff = storedTariff(fNl.cell(r, NlCol::DopTariff));
-        w.stagCalcBasis = fNl.cell(r, NlCol::Stag);
-        w.factMH = integerOrNull(fNl.cell(r, NlCol::FactMH));
-        w.factDM = integerOrNull(fNl.cell(r, NlCol::FactDM));
-        w.rate = numberOrNull(fNl.cell(r, NlCol::Rate));
-        w.hours = numberOrNull(fNl.cell(r, NlCol::Hours));
-        w.comment = fNl.cell(r, NlCol::Comment);
+        w.dopTariff = storedTariff(nl.cell(r, NlCol::DopTariff), mark);
+        w.stagCalcBasis = nl.cell(r, NlCol::Stag);
+        w.factMH = integerOrNull(nl.cell(r, NlCol::FactMH));
+        w.factDM = integerOrNull(nl.cell(r, NlCol::FactDM));
+        w.rate = numberOrNull(nl.cell(r, NlCol::Rate));
+        w.hours = numberOrNull(nl.cell(r, NlCol::Hours));
+        w.comment = nl.cell(r, NlCol::Comment);
         for (int k = 0; k < 3; ++k)
-            w.basis[size_t(k)] = basisSlot(fNl.cell(r, NlCol::Basis1 + k), d->privbasis_id[size_t(k)]);
+            w.basis[size_t(k)] = basisSlot(nl.cell(r, NlCol::Basis1 + k), d->privbasis_id[size_t(k)]);
         req.periods.push_back(std::move(w));
-        periodRows.push_back(r);
+        rows.push_back(r);
     }
+}
 
-    SubdivStore::SaveResult res;
+bool TSubdivisionSave::write(const SubdivStore::SaveRequest &req, SubdivStore::SaveResult &res)
+{
     try {
         res = SubdivStore::saveSubdivision(req);
+        return true;
     } catch (const RowVersion::StaleError &e) {
         // Another user saved (or deleted) the subdivision since it was read here. Nothing was
         // written; the edits stay on screen unless the user chooses to read the stored data again.
-        fProgress.hide();
+        fEd.fProgress.hide();
         if (e.gone()) {
-            fUi.error(e.message());
+            fEd.fUi.error(e.message());
             return false;
         }
-        if (fUi.askReopen(e.message() + QStringLiteral("\n\rОткрыть подразделение заново? Изменения, внесенные "
-                                                       "после последнего сохранения, будут потеряны."))) {
-            open();
+        if (fEd.fUi.askReopen(e.message() + QStringLiteral("\n\rОткрыть подразделение заново? Изменения, внесенные "
+                                                           "после последнего сохранения, будут потеряны."))) {
+            fEd.reopen();
             // The main window shows what the other user stored.
             needUpdate = true;
         }
         return false;
     } catch (const SubdivStore::SubdivisionTaken &e) {
-        return refuse(e.message());
+        return refused(e.message());
     } catch (const SomratError &e) {
         // Nothing was written and no key was touched: the next save starts from the same state.
-        return refuse(QStringLiteral("Подразделение не сохранено:\n\r") + e.message());
+        return refused(QStringLiteral("Подразделение не сохранено:\n\r") + e.message());
     }
+}
 
-    // Committed: the rows take their keys, and what was deleted is gone for good (a later save must
-    // not delete again, the keys may have been given to new rows by then).
-    currSubdiv_id = res.subdiv_id;
+void TSubdivisionSave::rememberWritten(const std::array<SubdivStore::Basis, 3> &given, const std::array<int, 3> &ids)
+{
+    for (size_t k = 0; k < 3; ++k) {
+        if (given[k].id != -1 && given[k].id != ids[k])
+            fStoredBasis.erase(given[k].id);
+        if (ids[k] != -1 && !(given[k].stored && given[k].id == ids[k]))
+            fStoredBasis[ids[k]] = given[k].name;
+    }
+}
+
+// Committed: the rows take their keys, and what was deleted is gone for good (a later save must
+// not delete again, the keys may have been given to new rows by then).
+void TSubdivisionSave::takeKeys(const SubdivStore::SaveRequest &req, const SubdivStore::SaveResult &res,
+                                const std::vector<int> &posRows, const std::vector<int> &emplRows,
+                                const std::vector<int> &periodRows)
+{
+    TGrid &pos = fEd.fPos;
+    TGrid &nl = fEd.fNl;
+    fEd.fOptions.currSubdiv_id = res.subdiv_id;
     fVersion = res.version;
-    auto remember = [this](const std::array<SubdivStore::Basis, 3> &given, const std::array<int, 3> &ids) {
-        for (size_t k = 0; k < 3; ++k) {
-            if (given[k].id != -1 && given[k].id != ids[k])
-                fStoredBasis.erase(given[k].id);
-            if (ids[k] != -1 && !(given[k].stored && given[k].id == ids[k]))
-                fStoredBasis[ids[k]] = given[k].name;
-        }
-    };
     for (size_t i = 0; i < posRows.size(); ++i) {
-        TDBData *d = fPos.data(posRows[i]);
+        TDBData *d = pos.data(posRows[i]);
         d->id = res.positions[i][0];
         d->privbasis_id = {res.positions[i][1], res.positions[i][2], res.positions[i][3]};
-        remember(req.positions[i].basis, d->privbasis_id);
+        rememberWritten(req.positions[i].basis, d->privbasis_id);
     }
     for (size_t i = 0; i < emplRows.size(); ++i) {
         const int r = emplRows[i];
-        for (int k = r; k <= lastRowOfEmployee(r); ++k)
-            fNl.data(k)->id = res.employees[i];
+        for (int k = r; k <= NameListRows::lastRowOfEmployee(nl, r); ++k)
+            nl.data(k)->id = res.employees[i];
     }
     for (size_t i = 0; i < periodRows.size(); ++i) {
-        TDBData *d = fNl.data(periodRows[i]);
+        TDBData *d = nl.data(periodRows[i]);
         d->period_id = res.periods[i][0];
         d->privbasis_id = {res.periods[i][1], res.periods[i][2], res.periods[i][3]};
-        remember(req.periods[i].basis, d->privbasis_id);
+        rememberWritten(req.periods[i].basis, d->privbasis_id);
     }
     for (const auto *deleted : {&posDeleted, &namDeleted, &namPeriodDeleted})
         for (const TDBData &d : *deleted)
@@ -310,21 +389,94 @@ bool TSubdivisionEditor::saveSubdivision()
     posDeleted.clear();
     namDeleted.clear();
     namPeriodDeleted.clear();
-    fProgress.setText(QStringLiteral("Сохранение завершено..."));
-    fProgress.hide();
-    fModified = false;
-    return true;
 }
 
-bool TSubdivisionEditor::save()
+bool TSubdivisionSave::save()
 {
     if (!saveSubdivision())
         return false;
     takeTableSnapshot();
     needUpdate = true;
-    TTheList fresh;
-    SilentProgress quiet;
-    loadOrgFromDB(org.list_id, currSubdiv_id, fresh, quiet);
-    org = std::move(fresh);
+    fEd.reloadList();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// What was stored
+
+void TSubdivisionSave::resetOpening()
+{
+    posDeleted.clear();
+    namDeleted.clear();
+    namPeriodDeleted.clear();
+    fPosImage.clear();
+    fNlImage.clear();
+}
+
+void TSubdivisionSave::rememberLoaded(const std::array<int, 3> &ids, const std::array<QString, 3> &names)
+{
+    for (size_t k = 0; k < 3; ++k)
+        if (ids[k] != -1)
+            fStoredBasis[ids[k]] = names[k];
+}
+
+TSubdivisionSave::RowImage TSubdivisionSave::rowImage(const TGrid &g, int row, bool fireFlag)
+{
+    RowImage image;
+    image.cells = g.rowCells(row); // shared, not copied
+    image.fireFlag = fireFlag;
+    image.fired = fireFlag && g.mark(row, NlCol::Snils) != 0;
+    const TDBData *d = g.data(row);
+    image.id = d ? d->id : -1;
+    return image;
+}
+
+void TSubdivisionSave::takeTableSnapshot()
+{
+    fPosImage.clear();
+    fNlImage.clear();
+    // The whole-list check only reads: nothing it loads is saved, so no row needs comparing.
+    const bool light = fEd.fOptions.lightMode;
+    if (light)
+        return;
+    const TGrid &pos = fEd.fPos;
+    const TGrid &nl = fEd.fNl;
+    fPosImage.reserve(size_t(pos.rowCount()));
+    fNlImage.reserve(size_t(nl.rowCount()));
+    for (int r = 0; r < pos.rowCount(); ++r)
+        fPosImage.push_back(rowImage(pos, r, false));
+    for (int r = 0; r < nl.rowCount(); ++r)
+        fNlImage.push_back(rowImage(nl, r, r > 0 && !light));
+}
+
+bool TSubdivisionSave::basisStored(int id, const QString &name) const
+{
+    const auto it = fStoredBasis.find(id);
+    return id != -1 && it != fStoredBasis.end() && it->second == name;
+}
+
+bool TSubdivisionSave::rowUnchanged(GridKind kind, int row) const
+{
+    const TGrid &g = fEd.grid(kind);
+    const auto &image = kind == GridKind::Positions ? fPosImage : fNlImage;
+    const TDBData *d = g.data(row);
+    if (!d || row < 0 || size_t(row) >= image.size())
+        return false;
+    const RowImage now = rowImage(g, row, kind == GridKind::NameList && !fEd.fOptions.lightMode);
+    const RowImage &then = image[size_t(row)];
+    if (now.id != then.id || now.fireFlag != then.fireFlag || now.fired != then.fired ||
+        now.cells.size() != then.cells.size())
+        return false;
+    // A row nobody touched still shares its cells with the image.
+    if (now.cells.constData() == then.cells.constData())
+        return true;
+    for (qsizetype c = 0; c < now.cells.size(); ++c) {
+        const QString &a = now.cells[c], &b = then.cells[c];
+        // A cell nobody wrote still shares its characters with the image.
+        if (a.constData() == b.constData() && a.size() == b.size())
+            continue;
+        if (!(now.fireFlag && c == NlCol::Fire) && a != b)
+            return false;
+    }
     return true;
 }

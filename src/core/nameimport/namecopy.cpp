@@ -33,7 +33,8 @@ std::unique_ptr<LoadedNameList> loadNameList(int listId, int subdivId)
 {
     auto r = std::make_unique<LoadedNameList>();
     SilentProgress progress;
-    loadOrgFromDB(listId, subdivId, r->org, progress);
+    if (subdivId != -1)
+        loadSubdivision(listId, subdivId, r->org, progress);
     if (r->org.subdiv.empty())
         throw SomratError(QStringLiteral("В перечне %1 нет подразделения с ключом %2").arg(listId).arg(subdivId));
     return r;

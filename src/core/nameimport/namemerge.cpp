@@ -382,16 +382,40 @@ void storeRow(NameStore::Writer &store, HeldSubdivision &sub,
 
 } // namespace
 
-NameLoadResult loadNameLists(QList<TNameListOnSubdiv> &subdivs, const QString &year, const ProtocolSink &log,
-                             EmptyPositionValues empty)
+namespace {
+
+// The dates and numbers of every row to be stored, converted before anything is written: the first
+// row that cannot be stored is named as its write would name it (the write converts them again).
+QString firstUnstorableRow(const QList<TNameListOnSubdiv> &subdivs, const QString &year)
 {
-    NameLoadResult result;
-    if (!isReportingYear(year)) {
-        result.ok = false;
-        result.error = QStringLiteral("Отчетный год указан неверно: ") + year;
-        log(result.error);
-        return result;
+    for (const TNameListOnSubdiv &sub : subdivs) {
+        for (const TEmplData &row : sub.EmplDatas) {
+            if (row.NoPeriod)
+                continue;
+            TEmplData e;
+            e.InsNum = row.InsNum;
+            e.Surname = row.Surname;
+            e.Start = row.Start;
+            e.Finish = row.Finish;
+            try {
+                e.Start = yearDate(row.Start, year, QStringLiteral("Дата начала периода"));
+                e.Finish = yearDate(row.Finish, year, QStringLiteral("Дата окончания периода"));
+                numberOrNull(row.Rate, QStringLiteral("Ставка"));
+                integerOrNull(row.MonthsOrHours, QStringLiteral("Месяцев/Часов"));
+                integerOrNull(row.DaysOrMinutes, QStringLiteral("Дней/Минут"));
+                numberOrNull(row.TeacherHours, QStringLiteral("Выработка в часах"));
+            } catch (const RowError &error) {
+                return periodLine(e) + QStringLiteral(": ") + error.cause;
+            }
+        }
     }
+    return QString();
+}
+
+// Every row in one transaction; a row that fails is named in result.error.
+void storeAll(QList<TNameListOnSubdiv> &subdivs, const QString &year, const ProtocolSink &log,
+              EmptyPositionValues empty, NameLoadResult &result)
+{
     const TEmplData *current = nullptr;
     try {
         DbWriteTransaction transaction;
@@ -423,6 +447,26 @@ NameLoadResult loadNameLists(QList<TNameListOnSubdiv> &subdivs, const QString &y
     } catch (const SomratError &e) {
         result.ok = false;
         result.error = current ? periodLine(*current) + QStringLiteral(": ") + e.message() : e.message();
+    }
+}
+
+} // namespace
+
+NameLoadResult loadNameLists(QList<TNameListOnSubdiv> &subdivs, const QString &year, const ProtocolSink &log,
+                             EmptyPositionValues empty)
+{
+    NameLoadResult result;
+    if (!isReportingYear(year)) {
+        result.ok = false;
+        result.error = QStringLiteral("Отчетный год указан неверно: ") + year;
+        log(result.error);
+        return result;
+    }
+    if (const QString bad = firstUnstorableRow(subdivs, year); !bad.isEmpty()) {
+        result.ok = false;
+        result.error = bad;
+    } else {
+        storeAll(subdivs, year, log, empty, result);
     }
     if (!result.ok) {
         log(QStringLiteral("Загрузка прервана"));

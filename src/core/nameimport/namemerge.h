@@ -12,9 +12,10 @@
 // the period's profession takes the letter case of a matching position, and the work period is
 // written with its privilege codes. Every step is reported as a protocol line.
 //
-// The whole load is one transaction: a row that cannot be stored (a rate or date that does not
-// convert, a failing statement) rolls back everything, and the protocol names the row and the
-// cause. The rows keep the dates with the year replaced.
+// The whole load is one transaction. The dates and numbers of every row are converted before
+// anything is written: a row whose rate, count or date does not convert stops the load at once. A
+// failing statement rolls back everything. Either way the protocol names the row and the cause.
+// The rows keep the dates with the year replaced.
 //
 // The subdivisions are held before their employees are read (RowVersion::holdSubdivisions): a
 // second load (or copy, or save) into one of them at the same moment waits for the first and then

@@ -1,9 +1,9 @@
 #include "common/editordelegate.h"
 
 #include "app/datetext.h"
+#include "common/gridtablemodel.h"
 #include "db/subdivstore.h"
 #include "editor/classifiers.h"
-#include "common/gridtablemodel.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -51,7 +51,7 @@ protected:
         QString current = text();
         if (hasSelectedText())
             current.remove(selectionStart(), selectedText().size());
-        const auto accepted = fEd.filterKey(fKind, fRow, fColumn, key, current);
+        const auto accepted = fEd.cells().filterKey(fKind, fRow, fColumn, key, current);
         if (!accepted) {
             e->accept();
             return;
@@ -216,7 +216,7 @@ bool isTariffColumn(GridKind kind, int column)
 
 bool TEditorDelegate::isChoiceCell(TSubdivisionEditor &ed, GridKind kind, int row, int column)
 {
-    if (!ed.isCellEditable(kind, row, column))
+    if (!ed.cells().isCellEditable(kind, row, column))
         return false;
     if (isTariffColumn(kind, column))
         return true;
@@ -229,8 +229,7 @@ bool TEditorDelegate::isChoiceCell(TSubdivisionEditor &ed, GridKind kind, int ro
         case PosCol::UtClass:
         case PosCol::TerrCond:
         case PosCol::ChangeType: return true;
-        case PosCol::List12:
-            return TSubdivisionEditor::listCodeChoice(ed.rowBases(kind, row)) != ListCodeChoice::Free;
+        case PosCol::List12: return TCellRules::listCodeChoice(ed.cells().rowBases(kind, row)) != ListCodeChoice::Free;
         default: return false;
         }
     }
@@ -243,7 +242,7 @@ bool TEditorDelegate::isChoiceCell(TSubdivisionEditor &ed, GridKind kind, int ro
     case NlCol::UtClass:
     case NlCol::TerrCond:
     case NlCol::Stag: return true;
-    case NlCol::List12: return TSubdivisionEditor::listCodeChoice(ed.rowBases(kind, row)) != ListCodeChoice::Free;
+    case NlCol::List12: return TCellRules::listCodeChoice(ed.cells().rowBases(kind, row)) != ListCodeChoice::Free;
     default: return false;
     }
 }
@@ -271,28 +270,28 @@ std::optional<QStringList> TEditorDelegate::comboItems(TSubdivisionEditor &ed, G
         case PosCol::Basis2:
         case PosCol::Basis3: return c.bases;
         case PosCol::List12: {
-            if (TSubdivisionEditor::listCodeChoice(ed.rowBases(kind, row)) == ListCodeChoice::Free)
+            if (TCellRules::listCodeChoice(ed.cells().rowBases(kind, row)) == ListCodeChoice::Free)
                 return std::nullopt;
-            return ed.listCodesFor(kind, row);
+            return ed.cells().listCodesFor(kind, row);
         }
-        case PosCol::TerrCond: return ed.terrCondItems();
+        case PosCol::TerrCond: return ed.cells().terrCondItems();
         case PosCol::ChangeType: return c.changeTypes;
         default: return std::nullopt;
         }
     }
     switch (column) {
     case NlCol::Post:
-    case NlCol::PostStaff: return ed.getPostList();
+    case NlCol::PostStaff: return ed.staffSchedule().getPostList();
     case NlCol::Basis1:
     case NlCol::Basis2:
-    case NlCol::Basis3: return ed.nameListBasisItems();
+    case NlCol::Basis3: return ed.cells().nameListBasisItems();
     case NlCol::List12:
-        if (TSubdivisionEditor::listCodeChoice(ed.rowBases(kind, row)) == ListCodeChoice::Free)
+        if (TCellRules::listCodeChoice(ed.cells().rowBases(kind, row)) == ListCodeChoice::Free)
             return std::nullopt;
-        return ed.listCodesFor(kind, row);
+        return ed.cells().listCodesFor(kind, row);
     case NlCol::UtClass: return ed.nameListClassItems(row);
-    case NlCol::TerrCond: return ed.terrCondItems();
-    case NlCol::Stag: return ed.stagItems();
+    case NlCol::TerrCond: return ed.cells().terrCondItems();
+    case NlCol::Stag: return ed.cells().stagItems();
     default: return std::nullopt;
     }
 }
@@ -332,7 +331,7 @@ QWidget *TEditorDelegate::createEditor(QWidget *parent, const QStyleOptionViewIt
     const GridKind kind = model->kind();
     const int row = TGridTableModel::gridRow(index);
     const int column = index.column();
-    if (!ed.isCellEditable(kind, row, column))
+    if (!ed.cells().isCellEditable(kind, row, column))
         return nullptr;
     if (kind == GridKind::Positions && column == PosCol::UtClass) {
         auto *sel = new ClassSelector(parent);

@@ -53,23 +53,23 @@ QVariant TGridTableModel::data(const QModelIndex &index, int role) const
     case Qt::CheckStateRole: {
         const auto box = boxAt(column);
         // Boxes are drawn in numbered rows only; the fire box belongs to the employee's first row.
-        if (!box || fEditor.lightMode || fGrid.cell(row, 1).isEmpty())
+        if (!box || fEditor.options().lightMode || fGrid.cell(row, 1).isEmpty())
             return {};
         if (*box == TBoxType::btNlFire) {
             const TDBData *d = fGrid.data(row);
             if (d && d->rowType == 2)
                 return {};
         }
-        return fEditor.boxState(*box, row) ? Qt::Checked : Qt::Unchecked;
+        return fEditor.boxes().boxState(*box, row) ? Qt::Checked : Qt::Unchecked;
     }
     case Qt::BackgroundRole:
         if (fKind == GridKind::NameList &&
-            fEditor.nameListCellStyle(row, column) == TSubdivisionEditor::CellStyle::EmployeeRow)
+            fEditor.cells().nameListCellStyle(row, column) == TCellRules::CellStyle::EmployeeRow)
             return QBrush(QColor(192, 220, 192));
         return {};
     case Qt::ForegroundRole:
         if (fKind == GridKind::NameList &&
-            fEditor.nameListCellStyle(row, column) == TSubdivisionEditor::CellStyle::Repeated)
+            fEditor.cells().nameListCellStyle(row, column) == TCellRules::CellStyle::Repeated)
             return QBrush(QColor(192, 192, 192));
         return {};
     default: return {};
@@ -80,7 +80,7 @@ bool TGridTableModel::setData(const QModelIndex &index, const QVariant &value, i
 {
     if (!index.isValid() || role != Qt::EditRole)
         return false;
-    if (!fEditor.isCellEditable(fKind, gridRow(index), index.column()))
+    if (!fEditor.cells().isCellEditable(fKind, gridRow(index), index.column()))
         return false;
     fEditor.setCell(fKind, gridRow(index), index.column(), value.toString());
     return true;
@@ -103,7 +103,7 @@ Qt::ItemFlags TGridTableModel::flags(const QModelIndex &index) const
     if (boxAt(index.column()))
         return f;
     f |= Qt::ItemIsSelectable;
-    if (fEditor.isCellEditable(fKind, gridRow(index), index.column()))
+    if (fEditor.cells().isCellEditable(fKind, gridRow(index), index.column()))
         f |= Qt::ItemIsEditable;
     return f;
 }

@@ -2,19 +2,20 @@
 
 #include "checks/editorchecks.h"
 #include "editor/errorlistview.h"
+#include "editor/namelistrows.h"
 
 #include "app/error.h"
-#include "app/plural.h"
 #include "app/helpers.h"
 #include "app/outputname.h"
+#include "app/plural.h"
 #include "app/ui.h"
 #include "common/activityselectform.h"
-#include "common/entermovesfocus.h"
 #include "common/editordelegate.h"
-#include "editor/editormenus.h"
+#include "common/entermovesfocus.h"
 #include "common/gridtablemodel.h"
 #include "common/processform.h"
 #include "common/windowmemory.h"
+#include "editor/editormenus.h"
 #include "formats/tables/listworkbook.h"
 
 #include <QApplication>
@@ -495,9 +496,9 @@ QWidget *TSubdivisionForm::buildCardPage()
     connect(bActivitySettings, &QPushButton::clicked, this, [this] {
         if (!fActivityForm)
             return;
-        QStringList chosen = fEditor->selActivityType;
+        QStringList chosen = fEditor->card().selActivityType();
         QString text;
-        if (fActivityForm->choose(fEditor->activityTypes, chosen, text))
+        if (fActivityForm->choose(fEditor->options().activityTypes, chosen, text))
             fEditor->setSelActivity(chosen);
         cardReloaded();
     });
@@ -637,8 +638,8 @@ QWidget *TSubdivisionForm::buildTablesPage()
     connect(bFindNext, &QPushButton::clicked, this, [this] {
         if (fFindStart == -1)
             return;
-        const int r = fEditor->findNameListRow(fFindSnils->text(), fFindFam->text(), fFindNam->text(),
-                                               cbFindPost->currentText(), fFindStart + 1);
+        const int r = NameListRows::findNameListRow(fEditor->nameList(), fFindSnils->text(), fFindFam->text(),
+                                                    fFindNam->text(), cbFindPost->currentText(), fFindStart + 1);
         if (r > 0)
             selectCell(GridKind::NameList, r, NlCol::Snils);
         fFindStart = r;
@@ -693,16 +694,22 @@ void TSubdivisionForm::tableClicked(TGridTableModel *model, const QModelIndex &i
 {
     const bool shift = QApplication::keyboardModifiers() & Qt::ShiftModifier;
     if (index.column() == 0) {
-        fEditor->clickBox(model->kind() == GridKind::Positions ? TBoxType::btPosSelect : TBoxType::btNlSelect,
-                          TGridTableModel::gridRow(index), shift);
+        fEditor->boxes().clickBox(model->kind() == GridKind::Positions ? TBoxType::btPosSelect : TBoxType::btNlSelect,
+                                  TGridTableModel::gridRow(index), shift);
     } else if (model->kind() == GridKind::NameList && index.column() == NlCol::Fire) {
-        fEditor->clickBox(TBoxType::btNlFire, TGridTableModel::gridRow(index), shift);
+        fEditor->boxes().clickBox(TBoxType::btNlFire, TGridTableModel::gridRow(index), shift);
     }
+}
+
+void TSubdivisionForm::prepare(TTheList list, const EditorOptions &options)
+{
+    fList = std::move(list);
+    fOptions = options;
 }
 
 int TSubdivisionForm::openModal()
 {
-    setWindowTitle(fEditor->org.name.isEmpty() ? QStringLiteral("Подразделение") : fEditor->org.name);
+    setWindowTitle(fList.name.isEmpty() ? QStringLiteral("Подразделение") : fList.name);
     bSaveOnly->setText(QStringLiteral("Сохранить"));
     fSavedTimer->stop();
     // The tables start at their top left corner, not where the previous opening left them.
@@ -712,8 +719,8 @@ int TSubdivisionForm::openModal()
     }
     // The search panel starts hidden at every opening, its professions those of this subdivision.
     showFindPanel(false);
-    fEditor->open();
-    cbCheck->setChecked(fEditor->checkBeforeSave);
+    fEditor->open(fList, fOptions);
+    cbCheck->setChecked(fEditor->options().checkBeforeSave);
     updateCheckLabels();
     const int r = exec();
     // Nothing of this opening stays in the tables.
@@ -729,7 +736,7 @@ void TSubdivisionForm::showFindPanel(bool show)
         cbFindPost->blockSignals(true);
         cbFindPost->clear();
         cbFindPost->addItem(QString());
-        cbFindPost->addItems(fEditor->getPostList());
+        cbFindPost->addItems(fEditor->staffSchedule().getPostList());
         cbFindPost->blockSignals(false);
         fFindSnils->clear();
         fFindFam->clear();
@@ -747,13 +754,13 @@ void TSubdivisionForm::showFindPanel(bool show)
 void TSubdivisionForm::findFrom(QWidget *changed, int column)
 {
     if (changed == fFindSnils) {
-        const QString formatted = TSubdivisionEditor::formatSnilsSearch(fFindSnils->text(), fDeleting);
+        const QString formatted = NameListRows::formatSnilsSearch(fFindSnils->text(), fDeleting);
         if (formatted != fFindSnils->text())
             fFindSnils->setText(formatted);
         fFindSnils->end(false);
     }
-    const int r = fEditor->findNameListRow(fFindSnils->text(), fFindFam->text(), fFindNam->text(),
-                                           cbFindPost->currentText(), fFindStart);
+    const int r = NameListRows::findNameListRow(fEditor->nameList(), fFindSnils->text(), fFindFam->text(),
+                                                fFindNam->text(), cbFindPost->currentText(), fFindStart);
     auto colour = [](QWidget *w, bool red) { w->setStyleSheet(red ? QStringLiteral("color: red;") : QString()); };
     if (r < 0) {
         colour(changed, true);
@@ -782,7 +789,7 @@ void TSubdivisionForm::reject()
     }
     // However the window is closed, the main window learns whether a save happened, so that its
     // subdivision table shows what is stored.
-    done(fEditor->needUpdate ? Accepted : Rejected);
+    done(fEditor->saving().needUpdate ? Accepted : Rejected);
 }
 
 void TSubdivisionForm::keyPressEvent(QKeyEvent *e)
@@ -827,8 +834,8 @@ bool TSubdivisionForm::eventFilter(QObject *watched, QEvent *event)
 
 void TSubdivisionForm::updateCheckLabels()
 {
-    lWarning->setVisible(!fEditor->checkBeforeSave);
-    const bool autoFact = fEditor->isAutoFact && fEditor->isOriginal;
+    lWarning->setVisible(!fEditor->options().checkBeforeSave);
+    const bool autoFact = fEditor->options().isAutoFact && fEditor->options().isOriginal;
     lInfo->setVisible(autoFact);
     lCalcAutoFact->setVisible(autoFact);
 }
@@ -841,7 +848,7 @@ void TSubdivisionForm::saveClicked(bool close)
             t->setFocus();
     bool ok = false;
     try {
-        ok = close ? fEditor->saveSubdivision() : fEditor->save();
+        ok = close ? fEditor->saving().saveSubdivision() : fEditor->saving().save();
     } catch (const SomratError &e) {
         fUi.error(e.message());
         return;
@@ -893,13 +900,13 @@ void TSubdivisionForm::cardReloaded()
 {
     fFilling = true;
     for (int i = 0; i < int(CardField::Count); ++i) {
-        const QString &text = fEditor->card(CardField(i));
+        const QString &text = fEditor->card().text(CardField(i));
         if (auto *e = qobject_cast<QLineEdit *>(fCardWidgets[i]))
             e->setText(text);
         else if (auto *m = qobject_cast<QPlainTextEdit *>(fCardWidgets[i]))
             m->setPlainText(text);
     }
-    lSection->setText(fEditor->card(CardField::SectionName));
+    lSection->setText(fEditor->card().text(CardField::SectionName));
     fFilling = false;
 }
 
@@ -926,15 +933,15 @@ void TSubdivisionForm::saveXlsxClicked()
     const QString file = OutputName::withExtension(
         fUi.chooseSaveFile(QStringLiteral("Сохранить подразделение в Excel"), QStringLiteral("Книга Excel (*.xlsx)"),
                            QDir(GetMyDocumentsPath())
-                               .filePath(QStringLiteral("Подразделение ") + fEditor->card(CardField::Num) +
+                               .filePath(QStringLiteral("Подразделение ") + fEditor->card().text(CardField::Num) +
                                          QStringLiteral(".xlsx"))),
         OutputName::kWorkbook);
     if (file.isEmpty())
         return;
     try {
         ListWorkbook book(file);
-        book.addGrids(fEditor->card(CardField::Num), fEditor->card(CardField::Name),
-                      fEditor->card(CardField::SectionName), fEditor->positions(), fEditor->nameList());
+        book.addGrids(fEditor->card().text(CardField::Num), fEditor->card().text(CardField::Name),
+                      fEditor->card().text(CardField::SectionName), fEditor->positions(), fEditor->nameList());
         book.close();
     } catch (const SomratError &e) {
         fUi.error(QStringLiteral("Подразделение не сохранено в файл Excel.\n") + e.message());

@@ -44,7 +44,9 @@ public:
     TEditorMenus *menus() const { return fMenus; }
     // Shows a model of the error list (the validation engine's) in the pane under the pages.
     void setErrorModel(QAbstractItemModel *model);
-    // Opens the editor as the caller prepared it and runs the window; Accepted when a save happened.
+    // The subdivision the next openModal() opens: of `list`, as `options` say.
+    void prepare(TTheList list, const EditorOptions &options);
+    // Opens the prepared subdivision in the editor and runs the window; Accepted when a save happened.
     int openModal();
 
     // EditorView
@@ -62,7 +64,8 @@ public:
     QTabWidget *pcMain;
     QLineEdit *fNum, *fName, *fAddress, *fActivityType, *fMName, *fSectionName;
     QPlainTextEdit *fDiscription, *fMDiscription, *fSectionDiscription;
-    QLineEdit *fNav1Beg, *fNav1End, *fNav2Beg, *fNav2End, *fOt1Beg, *fOt1End, *fOt2Beg, *fOt2End, *fAttest, *fSpecialAssessment;
+    QLineEdit *fNav1Beg, *fNav1End, *fNav2Beg, *fNav2End, *fOt1Beg, *fOt1End, *fOt2Beg, *fOt2End, *fAttest,
+        *fSpecialAssessment;
     QLabel *lSection, *lPosCount, *lStaffCount, *lEmplCount, *lErrCount;
     QTableView *tPosition, *tNameList;
     QListView *lErrors;
@@ -104,6 +107,9 @@ private:
     // Declared before the editor, so that it outlives the editor that calls it.
     std::unique_ptr<checks::TTestChecks> fChecks;
     std::unique_ptr<TSubdivisionEditor> fEditor;
+    // What the next opening opens.
+    TTheList fList;
+    EditorOptions fOptions;
     TGridTableModel *fPosModel = nullptr;
     TGridTableModel *fNlModel = nullptr;
     // Column widths of both tables fitted to their captions and values.

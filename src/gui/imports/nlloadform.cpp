@@ -159,11 +159,11 @@ void TNLLoadFromOtherList::reload()
     toOrg = TTheList();
     try {
         if (from_listId != -1) {
-            loadOrgFromDB(from_listId, kAllSubdivisions, fromOrg, *fProgress);
+            loadWholeList(from_listId, fromOrg, *fProgress);
             fillTree(fFrom, fromOrg, true);
         }
         if (to_listId != -1) {
-            loadOrgFromDB(to_listId, kAllSubdivisions, toOrg, *fProgress);
+            loadWholeList(to_listId, toOrg, *fProgress);
             fillTree(fTo, toOrg, false);
         }
     } catch (const SomratError &e) {

@@ -61,13 +61,13 @@ bool TMainForm::prepareSubdivToOpen(int subdiv_id, int selectedEmpl_id, int sele
             return false;
         }
     }
-    TSubdivisionEditor &ed = subdivisionForm->editor();
     TTheList org = cardFromControls().getOrg();
     org.list_id = CurrentListId;
-    ed.prepare(org, subdiv_id, selectedEmpl_id, selectedPeriod_id);
-    ed.activityTypes = activityTypes;
-    ed.ClipBoard = &ClipBoard;
-    ed.setDefaultActivity(org.actTypes, fActivityType->text());
+    EditorOptions options = EditorOptions::forList(org, subdiv_id, selectedEmpl_id, selectedPeriod_id);
+    options.activityTypes = activityTypes;
+    options.ClipBoard = &ClipBoard;
+    options.defaultActivityText = fActivityType->text();
+    subdivisionForm->prepare(std::move(org), options);
     return true;
 }
 
@@ -84,7 +84,7 @@ void TMainForm::runSubdivisionEditor()
     if (result == QDialog::Accepted) {
         refreshSubdivisions();
         // The saved subdivision stays chosen, a new one as well as one whose sort place changed.
-        const int saved = subdivisionForm->editor().currSubdiv_id;
+        const int saved = subdivisionForm->editor().options().currSubdiv_id;
         int at = -1;
         for (int i = 0; i < fSubdivRows.size() && at < 0; ++i)
             if (fSubdivRows[i].subdiv_id == saved)

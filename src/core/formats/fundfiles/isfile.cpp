@@ -26,7 +26,11 @@ void AnalyseXmlFile(const QString &fileName, QString &error, QString &root)
 
 std::optional<IsReader> readerByContent(const QString &path)
 {
-    const auto root = Xml::readRootStart(path);
+    return readerByContent(Xml::readRootStart(path));
+}
+
+std::optional<IsReader> readerByContent(const std::optional<Xml::RootStart> &root)
+{
     if (!root)
         return std::nullopt;
     // The legacy files have a root of their own, whatever their name says.
@@ -61,10 +65,14 @@ IsReader readerByName(const QString &path)
 
 QString documentWithoutPeriods(const QString &path)
 {
-    static const QStringList documents{QStringLiteral("СЗВ-М"),  QStringLiteral("ОДВ-1"),  QStringLiteral("ОДВ-2"),
-                                       QStringLiteral("СЗВ-К"),  QStringLiteral("СЗВ-ТД"), QStringLiteral("СТД-Р"),
+    return documentWithoutPeriods(Xml::readRootStart(path));
+}
+
+QString documentWithoutPeriods(const std::optional<Xml::RootStart> &root)
+{
+    static const QStringList documents{QStringLiteral("СЗВ-М"),   QStringLiteral("ОДВ-1"),  QStringLiteral("ОДВ-2"),
+                                       QStringLiteral("СЗВ-К"),   QStringLiteral("СЗВ-ТД"), QStringLiteral("СТД-Р"),
                                        QStringLiteral("СЗВ-ДСО"), QStringLiteral("ДСВ-3")};
-    const auto root = Xml::readRootStart(path);
     if (!root || !isExchangeRoot(root->name))
         return QString();
     for (const QString &segment : NsXml::uriPath(root->defaultNamespace))
@@ -81,7 +89,12 @@ QString skippedFileLine(const QString &path, const QString &document)
 
 IsReader chooseReader(const QString &path)
 {
-    if (const auto byContent = readerByContent(path))
+    return chooseReader(path, Xml::readRootStart(path));
+}
+
+IsReader chooseReader(const QString &path, const std::optional<Xml::RootStart> &root)
+{
+    if (const auto byContent = readerByContent(root))
         return *byContent;
     return readerByName(path);
 }
@@ -125,14 +138,16 @@ QStringList readIsFile(const QString &fileName, QList<FoundRow> &rows, QStringLi
 {
     QStringList messages;
     const QString shown = QDir::toNativeSeparators(fileName);
-    if (const QString document = documentWithoutPeriods(fileName); !document.isEmpty()) {
+    // The start of the file decides both whether it is read and by which reader: read once.
+    const std::optional<Xml::RootStart> root = Xml::readRootStart(fileName);
+    if (const QString document = documentWithoutPeriods(root); !document.isEmpty()) {
         if (skipped)
             *skipped << skippedFileLine(fileName, document);
         return messages;
     }
     const qsizetype before = rows.size();
     try {
-        switch (chooseReader(fileName)) {
+        switch (chooseReader(fileName, root)) {
         case IsReader::Efs1: LoadFromEfs1(fileName, rows); break;
         case IsReader::NewPd: {
             QString error;

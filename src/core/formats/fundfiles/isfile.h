@@ -3,6 +3,7 @@
 // formats/fundfiles/: the fund's individual-information files of every vintage, read into found rows.
 
 #include "model/foundrow.h"
+#include "xml/xmldoc.h"
 
 #include <QString>
 #include <QStringList>
@@ -26,10 +27,13 @@ enum class IsReader {
 };
 
 // The reader for a file. What the file holds decides first: the root element (ФайлТВН is the
-// legacy XML format) and the document its default namespace names (readerByContent). Only when the content does not say (no such file, not
-// XML, a root or namespace of no known shape) does the name decide (readerByName).
+// legacy XML format) and the document its default namespace names (readerByContent). Only when the content does not say
+// (no such file, not XML, a root or namespace of no known shape) does the name decide (readerByName).
 IsReader chooseReader(const QString &path);
 std::optional<IsReader> readerByContent(const QString &path);
+// The same from the start of the file already read (nothing: the file does not begin as XML).
+IsReader chooseReader(const QString &path, const std::optional<Xml::RootStart> &root);
+std::optional<IsReader> readerByContent(const std::optional<Xml::RootStart> &root);
 // The fund names its files "ТВН_<registration number 3-3-6>_<six digits>_<document>...", so that
 // "ЕФС-1" stands at characters 27–31, and today "ПФР_..." or "СФР_..." with registration numbers
 // of 10 or 12 digits and the document name between underscores.
@@ -41,6 +45,7 @@ IsReader readerByName(const QString &path);
 // names, whatever the file's name or date: the document's name, empty for any other file. A batch
 // of a year's files passes them over instead of refusing the whole batch.
 QString documentWithoutPeriods(const QString &path);
+QString documentWithoutPeriods(const std::optional<Xml::RootStart> &root);
 // The protocol line of a file passed over.
 QString skippedFileLine(const QString &path, const QString &document);
 
