@@ -155,9 +155,15 @@ void TestHostileXml::boundedFileReadsRegularFilesAndLinks()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("данные.txt"));
     writeFile(path, "1234567890");
-    const QString link = dir.filePath(QStringLiteral("ссылка.txt"));
-    QVERIFY(QFile::link(path, link));
-    for (const QString &p : {path, link}) {
+    // And through a link to it, where a link is the file's other name (on Windows QFile::link makes
+    // a shortcut file, a file of its own).
+    QStringList paths{path};
+    if (!onWindows()) {
+        const QString link = dir.filePath(QStringLiteral("ссылка.txt"));
+        QVERIFY(QFile::link(path, link));
+        paths << link;
+    }
+    for (const QString &p : std::as_const(paths)) {
         QByteArray bytes;
         QString error;
         QVERIFY2(BoundedFile::read(p, 10, bytes, error), qPrintable(error));
