@@ -44,10 +44,10 @@ qint64 dayNumber(const QDate &d)
     return DateText::zeroDate().daysTo(d);
 }
 
-// The professions and privilege bases of the employees found by toPension(), each once in the
-// order of their work periods: one statement for all of them.
-void addPostsAndBases(const QVariantList &values, const QHash<int, qsizetype> &rowOf, QList<PensionEmployee> &rows,
-                      const QSqlDatabase &db)
+// The professions and privilege bases of the employees found by pensionRows(), each once in the
+// order of their work periods: one statement for all of them, with the same condition.
+void addPostsAndBases(const QString &condition, const QVariantList &values, const QHash<int, qsizetype> &rowOf,
+                      QList<PensionEmployee> &rows, const QSqlDatabase &db)
 {
     if (rows.isEmpty())
         return;
@@ -56,8 +56,8 @@ void addPostsAndBases(const QVariantList &values, const QHash<int, qsizetype> &r
                                         "FROM Subdivision s JOIN Employee e ON e.subdiv_id = s.subdiv_id\n"
                                         "  JOIN WorkPeriod wp ON wp.empl_id = e.empl_id\n"
                                         "  LEFT JOIN PrivilegeBasis pb ON pb.period_id = wp.period_id\n"
-                                        "WHERE s.list_id = ? AND DateValue(e.pensionDate) BETWEEN ? AND ?\n"
-                                        "ORDER BY wp.empl_id, wp.period_id, pb.privBasis_id"),
+                                        "WHERE s.list_id = ? AND ") +
+                             condition + QStringLiteral("\nORDER BY wp.empl_id, wp.period_id, pb.privBasis_id"),
                          values);
     QHash<int, QStringList> posts, bases;
     while (dbNext(q)) {
@@ -145,23 +145,26 @@ QList<FoundEmployee> findEmployees(int listId, const FindCriteria &criteria, con
     return rows;
 }
 
-QList<PensionEmployee> toPension(int listId, const QDate &from, const QDate &to, const QSqlDatabase &db)
+namespace {
+
+// The retirement list's rows of the employees of a list that meet the condition on the employee
+// (e), with the values bound to it after the list id.
+QList<PensionEmployee> pensionRows(int listId, const QString &condition, const QVariantList &bound,
+                                   const QSqlDatabase &db)
 {
-    requireList(listId, db);
-    QList<PensionEmployee> rows;
-    if (!from.isValid() || !to.isValid() || from > to)
-        return rows;
-    const QVariantList values{listId, dayNumber(from), dayNumber(to)};
+    const QVariantList values = QVariantList{listId} + bound;
     QSqlQuery q =
         dbExec(db,
                QStringLiteral(
                    "SELECT s.name, s.sectionName, e.num, e.fam, e.nam, e.ot, e.pensionDate, e.subdiv_id, e.empl_id,\n"
                    " e.birthDate\n"
                    "FROM Subdivision s JOIN Employee e ON e.subdiv_id = s.subdiv_id\n"
-                   "WHERE s.list_id = ? AND DateValue(e.pensionDate) BETWEEN ? AND ?\n"
-                   "ORDER BY s.name NULLS FIRST, s.sectionName NULLS FIRST, e.fam NULLS FIRST, e.nam NULLS FIRST, "
-                   "e.ot NULLS FIRST, e.empl_id"),
+                   "WHERE s.list_id = ? AND ") +
+                   condition +
+                   QStringLiteral("\nORDER BY s.name NULLS FIRST, s.sectionName NULLS FIRST, e.fam NULLS FIRST, "
+                                  "e.nam NULLS FIRST, e.ot NULLS FIRST, e.empl_id"),
                values);
+    QList<PensionEmployee> rows;
     TextPool pool;
     QHash<int, qsizetype> rowOf; // by employee
     while (dbNext(q)) {
@@ -181,8 +184,25 @@ QList<PensionEmployee> toPension(int listId, const QDate &from, const QDate &to,
         rowOf.insert(r.e_id, rows.size());
         rows.append(std::move(r));
     }
-    addPostsAndBases(values, rowOf, rows, db);
+    addPostsAndBases(condition, values, rowOf, rows, db);
     return rows;
+}
+
+} // namespace
+
+QList<PensionEmployee> toPension(int listId, const QDate &from, const QDate &to, const QSqlDatabase &db)
+{
+    requireList(listId, db);
+    if (!from.isValid() || !to.isValid() || from > to)
+        return {};
+    return pensionRows(listId, QStringLiteral("DateValue(e.pensionDate) BETWEEN ? AND ?"),
+                       {dayNumber(from), dayNumber(to)}, db);
+}
+
+QList<PensionEmployee> pensionCandidates(int listId, const QSqlDatabase &db)
+{
+    requireList(listId, db);
+    return pensionRows(listId, QStringLiteral("1 = 1"), {}, db);
 }
 
 } // namespace SearchQueries

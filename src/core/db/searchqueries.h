@@ -22,4 +22,7 @@ QList<FoundEmployee> findEmployees(int listId, const FindCriteria &criteria, con
 QList<PensionEmployee> toPension(int listId, const QDate &from, const QDate &to,
                                  const QSqlDatabase &db = mainDb());
 
+// Every employee of the list in the same shape and order, for the search by the computed date.
+QList<PensionEmployee> pensionCandidates(int listId, const QSqlDatabase &db = mainDb());
+
 } // namespace SearchQueries

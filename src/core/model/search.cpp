@@ -76,12 +76,16 @@ QStringList pensionHeaders()
             QStringLiteral("Дата рождения"),
             QStringLiteral("Возраст, полных лет"),
             QStringLiteral("Профессии"),
-            QStringLiteral("Основания льготы")};
+            QStringLiteral("Основания льготы"),
+            QStringLiteral("Право (расчет)"),
+            QStringLiteral("Назначение (расчет)"),
+            QStringLiteral("Пункт")};
 }
 
 QStringList pensionRow(const PensionEmployee &r)
 {
-    return {r.name, r.sName, r.num, r.fam, r.nam, r.ot, r.pens, r.birth, r.age, r.posts, r.bases};
+    return {r.name, r.sName, r.num, r.fam, r.nam, r.ot, r.pens, r.birth, r.age, r.posts, r.bases, r.right, r.grant,
+            r.point};
 }
 
 } // namespace SearchTexts

@@ -56,6 +56,12 @@ struct PensionEmployee {
     QString age;   // whole years on the pension date; empty without a birth date
     QString posts; // the professions of the work periods, each once, joined with "; "
     QString bases; // the privilege bases of the work periods, each once, joined with blanks
+    // The date of the right computed from the person's service, the date of the grant and the point
+    // of the law ("30.1.2"); empty when there is no right or it was not computed.
+    QString right;
+    QString grant;
+    QString point;
+    bool differs = false; // a pension date is typed and it is not the computed date of the right
     int s_id = -1;
     int e_id = -1;
 };
@@ -73,7 +79,8 @@ QString findCondition(const FindCriteria &criteria);
 // The condition line of the retirement printout: "в период с DD.MM.YYYY по DD.MM.YYYY".
 QString pensionCondition(const QDate &from, const QDate &to);
 // The column captions of the retirement list: the seven of the window, then the birth date, the age
-// on the pension date, the professions and the privilege bases.
+// on the pension date, the professions and the privilege bases, then the computed date of the right,
+// of the grant and the point of the law.
 QStringList pensionHeaders();
 // A row of the retirement list as texts, in the order of pensionHeaders().
 QStringList pensionRow(const PensionEmployee &r);

@@ -627,6 +627,9 @@ void TReportManager::addResultTable(const QString &orgName, const QString &orgNu
             d.AddVariable(QStringLiteral("age"), cell(8));
             d.AddVariable(QStringLiteral("professions"), cell(9));
             d.AddVariable(QStringLiteral("base"), cell(10));
+            d.AddVariable(QStringLiteral("rightDate"), cell(11));
+            d.AddVariable(QStringLiteral("grantDate"), cell(12));
+            d.AddVariable(QStringLiteral("point"), cell(13));
         }
         fDataReport2.AddSetVariables(std::move(d));
         progress.step();

@@ -1,5 +1,9 @@
 #include "editor/editormenus.h"
 
+#include "editor/columns.h"
+#include "editor/namelistrows.h"
+#include "model/periods.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -43,6 +47,9 @@ TEditorMenus::TEditorMenus(TSubdivisionEditor &editor, EditorView &view, QTableV
     ppmNameListTable->addSeparator();
     miNLCopyTxt = ppmNameListTable->addAction(QStringLiteral("Копировать текст ячейки"));
     miNLPasteTxt = ppmNameListTable->addAction(QStringLiteral("Вставить текст в ячейку"));
+    ppmNameListTable->addSeparator();
+    miPersonRight = ppmNameListTable->addAction(QStringLiteral("Стаж и право на пенсию…"));
+    miPersonRight->setObjectName(QStringLiteral("miPersonRight"));
 
     const GridKind P = GridKind::Positions, N = GridKind::NameList;
     connect(miPosCopy, &QAction::triggered, this, [this, P] { copyRows(P); });
@@ -58,6 +65,11 @@ TEditorMenus::TEditorMenus(TSubdivisionEditor &editor, EditorView &view, QTableV
     connect(miNLDel, &QAction::triggered, this, [this, N] { rowCommand(N, fNlDelete); });
     connect(miNLCopyTxt, &QAction::triggered, this, [this, N] { copyText(N); });
     connect(miNLPasteTxt, &QAction::triggered, this, [this, N] { pasteText(N); });
+    connect(miPersonRight, &QAction::triggered, this, [this] {
+        const QString num = employeeNumber(NlY);
+        if (!num.isEmpty())
+            emit personRightRequested(num);
+    });
 
     for (QTableView *v : {fPos, fNl}) {
         v->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -126,12 +138,27 @@ void TEditorMenus::openMenu(GridKind table, const QPoint &pos, bool modal)
         apply(miNLDel, s.deleteRows);
         apply(miNLCopyTxt, s.copyText);
         apply(miNLPasteTxt, s.pasteText);
+        miPersonRight->setEnabled(!employeeNumber(row).isEmpty());
     }
     const QPoint global = view->viewport()->mapToGlobal(pos);
     if (modal)
         menu->exec(global);
     else
         menu->popup(global);
+}
+
+// The insurance number of the employee that grid row `row` belongs to; empty below the rows or for
+// an employee without a valid number.
+QString TEditorMenus::employeeNumber(int row) const
+{
+    const TGrid &nl = fEd.grid(GridKind::NameList);
+    if (row < 1 || row >= nl.rowCount())
+        return {};
+    const int first = NameListRows::employeeRowOf(nl, row);
+    if (first < 1)
+        return {};
+    const QString num = nl.cell(first, NlCol::Snils).trimmed();
+    return IsValidSnils(num) ? num : QString();
 }
 
 bool TEditorMenus::frozen(GridKind table, int &row, int &column) const

@@ -35,6 +35,7 @@ public:
     QAction *miPosCopy, *miPosPaste, *miAddPos, *miDelPos, *miCopyTxt, *miPasteTxt;
     QMenu *ppmNameListTable;
     QAction *miNLCopy, *miNLPaste, *miEmpl, *miAddWorkPer, *miNLDel, *miNLCopyTxt, *miNLPasteTxt;
+    QAction *miPersonRight; // "Стаж и право на пенсию…" of the row's employee
 
     // The cells frozen when the menus opened (column, grid row); -1 when not over a cell.
     int PosX = -1, PosY = -1, NlX = -1, NlY = -1;
@@ -42,6 +43,8 @@ public:
 signals:
     // Rows were pasted into the table, from `first` on.
     void rowsPasted(GridKind table, int first);
+    // The service and pension right of the employee with this insurance number were asked for.
+    void personRightRequested(const QString &num);
 
 private:
     QTableView *viewOf(GridKind table) const;
@@ -52,6 +55,7 @@ private:
     void rowCommand(GridKind table, QAbstractButton *button);
     void copyText(GridKind table);
     void pasteText(GridKind table);
+    QString employeeNumber(int row) const;
 
     TSubdivisionEditor &fEd;
     EditorView &fView;

@@ -16,6 +16,7 @@
 #include "common/processform.h"
 #include "common/windowmemory.h"
 #include "editor/editormenus.h"
+#include "pension/personrightform.h"
 #include "formats/tables/listworkbook.h"
 
 #include <QApplication>
@@ -339,6 +340,9 @@ TSubdivisionForm::TSubdivisionForm(Ui &ui, TActivitySelectForm *activityForm, QW
     bindCard();
     fMenus = new TEditorMenus(*fEditor, *this, tPosition, tNameList, this);
     fMenus->setRowButtons(bPosAddString, bPosDelString, bNamAddEmpl, bNamAddPeriod, bNamDelEmpl);
+    // The window counts the service stored in the database: what is typed here counts once saved.
+    connect(fMenus, &TEditorMenus::personRightRequested, this,
+            [this](const QString &num) { TPersonRightForm::showFor(fUi, num, this); });
     const QRect avail =
         QApplication::primaryScreen() ? QApplication::primaryScreen()->availableGeometry() : QRect(0, 0, 1366, 768);
     resize(qMin(1300, avail.width()), qMin(740, avail.height() - 30));

@@ -8,6 +8,7 @@
 #include "app/ui.h"
 #include "editor/classifiers.h"
 #include "model/periods.h"
+#include "pension/pensionreport.h"
 #include "common/qtui.h"
 #include "reports/reportpreview.h"
 #include "search/findemplform.h"
@@ -72,8 +73,13 @@ void TMainForm::miToPensClick()
         toPensForm->printReport = [this](TSearchFormBase &f) {
             auto &form = static_cast<TToPensForm &>(f);
             runReport(&form, fUi, [&form](TReportManager &r, Progress &p) {
-                r.prepareFindToPensReport(form.orgName, form.orgNum, form.year, form.condition(),
-                                          withHeaderRow(form.resultTable()), p);
+                // Found by the computed date: the report grouped by the point of the law.
+                if (form.byComputed())
+                    PensionReport::prepare(r, form.orgName, form.orgNum, form.year, form.from(), form.to(),
+                                           form.forecast(), form.result(), p);
+                else
+                    r.prepareFindToPensReport(form.orgName, form.orgNum, form.year, form.condition(),
+                                              withHeaderRow(form.resultTable()), p);
             });
         };
     }

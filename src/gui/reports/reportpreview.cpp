@@ -39,7 +39,9 @@ QString reportTitle(const QString &templateName)
         {QStringLiteral("include"), QStringLiteral("Отчет по Перечню")},
         {QStringLiteral("nameListReport"), QStringLiteral("Отчет по поименному списку")},
         {QStringLiteral("findEmpl"), QStringLiteral("Результаты поиска работников")},
-        {QStringLiteral("toPens"), QStringLiteral("Уходящие на пенсию")}};
+        {QStringLiteral("toPens"), QStringLiteral("Уходящие на пенсию")},
+        {QStringLiteral("pensionRight"), QStringLiteral("Право на досрочную пенсию")},
+        {QStringLiteral("personRight"), QStringLiteral("Стаж и право на пенсию")}};
     return titles.value(templateName, QStringLiteral("Отчет"));
 }
 

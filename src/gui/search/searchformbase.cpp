@@ -1,5 +1,7 @@
 #include "search/searchformbase.h"
 
+#include "pension/personrightform.h"
+
 #include "app/error.h"
 #include "app/outputname.h"
 #include "app/ui.h"
@@ -112,8 +114,12 @@ TSearchFormBase::TSearchFormBase(Ui &ui, const QString &title, const QStringList
     bToSubdiv->setObjectName(QStringLiteral("bToSubdiv"));
     bToSubdiv->setToolTip(QStringLiteral("Открыть окно подразделения для данного работника"));
     bToSubdiv->setEnabled(false);
+    bPersonRight = new QPushButton(QStringLiteral("Стаж и право..."), this);
+    bPersonRight->setObjectName(QStringLiteral("bPersonRight"));
+    bPersonRight->setToolTip(QStringLiteral("Стаж и право на досрочную пенсию работника в выбранной строке"));
+    bPersonRight->setEnabled(false);
     bClose = new QPushButton(QStringLiteral("Закрыть"), this);
-    for (QPushButton *b : {bPrint, bToSubdiv, bClose}) {
+    for (QPushButton *b : {bPrint, bToSubdiv, bPersonRight, bClose}) {
         // Enter belongs to the criteria: it runs the search, it never presses one of these.
         b->setAutoDefault(false);
         b->setDefault(false);
@@ -121,15 +127,21 @@ TSearchFormBase::TSearchFormBase(Ui &ui, const QString &title, const QStringList
     buttons->addWidget(bPrint);
     buttons->addWidget(bSaveXlsx);
     buttons->addStretch();
+    buttons->addWidget(bPersonRight);
     buttons->addWidget(bToSubdiv);
     buttons->addWidget(bClose);
     layout->addLayout(buttons);
 
-    auto *copy = new QAction(tResult);
+    auto *copy = new QAction(QStringLiteral("Копировать"), tResult);
     copy->setShortcut(QKeySequence::Copy);
     copy->setShortcutContext(Qt::WidgetShortcut);
     tResult->addAction(copy);
     connect(copy, &QAction::triggered, this, &TSearchFormBase::copySelection);
+    auto *personRight = new QAction(QStringLiteral("Стаж и право на пенсию…"), tResult);
+    tResult->addAction(personRight);
+    tResult->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(personRight, &QAction::triggered, this, &TSearchFormBase::openPersonRight);
+    connect(bPersonRight, &QPushButton::clicked, this, &TSearchFormBase::openPersonRight);
 
     connect(bToSubdiv, &QPushButton::clicked, this, &TSearchFormBase::openCurrent);
     connect(tResult, &QTableView::doubleClicked, this, &TSearchFormBase::openCurrent);
@@ -243,6 +255,7 @@ void TSearchFormBase::resetResult()
     fModel->setRows(0, nullptr);
     lResult->clear();
     bToSubdiv->setEnabled(false);
+    bPersonRight->setEnabled(false);
 }
 
 void TSearchFormBase::showResult(int count, std::function<QString(int, int)> cell)
@@ -262,6 +275,7 @@ void TSearchFormBase::showResult(int count, std::function<QString(int, int)> cel
         lResult->setText(SearchTexts::notFoundText());
     }
     bToSubdiv->setEnabled(count > 0);
+    bPersonRight->setEnabled(count > 0);
     fChooseAgain = false;
 }
 
@@ -335,6 +349,21 @@ void TSearchFormBase::openCurrent()
         return;
     fReopen = true;
     accept();
+}
+
+void TSearchFormBase::openPersonRight()
+{
+    // Both windows show the insurance number in their third column.
+    const QModelIndex i = tResult->currentIndex();
+    if (currentResultRow() < 0)
+        return;
+    const QString num = fModel->index(i.row(), 2).data().toString().trimmed();
+    if (num.isEmpty()) {
+        fUi.error(QStringLiteral("У работника не указан страховой номер: его стаж собрать нельзя"));
+        return;
+    }
+    TPersonRightForm::showFor(fUi, num, this);
+    personRightClosed();
 }
 
 void TSearchFormBase::chooseLastOpened()

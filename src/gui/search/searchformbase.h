@@ -35,6 +35,7 @@ public:
     QPushButton *bPrint;
     QPushButton *bSaveXlsx; // the rows shown, to a workbook
     QPushButton *bToSubdiv; // "Перейти к подразделению"
+    QPushButton *bPersonRight; // "Стаж и право...": the window of the current row's person
     QPushButton *bClose;
 
     // Shows the print preview of a report; set by whoever can print (nothing set: printing is not
@@ -74,6 +75,9 @@ protected:
     void done(int result) override;
     // Runs the last search again (after its row was opened).
     virtual void repeatSearch() = 0;
+    // The person's service window of the current row was closed: what it changed may change the
+    // result.
+    virtual void personRightClosed() {}
     // The rows of the result in the order the table shows them.
     QList<int> tableOrder() const;
     // The row of the result that was opened last (the same employee and, in the search, the same
@@ -86,6 +90,7 @@ protected:
 private:
     void openCurrent();
     void saveXlsx();
+    void openPersonRight();
     void fitColumns();
     void setSearching(bool on);
     void copySelection() const;

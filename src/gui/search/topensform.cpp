@@ -2,9 +2,10 @@
 
 #include "app/ui.h"
 #include "common/datefield.h"
-#include "db/searchqueries.h"
 
 #include <QDate>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -13,8 +14,9 @@
 namespace {
 const QStringList kPensHeaders = SearchTexts::pensionHeaders();
 
-QString pensCell(const PensionEmployee &r, int column)
+QString pensCell(const PensionRightRow &row, int column)
 {
+    const PensionEmployee &r = row.employee;
     switch (column) {
     case 0: return r.name;
     case 1: return r.sName;
@@ -27,6 +29,9 @@ QString pensCell(const PensionEmployee &r, int column)
     case 8: return r.age;
     case 9: return r.posts;
     case 10: return r.bases;
+    case 11: return r.right;
+    case 12: return r.grant;
+    case 13: return r.point;
     default: return {};
     }
 }
@@ -44,6 +49,12 @@ TToPensForm::TToPensForm(Ui &ui, QWidget *parent)
     const QDate today = QDate::currentDate();
     fFormDate = dateBox(today, "fFormDate");
     fToDate = dateBox(QDate(today.year(), 12, 31), "fToDate");
+    cbBy = new QComboBox(this);
+    cbBy->setObjectName(QStringLiteral("cbBy"));
+    cbBy->addItems({QStringLiteral("по дате, указанной в списке"), QStringLiteral("по расчетной дате права")});
+    chForecast = new QCheckBox(QStringLiteral("прогноз при продолжении работы в тех же условиях"), this);
+    chForecast->setObjectName(QStringLiteral("chForecast"));
+    chForecast->setChecked(true);
     bFind = new QPushButton(QStringLiteral("Найти!"), this);
     bFind->setObjectName(QStringLiteral("bFind"));
     bFind->setAutoDefault(false);
@@ -53,6 +64,8 @@ TToPensForm::TToPensForm(Ui &ui, QWidget *parent)
     row->addWidget(fFormDate);
     row->addWidget(new QLabel(QStringLiteral("по"), this));
     row->addWidget(fToDate);
+    row->addWidget(cbBy);
+    row->addWidget(chForecast);
     row->addSpacing(12);
     row->addWidget(bFind);
     row->addStretch();
@@ -77,29 +90,39 @@ void TToPensForm::bFindClick()
             return;
         }
     }
-    search(fFormDate->date(), fToDate->date());
+    search(fFormDate->date(), fToDate->date(),
+           cbBy->currentIndex() == 1 ? PensionList::By::Computed : PensionList::By::Typed, chForecast->isChecked());
 }
 
 void TToPensForm::repeatSearch()
 {
-    search(fLastFrom, fLastTo);
+    search(fLastFrom, fLastTo, fLastBy, fLastForecast);
 }
 
-void TToPensForm::search(const QDate &from, const QDate &to)
+void TToPensForm::personRightClosed()
+{
+    // A card or an earlier period changed there changes the computed dates.
+    if (!fRows.isEmpty())
+        repeatSearch();
+}
+
+void TToPensForm::search(const QDate &from, const QDate &to, PensionList::By by, bool forecast)
 {
     if (list_id < 0) {
         fRows.clear();
         showResult(0, nullptr);
         return;
     }
-    auto rows = std::make_shared<QList<PensionEmployee>>();
-    runSearch([rows, listId = list_id, from, to](const QSqlDatabase &db) {
-        *rows = SearchQueries::toPension(listId, from, to, db);
+    auto rows = std::make_shared<QList<PensionRightRow>>();
+    runSearch([rows, listId = list_id, from, to, by, forecast](const QSqlDatabase &db) {
+        *rows = PensionList::find(listId, from, to, by, forecast, db);
     },
-              [this, rows, from, to] {
+              [this, rows, from, to, by, forecast] {
                   fRows = std::move(*rows);
                   fLastFrom = from;
                   fLastTo = to;
+                  fLastBy = by;
+                  fLastForecast = forecast;
                   showResult(int(fRows.size()), [this](int r, int col) { return pensCell(fRows[r], col); });
               });
 }
@@ -113,7 +136,7 @@ void TToPensForm::showEvent(QShowEvent *event)
 int TToPensForm::lastOpenedRow() const
 {
     for (int r = 0; r < fRows.size(); ++r)
-        if (fRows[r].e_id == selectedEmpl)
+        if (fRows[r].employee.e_id == selectedEmpl)
             return r;
     return -1;
 }
@@ -122,8 +145,8 @@ bool TToPensForm::takeSelection(int row)
 {
     if (row < 0 || row >= fRows.size())
         return false;
-    selectedSub = fRows[row].s_id;
-    selectedEmpl = fRows[row].e_id;
+    selectedSub = fRows[row].employee.s_id;
+    selectedEmpl = fRows[row].employee.e_id;
     return true;
 }
 
@@ -132,6 +155,6 @@ QList<QStringList> TToPensForm::resultTable() const
     QList<QStringList> t;
     t.reserve(fRows.size());
     for (int i : tableOrder())
-        t.append(SearchTexts::pensionRow(fRows[i]));
+        t.append(SearchTexts::pensionRow(fRows[i].employee));
     return t;
 }
