@@ -4,6 +4,7 @@
 #include "app/datetext.h"
 #include "app/error.h"
 #include "command.h"
+#include "pension/pensionlist.h"
 #include "db/cardstore.h"
 #include "db/database.h"
 #include "db/searchqueries.h"
@@ -80,13 +81,23 @@ int runFind(const QStringList &args)
 int runToPension(const QStringList &args)
 {
     const QString name = QStringLiteral("to-pension");
-    const auto id = args.size() == 3 ? parseListId(args.first()) : std::nullopt;
+    QStringList rest;
+    bool byRight = false, forecast = true;
+    for (const QString &a : args) {
+        if (a == QLatin1String("--by-right"))
+            byRight = true;
+        else if (a == QLatin1String("--no-forecast"))
+            forecast = false;
+        else
+            rest << a;
+    }
+    const auto id = rest.size() == 3 ? parseListId(rest.first()) : std::nullopt;
     if (!id)
         return usageError(name);
-    const auto from = DateText::parse(args[1]);
-    const auto to = DateText::parse(args[2]);
+    const auto from = DateText::parse(rest[1]);
+    const auto to = DateText::parse(rest[2]);
     if (!from || !to) {
-        cerr() << "Дата должна быть указана в виде ДД.ММ.ГГГГ: " << (from ? args[2] : args[1]) << Qt::endl;
+        cerr() << "Дата должна быть указана в виде ДД.ММ.ГГГГ: " << (from ? rest[2] : rest[1]) << Qt::endl;
         return CliFailure;
     }
     if (!cliOpenDatabase())
@@ -94,9 +105,11 @@ int runToPension(const QStringList &args)
     try {
         if (!listExists(*id))
             return unknownList(*id);
-        const QList<PensionEmployee> rows = SearchQueries::toPension(*id, *from, *to);
-        for (const PensionEmployee &r : rows)
-            cout() << row(SearchTexts::pensionRow(r)) << '\n';
+        const QList<PensionRightRow> rows =
+            PensionList::find(*id, *from, *to, byRight ? PensionList::By::Computed : PensionList::By::Typed,
+                              forecast, mainDb());
+        for (const PensionRightRow &r : rows)
+            cout() << row(SearchTexts::pensionRow(r.employee)) << '\n';
         cout().flush();
         return finish(rows.size());
     } catch (const SomratError &e) {
@@ -111,10 +124,14 @@ CliRegistrar regFind{{QStringLiteral("find"),
                                      "профессия, основания льготы, код по спискам 1,2 (\"*\" — любые символы)"),
                       runFind, CliAccess::ReadOnly}};
 CliRegistrar regPension{
-    {QStringLiteral("to-pension"), QStringLiteral("LIST_ID С ПО"),
+    {QStringLiteral("to-pension"), QStringLiteral("LIST_ID С ПО [--by-right] [--no-forecast]"),
      QStringLiteral("Работники, выходящие на пенсию в период с С по ПО (даты ДД.ММ.ГГГГ): "
                     "подразделение, участок, страховой номер, фамилия, имя, отчество, дата, дата рождения, "
-                    "возраст на дату выхода на пенсию (полных лет), профессии, основания льготы"),
+                    "возраст на дату выхода на пенсию (полных лет), профессии, основания льготы, "
+                    "дата права и дата назначения по расчету стажа, пункт закона.\n"
+                    "      --by-right: отбор по расчетной дате права, а не по дате, указанной в списке;\n"
+                    "      --no-forecast: расчет только по записанным периодам, без продолжения работы "
+                    "в тех же условиях"),
      runToPension, CliAccess::ReadOnly}};
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "app/datetext.h"
 #include "app/error.h"
 #include "app/outputerror.h"
 #include "app/outputname.h"
@@ -5,10 +6,14 @@
 #include "command.h"
 #include "db/cardstore.h"
 #include "db/database.h"
+#include "db/listread.h"
 #include "db/liststore.h"
+#include "formats/tables/tableworkbook.h"
+#include "pension/pensionreport.h"
 #include "reports/reportdata.h"
 #include "reports/reportrender.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -92,8 +97,74 @@ bool printData(const TReportManager &report)
     return ok && fflush(stdout) == 0;
 }
 
+// "pensionRight LIST_ID --from DATE --to DATE [--no-forecast] -o FILE": the employees whose right
+// to early pension arises in the period, grouped by the point of the law; .xlsx gives the rows as a
+// table, the other extensions the printed form.
+int runPensionReport(const QStringList &args)
+{
+    const QString name = QStringLiteral("report");
+    QString out, from, to;
+    bool forecast = true;
+    QStringList rest;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        if ((a == QLatin1String("-o") || a == QLatin1String("--from") || a == QLatin1String("--to")) &&
+            i + 1 < args.size())
+            (a == QLatin1String("-o") ? out : a == QLatin1String("--from") ? from : to) = args[++i];
+        else if (a == QLatin1String("--no-forecast"))
+            forecast = false;
+        else
+            rest << a;
+    }
+    const auto id = rest.size() == 2 ? parseListId(rest[1]) : std::nullopt;
+    if (!id || out.isEmpty() || from.isEmpty() || to.isEmpty())
+        return usageError(name);
+    const auto fromDate = DateText::parse(from), toDate = DateText::parse(to);
+    if (!fromDate || !toDate) {
+        cerr() << "Дата должна быть указана в виде ДД.ММ.ГГГГ: " << (fromDate ? to : from) << Qt::endl;
+        return CliFailure;
+    }
+    const bool workbook = QFileInfo(out).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0;
+    if (const QString refusal = OutputName::refusal(out, workbook ? OutputName::kWorkbook : OutputName::kReport);
+        !refusal.isEmpty()) {
+        cerr() << refusal << Qt::endl;
+        return CliFailure;
+    }
+    if (!cliOpenDatabase())
+        return CliFailure;
+    try {
+        if (!listExists(*id))
+            return noSuchList(*id);
+        TTheList org;
+        loadListHeader(*id, org);
+        const QList<PensionRightRow> rows =
+            PensionList::find(*id, *fromDate, *toDate, PensionList::By::Computed, forecast, mainDb());
+        SilentProgress progress;
+        if (workbook) {
+            const auto chosen = PensionReport::inPeriod(rows, *fromDate, *toDate);
+            writeTableWorkbook(out, QStringLiteral("Право на пенсию"), PensionReport::tableHeaders(),
+                               int(chosen.size()), [&](int r) { return PensionReport::tableCells(*chosen[r]); });
+        } else {
+            TReportManager report;
+            PensionReport::prepare(report, org.name, org.num, org.year, *fromDate, *toDate,
+                                   forecast, rows, progress);
+            TReportRenderer(report).write(out, &progress);
+        }
+        cout() << "Отчет сохранен в файл " << out << Qt::endl;
+    } catch (const OutputError &e) {
+        cerr() << reportOutputFailureMessage(e) << Qt::endl;
+        return CliFailure;
+    } catch (const SomratError &e) {
+        cerr() << reportFailureMessage(e.message()) << Qt::endl;
+        return CliFailure;
+    }
+    return CliOk;
+}
+
 int runReport(const QStringList &args)
 {
+    if (!args.isEmpty() && args.first() == QLatin1String("pensionRight"))
+        return runPensionReport(args);
     QStringList rest;
     QString out, sort, order;
     bool data = false;
@@ -164,7 +235,8 @@ int runReport(const QStringList &args)
 CliRegistrar reg{
     {QStringLiteral("report"),
      QStringLiteral("list|nameList|include|nameListReport LIST_ID (-o ФАЙЛ | --data) [--sort name|number|sectionName] "
-                    "[--order staff|FIO|SNILS]"),
+                    "[--order staff|FIO|SNILS]\n"
+                    "  report pensionRight LIST_ID --from ДАТА --to ДАТА [--no-forecast] -o ФАЙЛ"),
      QStringLiteral(
          "Отчет по перечню: Перечень (list), поименный список (nameList), отчет по Перечню (include), отчет по "
          "поименному списку (nameListReport).\n"
@@ -175,6 +247,9 @@ CliRegistrar reg{
          "        записи - объекты с ключами данных отчета, значения - строки, кроме чисел amount, factAmount,\n"
          "        sSum; неиспользуемый набор - пустой массив.\n"
          "      --sort, --order: порядок подразделений и работников (по умолчанию - из параметров программы).\n"
+         "      pensionRight: работники, у которых право на досрочную пенсию возникает в период с --from по --to,\n"
+         "        по пунктам закона; дата права рассчитывается по стажу (--no-forecast: только по записанным\n"
+         "        периодам, без продолжения работы в тех же условиях); -o ФАЙЛ: .pdf, .odt, .html или .xlsx.\n"
          "      База данных только читается"),
      runReport, CliAccess::ReadOnly}};
 

@@ -40,8 +40,6 @@ QString remarks(const PensionRightRow &row)
     return parts.join(QStringLiteral("; "));
 }
 
-namespace {
-
 // The rows in the period, by point and then by the date of right.
 QList<const PensionRightRow *> inPeriod(const QList<PensionRightRow> &rows, const QDate &from, const QDate &to)
 {
@@ -56,6 +54,32 @@ QList<const PensionRightRow *> inPeriod(const QList<PensionRightRow> &rows, cons
     });
     return chosen;
 }
+
+QStringList tableHeaders()
+{
+    return {QStringLiteral("Пункт"),          QStringLiteral("Стр. номер"),     QStringLiteral("Фамилия"),
+            QStringLiteral("Имя"),            QStringLiteral("Отчество"),       QStringLiteral("Подразделение"),
+            QStringLiteral("Дата рождения"),  QStringLiteral("Специальный стаж"), QStringLiteral("Право"),
+            QStringLiteral("Назначение"),     QStringLiteral("Примечание")};
+}
+
+QStringList tableCells(const PensionRightRow &row)
+{
+    const PensionEmployee &e = row.employee;
+    return {row.result.point,
+            e.num,
+            e.fam,
+            e.nam,
+            e.ot,
+            e.sName.isEmpty() ? e.name : e.name + QStringLiteral(" / ") + e.sName,
+            e.birth,
+            serviceText(row.result),
+            e.right,
+            e.grant,
+            remarks(row)};
+}
+
+namespace {
 
 TSetVariables detail(const QString &groupId, int nn, const PensionRightRow &r)
 {

@@ -29,6 +29,12 @@ void prepare(TReportManager &report, const QString &orgName, const QString &regN
              const QDate &from, const QDate &to, bool forecast, const QList<PensionRightRow> &rows,
              Progress &progress);
 
+// The same rows as a table (a workbook): the captions and one row's cells; inPeriod gives the rows
+// of the report in its order.
+QStringList tableHeaders();
+QStringList tableCells(const PensionRightRow &row);
+QList<const PensionRightRow *> inPeriod(const QList<PensionRightRow> &rows, const QDate &from, const QDate &to);
+
 // The printout of one person ("personRight"): the card, the ledger's periods grouped by code with
 // the service counted for each, and the explanation step by step.
 void preparePerson(TReportManager &report, const Pension::PersonCard &card,

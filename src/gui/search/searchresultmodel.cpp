@@ -1,5 +1,7 @@
 #include "search/searchresultmodel.h"
 
+#include <QColor>
+
 #include "model/resulttable.h"
 
 TSearchResultModel::TSearchResultModel(const QStringList &headers, QObject *parent)
@@ -75,11 +77,22 @@ int TSearchResultModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : int(fHeaders.size());
 }
 
+void TSearchResultModel::setMarks(std::function<bool(int row)> marked, QString hint)
+{
+    fMarked = std::move(marked);
+    fMarkHint = std::move(hint);
+}
+
 QVariant TSearchResultModel::data(const QModelIndex &index, int role) const
 {
-    if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
-        return {};
     if (!index.isValid() || index.row() >= fCount || !fCell)
+        return {};
+    const bool marked = fMarked && fMarked(resultRow(index.row()));
+    if (role == Qt::BackgroundRole)
+        return marked ? QVariant(QColor(255, 236, 200)) : QVariant();
+    if (role == Qt::ToolTipRole && marked)
+        return fCell(resultRow(index.row()), index.column()) + QStringLiteral("\n") + fMarkHint;
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
         return {};
     return fCell(resultRow(index.row()), index.column());
 }

@@ -14,6 +14,8 @@ public:
 
     // The rows in the order of the column sorted by (as they came while none is).
     void setRows(int count, std::function<QString(int row, int column)> cell);
+    // Rows to draw attention to (a row of the result, as set), with the hint their cells show.
+    void setMarks(std::function<bool(int row)> marked, QString hint);
     int resultRows() const { return fCount; }
     // The row of the result (as set) that a row of the table shows; -1 for none.
     int resultRow(int tableRow) const;
@@ -36,6 +38,8 @@ private:
     QStringList fHeaders;
     int fCount = 0;
     std::function<QString(int, int)> fCell;
+    std::function<bool(int)> fMarked;
+    QString fMarkHint;
     int fSortColumn = -1;
     Qt::SortOrder fSortOrder = Qt::AscendingOrder;
     QList<int> fOrder; // result rows by table row; empty: as they came

@@ -77,6 +77,8 @@ TToPensForm::TToPensForm(Ui &ui, QWidget *parent)
 
     enterRunsSearch({fFormDate, fToDate}, [this] { bFindClick(); });
     connect(bFind, &QPushButton::clicked, this, &TToPensForm::bFindClick);
+    fModel->setMarks([this](int r) { return r >= 0 && r < fRows.size() && fRows[r].employee.differs; },
+                     QStringLiteral("Дата выхода на пенсию, указанная в списке, отличается от расчетной"));
     resetResult();
 }
 
