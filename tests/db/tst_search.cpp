@@ -274,14 +274,17 @@ void TestSearch::toPensionColumns()
     // professions and the bases of all periods, each once, in the order of the periods.
     QStringList got;
     for (const auto &r : SearchQueries::toPension(int(fFix->list), QDate(2025, 1, 1), QDate(2025, 12, 31)))
-        got << SearchTexts::pensionRow(r).mid(3).join(QLatin1Char('|'));
+        got << SearchTexts::pensionRow(r).mid(3, 8).join(QLatin1Char('|'));
     QCOMPARE(got, (QStringList{
                       "Безпериодов|Ян|Янович|15.06.2025||||",
                       "Стоянов|Олег|Олегович|2.1.2025|||Кузнец|27-1",
                       "Д'Арк|Жанна||31.12.2025|31.12.1970|55|Литейщик|27-1",
                       "Иванов|Пётр|Ильич|01.01.2025|15.03.1964|60|Литейщик; Вальцовщик|27-1 27-ГР 27-2",
                   }));
-    QCOMPARE(SearchTexts::pensionHeaders().size(), 11);
+    // Then the three computed columns, empty until the list's rights are computed.
+    QCOMPARE(SearchTexts::pensionHeaders().size(), 14);
+    QCOMPARE(SearchTexts::pensionHeaders().mid(11),
+             (QStringList{"Право (расчет)", "Назначение (расчет)", "Пункт"}));
 }
 
 void TestSearch::ageOnPensionDate_data()
