@@ -25,6 +25,7 @@ const QHash<QString, QString> &windowSections()
         {QStringLiteral("TReportPreviewForm"), QStringLiteral("r7")},
         {QStringLiteral("TFindEmplForm"), QStringLiteral("r8-1")},
         {QStringLiteral("TToPensForm"), QStringLiteral("r8-2")},
+        {QStringLiteral("TPersonRightForm"), QStringLiteral("r8-3")},
         {QStringLiteral("TOrgMaster"), kManualWizardAnchor},
         {QStringLiteral("TPeriodForm"), kManualWizardAnchor},
         {QStringLiteral("TParamForm"), QStringLiteral("r10")},
