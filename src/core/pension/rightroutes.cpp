@@ -118,7 +118,8 @@ QList<Candidate> RightRoutes::routesOf(const Rule &rule) const
     settle(full, fLedger.pool(full.codes, multipliers));
     keepPresentCodes(full);
     QList<Candidate> out{full};
-    if (terms.partial && !full.rightDate.isValid()) {
+    // With work going on, the reduced age can come before the full service does.
+    if (terms.partial) {
         Candidate part = base(rule, QStringLiteral("неполный стаж, возраст снижен"));
         part.codes = QStringList{rule.code} + rule.summable;
         part.baseAgeMonths = shiftedAge(terms.partial->baseAge, rule.ageShift, &part.shiftMonths, &part.shiftYear);
@@ -144,7 +145,7 @@ QList<Candidate> RightRoutes::northernRoutes(const Rule &rule) const
             full.ageMonths = full.baseAgeMonths = shiftedAge(*terms.age, rule.ageShift, &full.shiftMonths, &full.shiftYear);
         settle(full, pool);
         out << full;
-        if (terms.partial && !full.rightDate.isValid()) {
+        if (terms.partial) {
             Candidate part = base(rule, QStringLiteral("неполный стаж, возраст снижен"));
             part.codes = full.codes;
             part.baseAgeMonths = shiftedAge(terms.partial->baseAge, rule.ageShift, &part.shiftMonths, &part.shiftYear);
@@ -152,22 +153,26 @@ QList<Candidate> RightRoutes::northernRoutes(const Rule &rule) const
                 out << *p;
         }
     }
-    if (rule.children && fCard.sex == Sex::Female && fCard.twoChildren && rule.children->female.applies) {
-        const SexTerms &t = rule.children->female;
-        const double mksWeight = t.specialMks ? double(t.special.toDays()) / t.specialMks->toDays() : 1;
-        Candidate c = base(rule, QStringLiteral("женщина, родившая двух и более детей"));
-        c.point = rule.children->point;
-        c.source = rule.children->source;
-        c.verified = rule.children->verified;
-        c.codes = fLedger.northernCodes();
-        c.required = t.special;
-        c.insuranceRequired = t.insurance;
-        if (t.age)
-            c.ageMonths = c.baseAgeMonths = *t.age * 12;
-        settle(c, fLedger.northernPool(mksWeight));
-        out << c;
-    }
+    if (rule.children && fCard.sex == Sex::Female && fCard.twoChildren && rule.children->female.applies)
+        out << childrenRoute(rule);
     return out;
+}
+
+Candidate RightRoutes::childrenRoute(const Rule &rule) const
+{
+    const SexTerms &t = rule.children->female;
+    const double mksWeight = t.specialMks ? double(t.special.toDays()) / t.specialMks->toDays() : 1;
+    Candidate c = base(rule, QStringLiteral("женщина, родившая двух и более детей"));
+    c.point = rule.children->point;
+    c.source = rule.children->source;
+    c.verified = rule.children->verified;
+    c.codes = fLedger.northernCodes();
+    c.required = t.special;
+    c.insuranceRequired = t.insurance;
+    if (t.age)
+        c.ageMonths = c.baseAgeMonths = *t.age * 12;
+    settle(c, fLedger.northernPool(mksWeight));
+    return c;
 }
 
 void RightRoutes::settle(Candidate &c, const QList<Span> &pool) const

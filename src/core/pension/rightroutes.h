@@ -41,6 +41,7 @@ private:
     void keepPresentCodes(Candidate &c) const;
     QList<Candidate> routesOf(const Rule &rule) const;
     QList<Candidate> northernRoutes(const Rule &rule) const;
+    Candidate childrenRoute(const Rule &rule) const;
     Candidate base(const Rule &rule, const QString &route) const;
     int shiftedAge(int years, bool shift, int *shiftMonths = nullptr, int *shiftYear = nullptr) const;
     void settle(Candidate &c, const QList<ServiceCount::Span> &pool) const;
