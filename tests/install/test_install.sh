@@ -29,7 +29,7 @@ done
 (cd "$source/data" && find . -type f | sort) >"$tmp/data.want"
 (cd "$stage/share/somrat" && find . -type f | sort) >"$tmp/data.got"
 diff "$tmp/data.want" "$tmp/data.got" >&2 || fail "share/somrat differs from data/"
-for f in perech-vbzt.xsd perech-vbzt-additional.xml okpdtr.csv templates/list.html; do
+for f in perech-vbzt.xsd perech-vbzt-additional.xml okpdtr.csv pensionrules.json templates/list.html; do
   [ -f "$stage/share/somrat/$f" ] || fail "share/somrat/$f is missing"
 done
 desktop-file-validate "$stage/share/applications/somrat.desktop" || fail "the desktop file is not valid"
@@ -60,7 +60,7 @@ userdir=$home/.local/share/somrat
 cli HOME="$home" "$bin" import-list "$fixtures/list-minimal.xml" >/dev/null || fail "import-list with the installed schema failed"
 cli HOME="$home" "$bin" report list "$key" -o "$tmp/list.html" >/dev/null || fail "report with the installed template failed"
 grep -q '087-001-000123' "$tmp/list.html" || fail "the report does not show the list"
-for f in perech-vbzt.xsd perech-vbzt-additional.xml okpdtr.csv templates; do
+for f in perech-vbzt.xsd perech-vbzt-additional.xml okpdtr.csv pensionrules.json templates; do
   [ ! -e "$userdir/$f" ] || fail "$f was copied into the user's folder"
 done
 # SOMRAT_HOME and --home still name the program folder.

@@ -27,7 +27,7 @@ trap 'rm -rf "$dir" "$menu" "$userdir"' EXIT
 "$run" "$installer" /S || fail "the silent install failed"
 for f in somrat.exe somrat-cli.exe uninstall.exe Qt6Core.dll libstdc++-6.dll platforms/qwindows.dll \
   sqldrivers/qsqlite.dll sqldrivers/qsqlpsql.dll translations/qtbase_ru.qm perech-vbzt.xsd \
-  perech-vbzt-additional.xml okpdtr.csv templates/list.html "Сомрат - Руководство пользователя.html"; do
+  perech-vbzt-additional.xml okpdtr.csv pensionrules.json templates/list.html "Сомрат - Руководство пользователя.html"; do
   [ -f "$dir/$f" ] || fail "$f is not installed"
 done
 # Every file of data/ (the manual's pictures among them) is installed beside the program.

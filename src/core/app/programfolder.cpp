@@ -40,7 +40,7 @@ bool holdsDataFiles(const QString &folder)
 QStringList installedDataFiles()
 {
     return {QStringLiteral("perech-vbzt.xsd"), QStringLiteral("perech-vbzt-additional.xml"),
-            QStringLiteral("okpdtr.csv"), kManualFile};
+            QStringLiteral("okpdtr.csv"), QStringLiteral("pensionrules.json"), kManualFile};
 }
 
 QString dataFolder()

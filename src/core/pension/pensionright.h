@@ -32,6 +32,11 @@ struct Ymd {
     QString text() const; // "Y-M-D", e.g. "12-6-0"
 };
 
+// A length in words: "12 лет 6 месяцев", "7 лет 8 месяцев 3 дня", "0 дней".
+QString ymdWords(const Ymd &ymd);
+// An age in months in words: "56 лет 8 месяцев".
+QString ageWords(int months);
+
 // One period of a person's ledger. Dates are inclusive; an invalid `to` means the period goes on
 // (a forecast "в тех же условиях").
 struct LedgerPeriod {
@@ -77,7 +82,12 @@ struct Result {
     QStringList flags;           // short reasons for the row: "нет даты рождения", "требует проверки", …
     QStringList steps;           // the explanation, one sentence a step
     QStringList warnings;        // what the user should look at (a period ending before it starts, …)
-    int ipkRequired = 0;         // the individual pension coefficient required in the grant year (a reminder only)
+    int ipkRequired = 0;         // the individual pension coefficient required in the grant year (a reminder only),
+                                 // rounded up to a whole number; ipkRequiredExact holds the value of the scale
+    double ipkRequiredExact = 0; // 30, 28.2, …; 0 when there is no grant date
+    QString rule;                // the code whose rule was chosen ("27-2"); empty when there is no right
+    bool verified = true;        // false: the chosen rule "требует проверки"
+    bool insuranceChecked = true; // false: the card holds no insurance service, the condition was taken as met
 };
 
 class Rules; // pensionrules.h: the data file of rules, one entry per code

@@ -1,0 +1,214 @@
+#include "pension/serviceledger.h"
+
+#include "app/datetext.h"
+
+#include <QSet>
+
+#include <cmath>
+
+namespace Pension {
+
+using ServiceCount::Span;
+
+namespace {
+
+const QString kRks = QStringLiteral("РКС");
+const QString kMks = QStringLiteral("МКС");
+
+QString spanText(const QDate &from, const QDate &to)
+{
+    return DateText::format(from) + QChar(0x2013) + DateText::format(to);
+}
+
+QString periodText(const LedgerPeriod &p, const QDate &to, bool continued)
+{
+    QString text = continued ? QStringLiteral("с %1 (прогноз продолжения)").arg(DateText::format(p.from))
+                             : spanText(p.from, to);
+    if (!p.source.isEmpty())
+        text += QStringLiteral(" (%1)").arg(p.source);
+    return text;
+}
+
+QString codeOf(const LedgerPeriod &p)
+{
+    return p.code.isEmpty() ? QStringLiteral("без кода") : QStringLiteral("код ") + p.code;
+}
+
+} // namespace
+
+ServiceLedger::ServiceLedger(const Rules &rules, const PersonCard &card, const QList<LedgerPeriod> &periods,
+                             const Query &query)
+    : fRules(rules), fCard(card), fQuery(query)
+{
+    fHorizon = card.birthDate.isValid() ? card.birthDate.addYears(70) : QDate();
+    fDataEnd = query.asOf.isValid() ? query.asOf : QDate::currentDate();
+    fForecastFrom = query.forecastFrom.isValid() ? query.forecastFrom : fDataEnd.addDays(1);
+    QList<LedgerPeriod> teachers;
+    for (const LedgerPeriod &p : periods)
+        if (LedgerPeriod later = takePeriod(p); later.from.isValid())
+            teachers << later;
+    keepFullRateOnly(teachers);
+}
+
+LedgerPeriod ServiceLedger::takePeriod(LedgerPeriod p)
+{
+    if (!p.from.isValid() || (p.to.isValid() && p.to < p.from)) {
+        fWarnings << QStringLiteral("Период %1 (%2%3): окончание раньше начала — период не учтен")
+                         .arg(spanText(p.from, p.to), codeOf(p),
+                              p.source.isEmpty() ? QString() : QStringLiteral(", ") + p.source);
+        return {};
+    }
+    const bool continued = !p.to.isValid() && fQuery.forecast && fHorizon.isValid();
+    if (!p.to.isValid())
+        p.to = continued ? fHorizon : fDataEnd;
+    if (p.to < p.from)
+        return {};
+    p.forecast = p.forecast || continued;
+    fForecast = fForecast || continued;
+    mapOldCode(p);
+    const Rule *rule = fRules.find(p.code);
+    const QDate fullRate = rule ? rule->fullRateFrom : QDate();
+    if (!fullRate.isValid() || p.to < fullRate) {
+        addSpan(p, p.to, true);
+        return {};
+    }
+    // From the full-rate day on, the work counts for the code only where the rates add up to one.
+    if (p.from < fullRate)
+        addSpan(p, fullRate.addDays(-1), true);
+    p.from = std::max(p.from, fullRate);
+    addSpan(p, p.to, false);
+    return p;
+}
+
+void ServiceLedger::mapOldCode(LedgerPeriod &p)
+{
+    const QString current = fRules.currentCode(p.code);
+    if (current != p.code.trimmed() && !fMapped.contains(p.code)) {
+        fMapped.insert(p.code);
+        fNotes << QStringLiteral("Прежний код %1 учтен как %2.").arg(p.code.trimmed(), current);
+    }
+    p.code = current;
+}
+
+void ServiceLedger::addSpan(const LedgerPeriod &p, const QDate &to, bool special)
+{
+    const Span span{p.from, to, 1};
+    fWork << span;
+    const QString text = periodText(p, to, p.forecast && to == p.to);
+    const bool codeIsTerritory = p.code == kRks || p.code == kMks;
+    const QString territory = codeIsTerritory ? p.code : p.territory;
+    if (territory == kRks || territory == kMks) {
+        (territory == kRks ? fRks : fMks) << span;
+        fTexts[territory] << text;
+    }
+    if (p.code.isEmpty() || codeIsTerritory)
+        return;
+    const Rule *rule = fRules.find(p.code);
+    if (!rule && !fUnknown.contains(p.code))
+        fUnknown << p.code;
+    if (rule && rule->countsAsNorthern)
+        fCountsNorthern << span;
+    if (special)
+        fByCode[p.code] << span;
+    fTexts[p.code] << text;
+}
+
+void ServiceLedger::keepFullRateOnly(const QList<LedgerPeriod> &teachers)
+{
+    if (teachers.isEmpty())
+        return;
+    QList<Span> rated;
+    bool unknownRate = false;
+    for (const LedgerPeriod &p : teachers) {
+        unknownRate = unknownRate || p.rate <= 0;
+        rated << Span{p.from, p.to, p.rate > 0 ? p.rate : 1};
+    }
+    const QList<Span> full = ServiceCount::coveredWithTotal(rated, 1);
+    QStringList left;
+    for (const LedgerPeriod &p : teachers) {
+        const QList<Span> kept = ServiceCount::intersect({Span{p.from, p.to, 1}}, full);
+        fByCode[p.code] << kept;
+        if (ServiceCount::counted(kept) < ServiceCount::countedDays(p.from, p.to))
+            left << QStringLiteral("%1 (%2, ставка %3)").arg(spanText(p.from, p.to), p.code, QString::number(p.rate).replace(QLatin1Char('.'), QLatin1Char(',')));
+    }
+    const QDate day = fRules.find(teachers.first().code)->fullRateFrom;
+    if (!left.isEmpty())
+        fNotes << QStringLiteral("Педагогическая работа с %1 учитывается только при полной ставке (сумма ставок не "
+                                 "меньше 1); не учтены периоды на неполной ставке: %2.")
+                      .arg(DateText::format(day), left.join(QStringLiteral("; ")));
+    if (unknownRate)
+        fWarnings << QStringLiteral("Для части периодов педагогической работы ставка не указана — они учтены как "
+                                    "работа на полную ставку");
+}
+
+QStringList ServiceLedger::codes() const
+{
+    QStringList list = fByCode.keys();
+    for (const QString &c : fTexts.keys())
+        if (!list.contains(c) && c != kRks && c != kMks)
+            list << c;
+    list.sort();
+    return list;
+}
+
+QList<Span> ServiceLedger::pool(const QStringList &codes, const QHash<QString, double> &multipliers) const
+{
+    QList<Span> spans;
+    for (const QString &code : codes) {
+        const double weight = multipliers.value(code, 1.0);
+        for (Span s : fByCode.value(code)) {
+            s.weight = weight;
+            spans << s;
+        }
+    }
+    return ServiceCount::unite(spans);
+}
+
+QStringList ServiceLedger::northernCodes() const
+{
+    QStringList list;
+    for (const QString &t : {kRks, kMks})
+        if (fTexts.contains(t))
+            list << t;
+    for (const QString &code : codes()) {
+        const Rule *rule = fRules.find(code);
+        if (rule && rule->countsAsNorthern)
+            list << code;
+    }
+    return list;
+}
+
+QList<Span> ServiceLedger::northernPool(double mksWeight) const
+{
+    QList<Span> spans = fRks + fCountsNorthern;
+    for (Span s : fMks) {
+        s.weight = mksWeight;
+        spans << s;
+    }
+    return ServiceCount::unite(spans);
+}
+
+Ymd ServiceLedger::serviceOf(const QString &code, const QDate &until) const
+{
+    const QList<Span> &spans = code == kRks ? fRks : code == kMks ? fMks : fByCode.value(code);
+    return Ymd::fromDays(int(std::floor(ServiceCount::counted(ServiceCount::unite(ServiceCount::clip(spans, {}, until))) + 1e-9)));
+}
+
+InsuranceCheck ServiceLedger::insurance(const std::optional<Ymd> &required) const
+{
+    InsuranceCheck check;
+    check.checked = fCard.insurance.has_value();
+    check.have = fCard.insurance.value_or(Ymd{});
+    check.asOf = fCard.insuranceAsOf.isValid() ? fCard.insuranceAsOf : fDataEnd;
+    if (!required || !check.checked || check.have.toDays() >= required->toDays()) {
+        check.met = true;
+        return check;
+    }
+    // The insurance service grows by every day worked after the day it was given for.
+    const QList<Span> later = ServiceCount::unite(ServiceCount::clip(fWork, check.asOf.addDays(1), {}));
+    check.date = ServiceCount::reachDate(later, required->toDays(), check.have.toDays());
+    check.met = check.date.isValid();
+    return check;
+}
+
+} // namespace Pension

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "pension/pensionrules.h"
+#include "pension/servicecount.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace Pension {
+
+// What the insurance service says for one requirement.
+struct InsuranceCheck {
+    bool checked = false; // false: the card holds no insurance service, the condition is taken as met
+    bool met = false;
+    QDate date;           // the first day it is met; invalid when met before the data or never
+    Ymd have;             // as of `asOf`
+    QDate asOf;
+};
+
+// A person's ledger made ready for counting: old codes mapped to current ones, periods that end
+// before they begin set aside with a warning, open periods continued (forecast) or closed at the
+// end of the data, teachers' work after the full-rate day kept only where the rates add up to one.
+class ServiceLedger {
+public:
+    ServiceLedger(const Rules &rules, const PersonCard &card, const QList<LedgerPeriod> &periods, const Query &query);
+
+    // The current codes of the periods (territories apart), sorted.
+    QStringList codes() const;
+    bool hasNorthern() const { return !fRks.isEmpty() || !fMks.isEmpty(); }
+    // The united days of the codes, each counted with its multiplier (1 when it has none).
+    QList<ServiceCount::Span> pool(const QStringList &codes, const QHash<QString, double> &multipliers) const;
+    // Northern work in Far North years: equated areas count `mksWeight`, work of codes that count
+    // as northern counts as the Far North.
+    QList<ServiceCount::Span> northernPool(double mksWeight) const;
+    // The territories and the codes that make up the northern pool: "РКС", "МКС", "27-2", …
+    QStringList northernCodes() const;
+    // The service of one code or territory, united, up to `until` (inclusive; invalid: all of it).
+    Ymd serviceOf(const QString &code, const QDate &until) const;
+    // The periods of a code or territory as "DD.MM.YYYY–DD.MM.YYYY (source)".
+    QStringList periodTexts(const QString &code) const { return fTexts.value(code); }
+    InsuranceCheck insurance(const std::optional<Ymd> &required) const;
+
+    QDate dataEnd() const { return fDataEnd; }
+    bool forecast() const { return fForecast; }
+    QDate forecastFrom() const { return fForecastFrom; }
+    QStringList warnings() const { return fWarnings; }
+    QStringList unknownCodes() const { return fUnknown; }
+    // Sentences about the ledger itself: old codes mapped, teachers' periods left out.
+    QStringList notes() const { return fNotes; }
+
+private:
+    // Counts one period; gives back its part from the full-rate day on when its code has one.
+    LedgerPeriod takePeriod(LedgerPeriod period);
+    void mapOldCode(LedgerPeriod &period);
+    void addSpan(const LedgerPeriod &period, const QDate &to, bool special);
+    void keepFullRateOnly(const QList<LedgerPeriod> &teachers);
+
+    const Rules &fRules;
+    const PersonCard &fCard;
+    const Query &fQuery;
+    QHash<QString, QList<ServiceCount::Span>> fByCode;
+    QHash<QString, QStringList> fTexts;
+    QList<ServiceCount::Span> fRks, fMks, fCountsNorthern, fWork;
+    QDate fDataEnd, fForecastFrom, fHorizon;
+    bool fForecast = false;
+    QStringList fWarnings, fUnknown, fNotes;
+    QSet<QString> fMapped;
+};
+
+} // namespace Pension
