@@ -123,7 +123,7 @@ void readBases(const Scope &scope, const QHash<qint64, qsizetype> &at, Rows &row
                                              "JOIN WorkPeriod w ON w.period_id = b.period_id "
                                              "JOIN Employee e ON e.empl_id = w.empl_id "
                                              "JOIN Subdivision s ON s.subdiv_id = e.subdiv_id") +
-                                  scope.where() + QStringLiteral(" ORDER BY b.privBasis_id"));
+                                  scope.where());
     scope.bind(q);
     while (q.next()) {
         const auto it = at.constFind(q.integerAt(0));

@@ -30,7 +30,7 @@ struct PeriodRow {
     QString fromText, toText; // as stored, for the messages about a period that is no date
     QString territory;        // terr_cond as stored, trimmed
     double rate = 0;
-    QStringList codes; // the period's privilege bases in stored order
+    QStringList codes; // the period's privilege bases (each makes a period of the ledger)
 };
 
 struct Rows {
