@@ -64,7 +64,7 @@ void TestDatabase::freshHomeCreatesEveryFile()
                 QVERIFY2(rec.contains(c.name), qPrintable(t.name + QLatin1Char('.') + c.name));
         }
         QCOMPARE(Maintenance::schemaVersion(mainDb()), Schema::kVersion);
-        QCOMPARE(dbScalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='index'")).toInt(), 17);
+        QCOMPARE(dbScalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='index'")).toInt(), 19);
         QSqlQuery q =
             dbExec(classifDb(), QStringLiteral("SELECT name FROM OKPDTR WHERE kod=?"), {QStringLiteral("11442")});
         QVERIFY(q.next());
@@ -397,7 +397,7 @@ void TestDatabase::serverDatabaseIsSetUp()
         QCOMPARE(dbScalar(QStringLiteral("SELECT count(*) FROM pg_indexes WHERE schemaname = current_schema() "
                                          "AND indexname NOT LIKE '%pkey'"))
                      .toInt(),
-                 17);
+                 19);
         QVERIFY(classifDb().isOpen());
     }
     // A database set up by an older program: an older version, a function of another result type

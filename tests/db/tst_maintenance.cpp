@@ -441,7 +441,7 @@ void TestMaintenance::olderLayoutIsUpgraded()
         QCOMPARE(q.value(2).toInt(), 1);
         QCOMPARE(count(mainDb(), QStringLiteral("SELECT fired FROM Employee WHERE fam=?"), {QStringLiteral("Ёлкин")}),
                  0);
-        QCOMPARE(count(mainDb(), QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='index'")), 17);
+        QCOMPARE(count(mainDb(), QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='index'")), 19);
         // The new columns take values.
         dbExec(QStringLiteral("UPDATE WorkPeriod SET add_stag=?, terr_cond=? WHERE period_id=2"),
                {QStringLiteral("ВОДОЛАЗ"), QStringLiteral("РКС")});
@@ -496,7 +496,7 @@ void TestMaintenance::olderFileWithoutReferenceColumn()
     while (q.next())
         bases << q.value(0).toString() + QLatin1Char(':') + q.value(1).toString();
     QCOMPARE(bases, (QStringList{QStringLiteral("5:27-1"), QStringLiteral("1:СЕЛО")}));
-    QCOMPARE(count(mainDb(), QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='index'")), 17);
+    QCOMPARE(count(mainDb(), QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='index'")), 19);
     QVERIFY(!hasColumn(mainDb(), QStringLiteral("WorkPeriod"), QStringLiteral("village")));
 }
 

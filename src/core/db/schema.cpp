@@ -27,6 +27,37 @@ std::vector<Column> periodPairs()
     return r;
 }
 
+// What the employer knows of a person beyond the lists, kept by insurance number and never inside a
+// list: deleting, exporting or rolling over a list leaves it. The card holds what the user typed
+// (sex, insurance service as of a date, the two-children mark); the earlier periods are those before
+// the lists began, typed or read from the fund's files.
+void addPersonTables(std::vector<Table> &t)
+{
+    // The number is digits and separators in one form: it needs no Russian collation, and an index on
+    // it must be one that the engine's own integrity check (which knows no collation of ours) can read.
+    const QString number = QStringLiteral("TEXT");
+    t.push_back({QStringLiteral("Person"),
+                 QStringLiteral("person_id"),
+                 {{QStringLiteral("snils"), number},
+                  {QStringLiteral("sex"), varchar(1)},
+                  {QStringLiteral("sexTyped"), kInteger + QStringLiteral(" DEFAULT 0")},
+                  {QStringLiteral("insYears"), kInteger},
+                  {QStringLiteral("insMonths"), kInteger},
+                  {QStringLiteral("insDays"), kInteger},
+                  {QStringLiteral("insAsOf"), kText},
+                  {QStringLiteral("twoChildren"), kInteger + QStringLiteral(" DEFAULT 0")}}});
+    t.push_back({QStringLiteral("PersonPeriod"),
+                 QStringLiteral("personPeriod_id"),
+                 {{QStringLiteral("snils"), number},
+                  {QStringLiteral("begDate"), kText},
+                  {QStringLiteral("endDate"), kText},
+                  {QStringLiteral("code"), kText},
+                  {QStringLiteral("terr_cond"), varchar(255)},
+                  {QStringLiteral("rate"), kNumber},
+                  {QStringLiteral("note"), kText},
+                  {QStringLiteral("source"), kText}}});
+}
+
 std::vector<Table> makeTables()
 {
     std::vector<Table> t;
@@ -134,6 +165,8 @@ std::vector<Table> makeTables()
                   {QStringLiteral("comment"), kText},
                   {QStringLiteral("terr_cond"), varchar(255)},
                   {QStringLiteral("add_stag"), varchar(255)}}});
+
+    addPersonTables(t);
     return t;
 }
 } // namespace
@@ -203,13 +236,16 @@ QStringList indexStatements()
                                            {"PrivilegeBasis", "position_id"},
                                            {"Employee", "subdiv_id"},
                                            {"WorkPeriod", "empl_id"},
-                                           {"PrivilegeBasis", "period_id"}};
+                                           {"PrivilegeBasis", "period_id"},
+                                           {"PersonPeriod", "snils"}};
     QStringList r;
     for (const auto &p : pairs) {
         const QString t = QLatin1String(p[0]);
         const QString c = QLatin1String(p[1]);
         r << QStringLiteral("CREATE INDEX IF NOT EXISTS %1_%2 ON %1 (%2)").arg(t, c);
     }
+    // One card per person.
+    r << QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS Person_snils ON Person (snils)");
     return r;
 }
 

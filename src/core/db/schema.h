@@ -12,8 +12,8 @@ namespace Schema {
 
 // The version written into PRAGMA user_version of a file that has every column below. A file with a
 // lower version goes through the upgrade steps once (maintenance.h). 2: the row versions of List
-// and Subdivision.
-inline constexpr int kVersion = 2;
+// and Subdivision. 3: the person card and the earlier periods (Person, PersonPeriod).
+inline constexpr int kVersion = 3;
 
 struct Column {
     QString name;
@@ -43,8 +43,9 @@ QString createTableSql(const Table &table, bool server = false);
 // 64-bit, reals double precision; the Russian collation stays by name.
 QString serverType(const QString &type);
 
-// The seventeen single-column indexes on every key and reference column. Index names are
-// unique per file in SQLite, so they carry the table name.
+// The single-column indexes on every key and reference column (seventeen of the list tables, two of
+// the person tables, the insurance number of Person unique). Index names are unique per file in
+// SQLite, so they carry the table name.
 QStringList indexStatements();
 
 // Every statement that makes an empty lists database (tables and indexes).
