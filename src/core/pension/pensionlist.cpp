@@ -2,6 +2,7 @@
 
 #include "app/datetext.h"
 #include "db/searchqueries.h"
+#include "model/snils.h"
 #include "pension/personservice.h"
 
 namespace PensionList {
@@ -18,7 +19,7 @@ QList<PensionRightRow> find(int listId, const QDate &from, const QDate &to, By b
         return rows;
     const QHash<QString, Pension::Result> results = PersonService::computeForList(listId, forecast, db);
     for (const PensionEmployee &e : employees) {
-        PensionRightRow r{e, results.value(e.num)};
+        PensionRightRow r{e, results.value(CanonicalSnils(e.num.trimmed()))};
         const QStringList computed = computedCells(r.result);
         r.employee.right = computed[0];
         r.employee.grant = computed[1];

@@ -8,6 +8,7 @@
 #include "common/windowmemory.h"
 #include "formats/tables/tableworkbook.h"
 #include "pension/pensionreport.h"
+#include "pension/personledger.h"
 #include "reports/reportpreview.h"
 
 #include <QCheckBox>
@@ -24,15 +25,17 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QStringList kRecordedHeaders{QStringLiteral("С"),          QStringLiteral("По"),
                                    QStringLiteral("Код"),        QStringLiteral("Территория"),
                                    QStringLiteral("Ставка"),     QStringLiteral("Откуда период")};
-const QStringList kEarlierHeaders{QStringLiteral("С"),          QStringLiteral("По"),
-                                  QStringLiteral("Код"),        QStringLiteral("Территория"),
-                                  QStringLiteral("Ставка"),     QStringLiteral("Примечание")};
-enum EarlierCol { kFrom, kTo, kCode, kTerritory, kRate, kNote };
+const QStringList kEarlierHeaders{QStringLiteral("С"),      QStringLiteral("По"),         QStringLiteral("Код"),
+                                  QStringLiteral("Территория"), QStringLiteral("Ставка"), QStringLiteral("Примечание"),
+                                  QStringLiteral("Откуда период")};
+enum EarlierCol { kFrom, kTo, kCode, kTerritory, kRate, kNote, kSource };
 
 QString dateText(const QDate &d)
 {
@@ -284,9 +287,13 @@ void TPersonRightForm::showEarlier()
 {
     tEarlier->setRowCount(int(fRecord.earlier.size()));
     for (int r = 0; r < fRecord.earlier.size(); ++r) {
-        QStringList cells = periodCells(fRecord.earlier[r]);
-        cells[kNote] = fRecord.earlier[r].source;
-        setRow(tEarlier, r, cells, true);
+        const PersonStore::EarlierPeriod &p = fRecord.earlier[r];
+        setRow(tEarlier, r,
+               {dateText(p.from), dateText(p.to), p.code, p.territory,
+                p.rate > 0 ? NumberText::format(p.rate) : QString(), p.note, p.source},
+               true);
+        // Where a period came from is the program's to say.
+        tEarlier->item(r, kSource)->setFlags(tEarlier->item(r, kSource)->flags() & ~Qt::ItemIsEditable);
     }
     tEarlier->resizeColumnsToContents();
 }
@@ -316,9 +323,15 @@ void TPersonRightForm::takeCard()
 // problem names the first such row.
 bool TPersonRightForm::takeEarlier(QString *problem)
 {
-    QList<Pension::LedgerPeriod> periods;
+    QList<PersonStore::EarlierPeriod> periods;
     for (int r = 0; r < tEarlier->rowCount(); ++r) {
-        Pension::LedgerPeriod p;
+        PersonStore::EarlierPeriod p;
+        // A row added and left empty is no period.
+        bool blank = true;
+        for (int col = kFrom; col < kSource; ++col)
+            blank = blank && cell(tEarlier, r, col).isEmpty();
+        if (blank)
+            continue;
         const auto from = DateText::parse(cell(tEarlier, r, kFrom));
         const auto to = DateText::parse(cell(tEarlier, r, kTo));
         if (!from || !to) {
@@ -333,8 +346,8 @@ bool TPersonRightForm::takeEarlier(QString *problem)
         p.code = cell(tEarlier, r, kCode).toUpper();
         p.territory = cell(tEarlier, r, kTerritory).toUpper();
         p.rate = NumberText::parse(cell(tEarlier, r, kRate)).value_or(0);
-        p.source = cell(tEarlier, r, kNote);
-        p.typed = true;
+        p.note = cell(tEarlier, r, kNote);
+        p.source = cell(tEarlier, r, kSource);
         periods.append(p);
     }
     fRecord.earlier = periods;
@@ -379,9 +392,9 @@ void TPersonRightForm::addEarlier()
     const int r = tEarlier->rowCount();
     fFilling = true;
     tEarlier->insertRow(r);
-    setRow(tEarlier, r, {DateText::kEmptyMask, DateText::kEmptyMask, QString(), QString(), QString(),
-                         QStringLiteral("введен вручную")},
+    setRow(tEarlier, r, {QString(), QString(), QString(), QString(), QString(), QString(), Pension::kTypedSource},
            true);
+    tEarlier->item(r, kSource)->setFlags(tEarlier->item(r, kSource)->flags() & ~Qt::ItemIsEditable);
     fFilling = false;
     tEarlier->setCurrentCell(r, kFrom);
     tEarlier->editItem(tEarlier->item(r, kFrom));
@@ -408,7 +421,11 @@ void TPersonRightForm::importEarlier()
         for (const QString &m : got.messages)
             fUi.warning(m);
         fFilling = true;
-        fRecord.earlier += got.periods;
+        // A file read twice adds its periods once.
+        for (const PersonStore::EarlierPeriod &p : got.periods)
+            if (std::none_of(fRecord.earlier.cbegin(), fRecord.earlier.cend(),
+                             [&p](const PersonStore::EarlierPeriod &h) { return h.sameAs(p); }))
+                fRecord.earlier << p;
         showEarlier();
         fFilling = false;
         fChanged = true;
