@@ -81,8 +81,8 @@ void TestPersonRight::editCountAndSave()
     // Dismissed in the latest list: nothing to continue, the date comes from the periods recorded.
     QVERIFY(!child<QCheckBox>(form, "chForecast")->isChecked());
     QCOMPARE(child<QTableWidget>(form, "tRecorded")->rowCount(), 1);
-    // 6 years 7 months of list 2, less than half of 12 years 6 months: no early right.
-    QVERIFY2(right->text().startsWith(QStringLiteral("нет")), qPrintable(right->text()));
+    // 6 years 7 months of list 2, at least half of 12 years 6 months: 60 minus two full 2 years 6 months.
+    QCOMPARE(right->text(), QStringLiteral("10.02.2026"));
 
     // The years before the lists, typed: 5 years 10 months under the old code of list 2.
     child<QPushButton>(form, "bAddEarlier")->click();
