@@ -82,7 +82,18 @@ bool isValid(const QString &text)
 
 QString format(const QDate &date)
 {
-    return date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+    if (!date.isValid())
+        return {};
+    int y = 0, m = 0, d = 0;
+    date.getDate(&y, &m, &d);
+    if (y < 0 || y > 9999)
+        return date.toString(QStringLiteral("dd.MM.yyyy"));
+    // Written digit by digit: lists of tens of thousands of rows format their dates one by one,
+    // and the locale machinery behind QDate::toString costs microseconds a date.
+    const QChar text[10] = {QChar(u'0' + d / 10), QChar(u'0' + d % 10), QChar(u'.'), QChar(u'0' + m / 10),
+                            QChar(u'0' + m % 10), QChar(u'.'), QChar(u'0' + y / 1000), QChar(u'0' + y / 100 % 10),
+                            QChar(u'0' + y / 10 % 10), QChar(u'0' + y % 10)};
+    return QString(text, 10);
 }
 
 QDate zeroDate()

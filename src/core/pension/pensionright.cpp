@@ -78,7 +78,7 @@ QList<CodeService> serviceList(const ServiceLedger &ledger, const QDate &until)
     QList<CodeService> list;
     QStringList codes = ledger.codes();
     for (const QString &t : {QStringLiteral("РКС"), QStringLiteral("МКС")})
-        if (!ledger.periodTexts(t).isEmpty())
+        if (ledger.hasPeriods(t))
             codes << t;
     for (const QString &code : codes)
         list << CodeService{code, ledger.serviceOf(code, until)};
@@ -108,6 +108,28 @@ bool personKnown(const PersonCard &card, Result &r)
     return card.sex != Sex::Unknown && card.birthDate.isValid();
 }
 
+void flagLedger(const ServiceLedger &ledger, Result &r)
+{
+    r.forecast = ledger.forecast();
+    r.warnings = ledger.warnings();
+    for (const QString &code : ledger.unknownCodes()) {
+        r.flags << Rules::unknownCodeReason(code);
+        r.warnings << Rules::unknownCodeReason(code);
+    }
+    if (r.forecast)
+        r.flags << QStringLiteral("прогноз");
+}
+
+// The sentences on the ledger: the basis, the person, the service per code and territory.
+QStringList ledgerSteps(const ServiceLedger &ledger, const PersonCard &card, const QList<CodeService> &service,
+                        const QDate &until, bool known)
+{
+    QStringList steps{basisSentence(ledger)};
+    if (known)
+        steps << personSentence(card);
+    return steps << serviceSentences(ledger, service, until) << ledger.notes();
+}
+
 void fillChosen(const Rules &rules, const Candidate &c, Result &r)
 {
     r.point = c.point;
@@ -127,39 +149,35 @@ Result computeRight(const Rules &rules, const PersonCard &card, const QList<Ledg
 {
     Result r;
     const ServiceLedger ledger(rules, card, periods, query);
-    r.forecast = ledger.forecast();
-    r.warnings = ledger.warnings();
-    r.steps << basisSentence(ledger);
-    for (const QString &code : ledger.unknownCodes()) {
-        r.flags << Rules::unknownCodeReason(code);
-        r.warnings << Rules::unknownCodeReason(code);
-    }
-    if (r.forecast)
-        r.flags << QStringLiteral("прогноз");
+    flagLedger(ledger, r);
     const bool known = personKnown(card, r);
-    if (known)
-        r.steps << personSentence(card);
     const QList<Candidate> candidates = known ? RightRoutes(rules, card, ledger).evaluate() : QList<Candidate>{};
     const Candidate *chosen = earliest(candidates);
     QDate until = ledger.dataEnd();
     if (chosen && ledger.forecast() && chosen->rightDate.addDays(-1) > until)
         until = chosen->rightDate.addDays(-1);
     r.service = serviceList(ledger, until);
-    r.steps << serviceSentences(ledger, r.service, until) << ledger.notes();
-    if (!known)
-        return r;
-    r.steps << consideredSentences(candidates, chosen);
-    if (!chosen) {
+    if (chosen) {
+        fillChosen(rules, *chosen, r);
+    } else if (known) {
         r.flags << QStringLiteral("нет права на досрочную пенсию");
-        r.steps << noRightSentence(candidates);
-        return r;
     }
-    fillChosen(rules, *chosen, r);
-    if (!chosen->insurance.checked && chosen->insuranceRequired) {
+    if (chosen && !chosen->insurance.checked && chosen->insuranceRequired) {
         r.insuranceChecked = false;
         r.flags << QStringLiteral("страховой стаж не указан");
     }
-    r.steps << chosenSentences(*chosen, r);
+    if (!query.explain) {
+        r.steps.clear();
+        return r;
+    }
+    const QStringList steps = ledgerSteps(ledger, card, r.service, until, known);
+    r.steps = steps.mid(0, 1) + r.steps + steps.mid(1); // the reasons for no date right after the basis
+    if (known)
+        r.steps << consideredSentences(candidates, chosen);
+    if (known && !chosen)
+        r.steps << noRightSentence(candidates);
+    if (chosen)
+        r.steps << chosenSentences(*chosen, r);
     return r;
 }
 

@@ -66,6 +66,7 @@ struct Query {
     QDate asOf;              // "по данным на …": the day the recorded data end
     bool forecast = true;    // continue the latest periods of an employee not dismissed
     QDate forecastFrom;      // the first day assumed
+    bool explain = true;     // false: no steps, for a row of a list that shows only the dates and flags
 };
 
 struct CodeService {

@@ -30,6 +30,9 @@ public:
         const QJsonObject codes = object(root, QStringLiteral("codes"), QStringLiteral("codes"));
         for (auto it = codes.begin(); it != codes.end(); ++it)
             rules.fRules.insert(it.key(), rule(it.key(), it.value()));
+        for (const Rule &r : std::as_const(rules.fRules))
+            for (const QString &c : r.summable + r.summableFull)
+                rules.fSummedBy[c] << r.code;
         for (auto it = rules.fOldCodes.cbegin(); it != rules.fOldCodes.cend(); ++it)
             if (!rules.fRules.contains(it.value()))
                 fail(QStringLiteral("oldCodes.") + it.key(),

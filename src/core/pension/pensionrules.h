@@ -94,6 +94,10 @@ public:
     double ipkRequired(int year) const;
 
     QStringList codes() const { return fRules.keys(); }
+    // Every rule, in the order of their codes.
+    const QMap<QString, Rule> &all() const { return fRules; }
+    // The codes whose rules count work of this code beside their own ("27-2" for "27-1").
+    QStringList summedBy(const QString &code) const { return fSummedBy.value(code); }
     QMap<QString, QString> oldCodes() const { return fOldCodes; }
     QString path() const { return fPath; }
 
@@ -107,6 +111,7 @@ private:
     QMap<int, int> fAgeShift;
     QMap<int, int> fDeferral;
     QMap<int, double> fIpk;
+    QMap<QString, QStringList> fSummedBy;
 };
 
 } // namespace Pension

@@ -27,9 +27,9 @@ RightRoutes::RightRoutes(const Rules &rules, const PersonCard &card, const Servi
 QList<Candidate> RightRoutes::evaluate() const
 {
     QList<Candidate> out;
-    for (const QString &code : fRules.codes()) {
+    for (const QString &code : calledRules()) {
         const Rule &rule = *fRules.find(code);
-        if (!rule.northern && rule.terms(fCard.sex).applies && calledFor(rule))
+        if (!rule.northern && rule.terms(fCard.sex).applies)
             out << routesOf(rule);
     }
     // The northern rule of the territory the person worked in, the Far North first.
@@ -41,29 +41,33 @@ QList<Candidate> RightRoutes::evaluate() const
     return out;
 }
 
-// A rule is counted when the person has work of its code, or work of another point that the
-// rule sums (List 1 work under List 2); codes of one point are counted under their own rules.
-bool RightRoutes::calledFor(const Rule &rule) const
+// The rules counted: those of the person's codes, and those that sum work of another point
+// (List 1 work under List 2); codes of one point are counted under their own rules. In the order
+// of their codes.
+QStringList RightRoutes::calledRules() const
 {
-    const QStringList present = fLedger.codes();
-    if (present.contains(rule.code))
-        return true;
-    for (const QString &c : rule.summable + rule.summableFull) {
-        const Rule *other = fRules.find(c);
-        if (present.contains(c) && other && other->point != rule.point)
-            return true;
+    QStringList called;
+    for (const QString &code : fLedger.codes()) {
+        const Rule *own = fRules.find(code);
+        if (!own)
+            continue;
+        called << code;
+        for (const QString &other : fRules.summedBy(code))
+            if (fRules.find(other)->point != own->point)
+                called << other;
     }
-    return false;
+    called.sort();
+    called.removeDuplicates();
+    return called;
 }
 
 // Only the codes the person has are named; an unverified rule of one of them makes the route
 // unverified too (a surgeon's multiplier counted under the town rule).
 void RightRoutes::keepPresentCodes(Candidate &c) const
 {
-    const QStringList present = fLedger.codes();
     QStringList kept;
     for (const QString &code : c.codes) {
-        if (!present.contains(code))
+        if (!fLedger.has(code))
             continue;
         kept << code;
         const Rule *rule = fRules.find(code);
@@ -108,7 +112,7 @@ QList<Candidate> RightRoutes::routesOf(const Rule &rule) const
     full.required = terms.special;
     QHash<QString, double> multipliers = rule.multipliers;
     if (rule.mixed && std::any_of(rule.mixed->with.cbegin(), rule.mixed->with.cend(),
-                                  [&](const QString &c) { return fLedger.codes().contains(c); })) {
+                                  [&](const QString &c) { return fLedger.has(c); })) {
         full.required = rule.mixed->special;
         multipliers = rule.mixed->multipliers;
         full.route = QStringLiteral("полный стаж, смешанная работа в городе и в сельской местности");

@@ -37,7 +37,7 @@ public:
     QList<Candidate> evaluate() const;
 
 private:
-    bool calledFor(const Rule &rule) const;
+    QStringList calledRules() const;
     void keepPresentCodes(Candidate &c) const;
     QList<Candidate> routesOf(const Rule &rule) const;
     QList<Candidate> northernRoutes(const Rule &rule) const;

@@ -61,12 +61,34 @@ template <typename Pick> QList<Span> sweep(const QList<Span> &spans, Pick pick)
     return out;
 }
 
+struct Day {
+    int y, m, d;
+    bool operator>(const Day &o) const { return y != o.y ? y > o.y : m != o.m ? m > o.m : d > o.d; }
+};
+
+Day dayOf(const QDate &date)
+{
+    Day day{};
+    date.getDate(&day.y, &day.m, &day.d);
+    return day;
+}
+
+int daysInMonth(int y, int m)
+{
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return m == 2 && QDate::isLeapYear(y) ? 29 : days[m - 1];
+}
+
 // The day `months` whole months after `from`; when the month is too short for the day (31.01
 // plus one month), the first day of the next month, so that a month is never counted short.
-QDate anniversary(const QDate &from, int months)
+// Worked out on the parts of the date: this runs for every span of every person of a list.
+Day anniversary(const Day &from, int months)
 {
-    const QDate d = from.addMonths(months);
-    return d.day() == from.day() ? d : d.addDays(1);
+    const int index = from.y * 12 + from.m - 1 + months;
+    const int y = index / 12, m = index % 12 + 1;
+    if (from.d <= daysInMonth(y, m))
+        return {y, m, from.d};
+    return m == 12 ? Day{y + 1, 1, 1} : Day{y, m + 1, 1};
 }
 
 } // namespace
@@ -75,12 +97,15 @@ int countedDays(const QDate &from, const QDate &to)
 {
     if (!from.isValid() || !to.isValid() || to < from)
         return 0;
-    const QDate end = to.addDays(1);
-    int months = (end.year() - from.year()) * 12 + end.month() - from.month();
-    while (months > 0 && anniversary(from, months) > end)
+    const QDate endDate = to.addDays(1);
+    const Day start = dayOf(from), end = dayOf(endDate);
+    int months = (end.y - start.y) * 12 + end.m - start.m;
+    while (months > 0 && anniversary(start, months) > end)
         --months;
-    return months * 30 + int(anniversary(from, months).daysTo(end));
+    const Day a = anniversary(start, months);
+    return months * 30 + int(QDate(a.y, a.m, a.d).daysTo(endDate));
 }
+
 
 QList<Span> unite(const QList<Span> &spans)
 {
@@ -137,7 +162,8 @@ namespace {
 // The first day `last` of a span begun on `from` with countedDays(from, last) >= n.
 QDate lastDayFor(const QDate &from, int n)
 {
-    QDate last = anniversary(from, n / 30).addDays(n % 30 - 1);
+    const Day a = anniversary(dayOf(from), n / 30);
+    QDate last = QDate(a.y, a.m, a.d).addDays(n % 30 - 1);
     while (countedDays(from, last) < n)
         last = last.addDays(1);
     while (last > from && countedDays(from, last.addDays(-1)) >= n)

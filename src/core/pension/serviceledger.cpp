@@ -20,14 +20,6 @@ QString spanText(const QDate &from, const QDate &to)
     return DateText::format(from) + QChar(0x2013) + DateText::format(to);
 }
 
-QString periodText(const LedgerPeriod &p, const QDate &to, bool continued)
-{
-    QString text = continued ? QStringLiteral("с %1 (прогноз продолжения)").arg(DateText::format(p.from))
-                             : spanText(p.from, to);
-    if (!p.source.isEmpty())
-        text += QStringLiteral(" (%1)").arg(p.source);
-    return text;
-}
 
 QString codeOf(const LedgerPeriod &p)
 {
@@ -44,10 +36,37 @@ ServiceLedger::ServiceLedger(const Rules &rules, const PersonCard &card, const Q
     fDataEnd = query.asOf.isValid() ? query.asOf : QDate::currentDate();
     fForecastFrom = query.forecastFrom.isValid() ? query.forecastFrom : fDataEnd.addDays(1);
     QList<LedgerPeriod> teachers;
+    fWork.reserve(periods.size());
     for (const LedgerPeriod &p : periods)
         if (LedgerPeriod later = takePeriod(p); later.from.isValid())
             teachers << later;
     keepFullRateOnly(teachers);
+    collectCodes();
+    if (card.insurance) {
+        const QDate asOf = card.insuranceAsOf.isValid() ? card.insuranceAsOf : fDataEnd;
+        fInsuranceLater = ServiceCount::unite(ServiceCount::clip(fWork, asOf.addDays(1), {}));
+    }
+}
+
+void ServiceLedger::collectCodes()
+{
+    for (auto it = fShown.cbegin(); it != fShown.cend(); ++it)
+        if (it.key() != kRks && it.key() != kMks)
+            fCodes << it.key();
+    fCodes.sort();
+}
+
+QStringList ServiceLedger::periodTexts(const QString &code) const
+{
+    QStringList list;
+    for (const Shown &p : fShown.value(code)) {
+        QString text = p.continued ? QStringLiteral("с %1 (прогноз продолжения)").arg(DateText::format(p.from))
+                                   : spanText(p.from, p.to);
+        if (!p.source.isEmpty())
+            text += QStringLiteral(" (%1)").arg(p.source);
+        list << text;
+    }
+    return list;
 }
 
 LedgerPeriod ServiceLedger::takePeriod(LedgerPeriod p)
@@ -66,7 +85,7 @@ LedgerPeriod ServiceLedger::takePeriod(LedgerPeriod p)
     p.forecast = p.forecast || continued;
     fForecast = fForecast || continued;
     mapOldCode(p);
-    const Rule *rule = fRules.find(p.code);
+    const Rule *rule = ruleOf(p.code);
     const QDate fullRate = rule ? rule->fullRateFrom : QDate();
     if (!fullRate.isValid() || p.to < fullRate) {
         addSpan(p, p.to, true);
@@ -80,8 +99,19 @@ LedgerPeriod ServiceLedger::takePeriod(LedgerPeriod p)
     return p;
 }
 
+const Rule *ServiceLedger::ruleOf(const QString &code)
+{
+    if (code != fLastCode || code.isEmpty()) {
+        fLastCode = code;
+        fLastRule = code.isEmpty() ? nullptr : fRules.find(code);
+    }
+    return fLastRule;
+}
+
 void ServiceLedger::mapOldCode(LedgerPeriod &p)
 {
+    if (p.code.isEmpty() || p.code == fLastCode)
+        return;
     const QString current = fRules.currentCode(p.code);
     if (current != p.code.trimmed() && !fMapped.contains(p.code)) {
         fMapped.insert(p.code);
@@ -94,23 +124,23 @@ void ServiceLedger::addSpan(const LedgerPeriod &p, const QDate &to, bool special
 {
     const Span span{p.from, to, 1};
     fWork << span;
-    const QString text = periodText(p, to, p.forecast && to == p.to);
+    const Shown shown{p.from, to, p.source, p.forecast && to == p.to};
     const bool codeIsTerritory = p.code == kRks || p.code == kMks;
     const QString territory = codeIsTerritory ? p.code : p.territory;
     if (territory == kRks || territory == kMks) {
         (territory == kRks ? fRks : fMks) << span;
-        fTexts[territory] << text;
+        fShown[territory] << shown;
     }
     if (p.code.isEmpty() || codeIsTerritory)
         return;
-    const Rule *rule = fRules.find(p.code);
+    const Rule *rule = ruleOf(p.code);
     if (!rule && !fUnknown.contains(p.code))
         fUnknown << p.code;
     if (rule && rule->countsAsNorthern)
         fCountsNorthern << span;
     if (special)
         fByCode[p.code] << span;
-    fTexts[p.code] << text;
+    fShown[p.code] << shown;
 }
 
 void ServiceLedger::keepFullRateOnly(const QList<LedgerPeriod> &teachers)
@@ -141,16 +171,6 @@ void ServiceLedger::keepFullRateOnly(const QList<LedgerPeriod> &teachers)
                                     "работа на полную ставку");
 }
 
-QStringList ServiceLedger::codes() const
-{
-    QStringList list = fByCode.keys();
-    for (const QString &c : fTexts.keys())
-        if (!list.contains(c) && c != kRks && c != kMks)
-            list << c;
-    list.sort();
-    return list;
-}
-
 QList<Span> ServiceLedger::pool(const QStringList &codes, const QHash<QString, double> &multipliers) const
 {
     QList<Span> spans;
@@ -168,9 +188,9 @@ QStringList ServiceLedger::northernCodes() const
 {
     QStringList list;
     for (const QString &t : {kRks, kMks})
-        if (fTexts.contains(t))
+        if (fShown.contains(t))
             list << t;
-    for (const QString &code : codes()) {
+    for (const QString &code : fCodes) {
         const Rule *rule = fRules.find(code);
         if (rule && rule->countsAsNorthern)
             list << code;
@@ -205,8 +225,7 @@ InsuranceCheck ServiceLedger::insurance(const std::optional<Ymd> &required) cons
         return check;
     }
     // The insurance service grows by every day worked after the day it was given for.
-    const QList<Span> later = ServiceCount::unite(ServiceCount::clip(fWork, check.asOf.addDays(1), {}));
-    check.date = ServiceCount::reachDate(later, required->toDays(), check.have.toDays());
+    check.date = ServiceCount::reachDate(fInsuranceLater, required->toDays(), check.have.toDays());
     check.met = check.date.isValid();
     return check;
 }

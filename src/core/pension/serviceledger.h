@@ -4,6 +4,7 @@
 #include "pension/servicecount.h"
 
 #include <QHash>
+#include <QMap>
 #include <QSet>
 
 namespace Pension {
@@ -25,7 +26,8 @@ public:
     ServiceLedger(const Rules &rules, const PersonCard &card, const QList<LedgerPeriod> &periods, const Query &query);
 
     // The current codes of the periods (territories apart), sorted.
-    QStringList codes() const;
+    const QStringList &codes() const { return fCodes; }
+    bool has(const QString &code) const { return fCodes.contains(code); } // a few codes: no hashing
     bool hasNorthern() const { return !fRks.isEmpty() || !fMks.isEmpty(); }
     // The united days of the codes, each counted with its multiplier (1 when it has none).
     QList<ServiceCount::Span> pool(const QStringList &codes, const QHash<QString, double> &multipliers) const;
@@ -37,7 +39,8 @@ public:
     // The service of one code or territory, united, up to `until` (inclusive; invalid: all of it).
     Ymd serviceOf(const QString &code, const QDate &until) const;
     // The periods of a code or territory as "DD.MM.YYYY–DD.MM.YYYY (source)".
-    QStringList periodTexts(const QString &code) const { return fTexts.value(code); }
+    QStringList periodTexts(const QString &code) const;
+    bool hasPeriods(const QString &code) const { return fShown.contains(code); }
     InsuranceCheck insurance(const std::optional<Ymd> &required) const;
 
     QDate dataEnd() const { return fDataEnd; }
@@ -52,19 +55,33 @@ private:
     // Counts one period; gives back its part from the full-rate day on when its code has one.
     LedgerPeriod takePeriod(LedgerPeriod period);
     void mapOldCode(LedgerPeriod &period);
+    // The rule of a current code; the periods of a person come in runs of one code.
+    const Rule *ruleOf(const QString &code);
     void addSpan(const LedgerPeriod &period, const QDate &to, bool special);
     void keepFullRateOnly(const QList<LedgerPeriod> &teachers);
+    void collectCodes();
 
     const Rules &fRules;
     const PersonCard &fCard;
     const Query &fQuery;
-    QHash<QString, QList<ServiceCount::Span>> fByCode;
-    QHash<QString, QStringList> fTexts;
+    // A person has a few codes: ordered maps of them beat hashing.
+    QMap<QString, QList<ServiceCount::Span>> fByCode;
+    // A period as the explanation names it; the texts are made only when asked for.
+    struct Shown {
+        QDate from, to;
+        QString source;
+        bool continued = false;
+    };
+    QMap<QString, QList<Shown>> fShown;
+    QStringList fCodes;
+    QList<ServiceCount::Span> fInsuranceLater; // work after the day the insurance service is given for
     QList<ServiceCount::Span> fRks, fMks, fCountsNorthern, fWork;
     QDate fDataEnd, fForecastFrom, fHorizon;
     bool fForecast = false;
     QStringList fWarnings, fUnknown, fNotes;
     QSet<QString> fMapped;
+    QString fLastCode;
+    const Rule *fLastRule = nullptr;
 };
 
 } // namespace Pension
