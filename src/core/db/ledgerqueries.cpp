@@ -18,6 +18,7 @@ namespace {
 struct Scope {
     QString snils;
     int listId = -1;
+    QSqlDatabase db;
 
     QString where() const
     {
@@ -56,7 +57,7 @@ private:
 
 void readEmployees(const Scope &scope, Rows &rows, TextPool &pool)
 {
-    BulkStatement q(mainDb(), QStringLiteral("SELECT e.empl_id, s.list_id, s.subdiv_id, e.num, e.fam, e.nam, e.ot, "
+    BulkStatement q(scope.db, QStringLiteral("SELECT e.empl_id, s.list_id, s.subdiv_id, e.num, e.fam, e.nam, e.ot, "
                                              "e.birthDate, e.fired, l.lstYear, l.lstPeriod, l.name, s.name, "
                                              "s.sectionName FROM Employee e "
                                              "JOIN Subdivision s ON s.subdiv_id = e.subdiv_id "
@@ -94,7 +95,7 @@ QDate dateOf(const QString &text)
 // Returns where each period stands, for its basis codes.
 QHash<qint64, qsizetype> readPeriods(const Scope &scope, Rows &rows, TextPool &pool)
 {
-    BulkStatement q(mainDb(), QStringLiteral("SELECT w.period_id, w.empl_id, w.begDate, w.endDate, w.terr_cond, w.rate "
+    BulkStatement q(scope.db, QStringLiteral("SELECT w.period_id, w.empl_id, w.begDate, w.endDate, w.terr_cond, w.rate "
                                              "FROM WorkPeriod w JOIN Employee e ON e.empl_id = w.empl_id "
                                              "JOIN Subdivision s ON s.subdiv_id = e.subdiv_id") +
                                   scope.where());
@@ -119,7 +120,7 @@ void readBases(const Scope &scope, const QHash<qint64, qsizetype> &at, Rows &row
 {
     if (at.isEmpty())
         return;
-    BulkStatement q(mainDb(), QStringLiteral("SELECT b.period_id, b.name FROM PrivilegeBasis b "
+    BulkStatement q(scope.db, QStringLiteral("SELECT b.period_id, b.name FROM PrivilegeBasis b "
                                              "JOIN WorkPeriod w ON w.period_id = b.period_id "
                                              "JOIN Employee e ON e.empl_id = w.empl_id "
                                              "JOIN Subdivision s ON s.subdiv_id = e.subdiv_id") +
@@ -151,12 +152,12 @@ Rows ofNumber(const QString &snils)
     const QString num = CanonicalSnils(snils.trimmed());
     if (num.isEmpty())
         return {};
-    return read({num, -1});
+    return read({num, -1, mainDb()});
 }
 
-Rows ofListNumbers(int listId)
+Rows ofListNumbers(int listId, const QSqlDatabase &db)
 {
-    return read({QString(), listId});
+    return read({QString(), listId, db});
 }
 
 } // namespace LedgerQueries

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/database.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -44,6 +46,7 @@ struct Rows {
 Rows ofNumber(const QString &snils);
 // Every row of every number that an employee of the list carries (employees without a number are
 // among the employees, alone).
-Rows ofListNumbers(int listId);
+// db: the connection of the thread that reads (a search window reads on one of its own).
+Rows ofListNumbers(int listId, const QSqlDatabase &db = mainDb());
 
 } // namespace LedgerQueries

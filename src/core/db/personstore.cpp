@@ -83,11 +83,11 @@ Card loadCard(const QString &snils)
     return c;
 }
 
-void saveCard(const Card &card)
+namespace {
+
+void writeCard(const QString &num, const Card &card)
 {
-    const QString num = CanonicalSnils(card.snils.trimmed());
     const QVariant none;
-    DbWriteTransaction t;
     dbExec(QStringLiteral("DELETE FROM Person WHERE snils = ?"), {num});
     dbExec(
         QStringLiteral("INSERT INTO Person (snils, sex, sexTyped, insYears, insMonths, insDays, insAsOf, twoChildren) "
@@ -95,6 +95,30 @@ void saveCard(const Card &card)
         {num, card.sex, card.sexTyped ? 1 : 0, card.hasInsurance ? QVariant(card.insYears) : none,
          card.hasInsurance ? QVariant(card.insMonths) : none, card.hasInsurance ? QVariant(card.insDays) : none,
          card.hasInsurance ? dateValue(card.insAsOf) : none, card.twoChildren ? 1 : 0});
+}
+
+void writePeriods(const QString &num, const QList<EarlierPeriod> &periods)
+{
+    dbExec(QStringLiteral("DELETE FROM PersonPeriod WHERE snils = ?"), {num});
+    for (const EarlierPeriod &p : periods)
+        insertPeriod(num, p);
+}
+
+} // namespace
+
+void saveCard(const Card &card)
+{
+    DbWriteTransaction t;
+    writeCard(CanonicalSnils(card.snils.trimmed()), card);
+    t.commit();
+}
+
+void savePerson(const Card &card, const QList<EarlierPeriod> &periods)
+{
+    const QString num = CanonicalSnils(card.snils.trimmed());
+    DbWriteTransaction t;
+    writeCard(num, card);
+    writePeriods(num, periods);
     t.commit();
 }
 
@@ -129,11 +153,8 @@ int addPeriods(const QString &snils, const QList<EarlierPeriod> &periods)
 
 void replacePeriods(const QString &snils, const QList<EarlierPeriod> &periods)
 {
-    const QString num = CanonicalSnils(snils.trimmed());
     DbWriteTransaction t;
-    dbExec(QStringLiteral("DELETE FROM PersonPeriod WHERE snils = ?"), {num});
-    for (const EarlierPeriod &p : periods)
-        insertPeriod(num, p);
+    writePeriods(CanonicalSnils(snils.trimmed()), periods);
     t.commit();
 }
 
@@ -147,9 +168,9 @@ bool deletePeriod(qint64 id)
     return found;
 }
 
-QHash<QString, Card> cardsOfList(int listId)
+QHash<QString, Card> cardsOfList(int listId, const QSqlDatabase &db)
 {
-    BulkStatement q(mainDb(), QStringLiteral("SELECT ") + kCardColumns + QStringLiteral(" FROM Person p") + kOfList);
+    BulkStatement q(db, QStringLiteral("SELECT ") + kCardColumns + QStringLiteral(" FROM Person p") + kOfList);
     q.integer(listId);
     QHash<QString, Card> r;
     while (q.next()) {
@@ -159,9 +180,9 @@ QHash<QString, Card> cardsOfList(int listId)
     return r;
 }
 
-QHash<QString, QList<EarlierPeriod>> periodsOfList(int listId)
+QHash<QString, QList<EarlierPeriod>> periodsOfList(int listId, const QSqlDatabase &db)
 {
-    BulkStatement q(mainDb(), QStringLiteral("SELECT ") + kPeriodColumns + QStringLiteral(" FROM PersonPeriod p") +
+    BulkStatement q(db, QStringLiteral("SELECT ") + kPeriodColumns + QStringLiteral(" FROM PersonPeriod p") +
                                   kOfList + QStringLiteral(" ORDER BY DateValue(p.begDate), p.personPeriod_id"));
     q.integer(listId);
     QHash<QString, QList<EarlierPeriod>> r;

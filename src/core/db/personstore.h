@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/database.h"
+
 #include <QDate>
 #include <QHash>
 #include <QList>
@@ -48,6 +50,10 @@ Card loadCard(const QString &snils);
 // Stores the whole card (one per number: replaces the stored one).
 void saveCard(const Card &card);
 
+// The card and every earlier period of the person at once (the editing window saves them so): both
+// stored or neither.
+void savePerson(const Card &card, const QList<EarlierPeriod> &periods);
+
 // The earlier periods of one person, by start date.
 QList<EarlierPeriod> loadPeriods(const QString &snils);
 // Adds the periods to the person's, leaving out those the person has already (same dates, code,
@@ -59,7 +65,8 @@ void replacePeriods(const QString &snils, const QList<EarlierPeriod> &periods);
 bool deletePeriod(qint64 id);
 
 // The same for every employee of a list, one statement per table: by number.
-QHash<QString, Card> cardsOfList(int listId);
-QHash<QString, QList<EarlierPeriod>> periodsOfList(int listId);
+// db: the connection of the thread that reads.
+QHash<QString, Card> cardsOfList(int listId, const QSqlDatabase &db = mainDb());
+QHash<QString, QList<EarlierPeriod>> periodsOfList(int listId, const QSqlDatabase &db = mainDb());
 
 } // namespace PersonStore

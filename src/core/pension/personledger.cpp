@@ -220,11 +220,12 @@ PersonLedger personLedger(const QString &snils, bool forecast)
     return a.assemble(num, mine, PersonStore::loadCard(num), PersonStore::loadPeriods(num), forecast);
 }
 
-void forEachListLedger(int listId, bool forecast, const std::function<void(const PersonLedger &)> &visit)
+void forEachListLedger(int listId, bool forecast, const std::function<void(const PersonLedger &)> &visit,
+                       const QSqlDatabase &db)
 {
-    const Rows rows = LedgerQueries::ofListNumbers(listId);
-    const QHash<QString, PersonStore::Card> cards = PersonStore::cardsOfList(listId);
-    const QHash<QString, QList<PersonStore::EarlierPeriod>> earlier = PersonStore::periodsOfList(listId);
+    const Rows rows = LedgerQueries::ofListNumbers(listId, db);
+    const QHash<QString, PersonStore::Card> cards = PersonStore::cardsOfList(listId, db);
+    const QHash<QString, QList<PersonStore::EarlierPeriod>> earlier = PersonStore::periodsOfList(listId, db);
     QHash<QString, QList<const EmployeeRow *>> byNumber;
     for (const EmployeeRow &r : rows.employees)
         if (!r.num.isEmpty())

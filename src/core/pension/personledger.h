@@ -47,6 +47,8 @@ PersonLedger personLedger(const QString &snils, bool forecast = true);
 // The ledger of every employee of the list, in the order of its name list, one per number (an
 // employee without a number alone, from the rows of that employee): one statement per table for
 // the whole list. Each is handed to visit as soon as it is assembled.
-void forEachListLedger(int listId, bool forecast, const std::function<void(const PersonLedger &)> &visit);
+// db: the connection of the thread that reads (a search window reads on one of its own).
+void forEachListLedger(int listId, bool forecast, const std::function<void(const PersonLedger &)> &visit,
+                       const QSqlDatabase &db = mainDb());
 
 } // namespace Pension
