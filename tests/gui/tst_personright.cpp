@@ -24,6 +24,7 @@ private slots:
 
 private:
     std::unique_ptr<DbTestHome> fHome;
+    std::unique_ptr<TListDBModule> fDb;
 };
 
 namespace {
@@ -49,7 +50,9 @@ void typeRow(QTableWidget *t, int row, const QStringList &cells)
 void TestPersonRight::init()
 {
     fHome = std::make_unique<DbTestHome>();
-    TListDBModule db;
+    // The rules of the pension right, as the installation puts them beside the classifiers.
+    QFile::copy(QStringLiteral(SOMRAT_DATA_DIR "/pensionrules.json"), fHome->file(QStringLiteral("pensionrules.json")));
+    fDb = std::make_unique<TListDBModule>();
     DbWriteTransaction t;
     const qint64 list = dbInsert(QStringLiteral("INSERT INTO List (name, regNum, lstYear, lstPeriod) VALUES "
                                                 "('Завод', '087-001-000001', 2008, 12)"),
@@ -68,7 +71,7 @@ void TestPersonRight::init()
 
 void TestPersonRight::cleanup()
 {
-    closeDatabaseForTests();
+    fDb.reset();
     fHome.reset();
 }
 

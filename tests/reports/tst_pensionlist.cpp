@@ -23,6 +23,7 @@ private slots:
 
 private:
     std::unique_ptr<DbTestHome> fHome;
+    std::unique_ptr<TListDBModule> fDb;
     qint64 fList = -1;
 };
 
@@ -41,12 +42,15 @@ qint64 employee(qint64 subdiv, const QString &num, const QString &fam, const QSt
                   {subdiv, num, fam, ot, birth, pens});
 }
 
+// A work period with its code of special conditions, or (basis empty) with none.
 void work(qint64 empl, const QString &from, const QString &to, const QString &basis, const QString &terr = {})
 {
-    const qint64 p = insert(QStringLiteral("INSERT INTO WorkPeriod (empl_id, begDate, endDate, post, terr_cond, rate) "
-                                           "VALUES (?, ?, ?, 'Слесарь', ?, 1)"),
-                            {empl, from, to, terr});
-    dbExec(QStringLiteral("INSERT INTO PrivilegeBasis (period_id, name) VALUES (?, ?)"), {p, basis});
+    const qint64 p =
+        insert(QStringLiteral("INSERT INTO WorkPeriod (empl_id, begDate, endDate, post, post_staff, terr_cond, rate) "
+                              "VALUES (?, ?, ?, 'Слесарь', 'Слесарь', ?, 1)"),
+               {empl, from, to, terr});
+    if (!basis.isEmpty())
+        dbExec(QStringLiteral("INSERT INTO PrivilegeBasis (period_id, name) VALUES (?, ?)"), {p, basis});
 }
 
 QStringList texts(const QList<PensionRightRow> &rows)
@@ -63,7 +67,9 @@ QStringList texts(const QList<PensionRightRow> &rows)
 void TestPensionList::init()
 {
     fHome = std::make_unique<DbTestHome>();
-    TListDBModule db;
+    // The rules of the pension right, as the installation puts them beside the classifiers.
+    QFile::copy(QStringLiteral(SOMRAT_DATA_DIR "/pensionrules.json"), fHome->file(QStringLiteral("pensionrules.json")));
+    fDb = std::make_unique<TListDBModule>();
     DbWriteTransaction t;
     fList = insert(QStringLiteral("INSERT INTO List (name, regNum, lstYear, lstPeriod) VALUES ('Завод', "
                                   "'087-001-000001', 2009, 12)"),
@@ -78,7 +84,7 @@ void TestPensionList::init()
     // A woman in the Far North: 60 - 40 months = 56 years 8 months; her typed date is another one.
     e = employee(s, QStringLiteral("123-456-781 56"), QStringLiteral("Сидорова"), QStringLiteral("Ивановна"),
                  QStringLiteral("12.04.1970"), QStringLiteral("01.01.2030"));
-    work(e, QStringLiteral("01.01.2000"), QStringLiteral("31.12.2009"), QStringLiteral("27-2"), QStringLiteral("РКС"));
+    work(e, QStringLiteral("01.01.2000"), QStringLiteral("31.12.2009"), QString(), QStringLiteral("РКС"));
     dbExec(QStringLiteral("INSERT INTO Person (snils, sex, sexTyped, insYears, insMonths, insDays, insAsOf, "
                           "twoChildren) VALUES ('123-456-781 56', 'Ж', 1, 22, 0, 0, '01.01.2025', 0)"));
     t.commit();
@@ -86,7 +92,7 @@ void TestPensionList::init()
 
 void TestPensionList::cleanup()
 {
-    closeDatabaseForTests();
+    fDb.reset();
     fHome.reset();
 }
 
@@ -149,7 +155,7 @@ void TestPensionList::commandLine_data()
     const QString id = QString::number(fList);
     QTest::newRow("to-pension by the typed date, computed columns")
         << QStringList{"to-pension", id, "01.01.2030", "31.12.2030", "--no-forecast"} << 0
-        << "\tСидорова\tИмя\tИвановна\t01.01.2030\t12.04.1970\t59\tСлесарь\t27-2\t12.12.2026\t12.12.2026\t32.1.6";
+        << "\tСидорова\tИмя\tИвановна\t01.01.2030\t12.04.1970\t59\tСлесарь\t\t12.12.2026\t12.12.2026\t32.1.6";
     QTest::newRow("to-pension by the computed date")
         << QStringList{"to-pension", id, "01.01.2024", "31.12.2024", "--by-right", "--no-forecast"} << 0
         << "\tПетров\tИмя\tПетрович\t10.02.2024\t10.02.1968\t56\tСлесарь\tЗП12Б 27-2\t10.02.2024\t10.02.2024\t30.1.2";
@@ -169,7 +175,7 @@ void TestPensionList::commandLine()
     QFETCH(QStringList, args);
     QFETCH(int, status);
     QFETCH(QString, expected);
-    closeDatabaseForTests();
+    fDb.reset();
     const QString file = fHome->file(QStringLiteral("Право на пенсию.") +
                                      QFileInfo(args.last()).suffix());
     if (args.last().startsWith(QStringLiteral("FILE")))
