@@ -31,6 +31,7 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
 #include <QWindow>
@@ -295,6 +296,17 @@ void tour(TMainForm &main, TourUi &ui, const QString &textFile, const QString &i
             wait(1500);
         }
         shot(w, QStringLiteral("to-pension"));
+        // The service of the person in the first row, with the explanation of the date.
+        if (auto *f = qobject_cast<TToPensForm *>(w)) {
+            f->tResult->selectRow(0);
+            withModal(QStringLiteral("person right"), [f] { f->bPersonRight->click(); }, [&](QWidget *p) {
+                if (auto *tabs = p->findChild<QTabWidget *>(QStringLiteral("tabs")))
+                    tabs->setCurrentIndex(2);
+                wait(500);
+                shot(p, QStringLiteral("person-right"));
+                closeModal(p);
+            });
+        }
         closeModal(w);
     });
 

@@ -1,6 +1,7 @@
 #include "search/topensform.h"
 
 #include "app/ui.h"
+#include "search/searchresultmodel.h"
 #include "common/datefield.h"
 
 #include <QDate>
