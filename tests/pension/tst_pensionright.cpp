@@ -16,8 +16,8 @@ QDate date(const QString &text)
     return DateText::parse(text).value_or(QDate());
 }
 
-// "CODE TERRITORY FROM TO [RATE]" joined by "; ": "-" for an empty code or territory, "…" for a
-// period that goes on.
+// "CODE TERRITORY FROM TO [RATE [SOURCE]]" joined by "; ": "-" for an empty code or territory, "…"
+// for a period that goes on.
 QList<LedgerPeriod> periods(const QString &text)
 {
     QList<LedgerPeriod> list;
@@ -29,7 +29,7 @@ QList<LedgerPeriod> periods(const QString &text)
         p.from = date(f[2]);
         p.to = date(f[3]);
         p.rate = f.size() > 4 ? f[4].toDouble() : 1;
-        p.source = QStringLiteral("перечень");
+        p.source = f.size() > 5 ? f[5] : QStringLiteral("перечень");
         list << p;
     }
     return list;
@@ -214,6 +214,11 @@ void TestPensionRight::right_data()
                                        "27-ПД - 01.09.2010 … 0.5; 27-ПДРК - 01.09.2010 … 0.5"
                                     << "" << true << "30.1.19" << "31.08.2030" << "31.08.2035"
                                     << "не учтены периоды на неполной ставке: 01.09.2000–31.08.2010";
+    // The year's list and a quarter's list repeat one half-rate post: that is no full rate.
+    QTest::newRow("teacher, one post in two lists") << "Ж" << "01.06.1975"
+                                                    << "27-ПД - 01.09.1995 31.08.2000; 27-ПД - 01.01.2020 31.12.2020 0.5 год; "
+                                                       "27-ПД - 01.01.2020 31.03.2020 0.5 квартал"
+                                                    << "" << false << "" << "" << "" << "Код 27-ПД: учтено 5 лет";
     // The insurance service grows with the work after the day it was given for.
     QTest::newRow("insurance grows") << "М" << "10.02.1970" << "27-2 - 01.01.2000 …" << "19-0-0 31.12.2019" << true
                                      << "30.1.2" << "31.12.2025" << "31.12.2025" << "будет выработан к 31.12.2025";

@@ -29,8 +29,17 @@ QList<Candidate> RightRoutes::evaluate() const
     QList<Candidate> out;
     for (const QString &code : calledRules()) {
         const Rule &rule = *fRules.find(code);
-        if (!rule.northern && rule.terms(fCard.sex).applies)
+        if (rule.northern)
+            continue;
+        if (rule.terms(fCard.sex).applies) {
             out << routesOf(rule);
+        } else if (fLedger.has(code)) {
+            Candidate c = base(rule, QStringLiteral("полный стаж"));
+            c.codes = QStringList{code};
+            c.failure = fCard.sex == Sex::Male ? QStringLiteral("пункт предусматривает право только для женщин")
+                                               : QStringLiteral("пункт предусматривает право только для мужчин");
+            out << c;
+        }
     }
     // The northern rule of the territory the person worked in, the Far North first.
     if (fLedger.hasNorthern()) {
@@ -211,7 +220,7 @@ std::optional<Candidate> RightRoutes::partialRoute(Candidate c, const QList<Span
             best = t;
     }
     if (!best && partial.minimum.toDays() > 0) {
-        c.failure = QStringLiteral("специального стажа меньше %1").arg(partial.minimum.text());
+        c.failure = QStringLiteral("специального стажа меньше %1").arg(ymdWords(partial.minimum));
         return c;
     }
     return best;

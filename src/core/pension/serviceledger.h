@@ -59,6 +59,7 @@ private:
     const Rule *ruleOf(const QString &code);
     void addSpan(const LedgerPeriod &period, const QDate &to, bool special);
     void keepFullRateOnly(const QList<LedgerPeriod> &teachers);
+    QList<ServiceCount::Span> fullRateDays(const QList<LedgerPeriod> &teachers);
     void collectCodes();
 
     const Rules &fRules;
