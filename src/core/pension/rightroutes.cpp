@@ -21,8 +21,7 @@ QDate latest(std::initializer_list<QDate> dates)
 
 RightRoutes::RightRoutes(const Rules &rules, const PersonCard &card, const ServiceLedger &ledger)
     : fRules(rules), fCard(card), fLedger(ledger)
-{
-}
+{}
 
 QList<Candidate> RightRoutes::evaluate() const
 {
@@ -155,7 +154,8 @@ QList<Candidate> RightRoutes::northernRoutes(const Rule &rule) const
         full.codes = fLedger.northernCodes();
         full.required = terms.special;
         if (terms.age)
-            full.ageMonths = full.baseAgeMonths = shiftedAge(*terms.age, rule.ageShift, &full.shiftMonths, &full.shiftYear);
+            full.ageMonths = full.baseAgeMonths =
+                shiftedAge(*terms.age, rule.ageShift, &full.shiftMonths, &full.shiftYear);
         settle(full, pool);
         out << full;
         if (terms.partial) {
@@ -209,8 +209,7 @@ std::optional<Candidate> RightRoutes::partialRoute(Candidate c, const QList<Span
     for (int n = 0; n * partial.step.toDays() < full.toDays(); ++n) {
         Candidate t = c;
         t.reductionSteps = n;
-        t.serviceDate =
-            ServiceCount::reachDate(pool, std::max(partial.minimum.toDays(), n * partial.step.toDays()));
+        t.serviceDate = ServiceCount::reachDate(pool, std::max(partial.minimum.toDays(), n * partial.step.toDays()));
         if (!t.serviceDate.isValid())
             break;
         t.ageMonths = c.baseAgeMonths - n * partial.reduceMonths;

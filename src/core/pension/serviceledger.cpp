@@ -224,7 +224,8 @@ QList<Span> ServiceLedger::northernPool(double mksWeight) const
 Ymd ServiceLedger::serviceOf(const QString &code, const QDate &until) const
 {
     const QList<Span> &spans = code == kRks ? fRks : code == kMks ? fMks : fByCode.value(code);
-    return Ymd::fromDays(int(std::floor(ServiceCount::counted(ServiceCount::unite(ServiceCount::clip(spans, {}, until))) + 1e-9)));
+    return Ymd::fromDays(
+        int(std::floor(ServiceCount::counted(ServiceCount::unite(ServiceCount::clip(spans, {}, until))) + 1e-9)));
 }
 
 InsuranceCheck ServiceLedger::insurance(const std::optional<Ymd> &required) const

@@ -13,8 +13,8 @@ namespace Pension {
 struct InsuranceCheck {
     bool checked = false; // false: the card holds no insurance service, the condition is taken as met
     bool met = false;
-    QDate date;           // the first day it is met; invalid when met before the data or never
-    Ymd have;             // as of `asOf`
+    QDate date; // the first day it is met; invalid when met before the data or never
+    Ymd have;   // as of `asOf`
     QDate asOf;
 };
 
