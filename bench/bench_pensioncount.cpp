@@ -33,17 +33,29 @@ QList<Pension::LedgerPeriod> ledgerOf(int i)
     QList<Pension::LedgerPeriod> list;
     const QString code = kCodes[i % kCodes.size()];
     const QString territory = i % 3 == 0 ? QStringLiteral("РКС") : QString();
-    list << Pension::LedgerPeriod{QDate(1995, 1 + i % 12, 1), QDate(2001, 12, 31), code, QString(), 1,
-                                  QStringLiteral("введен вручную"), true, false};
-    for (int year = 2020; year <= 2023; ++year) {
-        list << Pension::LedgerPeriod{QDate(year, 1, 1), QDate(year, 12, 31), code, territory, 1,
-                                      QStringLiteral("перечень"), false, false};
-        for (int q = 0; q < 4; ++q)
-            list << Pension::LedgerPeriod{QDate(year, 1 + 3 * q, 1), QDate(year, 3 + 3 * q, 1).addMonths(1).addDays(-1),
-                                          code, territory, 1, QStringLiteral("перечень"), false, false};
-    }
-    list << Pension::LedgerPeriod{QDate(2024, 1, 1), QDate(), code, territory, 1, QStringLiteral("перечень"), false,
+    list << Pension::LedgerPeriod{QDate(1995, 1 + i % 12, 1),
+                                  QDate(2001, 12, 31),
+                                  code,
+                                  QString(),
+                                  1,
+                                  QStringLiteral("введен вручную"),
+                                  true,
                                   false};
+    for (int year = 2020; year <= 2023; ++year) {
+        list << Pension::LedgerPeriod{
+            QDate(year, 1, 1), QDate(year, 12, 31), code, territory, 1, QStringLiteral("перечень"), false, false};
+        for (int q = 0; q < 4; ++q)
+            list << Pension::LedgerPeriod{QDate(year, 1 + 3 * q, 1),
+                                          QDate(year, 3 + 3 * q, 1).addMonths(1).addDays(-1),
+                                          code,
+                                          territory,
+                                          1,
+                                          QStringLiteral("перечень"),
+                                          false,
+                                          false};
+    }
+    list << Pension::LedgerPeriod{QDate(2024, 1, 1),          QDate(), code, territory, 1,
+                                  QStringLiteral("перечень"), false,   false};
     return list;
 }
 

@@ -26,10 +26,10 @@ struct SexTerms {
         int reduceMonths = 0;
     };
     bool applies = false;
-    std::optional<int> age;          // years; none: the right comes at any age
-    Ymd special;                     // special service required (for the north: in the Far North)
-    std::optional<Ymd> specialMks;   // the north: the same requirement in equated areas
-    std::optional<Ymd> insurance;    // none: not required
+    std::optional<int> age;        // years; none: the right comes at any age
+    Ymd special;                   // special service required (for the north: in the Far North)
+    std::optional<Ymd> specialMks; // the north: the same requirement in equated areas
+    std::optional<Ymd> insurance;  // none: not required
     std::optional<Partial> partial;
 };
 
@@ -52,7 +52,7 @@ struct Rule {
     QString point;  // "30.1.2"
     QString source; // "400-ФЗ ст. 30 ч. 1 п. 2"
     bool verified = true;
-    QString note;   // what makes an unverified rule uncertain
+    QString note; // what makes an unverified rule uncertain
     SexTerms male, female;
     QStringList summable;     // codes counted with this one on every route
     QStringList summableFull; // codes counted with it on the full-service route only

@@ -109,9 +109,8 @@ QStringList serviceSentences(const ServiceLedger &ledger, const QList<CodeServic
     for (const CodeService &s : service)
         out << QStringLiteral("%1 %2: учтено %3 по %4 (периоды: %5).")
                    .arg(s.code == QStringLiteral("РКС") || s.code == QStringLiteral("МКС") ? QStringLiteral("Работа в")
-                                                                                          : QStringLiteral("Код"),
-                        s.code, ymdWords(s.service), d(until),
-                        ledger.periodTexts(s.code).join(QStringLiteral("; ")));
+                                                                                           : QStringLiteral("Код"),
+                        s.code, ymdWords(s.service), d(until), ledger.periodTexts(s.code).join(QStringLiteral("; ")));
     if (service.isEmpty())
         out << QStringLiteral("Периодов работы с кодами особых условий труда нет.");
     return out;
@@ -135,7 +134,8 @@ QStringList consideredSentences(const QList<Candidate> &candidates, const Candid
 QString noRightSentence(const QList<Candidate> &candidates)
 {
     if (candidates.isEmpty())
-        return QStringLiteral("Нет периодов, дающих право на досрочную пенсию: право на досрочную пенсию не возникает.");
+        return QStringLiteral(
+            "Нет периодов, дающих право на досрочную пенсию: право на досрочную пенсию не возникает.");
     return QStringLiteral("Ни по одному из рассмотренных пунктов условия не выполнены: права на досрочную пенсию нет.");
 }
 

@@ -21,16 +21,24 @@ QDate latest(std::initializer_list<QDate> dates)
 
 RightRoutes::RightRoutes(const Rules &rules, const PersonCard &card, const ServiceLedger &ledger)
     : fRules(rules), fCard(card), fLedger(ledger)
-{
-}
+{}
 
 QList<Candidate> RightRoutes::evaluate() const
 {
     QList<Candidate> out;
     for (const QString &code : calledRules()) {
         const Rule &rule = *fRules.find(code);
-        if (!rule.northern && rule.terms(fCard.sex).applies)
+        if (rule.northern)
+            continue;
+        if (rule.terms(fCard.sex).applies) {
             out << routesOf(rule);
+        } else if (fLedger.has(code)) {
+            Candidate c = base(rule, QStringLiteral("полный стаж"));
+            c.codes = QStringList{code};
+            c.failure = fCard.sex == Sex::Male ? QStringLiteral("пункт предусматривает право только для женщин")
+                                               : QStringLiteral("пункт предусматривает право только для мужчин");
+            out << c;
+        }
     }
     // The northern rule of the territory the person worked in, the Far North first.
     if (fLedger.hasNorthern()) {
@@ -146,7 +154,8 @@ QList<Candidate> RightRoutes::northernRoutes(const Rule &rule) const
         full.codes = fLedger.northernCodes();
         full.required = terms.special;
         if (terms.age)
-            full.ageMonths = full.baseAgeMonths = shiftedAge(*terms.age, rule.ageShift, &full.shiftMonths, &full.shiftYear);
+            full.ageMonths = full.baseAgeMonths =
+                shiftedAge(*terms.age, rule.ageShift, &full.shiftMonths, &full.shiftYear);
         settle(full, pool);
         out << full;
         if (terms.partial) {
@@ -200,8 +209,7 @@ std::optional<Candidate> RightRoutes::partialRoute(Candidate c, const QList<Span
     for (int n = 0; n * partial.step.toDays() < full.toDays(); ++n) {
         Candidate t = c;
         t.reductionSteps = n;
-        t.serviceDate =
-            ServiceCount::reachDate(pool, std::max(partial.minimum.toDays(), n * partial.step.toDays()));
+        t.serviceDate = ServiceCount::reachDate(pool, std::max(partial.minimum.toDays(), n * partial.step.toDays()));
         if (!t.serviceDate.isValid())
             break;
         t.ageMonths = c.baseAgeMonths - n * partial.reduceMonths;
@@ -211,7 +219,7 @@ std::optional<Candidate> RightRoutes::partialRoute(Candidate c, const QList<Span
             best = t;
     }
     if (!best && partial.minimum.toDays() > 0) {
-        c.failure = QStringLiteral("специального стажа меньше %1").arg(partial.minimum.text());
+        c.failure = QStringLiteral("специального стажа меньше %1").arg(ymdWords(partial.minimum));
         return c;
     }
     return best;

@@ -6,7 +6,7 @@ namespace Pension {
 
 // One way to the right: a rule (or its reduced-age or children's variant) counted on the ledger.
 struct Candidate {
-    QString code;   // the code whose rule it is
+    QString code; // the code whose rule it is
     QString point;
     QString source;
     QString note;

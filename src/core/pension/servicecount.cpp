@@ -106,7 +106,6 @@ int countedDays(const QDate &from, const QDate &to)
     return months * 30 + int(QDate(a.y, a.m, a.d).daysTo(endDate));
 }
 
-
 QList<Span> unite(const QList<Span> &spans)
 {
     return sweep(spans, [](const std::map<double, int> &active) { return active.rbegin()->first; });

@@ -9,8 +9,8 @@
 namespace ServiceCount {
 
 struct Span {
-    QDate from; // inclusive
-    QDate to;   // inclusive
+    QDate from;        // inclusive
+    QDate to;          // inclusive
     double weight = 1; // the multiplier of the counting (1.5: a year counts as a year and a half)
 };
 

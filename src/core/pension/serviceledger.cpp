@@ -20,7 +20,6 @@ QString spanText(const QDate &from, const QDate &to)
     return DateText::format(from) + QChar(0x2013) + DateText::format(to);
 }
 
-
 QString codeOf(const LedgerPeriod &p)
 {
     return p.code.isEmpty() ? QStringLiteral("без кода") : QStringLiteral("код ") + p.code;
@@ -72,9 +71,11 @@ QStringList ServiceLedger::periodTexts(const QString &code) const
 LedgerPeriod ServiceLedger::takePeriod(LedgerPeriod p)
 {
     if (!p.from.isValid() || (p.to.isValid() && p.to < p.from)) {
-        fWarnings << QStringLiteral("Период %1 (%2%3): окончание раньше начала — период не учтен")
+        fWarnings << QStringLiteral("Период %1 (%2%3): %4 — период не учтен")
                          .arg(spanText(p.from, p.to), codeOf(p),
-                              p.source.isEmpty() ? QString() : QStringLiteral(", ") + p.source);
+                              p.source.isEmpty() ? QString() : QStringLiteral(", ") + p.source,
+                              p.from.isValid() ? QStringLiteral("окончание раньше начала")
+                                               : QStringLiteral("нет даты начала"));
         return {};
     }
     const bool continued = !p.to.isValid() && fQuery.forecast && fHorizon.isValid();
@@ -83,7 +84,7 @@ LedgerPeriod ServiceLedger::takePeriod(LedgerPeriod p)
     if (p.to < p.from)
         return {};
     p.forecast = p.forecast || continued;
-    fForecast = fForecast || continued;
+    fForecast = fForecast || p.forecast;
     mapOldCode(p);
     const Rule *rule = ruleOf(p.code);
     const QDate fullRate = rule ? rule->fullRateFrom : QDate();
@@ -147,28 +148,40 @@ void ServiceLedger::keepFullRateOnly(const QList<LedgerPeriod> &teachers)
 {
     if (teachers.isEmpty())
         return;
-    QList<Span> rated;
-    bool unknownRate = false;
-    for (const LedgerPeriod &p : teachers) {
-        unknownRate = unknownRate || p.rate <= 0;
-        rated << Span{p.from, p.to, p.rate > 0 ? p.rate : 1};
-    }
-    const QList<Span> full = ServiceCount::coveredWithTotal(rated, 1);
+    const QList<Span> full = fullRateDays(teachers);
     QStringList left;
     for (const LedgerPeriod &p : teachers) {
         const QList<Span> kept = ServiceCount::intersect({Span{p.from, p.to, 1}}, full);
         fByCode[p.code] << kept;
         if (ServiceCount::counted(kept) < ServiceCount::countedDays(p.from, p.to))
-            left << QStringLiteral("%1 (%2, ставка %3)").arg(spanText(p.from, p.to), p.code, QString::number(p.rate).replace(QLatin1Char('.'), QLatin1Char(',')));
+            left << QStringLiteral("%1 (%2, ставка %3)")
+                        .arg(spanText(p.from, p.to), p.code,
+                             QString::number(p.rate).replace(QLatin1Char('.'), QLatin1Char(',')));
     }
     const QDate day = fRules.find(teachers.first().code)->fullRateFrom;
     if (!left.isEmpty())
         fNotes << QStringLiteral("Педагогическая работа с %1 учитывается только при полной ставке (сумма ставок не "
                                  "меньше 1); не учтены периоды на неполной ставке: %2.")
                       .arg(DateText::format(day), left.join(QStringLiteral("; ")));
+}
+
+// The days at a full rate. Rates of posts held at once in one list add up; the lists of one year
+// (the year's, the quarters', …) repeat the same post, so between lists only the largest sum counts.
+QList<Span> ServiceLedger::fullRateDays(const QList<LedgerPeriod> &teachers)
+{
+    QMap<QString, QList<Span>> bySource;
+    bool unknownRate = false;
+    for (const LedgerPeriod &p : teachers) {
+        unknownRate = unknownRate || p.rate <= 0;
+        bySource[p.source] << Span{p.from, p.to, p.rate > 0 ? p.rate : 1};
+    }
+    QList<Span> full;
+    for (const QList<Span> &spans : std::as_const(bySource))
+        full << ServiceCount::coveredWithTotal(spans, 1);
     if (unknownRate)
         fWarnings << QStringLiteral("Для части периодов педагогической работы ставка не указана — они учтены как "
                                     "работа на полную ставку");
+    return ServiceCount::unite(full);
 }
 
 QList<Span> ServiceLedger::pool(const QStringList &codes, const QHash<QString, double> &multipliers) const
@@ -211,7 +224,8 @@ QList<Span> ServiceLedger::northernPool(double mksWeight) const
 Ymd ServiceLedger::serviceOf(const QString &code, const QDate &until) const
 {
     const QList<Span> &spans = code == kRks ? fRks : code == kMks ? fMks : fByCode.value(code);
-    return Ymd::fromDays(int(std::floor(ServiceCount::counted(ServiceCount::unite(ServiceCount::clip(spans, {}, until))) + 1e-9)));
+    return Ymd::fromDays(
+        int(std::floor(ServiceCount::counted(ServiceCount::unite(ServiceCount::clip(spans, {}, until))) + 1e-9)));
 }
 
 InsuranceCheck ServiceLedger::insurance(const std::optional<Ymd> &required) const

@@ -13,8 +13,8 @@ namespace Pension {
 struct InsuranceCheck {
     bool checked = false; // false: the card holds no insurance service, the condition is taken as met
     bool met = false;
-    QDate date;           // the first day it is met; invalid when met before the data or never
-    Ymd have;             // as of `asOf`
+    QDate date; // the first day it is met; invalid when met before the data or never
+    Ymd have;   // as of `asOf`
     QDate asOf;
 };
 
@@ -59,6 +59,7 @@ private:
     const Rule *ruleOf(const QString &code);
     void addSpan(const LedgerPeriod &period, const QDate &to, bool special);
     void keepFullRateOnly(const QList<LedgerPeriod> &teachers);
+    QList<ServiceCount::Span> fullRateDays(const QList<LedgerPeriod> &teachers);
     void collectCodes();
 
     const Rules &fRules;
