@@ -90,8 +90,12 @@ QHash<QString, Pension::Result> computeForList(int listId, bool forecast, const 
     Pension::forEachListLedger(
         listId, forecast,
         [&](const Pension::PersonLedger &l) {
-            if (!l.card.snils.isEmpty())
-                results.insert(l.card.snils, Pension::computeRight(rules, l.card, l.periods, l.query));
+            if (l.card.snils.isEmpty())
+                return;
+            // A row of the list shows the dates and the flags; the steps are the person window's.
+            Pension::Query q = l.query;
+            q.explain = false;
+            results.insert(l.card.snils, Pension::computeRight(rules, l.card, l.periods, q));
         },
         db);
     return results;
