@@ -215,7 +215,8 @@ std::optional<Candidate> RightRoutes::partialRoute(Candidate c, const QList<Span
         t.ageMonths = c.baseAgeMonths - n * partial.reduceMonths;
         t.ageDate = fCard.birthDate.addMonths(t.ageMonths);
         finish(t);
-        if (t.rightDate.isValid() && (!best || t.rightDate < best->rightDate))
+        // Of equal dates the one with more steps: its age is the one the right rests on.
+        if (t.rightDate.isValid() && (!best || t.rightDate <= best->rightDate))
             best = t;
     }
     if (!best && partial.minimum.toDays() > 0) {
