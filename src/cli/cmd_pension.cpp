@@ -134,7 +134,9 @@ int runPensionRight(const QStringList &args)
             if (!o.num.isEmpty() && l.card.snils != o.num)
                 return;
             numberSeen = true;
-            const Pension::Result r = Pension::computeRight(rules, l.card, l.periods, l.query);
+            Pension::Query q = l.query;
+            q.explain = o.explain; // the sentences cost as much as the count: made only when printed
+            const Pension::Result r = Pension::computeRight(rules, l.card, l.periods, q);
             if (!inRange(r, o))
                 return;
             ++count;
