@@ -88,7 +88,8 @@ void TestCliPension::pensionRightDates_data()
     QTest::newRow("every row") << QStringList() << QStringList{"", LedgerFixture::kPetrov, LedgerFixture::kSidorova};
     QTest::newRow("right in 2023") << QStringList{"--from", "01.01.2023", "--to", "31.12.2023"}
                                    << QStringList{LedgerFixture::kPetrov};
-    QTest::newRow("right from the day") << QStringList{"--from", "10.02.2023"} << QStringList{LedgerFixture::kPetrov};
+    QTest::newRow("right on the day") << QStringList{"--from", "10.02.2023", "--to", "10.02.2023"}
+                                      << QStringList{LedgerFixture::kPetrov};
     QTest::newRow("right after") << QStringList{"--from", "11.02.2023", "--to", "31.12.2030"} << QStringList();
 }
 
@@ -103,8 +104,6 @@ void TestCliPension::pensionRightDates()
         QCOMPARE(run(QStringList{"person", LedgerFixture::kPetrov} + args).code, 0);
     const CliRun r = run(QStringList{"pension-right", fList} + options);
     const QList<QStringList> rows = rowsOf(r.out);
-    if (r.out.contains(QStringLiteral("расчет недоступен")) || rows.isEmpty())
-        QSKIP("the computation of the date is not in this build yet");
     QStringList got;
     for (const QStringList &row : rows)
         got << row[0];
