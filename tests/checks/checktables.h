@@ -73,13 +73,11 @@ struct Fixture {
         CheckContext ctx;
         ctx.boundPeriod = TPeriod(QStringLiteral("01.01.2023"), QStringLiteral("31.03.2023"));
         ctx.year = 2023;
+        ctx.classifiers.bases = CodeList({"27-1", "27-2", "27-ПД"});
+        ctx.classifiers.changeTypes = CodeList({"НОВАЯ", "УДАЛЕНА"});
+        ctx.classifiers.utClasses = CodeList({"В3.1", "В3.2"});
+        ctx.classifiers.list12 = CodeList({"1010100а"});
         t.setContext(ctx);
-        Classifiers c;
-        c.bases = CodeList({"27-1", "27-2", "27-ПД"});
-        c.changeTypes = CodeList({"НОВАЯ", "УДАЛЕНА"});
-        c.utClasses = CodeList({"В3.1", "В3.2"});
-        c.list12 = CodeList({"1010100а"});
-        t.setClassifiers(c);
         t.setTables(&pos, &names);
         pos.add({{PosCol::Num, "1"}, {PosCol::Proff, "Токарь"}, {PosCol::Staff, "1"}, {PosCol::Fact, "1"},
                  {PosCol::Basis1, "27-1"}, {PosCol::List12, "1010100а"}, {PosCol::Docs, "Приказ 1"},
@@ -116,8 +114,8 @@ struct Fixture {
         }
         t.endPass();
         t.testSezonPeriods(false, false, false, false);
-        t.invalidateFactIndex();
+        t.fact().invalidate();
         for (int r = 1; r <= pos.lastDataRow(); ++r)
-            t.checkFact(r, false);
+            t.fact().checkFact(r, false);
     }
 };

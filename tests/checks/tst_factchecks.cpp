@@ -37,9 +37,9 @@ struct FactFixture {
     }
     void checkAll(bool needCalc)
     {
-        t.invalidateFactIndex();
+        t.fact().invalidate();
         for (int r = 1; r <= pos.lastDataRow(); ++r)
-            t.checkFact(r, needCalc);
+            t.fact().checkFact(r, needCalc);
     }
 };
 
@@ -101,7 +101,7 @@ void TestFactChecks::automaticCount()
     QCOMPARE(f.pos.cell(2, PosCol::Fact), QStringLiteral("0"));
     f.person("2", "токарь"); // professions match without regard to case
     QStringList written;
-    f.t.setFactWriter([&](int row, const QString &count) {
+    f.t.fact().setWriter([&](int row, const QString &count) {
         written << QString::number(row) + "=" + count;
         f.pos.setCell(row, PosCol::Fact, count);
     });

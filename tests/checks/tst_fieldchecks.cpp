@@ -303,35 +303,37 @@ void TestFieldChecks::cardPeriods()
     QFETCH(QStringList, expected);
     Fixture f;
     const QString o = QStringLiteral("Отопительный сезон");
-    QCOMPARE(f.t.testPeriodFields(fields[0], fields[1], fields[2], fields[3], o, CardField::Ot1Beg, CardField::Ot1End),
+    QCOMPARE(f.t.card().testPeriodFields(fields[0], fields[1], fields[2], fields[3], o, CardField::Ot1Beg,
+                                         CardField::Ot1End),
              result);
     QCOMPARE(captions(f.errors), expected);
     // Emptied again, every message goes.
     const QString m = QStringLiteral("  .  .    ");
-    f.t.testPeriodFields(m, m, m, m, o, CardField::Ot1Beg, CardField::Ot1End);
+    f.t.card().testPeriodFields(m, m, m, m, o, CardField::Ot1Beg, CardField::Ot1End);
     QCOMPARE(f.errors.size(), 0);
 }
 
 void TestFieldChecks::cardFields()
 {
     Fixture f;
-    f.t.testField(CardField::Num, QString(), QStringLiteral("Номер подразделения"));
-    f.t.testAddress(CardField::Address, QStringLiteral("г. Омск"), QStringLiteral("г. Омск"),
-                    QStringLiteral("Адрес подразделения"));
-    const QString org = TTest::periodsText("01.10.2023", "31.12.2023", "  .  .    ", "");
+    f.t.card().testField(CardField::Num, QString(), QStringLiteral("Номер подразделения"));
+    f.t.card().testAddress(CardField::Address, QStringLiteral("г. Омск"), QStringLiteral("г. Омск"),
+                           QStringLiteral("Адрес подразделения"));
+    const QString org = TCardChecks::periodsText("01.10.2023", "31.12.2023", "  .  .    ", "");
     QCOMPARE(org, QStringLiteral("01.10.2023/31.12.2023|/"));
-    f.t.testPeriodOrg("01.10.2023", "31.12.2023", "", "", org, QStringLiteral("Отопительный сезон"), CardField::Ot1Beg);
-    f.t.testPeriodOrg("", "", "", "", TTest::periodsText("", "", "", ""), QStringLiteral("Навигационный период"),
-                      CardField::Nav1Beg);
+    f.t.card().testPeriodOrg("01.10.2023", "31.12.2023", "", "", org, QStringLiteral("Отопительный сезон"),
+                             CardField::Ot1Beg);
+    f.t.card().testPeriodOrg("", "", "", "", TCardChecks::periodsText("", "", "", ""),
+                             QStringLiteral("Навигационный период"), CardField::Nav1Beg);
     QCOMPARE(captions(f.errors),
              QStringList({"Адрес подразделения: адреса подразделения и организации не должны совпадать",
                           "Не заполнено поле \"Номер подразделения\"",
                           "Отопительный сезон: периоды подразделения не должны совпадать с периодами организации! "}));
     QCOMPARE(f.errors.at(0).field, int(CardField::Num));
-    f.t.testAddress(CardField::Address, QStringLiteral("г. Тара"), QStringLiteral("г. Омск"),
-                    QStringLiteral("Адрес подразделения"));
-    f.t.testField(CardField::Num, QStringLiteral("1"), QStringLiteral("Номер подразделения"));
-    f.t.testAddress(CardField::Address, QString(), QString(), QStringLiteral("Адрес подразделения"));
+    f.t.card().testAddress(CardField::Address, QStringLiteral("г. Тара"), QStringLiteral("г. Омск"),
+                           QStringLiteral("Адрес подразделения"));
+    f.t.card().testField(CardField::Num, QStringLiteral("1"), QStringLiteral("Номер подразделения"));
+    f.t.card().testAddress(CardField::Address, QString(), QString(), QStringLiteral("Адрес подразделения"));
     QCOMPARE(f.errors.size(), 1);
     // A subdivision without positions and employees.
     Fixture empty;
@@ -339,7 +341,7 @@ void TestFieldChecks::cardFields()
     empty.pos.data.erase(empty.pos.data.begin());
     empty.names.rows.erase(empty.names.rows.begin(), empty.names.rows.end() - 1);
     empty.names.data.erase(empty.names.data.begin(), empty.names.data.end() - 1);
-    empty.t.testPosAndNameListCount();
+    empty.t.card().testPosAndNameListCount();
     QCOMPARE(captions(empty.errors), QStringList{"Не заполнены ни таблица позиции, ни поименный список"});
     QCOMPARE(empty.errors.at(0).kind, int(KindSubdivision));
 }

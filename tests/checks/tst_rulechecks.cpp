@@ -31,14 +31,12 @@ struct RuleFixture : Fixture {
     RuleFixture()
     {
         installRules();
-        Classifiers c = t.classifiers();
-        c.bases = CodeList({"27-1", "27-2", "27-9", "27-ПД", "27-ГР", "ОСН-СТАР", "ОСН-НОВ", "ОСН-ОТМ"});
-        c.list12 = CodeList({"1010100а", "2010100а", "2260000а", "23200000-13786", "23003010"});
-        t.setClassifiers(c);
+        CheckContext ctx = t.context();
+        ctx.classifiers.bases = CodeList({"27-1", "27-2", "27-9", "27-ПД", "27-ГР", "ОСН-СТАР", "ОСН-НОВ", "ОСН-ОТМ"});
+        ctx.classifiers.list12 = CodeList({"1010100а", "2010100а", "2260000а", "23200000-13786", "23003010"});
         TSubdivision sd;
         sd.subdiv_id = 7;
         org.subdiv.push_back(sd);
-        CheckContext ctx = t.context();
         ctx.org = &org;
         ctx.currSubdivId = 7;
         t.setContext(ctx);

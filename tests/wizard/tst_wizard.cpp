@@ -64,7 +64,7 @@ void walkToSavePage(TOrgMasterModel &m, ScriptedUi &ui, int periodIndex, const Q
     QVERIFY(m.next());
     QVERIFY(m.next());
     fillEmployee(m, QStringLiteral("11223344595"), QStringLiteral("Сидоров"));
-    TPeriodEditor e(ui, m.choices().position, kToday);
+    TPeriodEditor e(ui, m.options().choices.position, kToday);
     QVERIFY(m.preparePeriodEditor(e).isEmpty());
     e.show();
     e.setProfession(QStringLiteral("Аппаратчик"));
@@ -148,7 +148,7 @@ void TestWizard::cleanup()
 
 void TestWizard::wholeWalkStoresWhatWasTyped()
 {
-    TOrgMasterModel m(ui, fx->choices, kToday);
+    TOrgMasterModel m(ui, {fx->choices, kToday, {}});
     QCOMPARE(kinds(m), (QStringList{"1. Перечень", "2. Предприятие", "3. Деятельность", "4. Подразделения",
                                     "5. Печать перечня", "6. Сохранение в xml", "Готово!"}));
     QCOMPARE(m.current()->list.years, (QList<int>{2025, 2026, 2027}));
@@ -187,7 +187,7 @@ void TestWizard::wholeWalkStoresWhatWasTyped()
     bool view = true;
     ui.confirmations = {false};
     QStringList shown;
-    m.showProtocol = [&](const QStringList &lines) { shown = lines; };
+    m.options().showProtocol = [&](const QStringList &lines) { shown = lines; };
     const QString file = m.saveToFolder(out.path(), view);
     QVERIFY(!view);
     QVERIFY2(QFileInfo::exists(file), qPrintable(shown.join('\n')));
@@ -232,7 +232,7 @@ void TestWizard::reportingPeriodOfTheList()
     QFETCH(bool, progressive);
     QFETCH(QString, beg);
     QFETCH(QString, end);
-    TOrgMasterModel m(ui, fx->choices, kToday);
+    TOrgMasterModel m(ui, {fx->choices, kToday, {}});
     fillList(m, true, 1, periodIndex);
     m.current()->list.progressive = progressive;
     // Page 1 says which dates its choices mean.
@@ -252,7 +252,7 @@ void TestWizard::reportingPeriodOfTheList()
     QVERIFY(m.next());
     fillEmployee(m, QStringLiteral("11223344595"), QStringLiteral("Сидоров"));
     // A new period covers the list's reporting period.
-    TPeriodEditor e(ui, m.choices().position, kToday);
+    TPeriodEditor e(ui, m.options().choices.position, kToday);
     QVERIFY(m.preparePeriodEditor(e).isEmpty());
     e.show();
     QCOMPARE(e.fields().begDate, beg);
@@ -275,9 +275,9 @@ void TestWizard::saveChecksTheListFirst()
     QFETCH(int, periodIndex);
     QFETCH(QString, damage);
     QFETCH(QString, protocol);
-    TOrgMasterModel m(ui, fx->choices, kToday);
+    TOrgMasterModel m(ui, {fx->choices, kToday, {}});
     QStringList shown;
-    m.showProtocol = [&](const QStringList &lines) { shown = lines; };
+    m.options().showProtocol = [&](const QStringList &lines) { shown = lines; };
     walkToSavePage(m, ui, periodIndex);
     if (!damage.isEmpty())
         dbExec(damage);
@@ -327,9 +327,9 @@ void TestWizard::saveOffersTheCountedFact_data()
 void TestWizard::saveOffersTheCountedFact()
 {
     QFETCH(bool, accept);
-    TOrgMasterModel m(ui, fx->choices, kToday);
+    TOrgMasterModel m(ui, {fx->choices, kToday, {}});
     QStringList shown;
-    m.showProtocol = [&](const QStringList &lines) { shown = lines; };
+    m.options().showProtocol = [&](const QStringList &lines) { shown = lines; };
     walkToSavePage(m, ui, 3, QStringLiteral("4"));
     TMPage *position = m.pageOf(PageKind::Position);
     TMPage *employee = m.pageOf(PageKind::Employee);
@@ -361,10 +361,10 @@ void TestWizard::saveOffersTheCountedFact()
 void TestWizard::storedOrganisationIsOffered()
 {
     {
-        TOrgMasterModel first(ui, fx->choices, kToday);
+        TOrgMasterModel first(ui, {fx->choices, kToday, {}});
         toFirstSubdivision(first, {QStringLiteral("ХИМИЯ")});
     }
-    TOrgMasterModel m(ui, fx->choices, kToday);
+    TOrgMasterModel m(ui, {fx->choices, kToday, {}});
     fillList(m, true, 2, 0); // another period: a list of its own
     QVERIFY(m.next());
     TMPage &page = *m.current();
@@ -394,7 +394,7 @@ void TestWizard::storedOrganisationIsOffered()
 
 void TestWizard::subdivisionAddedByMistakeIsRemoved()
 {
-    TOrgMasterModel m(ui, fx->choices, kToday);
+    TOrgMasterModel m(ui, {fx->choices, kToday, {}});
     toFirstSubdivision(m, {QStringLiteral("ХИМИЯ")});
     QVERIFY(!m.delSubdivEnabled()); // the only subdivision stays
     QVERIFY(m.next());
@@ -447,7 +447,7 @@ void TestWizard::leavingAnUnfinishedPageAsks()
 {
     QFETCH(bool, typed);
     QFETCH(bool, answer);
-    TOrgMasterModel m(ui, fx->choices, kToday);
+    TOrgMasterModel m(ui, {fx->choices, kToday, {}});
     toFirstSubdivision(m, {QStringLiteral("ХИМИЯ")});
     QVERIFY(m.next());
     QVERIFY(m.next());
@@ -474,14 +474,14 @@ void TestWizard::leavingAnUnfinishedPageAsks()
         QVERIFY(m.select(employee));
     }
     // The period editor offers the professions of stored positions only.
-    TPeriodEditor e(ui, m.choices().position, kToday);
+    TPeriodEditor e(ui, m.options().choices.position, kToday);
     QVERIFY(m.preparePeriodEditor(e).isEmpty());
     QCOMPARE(e.professions(), QStringList{QStringLiteral("Аппаратчик")});
 }
 
 void TestWizard::emptiedActivitiesAreStored()
 {
-    TOrgMasterModel m(ui, fx->choices, kToday);
+    TOrgMasterModel m(ui, {fx->choices, kToday, {}});
     toFirstSubdivision(m, {QStringLiteral("ХИМИЯ"), QStringLiteral("МЕТАЛЛУРГИЯ")});
     QCOMPARE(rows(QStringLiteral("select count(*) from Org_ActType")), 2);
     QVERIFY(m.select(m.pageOf(PageKind::OrgAct)));
@@ -505,7 +505,7 @@ void TestWizard::activityPages()
     QFETCH(QStringList, activities);
     QFETCH(bool, activityPage);
     QFETCH(QStringList, subdivTypes);
-    TOrgMasterModel m(ui, fx->choices, kToday);
+    TOrgMasterModel m(ui, {fx->choices, kToday, {}});
     toFirstSubdivision(m, activities);
     TMPage *subdiv = m.current();
     QVERIFY(m.next());
@@ -540,7 +540,7 @@ void TestWizard::anotherSubdivisionQuestion_data()
 void TestWizard::anotherSubdivisionQuestion()
 {
     QFETCH(bool, answer);
-    TOrgMasterModel m(ui, fx->choices, kToday);
+    TOrgMasterModel m(ui, {fx->choices, kToday, {}});
     toFirstSubdivision(m, {QStringLiteral("ХИМИЯ")});
     QVERIFY(m.next());
     QVERIFY(m.next());
@@ -569,7 +569,7 @@ void TestWizard::anotherSubdivisionQuestion()
 
 void TestWizard::backThenForwardAsksNoSecondTime()
 {
-    TOrgMasterModel m(ui, fx->choices, kToday);
+    TOrgMasterModel m(ui, {fx->choices, kToday, {}});
     toFirstSubdivision(m, {QStringLiteral("ХИМИЯ")});
     QVERIFY(m.next());
     QVERIFY(m.next());
@@ -590,7 +590,7 @@ void TestWizard::changeTypeOnlyForCorrectiveList()
     for (bool firstTime : {true, false}) {
         fx.reset();
         fx = std::make_unique<WizardFixture>();
-        TOrgMasterModel m(ui, fx->choices, kToday);
+        TOrgMasterModel m(ui, {fx->choices, kToday, {}});
         fillList(m, firstTime);
         QVERIFY(m.next());
         QCOMPARE(m.changeTypeVisible(), !firstTime);
@@ -611,7 +611,7 @@ void TestWizard::registrationNumberDigits()
 {
     QFETCH(QString, regNum);
     QFETCH(bool, next);
-    TOrgMasterModel m(ui, fx->choices, kToday);
+    TOrgMasterModel m(ui, {fx->choices, kToday, {}});
     fillList(m);
     QVERIFY(m.next());
     fillOrg(m, regNum);
@@ -636,7 +636,7 @@ void TestWizard::cancelRemovesOnlyAnUnfinishedList()
 {
     QFETCH(int, pagesLeft);
     QFETCH(bool, listStays);
-    TOrgMasterModel m(ui, fx->choices, kToday);
+    TOrgMasterModel m(ui, {fx->choices, kToday, {}});
     fillList(m);
     if (pagesLeft >= 1)
         QVERIFY(m.next());
@@ -677,19 +677,19 @@ void TestWizard::positionRules()
     QFETCH(QString, code);
     QFETCH(int, offered);
     QFETCH(bool, valid);
-    TOrgMasterModel m(ui, fx->choices, kToday);
+    TOrgMasterModel m(ui, {fx->choices, kToday, {}});
     toFirstSubdivision(m, {QStringLiteral("ХИМИЯ")});
     QVERIFY(m.next());
     QVERIFY(m.next());
     TMPage &p = *m.current();
     fillPosition(m, QStringLiteral("Аппаратчик"), QString(), QString());
     for (int i = 0; i < 3; ++i)
-        m.setPositionBasis(p, i, bases[i]);
-    m.setPositionList12(p, code);
+        m.positionPage().setBasis(p, i, bases[i]);
+    m.positionPage().setList12(p, code);
     fillClassIfTariff(m, p);
     const PositionChoices &c = fx->choices.position;
     const QStringList expected = offered == 1 ? c.list1 : offered == 2 ? c.list2 : offered == 12 ? c.list12 : QStringList();
-    QCOMPARE(m.positionListCodes(p), expected);
+    QCOMPARE(m.positionPage().listCodes(p), expected);
     QCOMPARE(m.pageValid(p), valid);
     QCOMPARE(m.nextEnabled(), valid);
     QCOMPARE(m.addEnabled(), valid);
@@ -697,7 +697,7 @@ void TestWizard::positionRules()
     // lets the user change it.
     std::array<QString, 3> b{bases[0].toUpper(), bases[1].toUpper(), bases[2].toUpper()};
     QCOMPARE(p.pos.dopTariff, DopTariffLgots().NeedsAT(b, m.reportingPeriod(), code));
-    QCOMPARE(m.positionTariffEnabled(p), DopTariffLgots().Exclusion(b, code));
+    QCOMPARE(m.positionPage().tariffEnabled(p), DopTariffLgots().Exclusion(b, code));
 }
 
 void TestWizard::employeeValidity_data()
@@ -723,7 +723,7 @@ void TestWizard::employeeValidity()
     QFETCH(QString, ot);
     QFETCH(QString, pension);
     QFETCH(QStringList, invalid);
-    TOrgMasterModel m(ui, fx->choices, kToday);
+    TOrgMasterModel m(ui, {fx->choices, kToday, {}});
     toFirstSubdivision(m, {QStringLiteral("ХИМИЯ")});
     QVERIFY(m.next());
     QVERIFY(m.next());
@@ -750,7 +750,7 @@ void TestWizard::employeeValidity()
 
 void TestWizard::duplicateSubdivisionRefusedOnItsPage()
 {
-    TOrgMasterModel m(ui, fx->choices, kToday);
+    TOrgMasterModel m(ui, {fx->choices, kToday, {}});
     toFirstSubdivision(m, {QStringLiteral("ХИМИЯ")});
     m.current()->subdiv.sect = true;
     m.current()->subdiv.sectName = QStringLiteral("Участок");
@@ -779,7 +779,7 @@ void TestWizard::duplicateSubdivisionRefusedOnItsPage()
 
 void TestWizard::deletingPagesAsksAndDeletesWhole()
 {
-    TOrgMasterModel m(ui, fx->choices, kToday);
+    TOrgMasterModel m(ui, {fx->choices, kToday, {}});
     toFirstSubdivision(m, {QStringLiteral("ХИМИЯ")});
     QVERIFY(m.next());
     QVERIFY(m.next());
@@ -834,7 +834,7 @@ void TestWizard::deletingPagesAsksAndDeletesWhole()
 
 void TestWizard::unreachedPagesCannotBeChosen()
 {
-    TOrgMasterModel m(ui, fx->choices, kToday);
+    TOrgMasterModel m(ui, {fx->choices, kToday, {}});
     QVERIFY(!m.select(m.pageOf(PageKind::Save)));
     QCOMPARE(m.currPageIndex, 0);
     // Page 1 with an unfinished date may not be left even through the tree.
@@ -855,7 +855,7 @@ void TestWizard::unreachedPagesCannotBeChosen()
 // while the wizard's own writes before kept passing.
 void TestWizard::anotherOperatorsSubdivisionIsNotOverwritten()
 {
-    TOrgMasterModel m(ui, fx->choices, kToday);
+    TOrgMasterModel m(ui, {fx->choices, kToday, {}});
     toFirstSubdivision(m, {QStringLiteral("ХИМИЯ")});
     QVERIFY(m.next());
     QVERIFY(m.next());
@@ -871,7 +871,7 @@ void TestWizard::anotherOperatorsSubdivisionIsNotOverwritten()
 
     // The period editor is open when the other operator saves: the new period is refused and stays
     // in the fields.
-    TPeriodEditor e(ui, m.choices().position, kToday);
+    TPeriodEditor e(ui, m.options().choices.position, kToday);
     QVERIFY(m.preparePeriodEditor(e).isEmpty());
     e.show();
     e.addPeriod();
@@ -899,7 +899,7 @@ void TestWizard::anotherOperatorsSubdivisionIsNotOverwritten()
 
 void TestWizard::anotherOperatorsCardIsNotOverwritten()
 {
-    TOrgMasterModel m(ui, fx->choices, kToday);
+    TOrgMasterModel m(ui, {fx->choices, kToday, {}});
     toFirstSubdivision(m, {QStringLiteral("ХИМИЯ")});
     QVERIFY(m.select(m.pageList[1]));
     QCOMPARE(m.current()->kind, PageKind::Org);
@@ -915,7 +915,7 @@ void TestWizard::anotherOperatorsCardIsNotOverwritten()
 // page: the wizard's write waits for it and is then refused, and the employee stays stored once.
 void TestWizard::employeeDuringAnotherWriteIsRefused()
 {
-    TOrgMasterModel m(ui, fx->choices, kToday);
+    TOrgMasterModel m(ui, {fx->choices, kToday, {}});
     toFirstSubdivision(m, {QStringLiteral("ХИМИЯ")});
     QVERIFY(m.next());
     QVERIFY(m.next());

@@ -74,9 +74,9 @@ inline void fillSubdiv(TOrgMasterModel &m, const QString &num, const QString &na
 // A position with the additional tariff names its class and the date of the special assessment.
 inline void fillClassIfTariff(TOrgMasterModel &m, TMPage &p)
 {
-    if (!m.positionClassEnabled(p))
+    if (!m.positionPage().classEnabled(p))
         return;
-    p.pos.utClass = m.positionClasses(p).value(0);
+    p.pos.utClass = m.positionPage().classes(p).value(0);
     p.pos.specDate = QStringLiteral("15.03.2024");
 }
 
@@ -89,8 +89,8 @@ inline void fillPosition(TOrgMasterModel &m, const QString &proff, const QString
     p.pos.docs = QStringLiteral("Штатное расписание, приказ № 5");
     p.pos.begDate = QStringLiteral("01.01.2020");
     p.pos.endDate = QStringLiteral("  .  .    ");
-    m.setPositionBasis(p, 0, basis);
-    m.setPositionList12(p, code);
+    m.positionPage().setBasis(p, 0, basis);
+    m.positionPage().setList12(p, code);
     fillClassIfTariff(m, p);
 }
 
@@ -106,7 +106,7 @@ inline void fillEmployee(TOrgMasterModel &m, const QString &num, const QString &
 // Enters one period of the current employee page through the period editor.
 inline void addPeriod(TOrgMasterModel &m, Ui &ui, const QString &proff, const QString &beg, const QString &end)
 {
-    TPeriodEditor e(ui, m.choices().position, kToday);
+    TPeriodEditor e(ui, m.options().choices.position, kToday);
     QVERIFY(m.preparePeriodEditor(e).isEmpty());
     e.show();
     if (e.currPeriod_id != -1)

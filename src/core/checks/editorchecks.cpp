@@ -50,15 +50,15 @@ void TTestChecks::attach(TSubdivisionEditor &editor)
     fNames = std::make_unique<GridTable>(editor.nameList());
     fTest.setTables(fPos.get(), fNames.get());
     const EditorClassifiers &c = editor.classifiers();
-    Classifiers cl;
-    cl.bases = CodeList(c.bases);
-    cl.changeTypes = CodeList(c.changeTypes);
-    cl.utClasses = CodeList(c.utClasses);
-    cl.list12 = CodeList(c.list12);
-    fTest.setClassifiers(cl);
+    CheckContext ctx = fTest.context();
+    ctx.classifiers.bases = CodeList(c.bases);
+    ctx.classifiers.changeTypes = CodeList(c.changeTypes);
+    ctx.classifiers.utClasses = CodeList(c.utClasses);
+    ctx.classifiers.list12 = CodeList(c.list12);
+    fTest.setContext(ctx);
     // The automatic actual count goes through the editor's cell-edit entry point, which runs the
     // follow-ups of a changed count.
-    fTest.setFactWriter(
+    fTest.fact().setWriter(
         [this](int row, const QString &count) { fEditor->setCell(GridKind::Positions, row, PosCol::Fact, count); });
 }
 
@@ -66,8 +66,8 @@ void TTestChecks::sync(bool dataMayHaveChanged)
 {
     // Every moment but the fact check itself may follow a change of the tables; the index of the
     // fact check is built again when it is next needed.
-    if (dataMayHaveChanged && !fTest.writingFact())
-        fTest.invalidateFactIndex();
+    if (dataMayHaveChanged && !fTest.fact().writing())
+        fTest.fact().invalidate();
     const TSubdivisionEditor &ed = *fEditor;
     if (!fYearRead || fYearText != ed.list().year) {
         fYearText = ed.list().year;
@@ -82,7 +82,7 @@ void TTestChecks::sync(bool dataMayHaveChanged)
         now.org == &ed.list() && now.currSubdivId == ed.options().currSubdiv_id &&
         now.boundPeriod.fBeg == ed.options().boundPeriod.fBeg && now.boundPeriod.fEnd == ed.options().boundPeriod.fEnd)
         return;
-    CheckContext ctx;
+    CheckContext ctx = now;
     ctx.boundPeriod = ed.options().boundPeriod;
     ctx.year = fYear;
     ctx.checkBeforeSave = ed.options().checkBeforeSave;
@@ -95,21 +95,21 @@ void TTestChecks::sync(bool dataMayHaveChanged)
 
 void TTestChecks::clear()
 {
-    fTest.invalidateFactIndex();
+    fTest.fact().invalidate();
     fTest.endPass();
     fErrors.clear();
 }
 
 void TTestChecks::rowRemoving(GridKind table, int row)
 {
-    fTest.invalidateFactIndex();
+    fTest.fact().invalidate();
     if (const TDBData *d = fEditor->grid(table).data(row))
         fErrors.removeErrorsForAllString(targetOf(table), d->rowId);
 }
 
 void TTestChecks::rowsMoved(GridKind table)
 {
-    fTest.invalidateFactIndex();
+    fTest.fact().invalidate();
     const Target t = targetOf(table);
     QHash<int, int> rows;
     const TGrid &g = fEditor->grid(table);
@@ -165,19 +165,20 @@ void TTestChecks::cardFieldEdited(CardField field)
         const CardField b2 = nav ? CardField::Nav2Beg : CardField::Ot2Beg;
         const CardField e2 = nav ? CardField::Nav2End : CardField::Ot2End;
         const QString name = nav ? QStringLiteral("Навигационный период") : QStringLiteral("Отопительный сезон");
-        const bool ok = fTest.testPeriodFields(ed.card().text(b1), ed.card().text(e1), ed.card().text(b2),
-                                               ed.card().text(e2), name, int(b1), int(e1));
+        const bool ok = fTest.card().testPeriodFields(ed.card().text(b1), ed.card().text(e1), ed.card().text(b2),
+                                                      ed.card().text(e2), name, int(b1), int(e1));
         return std::make_tuple(ok, b1, e1, b2, e2, name);
     };
     switch (field) {
     case CardField::Num:
-        fTest.testField(int(field), ed.card().text(field), QStringLiteral("Номер подразделения"));
+        fTest.card().testField(int(field), ed.card().text(field), QStringLiteral("Номер подразделения"));
         break;
     case CardField::Name:
-        fTest.testField(int(field), ed.card().text(field), QStringLiteral("Наименование подразделения"));
+        fTest.card().testField(int(field), ed.card().text(field), QStringLiteral("Наименование подразделения"));
         break;
     case CardField::Address:
-        fTest.testAddress(int(field), ed.card().text(field), ed.list().address, QStringLiteral("Адрес подразделения"));
+        fTest.card().testAddress(int(field), ed.card().text(field), ed.list().address,
+                                 QStringLiteral("Адрес подразделения"));
         break;
     case CardField::Nav1Beg:
     case CardField::Nav1End:
@@ -190,10 +191,10 @@ void TTestChecks::cardFieldEdited(CardField field)
         const bool nav = field <= CardField::Nav2End;
         const auto [ok, b1, e1, b2, e2, name] = periods(nav);
         const TTheList &o = ed.list();
-        const QString orgText = nav ? TTest::periodsText(o.nav1beg, o.nav1end, o.nav2beg, o.nav2end)
-                                    : TTest::periodsText(o.ot1beg, o.ot1end, o.ot2beg, o.ot2end);
-        fTest.testPeriodOrg(ed.card().text(b1), ed.card().text(e1), ed.card().text(b2), ed.card().text(e2), orgText,
-                            name, int(b1));
+        const QString orgText = nav ? TCardChecks::periodsText(o.nav1beg, o.nav1end, o.nav2beg, o.nav2end)
+                                    : TCardChecks::periodsText(o.ot1beg, o.ot1end, o.ot2beg, o.ot2end);
+        fTest.card().testPeriodOrg(ed.card().text(b1), ed.card().text(e1), ed.card().text(b2), ed.card().text(e2),
+                                   orgText, name, int(b1));
         (void)ok;
         break;
     }
@@ -206,13 +207,14 @@ bool TTestChecks::cardPeriods(CardPeriods which)
     sync();
     const TSubdivisionEditor &ed = *fEditor;
     if (which == CardPeriods::Navigation)
-        return fTest.testPeriodFields(ed.card().text(CardField::Nav1Beg), ed.card().text(CardField::Nav1End),
-                                      ed.card().text(CardField::Nav2Beg), ed.card().text(CardField::Nav2End),
-                                      QStringLiteral("Навигационный период"), int(CardField::Nav1Beg),
-                                      int(CardField::Nav1End));
-    return fTest.testPeriodFields(ed.card().text(CardField::Ot1Beg), ed.card().text(CardField::Ot1End),
-                                  ed.card().text(CardField::Ot2Beg), ed.card().text(CardField::Ot2End),
-                                  QStringLiteral("Отопительный сезон"), int(CardField::Ot1Beg), int(CardField::Ot1End));
+        return fTest.card().testPeriodFields(ed.card().text(CardField::Nav1Beg), ed.card().text(CardField::Nav1End),
+                                             ed.card().text(CardField::Nav2Beg), ed.card().text(CardField::Nav2End),
+                                             QStringLiteral("Навигационный период"), int(CardField::Nav1Beg),
+                                             int(CardField::Nav1End));
+    return fTest.card().testPeriodFields(ed.card().text(CardField::Ot1Beg), ed.card().text(CardField::Ot1End),
+                                         ed.card().text(CardField::Ot2Beg), ed.card().text(CardField::Ot2End),
+                                         QStringLiteral("Отопительный сезон"), int(CardField::Ot1Beg),
+                                         int(CardField::Ot1End));
 }
 
 void TTestChecks::positionRow(int row)
@@ -224,7 +226,7 @@ void TTestChecks::positionRow(int row)
 void TTestChecks::positionFact(int row, bool recalc)
 {
     sync(false);
-    fTest.checkFact(row, recalc);
+    fTest.fact().checkFact(row, recalc);
 }
 
 void TTestChecks::employeeRow(int row)
@@ -266,7 +268,7 @@ void TTestChecks::choiceMade(GridKind table, int row, int column)
 void TTestChecks::rowCommitted(GridKind table, int row)
 {
     // The automatic fact count writes through the editor while the checks run: nothing to revise.
-    if (!fEditor || fEditor->options().lightMode || fTest.writingFact())
+    if (!fEditor || fEditor->options().lightMode || fTest.fact().writing())
         return;
     const TGrid &g = fEditor->grid(table);
     if (!g.isDataRow(row))
@@ -327,7 +329,7 @@ void TTestChecks::nameListDatesLight(int row)
 void TTestChecks::tablesFilled()
 {
     sync();
-    fTest.testPosAndNameListCount();
+    fTest.card().testPosAndNameListCount();
     // The full check goes on through every row: what the row checks search the tables for is
     // counted once for it, until seasonPeriods ends the row steps.
     fTest.beginPass();

@@ -117,92 +117,6 @@ bool TTest::hasDataInRow(Target t, int row) const
     return false;
 }
 
-// ---------------------------------------------------------------- card fields
-
-void TTest::testField(int field, const QString &text, const QString &objName)
-{
-    const QString msg = QStringLiteral("Не заполнено поле ") + quoted(objName);
-    if (text.isEmpty())
-        fErrors.addFieldError(QString(), msg, field);
-    else
-        fErrors.removeFieldError(msg);
-}
-
-void TTest::testAddress(int field, const QString &text, const QString &orgAdd, const QString &objName)
-{
-    if (lightMode())
-        return;
-    const QString msg = objName + QStringLiteral(": адреса подразделения и организации не должны совпадать");
-    if (!orgAdd.isEmpty() && text == orgAdd)
-        fErrors.addFieldError(QString(), msg, field);
-    else
-        fErrors.removeFieldError(msg);
-}
-
-bool TTest::testPeriodFields(const QString &f1, const QString &f2, const QString &f3, const QString &f4,
-                             const QString &objName, int field1, int field2)
-{
-    const bool blank1 = blankDate(f1), blank2 = blankDate(f2);
-    bool result = !blank1 && !blank2;
-    auto set = [&](bool fails, const QString &text, int field) {
-        const QString msg = objName + text;
-        if (fails)
-            fErrors.addFieldError(QString(), msg, field);
-        else
-            fErrors.removeFieldError(msg);
-    };
-    set(blank1 && !blank2,
-        QStringLiteral(": не указана дата начала (должны быть введены как начальная, так и конечная даты)!"), field1);
-    set(!blank1 && blank2,
-        QStringLiteral(": не указана дата окончания (должны быть введены как начальная, так и конечная даты)!"), field2);
-    const bool bad1 = !blank1 && !isCardDate(f1);
-    const bool bad2 = !blank2 && !isCardDate(f2);
-    set(bad1, QStringLiteral(": неверно заполнено поле даты начала!"), field1);
-    set(bad2, QStringLiteral(": неверно заполнено поле даты окончания!"), field2);
-    if (bad1 || bad2)
-        result = false;
-
-    // The order and overlap messages need both dates of the first period; without them they
-    // describe nothing and go away.
-    const auto d1 = DateText::parse(f1), d2 = DateText::parse(f2);
-    const auto d3 = DateText::parse(f3), d4 = DateText::parse(f4);
-    const bool order = d1 && d2 && *d2 <= *d1;
-    set(order, QStringLiteral(": дата окончания не может быть раньше даты начала!"), field1);
-    bool overlap = false;
-    if (d1 && d2 && d3 && d4) {
-        auto within = [&](const QDate &x) { return x >= *d3 && x <= *d4; };
-        overlap = within(*d1) || within(*d2) || (*d3 >= *d1 && *d4 <= *d2);
-    }
-    set(overlap, QStringLiteral(": периоды не должны пересекаться!"), field1);
-    return result;
-}
-
-QString TTest::periodsText(const QString &b1, const QString &e1, const QString &b2, const QString &e2)
-{
-    auto t = [](const QString &s) { return DateText::normalize(s); };
-    return t(b1) + QLatin1Char('/') + t(e1) + QLatin1Char('|') + t(b2) + QLatin1Char('/') + t(e2);
-}
-
-void TTest::testPeriodOrg(const QString &f1, const QString &f2, const QString &f3, const QString &f4,
-                          const QString &orgPeriod, const QString &objName, int field1)
-{
-    const QString msg = objName + QStringLiteral(": периоды подразделения не должны совпадать с периодами организации! ");
-    const QString mine = periodsText(f1, f2, f3, f4);
-    if (mine == orgPeriod && mine != QLatin1String("/|/"))
-        fErrors.addFieldError(QString(), msg, field1);
-    else
-        fErrors.removeFieldError(msg);
-}
-
-void TTest::testPosAndNameListCount()
-{
-    const QString msg = QStringLiteral("Не заполнены ни таблица позиции, ни поименный список");
-    if (fPos->rowCount() <= 2 && fNames->rowCount() <= 2)
-        fErrors.addFieldError(QString(), msg, kNoField, KindSubdivision);
-    else
-        fErrors.removeFieldError(msg);
-}
-
 // ---------------------------------------------------------------- table rows
 
 bool TTest::testData(Target t, int row, int column, const QString &mess)
@@ -520,14 +434,16 @@ void TTest::testPositionRow(int row)
     testClassUT(Target::Positions, row, PosCol::DopTariff, PosCol::UtClass);
     testDataW(Target::Positions, row, PosCol::Docs);
     testList12(Target::Positions, row, PosCol::List12, PosCol::Basis1);
-    testOnCorrectValue(Target::Positions, row, PosCol::Basis1, QStringLiteral("Основания льготы"), fClass.bases);
+    testOnCorrectValue(Target::Positions, row, PosCol::Basis1, QStringLiteral("Основания льготы"),
+                       fCtx.classifiers.bases);
     testOnCorrectValue(Target::Positions, row, PosCol::Basis2, QStringLiteral("Основания пенсионной льготы"),
-                       fClass.bases);
-    testOnCorrectValue(Target::Positions, row, PosCol::Basis3, QStringLiteral("Основания пенс. льготы"), fClass.bases);
+                       fCtx.classifiers.bases);
+    testOnCorrectValue(Target::Positions, row, PosCol::Basis3, QStringLiteral("Основания пенс. льготы"),
+                       fCtx.classifiers.bases);
     testOnCorrectValue(Target::Positions, row, PosCol::ChangeType, QStringLiteral("Тип изменения позиции Перечня"),
-                       fClass.changeTypes);
+                       fCtx.classifiers.changeTypes);
     testOnCorrectValue(Target::Positions, row, PosCol::UtClass, QStringLiteral("Класс условий труда"),
-                       fClass.utClasses);
+                       fCtx.classifiers.utClasses);
     for (int slot = 0; slot < 3; ++slot)
         testBasisForActual(Target::Positions, row, PosCol::Basis1 + slot, slot + 1, g.cell(row, PosCol::Basis1 + slot));
     testPosDates(row, PosCol::BegDate);
@@ -590,7 +506,8 @@ void TTest::doSetOfNameListTest(int row, int column)
     testOtAndNavigationPeriods(row);
     tNameListDoHoursTest(NlCol::Stag, row);
     TestWrongTeacherHours(row);
-    testOnCorrectValue(Target::NameList, row, NlCol::UtClass, QStringLiteral("Класс условий труда"), fClass.utClasses);
+    testOnCorrectValue(Target::NameList, row, NlCol::UtClass, QStringLiteral("Класс условий труда"),
+                       fCtx.classifiers.utClasses);
     testClassUT(Target::NameList, row, NlCol::DopTariff, NlCol::UtClass);
     tNameListNoFieldTest(row);
     TestTerrCond(row);

@@ -88,7 +88,7 @@ void TTest::testList12(Target t, int row, int column, int columnBasis)
         prefix = ErrorList::rowPrefix(t, row) + QStringLiteral("Код профессии должен отсутствовать");
     else if ((b27_1 || b27_2) && v.isEmpty())
         prefix = ErrorList::rowPrefix(t, row) + QStringLiteral("Не указан код профессии");
-    else if (!v.isEmpty() && !findInList(fClass.list12, v))
+    else if (!v.isEmpty() && !findInList(fCtx.classifiers.list12, v))
         prefix = ErrorList::rowPrefix(t, row) % QStringLiteral("Значение \"") % v %
                  QStringLiteral("\" отсутствует в классификаторе");
     else if (!v.isEmpty() && b27_1 && v.startsWith(QLatin1Char('2')))

@@ -4,6 +4,7 @@
 #include "db/cardstore.h"
 #include "db/columntext.h"
 #include "db/database.h"
+#include "db/fieldcolumns.h"
 #include "db/liststore.h"
 #include "db/rowversion.h"
 #include "db/sqlfunctions.h"
@@ -51,25 +52,20 @@ void writeList(TTheList &org, const std::function<void()> &write)
     writeClaimed(org.list_id, org.version, RowVersion::claimList, RowVersion::listVersion, write);
 }
 
-QList<StoredPeriod> periodsOfEmployee(int emplId)
+QList<TWorkPeriod> periodsOfEmployee(int emplId)
 {
-    QList<StoredPeriod> rows;
-    QSqlQuery q = dbExec(QStringLiteral("SELECT period_id, begDate, endDate, post_staff, post, list1_2, rate, hours, "
-                                        "dopTariff, utClass FROM WorkPeriod WHERE empl_id=? "
-                                        "ORDER BY DateValue(begDate) NULLS FIRST, period_id"),
+    QList<TWorkPeriod> rows;
+    const auto fields = workPeriodFields();
+    QSqlQuery q = dbExec(QStringLiteral("SELECT w.period_id, ") + fieldSelectList(fields, QStringLiteral("w")) +
+                             QStringLiteral(" FROM WorkPeriod w WHERE w.empl_id=? "
+                                            "ORDER BY DateValue(w.begDate) NULLS FIRST, w.period_id"),
                          {emplId});
     while (dbNext(q)) {
-        StoredPeriod p;
+        TWorkPeriod p;
         p.period_id = q.value(0).toInt();
-        p.begDate = textAt(q, 1);
-        p.endDate = textAt(q, 2);
-        p.post_staff = textAt(q, 3);
-        p.post = textAt(q, 4);
-        p.list12 = textAt(q, 5);
-        p.rate = textAt(q, 6);
-        p.hours = textAt(q, 7);
-        p.dopTariff = textAt(q, 8);
-        p.utClass = textAt(q, 9);
+        int column = 1;
+        for (const auto &f : fields)
+            f.at(p) = textAt(q, column++);
         rows.append(p);
     }
     q.finish();

@@ -24,15 +24,9 @@ void deleteSubdivision(const TSubdivision &subdiv);
 // The same for the list card (the list row, its officials and activity types).
 void writeList(TTheList &org, const std::function<void()> &write);
 
-// A stored work period as the period editor shows and edits it.
-struct StoredPeriod {
-    int period_id = -1;
-    QString begDate, endDate, post_staff, post, list12, rate, hours, dopTariff, utClass;
-    std::array<QString, 3> basis; // the first three basis codes, in stored order
-};
-
-// The periods of the employee by begin date (then by key, so equal dates keep their order).
-QList<StoredPeriod> periodsOfEmployee(int emplId);
+// The periods of the employee as the period editor shows and edits them, by begin date (then by
+// key, so equal dates keep their order), each with its first three basis codes in stored order.
+QList<TWorkPeriod> periodsOfEmployee(int emplId);
 
 // Stores a period with savePeriod and, for a period already stored, empties a stored rate or hours
 // whose field was emptied (savePeriod leaves such a column as it was). One transaction.

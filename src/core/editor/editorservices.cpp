@@ -1,6 +1,7 @@
 #include "editor/editorservices.h"
 
 #include "editor/namelistrows.h"
+#include "editor/rowcells.h"
 
 namespace {
 
@@ -111,115 +112,28 @@ ContextMenuInput TEditorServices::menuInput(GridKind table, int row, int column)
 
 TListPosition TEditorServices::positionFromRow(const TGrid &g, int row)
 {
-    TListPosition p;
-    p.proff = g.cell(row, PosCol::Proff);
-    p.okpdtr = g.cell(row, PosCol::Okpdtr);
-    p.total = g.cell(row, PosCol::Staff);
-    p.fact = g.cell(row, PosCol::Fact);
-    for (int k = 0; k < 3; ++k)
-        p.basis[size_t(k)] = g.cell(row, PosCol::Basis1 + k);
-    p.list12 = g.cell(row, PosCol::List12);
-    p.docs = g.cell(row, PosCol::Docs);
-    p.period = TPeriod(g.cell(row, PosCol::BegDate), g.cell(row, PosCol::EndDate));
-    p.discr = g.cell(row, PosCol::Discr);
-    p.posType = g.cell(row, PosCol::ChangeType);
-    p.dopTariff = g.cell(row, PosCol::DopTariff);
-    p.utClass = g.cell(row, PosCol::UtClass);
-    p.attDate = g.cell(row, PosCol::AttDate);
-    p.specDate = g.cell(row, PosCol::SpecDate);
-    p.TerrCond = g.cell(row, PosCol::TerrCond);
-    return p;
+    return positionOfRow(g, row);
 }
 
 TEmployee TEditorServices::employeeFromRow(const TGrid &g, int row, bool fired)
 {
-    TEmployee e;
-    e.num = g.cell(row, NlCol::Snils);
-    e.fam = g.cell(row, NlCol::Fam);
-    e.nam = g.cell(row, NlCol::Nam);
-    e.ot = g.cell(row, NlCol::Ot);
-    e.pensionDate = g.cell(row, NlCol::PensionDate);
-    e.birthDate = g.cell(row, NlCol::BirthDate);
-    e.address = g.cell(row, NlCol::Address);
+    TEmployee e = employeeOfRow(g, row);
     e.fired = fired ? 1 : 0;
     return e;
 }
 
 TWorkPeriod TEditorServices::periodFromRow(const TGrid &g, int row)
 {
-    TWorkPeriod w;
-    w.period = TPeriod(g.cell(row, NlCol::BegDate), g.cell(row, NlCol::EndDate));
-    w.post = g.cell(row, NlCol::Post);
-    w.post_staff = g.cell(row, NlCol::PostStaff);
-    for (int k = 0; k < 3; ++k)
-        w.basis[size_t(k)] = g.cell(row, NlCol::Basis1 + k);
-    w.list12 = g.cell(row, NlCol::List12);
-    w.dopTariff = g.cell(row, NlCol::DopTariff);
-    w.utClass = g.cell(row, NlCol::UtClass);
-    w.TerrCond = g.cell(row, NlCol::TerrCond);
-    w.stag = g.cell(row, NlCol::Stag);
-    w.factMH = g.cell(row, NlCol::FactMH);
-    w.factDM = g.cell(row, NlCol::FactDM);
-    w.rate = g.cell(row, NlCol::Rate);
-    w.hours = g.cell(row, NlCol::Hours);
-    w.comment = g.cell(row, NlCol::Comment);
-    return w;
+    return periodOfRow(g, row);
 }
 
 namespace {
 
 void writePosition(TGrid &g, int row, const TListPosition &p)
 {
-    g.setCell(row, PosCol::Proff, p.proff);
-    g.setCell(row, PosCol::Okpdtr, p.okpdtr);
-    g.setCell(row, PosCol::Staff, p.total);
-    g.setCell(row, PosCol::Fact, p.fact);
-    for (int k = 0; k < 3; ++k)
-        g.setCell(row, PosCol::Basis1 + k, p.basis[size_t(k)]);
-    g.setCell(row, PosCol::List12, p.list12);
-    g.setCell(row, PosCol::Docs, p.docs);
-    g.setCell(row, PosCol::BegDate, p.period.fBeg);
-    g.setCell(row, PosCol::EndDate, p.period.fEnd);
-    g.setCell(row, PosCol::Discr, p.discr);
-    g.setCell(row, PosCol::ChangeType, p.posType);
-    g.setCell(row, PosCol::DopTariff, p.dopTariff);
-    g.setCell(row, PosCol::UtClass, p.utClass);
-    g.setCell(row, PosCol::AttDate, p.attDate);
-    g.setCell(row, PosCol::SpecDate, p.specDate);
-    g.setCell(row, PosCol::TerrCond, p.TerrCond);
+    writePositionRow(g, row, p);
     if (TDBData *d = g.data(row))
         d->setSelectedUT(p.utClass);
-}
-
-void writeEmployee(TGrid &g, int row, const TEmployee &e)
-{
-    g.setCell(row, NlCol::Snils, e.num);
-    g.setCell(row, NlCol::Fam, e.fam);
-    g.setCell(row, NlCol::Nam, e.nam);
-    g.setCell(row, NlCol::Ot, e.ot);
-    g.setCell(row, NlCol::PensionDate, e.pensionDate);
-    g.setCell(row, NlCol::BirthDate, e.birthDate);
-    g.setCell(row, NlCol::Address, e.address);
-}
-
-void writePeriod(TGrid &g, int row, const TWorkPeriod &w)
-{
-    g.setCell(row, NlCol::BegDate, w.period.fBeg);
-    g.setCell(row, NlCol::EndDate, w.period.fEnd);
-    g.setCell(row, NlCol::Post, w.post);
-    g.setCell(row, NlCol::PostStaff, w.post_staff);
-    for (int k = 0; k < 3; ++k)
-        g.setCell(row, NlCol::Basis1 + k, w.basis[size_t(k)]);
-    g.setCell(row, NlCol::List12, w.list12);
-    g.setCell(row, NlCol::DopTariff, w.dopTariff);
-    g.setCell(row, NlCol::UtClass, w.utClass);
-    g.setCell(row, NlCol::TerrCond, w.TerrCond);
-    g.setCell(row, NlCol::Stag, w.stag);
-    g.setCell(row, NlCol::FactMH, w.factMH);
-    g.setCell(row, NlCol::FactDM, w.factDM);
-    g.setCell(row, NlCol::Rate, w.rate);
-    g.setCell(row, NlCol::Hours, w.hours);
-    g.setCell(row, NlCol::Comment, w.comment);
 }
 
 } // namespace
@@ -323,9 +237,9 @@ int TEditorServices::pasteEmployees(int clickedRow)
         const size_t periods = qMax<size_t>(1, e.workPeriod.size());
         for (size_t i = 0; i < periods; ++i, ++r) {
             // Every row repeats the employee; further rows are period rows of the new employee.
-            writeEmployee(g, r, e);
+            writeEmployeeRow(g, r, e);
             if (i < e.workPeriod.size())
-                writePeriod(g, r, e.workPeriod[i]);
+                writePeriodRow(g, r, e.workPeriod[i]);
             if (TDBData *d = g.data(r))
                 d->rowType = i == 0 ? 1 : 2;
             if (i == 0)

@@ -195,6 +195,109 @@ void checkedWrite(QIODevice &out, const QByteArray &bytes)
         throw OutputError(QString(), out.errorString());
 }
 
+// Writes the entries of a zip file one after the other, then their directory.
+class ZipWriter {
+public:
+    explicit ZipWriter(QIODevice &out) : fOut(out)
+    {
+        const QDateTime now = QDateTime::currentDateTime();
+        fTime = quint32(now.time().hour() << 11 | now.time().minute() << 5 | now.time().second() / 2);
+        fDate = quint32(std::max(0, now.date().year() - 1980) << 9 | now.date().month() << 5 | now.date().day());
+    }
+
+    // The local header of an entry whose packed bytes the caller writes next.
+    void header(const QByteArray &name, quint16 method, quint32 crc, quint32 packed, quint32 plain)
+    {
+        QByteArray h;
+        put32(h, 0x04034b50);
+        put16(h, 20);
+        put16(h, 0);
+        put16(h, method);
+        put16(h, fTime);
+        put16(h, fDate);
+        put32(h, crc);
+        put32(h, packed);
+        put32(h, plain);
+        put16(h, quint32(name.size()));
+        put16(h, 0);
+        h += name;
+        fEntries.push_back({name, method, crc, packed, plain, quint32(fOffset)});
+        checkedWrite(fOut, h);
+        fOffset += quint64(h.size()) + packed;
+        if (fOffset > std::numeric_limits<quint32>::max())
+            throw SomratError(QStringLiteral("отчет слишком велик для файла ODT (более 4 ГБ)"));
+    }
+
+    // A whole entry held in memory, stored or compressed.
+    void small(const QByteArray &name, const QByteArray &data, bool compress)
+    {
+        if (!compress) {
+            header(name, 0,
+                   quint32(crc32_z(crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef *>(data.constData()),
+                                   size_t(data.size()))),
+                   quint32(data.size()), quint32(data.size()));
+            checkedWrite(fOut, data);
+            return;
+        }
+        Deflater z(6);
+        QByteArray packedData;
+        z.add(data, Z_FINISH, packedData);
+        header(name, 8, quint32(z.crc), quint32(packedData.size()), quint32(data.size()));
+        checkedWrite(fOut, packedData);
+    }
+
+    // The central directory and its end record.
+    void finish()
+    {
+        QByteArray dir;
+        for (const Entry &e : fEntries)
+            addDirectoryEntry(dir, e);
+        QByteArray end;
+        put32(end, 0x06054b50);
+        put16(end, 0);
+        put16(end, 0);
+        put16(end, quint32(fEntries.size()));
+        put16(end, quint32(fEntries.size()));
+        put32(end, quint32(dir.size()));
+        put32(end, quint32(fOffset));
+        put16(end, 0);
+        checkedWrite(fOut, dir + end);
+    }
+
+private:
+    struct Entry {
+        QByteArray name;
+        quint16 method;
+        quint32 crc, packed, plain, offset;
+    };
+
+    void addDirectoryEntry(QByteArray &dir, const Entry &e) const
+    {
+        put32(dir, 0x02014b50);
+        put16(dir, 20);
+        put16(dir, 20);
+        put16(dir, 0);
+        put16(dir, e.method);
+        put16(dir, fTime);
+        put16(dir, fDate);
+        put32(dir, e.crc);
+        put32(dir, e.packed);
+        put32(dir, e.plain);
+        put16(dir, quint32(e.name.size()));
+        put16(dir, 0);
+        put16(dir, 0);
+        put16(dir, 0);
+        put16(dir, 0);
+        put32(dir, 0);
+        put32(dir, e.offset);
+        dir += e.name;
+    }
+
+    QIODevice &fOut;
+    quint32 fTime = 0, fDate = 0;
+    std::vector<Entry> fEntries;
+    quint64 fOffset = 0;
+};
 } // namespace
 
 struct TOdtAssembler::Impl {
@@ -292,6 +395,41 @@ struct TOdtAssembler::Impl {
             extras.push_back({name, zipEntry(zip, name), line});
         }
     }
+
+    // The list of the document's files: the text and the pieces' other files.
+    QByteArray manifest() const
+    {
+        QByteArray m = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\" "
+                       "manifest:version=\"1.2\">\n"
+                       " <manifest:file-entry manifest:media-type=\"application/vnd.oasis.opendocument.text\" "
+                       "manifest:full-path=\"/\"/>\n"
+                       " <manifest:file-entry manifest:media-type=\"text/xml\" manifest:full-path=\"content.xml\"/>\n";
+        for (const auto &e : extras)
+            if (!e.manifestLine.isEmpty())
+                m += ' ' + e.manifestLine + '\n';
+        m += "</manifest:manifest>\n";
+        return m;
+    }
+
+    // The compressed text that went to the temporary file, copied to out; the file is let go.
+    void copySpill(QIODevice &out, qint64 spilled)
+    {
+        if (!spill)
+            return;
+        if (!spill->seek(0))
+            throw SomratError(QStringLiteral("не удалось прочитать временный файл (") + spill->errorString() +
+                              QLatin1Char(')'));
+        for (qint64 left = spilled; left > 0;) {
+            const QByteArray part = spill->read(std::min<qint64>(left, 1 << 20));
+            if (part.isEmpty())
+                throw SomratError(QStringLiteral("не удалось прочитать временный файл (") + spill->errorString() +
+                                  QLatin1Char(')'));
+            checkedWrite(out, part);
+            left -= part.size();
+        }
+        spill.reset();
+    }
 };
 
 TOdtAssembler::TOdtAssembler() : d(std::make_unique<Impl>()) {}
@@ -370,114 +508,15 @@ void TOdtAssembler::finish(QIODevice &out)
     if (plain > std::numeric_limits<quint32>::max() || packed > std::numeric_limits<quint32>::max())
         throw SomratError(QStringLiteral("отчет слишком велик для файла ODT (более 4 ГБ текста)"));
 
-    QByteArray manifest = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                          "<manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\" "
-                          "manifest:version=\"1.2\">\n"
-                          " <manifest:file-entry manifest:media-type=\"application/vnd.oasis.opendocument.text\" "
-                          "manifest:full-path=\"/\"/>\n"
-                          " <manifest:file-entry manifest:media-type=\"text/xml\" manifest:full-path=\"content.xml\"/>\n";
-    for (const auto &e : d->extras)
-        if (!e.manifestLine.isEmpty())
-            manifest += ' ' + e.manifestLine + '\n';
-    manifest += "</manifest:manifest>\n";
-
-    const QDateTime now = QDateTime::currentDateTime();
-    const quint32 dosTime = quint32(now.time().hour() << 11 | now.time().minute() << 5 | now.time().second() / 2);
-    const quint32 dosDate =
-        quint32(std::max(0, now.date().year() - 1980) << 9 | now.date().month() << 5 | now.date().day());
-    struct Entry {
-        QByteArray name;
-        quint16 method;
-        quint32 crc, packed, plain, offset;
-    };
-    std::vector<Entry> entries;
-    quint64 offset = 0;
-    auto header = [&](const QByteArray &name, quint16 method, quint32 crc, quint32 packed, quint32 plain) {
-        QByteArray h;
-        put32(h, 0x04034b50);
-        put16(h, 20);
-        put16(h, 0);
-        put16(h, method);
-        put16(h, dosTime);
-        put16(h, dosDate);
-        put32(h, crc);
-        put32(h, packed);
-        put32(h, plain);
-        put16(h, quint32(name.size()));
-        put16(h, 0);
-        h += name;
-        entries.push_back({name, method, crc, packed, plain, quint32(offset)});
-        checkedWrite(out, h);
-        offset += quint64(h.size()) + packed;
-        if (offset > std::numeric_limits<quint32>::max())
-            throw SomratError(QStringLiteral("отчет слишком велик для файла ODT (более 4 ГБ)"));
-    };
-    auto small = [&](const QByteArray &name, const QByteArray &data, bool compress) {
-        if (!compress) {
-            header(name, 0, quint32(crc32_z(crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef *>(data.constData()),
-                                            size_t(data.size()))),
-                   quint32(data.size()), quint32(data.size()));
-            checkedWrite(out, data);
-            return;
-        }
-        Deflater z(6);
-        QByteArray packedData;
-        z.add(data, Z_FINISH, packedData);
-        header(name, 8, quint32(z.crc), quint32(packedData.size()), quint32(data.size()));
-        checkedWrite(out, packedData);
-    };
+    ZipWriter zip(out);
     // The media type first and stored, as the format asks, so that a reader knows the file by it.
-    small("mimetype", "application/vnd.oasis.opendocument.text", false);
-    small("META-INF/manifest.xml", manifest, true);
-    header("content.xml", 8, quint32(crc), quint32(packed), quint32(plain));
+    zip.small("mimetype", "application/vnd.oasis.opendocument.text", false);
+    zip.small("META-INF/manifest.xml", d->manifest(), true);
+    zip.header("content.xml", 8, quint32(crc), quint32(packed), quint32(plain));
     checkedWrite(out, headDeflated);
-    if (d->spill) {
-        if (!d->spill->seek(0))
-            throw SomratError(QStringLiteral("не удалось прочитать временный файл (") + d->spill->errorString() +
-                              QLatin1Char(')'));
-        for (qint64 left = spilled; left > 0;) {
-            const QByteArray part = d->spill->read(std::min<qint64>(left, 1 << 20));
-            if (part.isEmpty())
-                throw SomratError(QStringLiteral("не удалось прочитать временный файл (") +
-                                  d->spill->errorString() + QLatin1Char(')'));
-            checkedWrite(out, part);
-            left -= part.size();
-        }
-        d->spill.reset();
-    }
+    d->copySpill(out, spilled);
     checkedWrite(out, d->bodyDeflated);
     for (const auto &e : d->extras)
-        small(e.name, e.data, true);
-
-    QByteArray dir;
-    for (const Entry &e : entries) {
-        put32(dir, 0x02014b50);
-        put16(dir, 20);
-        put16(dir, 20);
-        put16(dir, 0);
-        put16(dir, e.method);
-        put16(dir, dosTime);
-        put16(dir, dosDate);
-        put32(dir, e.crc);
-        put32(dir, e.packed);
-        put32(dir, e.plain);
-        put16(dir, quint32(e.name.size()));
-        put16(dir, 0);
-        put16(dir, 0);
-        put16(dir, 0);
-        put16(dir, 0);
-        put32(dir, 0);
-        put32(dir, e.offset);
-        dir += e.name;
-    }
-    QByteArray end;
-    put32(end, 0x06054b50);
-    put16(end, 0);
-    put16(end, 0);
-    put16(end, quint32(entries.size()));
-    put16(end, quint32(entries.size()));
-    put32(end, quint32(dir.size()));
-    put32(end, quint32(offset));
-    put16(end, 0);
-    checkedWrite(out, dir + end);
+        zip.small(e.name, e.data, true);
+    zip.finish();
 }

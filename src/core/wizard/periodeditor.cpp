@@ -171,10 +171,10 @@ void TPeriodEditor::reloadPeriods()
 void TPeriodEditor::loadRow(int row)
 {
     resetPeriodFields();
-    const WizardStore::StoredPeriod &p = fPeriods[row];
+    const TWorkPeriod &p = fPeriods[row];
     currPeriod_id = p.period_id;
-    fFields.begDate = p.begDate;
-    fFields.endDate = p.endDate;
+    fFields.begDate = p.period.fBeg;
+    fFields.endDate = p.period.fEnd;
     fFields.prof = p.post_staff;
     fFields.post = p.post;
     fFields.list12 = p.list12;
@@ -310,9 +310,9 @@ bool TPeriodEditor::deletePeriod()
     const int row = currentRow();
     if (row < 0)
         return false;
-    const WizardStore::StoredPeriod p = fPeriods[row];
-    if (!fUi.confirmOkCancel(QStringLiteral("Вы действительно хотите удалить период ") + p.begDate +
-                             QStringLiteral(" - ") + p.endDate + QLatin1Char('?')))
+    const TWorkPeriod p = fPeriods[row];
+    if (!fUi.confirmOkCancel(QStringLiteral("Вы действительно хотите удалить период ") + p.period.fBeg +
+                             QStringLiteral(" - ") + p.period.fEnd + QLatin1Char('?')))
         return false;
     try {
         if (subdiv)

@@ -80,7 +80,7 @@ public:
     QStringList professions() const;
     // The list-code items for the bases in the fields.
     QStringList listCodeItems() const { return fListItems; }
-    const QList<WizardStore::StoredPeriod> &periods() const { return fPeriods; }
+    const QList<TWorkPeriod> &periods() const { return fPeriods; }
     // The row of the stored list that holds the period in the fields, -1 for a new one.
     int currentRow() const;
 
@@ -135,6 +135,6 @@ private:
     Fields fFields;
     Fields fLoadedFields; // the fields as loaded or reset, to tell whether anything was typed
     QStringList fListItems;
-    QList<WizardStore::StoredPeriod> fPeriods;
+    QList<TWorkPeriod> fPeriods;
     TWorkPeriod fLoaded; // the stored period in the fields: the columns this window does not edit
 };

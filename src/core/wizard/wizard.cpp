@@ -61,20 +61,19 @@ template <class T> void eraseValue(std::vector<T> &v, const T &value)
 
 } // namespace
 
-TOrgMasterModel::TOrgMasterModel(Ui &ui, const WizardChoices &choices, const QDate &today)
-    : fUi(ui), fChoices(choices), fToday(today)
+TOrgMasterModel::TOrgMasterModel(Ui &ui, WizardOptions options) : fUi(ui), fOptions(std::move(options))
 {
     auto list = std::make_unique<TMPage>(PageKind::List, QStringLiteral("1. Перечень"), 1);
     // The reporting year is offered around the year whose list is due: before June the lists of the
     // past year are still being made.
-    const int y = today.year() - (today.month() < 6 ? 1 : 0);
+    const int y = fOptions.today.year() - (fOptions.today.month() < 6 ? 1 : 0);
     list->list.years = {y - 1, y, y + 1};
     list->list.yearIndex = 2;
     list->enabled = true;
     auto orgPage = std::make_unique<TMPage>(PageKind::Org, QStringLiteral("2. Предприятие"), 2);
     orgPage->enabled = true;
     auto act = std::make_unique<TMPage>(PageKind::OrgAct, QStringLiteral("3. Деятельность"), 3);
-    act->act.filllstAll(fChoices.activities);
+    act->act.filllstAll(fOptions.choices.activities);
     addPage(std::move(list));
     addPage(std::move(orgPage));
     addPage(std::move(act));
@@ -266,7 +265,7 @@ void TOrgMasterModel::positionProblems(QHash<QString, FieldProblem> &p, const TM
     const auto beg = DateText::parse(f.begDate), end = DateText::parse(f.endDate);
     if (beg && end && *end < *beg)
         wrong(p, "endDate", QStringLiteral("Дата вывода не может быть раньше даты ввода в штатное расписание"));
-    const QStringList &bases = fChoices.position.bases;
+    const QStringList &bases = fOptions.choices.position.bases;
     bool anyBasis = false;
     for (const QString &b : f.basis) {
         if (b.isEmpty())
@@ -282,19 +281,19 @@ void TOrgMasterModel::positionProblems(QHash<QString, FieldProblem> &p, const TM
     if (basesNeedListCode(f.basis)) {
         if (f.list12.isEmpty())
             need(p, false, "list12", QStringLiteral("С основанием 27-1 или 27-2 укажите позицию списка № 1 или 2"));
-        else if (!fChoices.position.list12.contains(f.list12))
+        else if (!fOptions.choices.position.list12.contains(f.list12))
             wrong(p, "list12", QStringLiteral("Позиции «") + f.list12 + QStringLiteral("» нет в списках № 1 и 2"));
-        else if (!listCodesForBases(f.basis, fChoices.position).contains(f.list12))
+        else if (!listCodesForBases(f.basis, fOptions.choices.position).contains(f.list12))
             wrong(p, "list12", QStringLiteral("Позиция «") + f.list12 +
                                    QStringLiteral("» из другого списка, чем требуют основания льготы"));
     }
-    if (positionClassEnabled(page)) {
+    if (TPositionPage::classEnabled(page)) {
         // With the additional tariff the file names the class and the date of the special assessment
         // that set it; without them the check warns about every position and period.
         if (f.utClass.isEmpty())
             need(p, false, "utClass",
                  QStringLiteral("С дополнительным тарифом укажите класс условий труда по специальной оценке"));
-        else if (!positionClasses(page).contains(f.utClass))
+        else if (!fPositionPage.classes(page).contains(f.utClass))
             wrong(p, "utClass", QStringLiteral("Класса «") + f.utClass + QStringLiteral("» нет в списке"));
         dateField(p, f.specDate, "specDate", true, QStringLiteral("Укажите дату специальной оценки условий труда"));
     }
@@ -308,7 +307,7 @@ QHash<QString, FieldProblem> TOrgMasterModel::fieldProblems(const TMPage &page) 
         if (page.list.otherDate)
             dateField(p, page.list.date, "date", true, QStringLiteral("Укажите дату Перечня в виде ДД.ММ.ГГГГ"));
         break;
-    case PageKind::Org: orgProblems(p, page.org, fChoices.orgTypes); break;
+    case PageKind::Org: orgProblems(p, page.org, fOptions.choices.orgTypes); break;
     case PageKind::OrgAct:
     case PageKind::SubdivAct:
         need(p, !page.act.getlstSelected().isEmpty(), "acts", QStringLiteral("Выберите хотя бы один вид деятельности"));
@@ -682,7 +681,7 @@ QString TOrgMasterModel::hideList(TMPage &page)
     const auto &l = page.list;
     if (l.otherDate && !DateText::isValid(l.date))
         return QStringLiteral("Укажите дату Перечня в виде ДД.ММ.ГГГГ");
-    org.date = l.otherDate ? DateText::format(*DateText::parse(l.date)) : DateText::format(fToday);
+    org.date = l.otherDate ? DateText::format(*DateText::parse(l.date)) : DateText::format(fOptions.today);
     org.listType = l.firstTime ? QStringLiteral("ИСХОДНЫЙ") : QStringLiteral("КОРРЕКТИРУЮЩИЙ");
     org.year = QString::number(l.years.value(l.yearIndex));
     org.period = PeriodCodeByIndex(l.periodIndex);
@@ -788,7 +787,7 @@ QString TOrgMasterModel::hidePosition(TMPage &page)
     p.posType = changeTypeVisible() ? f.chStatus : QString();
     p.basis = f.basis;
     p.list12 = f.list12;
-    p.dopTariff = f.dopTariff ? fChoices.position.tariffMark : QString();
+    p.dopTariff = f.dopTariff ? fOptions.choices.position.tariffMark : QString();
     p.utClass = f.dopTariff ? f.utClass : QString();
     p.specDate = f.dopTariff ? DateText::normalize(f.specDate) : QString();
     p.docs = f.docs;
@@ -828,60 +827,6 @@ QString TOrgMasterModel::hideEmployee(TMPage &page, bool)
 }
 
 // ---- page fields with rules ----------------------------------------------------------------------
-
-void TOrgMasterModel::setPositionBasis(TMPage &page, int i, const QString &value)
-{
-    if (i < 0 || i > 2)
-        return;
-    page.pos.basis[size_t(i)] = value.toUpper();
-    updatePositionTariff(page);
-}
-
-void TOrgMasterModel::setPositionList12(TMPage &page, const QString &value)
-{
-    page.pos.list12 = value;
-    if (page.pos.okpdtr.trimmed().isEmpty() && !value.isEmpty()) {
-        const QStringList names = SubdivStore::okpdtrNames(value);
-        if (!names.isEmpty())
-            page.pos.okpdtr = names.first();
-    }
-    updatePositionTariff(page);
-}
-
-QStringList TOrgMasterModel::positionListCodes(const TMPage &page) const
-{
-    return listCodesForBases(page.pos.basis, fChoices.position);
-}
-
-bool TOrgMasterModel::positionTariffEnabled(const TMPage &page) const
-{
-    return DopTariffLgots().Exclusion(page.pos.basis, page.pos.list12);
-}
-
-void TOrgMasterModel::updatePositionTariff(TMPage &page)
-{
-    setPositionTariff(page, DopTariffLgots().NeedsAT(page.pos.basis, reportingPeriod(), page.pos.list12));
-}
-
-void TOrgMasterModel::setPositionTariff(TMPage &page, bool on)
-{
-    page.pos.dopTariff = on;
-    // Without the tariff a class would be an error of the check ("должен быть указан Доп. тариф").
-    if (!on) {
-        page.pos.utClass.clear();
-        page.pos.specDate.clear();
-    }
-}
-
-QStringList TOrgMasterModel::positionClasses(const TMPage &page) const
-{
-    const TDopTariffLgotGroup &rules = DopTariffLgots();
-    QStringList classes;
-    if (rules.NeedsAT(page.pos.basis, reportingPeriod(), page.pos.list12) &&
-        !rules.Exclusion(page.pos.basis, page.pos.list12))
-        classes = rules.GetUtClasses(page.pos.basis, reportingPeriod(), page.pos.list12);
-    return classes.isEmpty() ? fChoices.position.utClasses : classes;
-}
 
 void TOrgMasterModel::setNoPatronymic(TMPage &page, bool on)
 {
@@ -928,8 +873,8 @@ void TOrgMasterModel::refreshPeriods(TMPage &page)
 {
     if (page.kind != PageKind::Employee)
         return;
-    page.periods = page.emplRec.empl_id == -1 ? QList<WizardStore::StoredPeriod>()
-                                              : WizardStore::periodsOfEmployee(page.emplRec.empl_id);
+    page.periods =
+        page.emplRec.empl_id == -1 ? QList<TWorkPeriod>() : WizardStore::periodsOfEmployee(page.emplRec.empl_id);
 }
 
 // ---- the end ------------------------------------------------------------------------------------

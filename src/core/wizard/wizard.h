@@ -9,6 +9,8 @@
 #include "model/listcard.h"
 #include "model/records.h"
 #include "wizard/periodeditor.h"
+#include "wizard/positionpage.h"
+#include "wizard/wizardoptions.h"
 
 #include <QDate>
 #include <QHash>
@@ -45,12 +47,6 @@ enum class PageKind {
 struct FieldProblem {
     QString reason;
     bool missing = false;
-};
-
-struct WizardChoices {
-    QStringList orgTypes;
-    QStringList activities;
-    PositionChoices position;
 };
 
 // One page and its fields. Only the part of its kind is used.
@@ -118,14 +114,14 @@ public:
     } empl;
     TEmployee emplRec;
     bool emplCreated = false;
-    QList<WizardStore::StoredPeriod> periods; // the stored periods shown on the page
+    QList<TWorkPeriod> periods; // the stored periods shown on the page
 
     TMPage(PageKind k, QString t, int help) : kind(k), text(std::move(t)), helpIndex(help) {}
 };
 
 class TOrgMasterModel {
 public:
-    TOrgMasterModel(Ui &ui, const WizardChoices &choices, const QDate &today = QDate::currentDate());
+    TOrgMasterModel(Ui &ui, WizardOptions options);
     ~TOrgMasterModel();
     TOrgMasterModel(const TOrgMasterModel &) = delete;
     TOrgMasterModel &operator=(const TOrgMasterModel &) = delete;
@@ -133,11 +129,11 @@ public:
     // The pages in their order of visiting: the order "Дальше" and "Назад" follow.
     std::vector<TMPage *> pageList;
     int currPageIndex = 0;
-    int prevPageIndex = 0;
-    int currSubdivIndex = 1;
     TTheList org; // the new list: its key once page 1 is stored, its header and officials
     bool isOk = false;
-    const WizardChoices &choices() const { return fChoices; }
+    // What the caller gave the wizard; tests set the protocol view after construction.
+    const WizardOptions &options() const { return fOptions; }
+    WizardOptions &options() { return fOptions; }
 
     TMPage *current() const { return pageList[size_t(currPageIndex)]; }
     int indexOf(const TMPage *page) const;
@@ -184,19 +180,9 @@ public:
     bool delSubdiv();
     bool delSubdivEnabled() const;
 
-    // Position page fields with their rules: a basis refills the list codes and sets the tariff box;
-    // a list code sets the tariff box and fills an empty classifier name.
-    void setPositionBasis(TMPage &page, int i, const QString &value);
-    void setPositionList12(TMPage &page, const QString &value);
-    QStringList positionListCodes(const TMPage &page) const;
-    // The tariff box may be changed by hand only for an exempt list code.
-    bool positionTariffEnabled(const TMPage &page) const;
-    // The working-conditions classes the position may take: those the tariff rules name for its
-    // bases in the reporting period, else the whole classifier.
-    QStringList positionClasses(const TMPage &page) const;
-    // The class and the special assessment date are asked for only with the additional tariff.
-    bool positionClassEnabled(const TMPage &page) const { return page.pos.dopTariff; }
-    void setPositionTariff(TMPage &page, bool on);
+    // The position page's fields with their rules.
+    TPositionPage &positionPage() { return fPositionPage; }
+    const TPositionPage &positionPage() const { return fPositionPage; }
     // The change-type field is shown for a corrective list.
     bool changeTypeVisible() const { return !pageList.empty() && !pageList[0]->list.firstTime; }
     // The registration number of the organisation page is complete and nothing else is typed yet:
@@ -222,8 +208,6 @@ public:
     // What the employee pages show of the subdivision's positions: each profession with the
     // employees entered so far against the position's actual count ("Сталевар: введено 2 из 4").
     QStringList positionCounts(const TMPage &page) const;
-    // Shows the lines of the check before saving, in the protocol window; unset: nothing is shown.
-    std::function<void(const QStringList &lines)> showProtocol;
 
     // "Закрыть" on the last page.
     void finish() { isOk = true; }
@@ -255,7 +239,6 @@ private:
     QString onHide(TMPage &page, bool forward);
     void onShow(TMPage &page);
     void removePage(TMPage *page);
-    void updatePositionTariff(TMPage &page);
     bool askAnotherSubdivision(TMPage *from, TMPage *subdiv);
     // Leaving an unfinished page backwards: asks whether its input may be lost.
     bool mayLeave(const TMPage &page, bool forward);
@@ -281,8 +264,10 @@ private:
     void takeEmployeeFields(TMPage &page);
 
     Ui &fUi;
-    WizardChoices fChoices;
-    QDate fToday;
+    WizardOptions fOptions;
+    TPositionPage fPositionPage{*this};
+    int prevPageIndex = 0;
+    int currSubdivIndex = 1;
     std::vector<std::unique_ptr<TMPage>> fPages; // owner of every page
     QString fOfferedRegNum; // the number whose stored organisation was offered last
 };

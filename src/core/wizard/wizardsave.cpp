@@ -54,7 +54,7 @@ QStringList TOrgMasterModel::positionCounts(const TMPage &page) const
     QHash<QString, int> entered;
     for (const TMPage *e : subdiv->pNameListArray) {
         QSet<QString> professions;
-        for (const WizardStore::StoredPeriod &w : e->periods)
+        for (const TWorkPeriod &w : e->periods)
             professions.insert(w.post_staff.trimmed().toUpper());
         for (const QString &p : std::as_const(professions))
             ++entered[p];
@@ -161,8 +161,8 @@ bool TOrgMasterModel::checkBeforeSaving()
         return false;
     }
     const ExportVerdict verdict = ExportVerdict::of(r.lines);
-    if (verdict.messages > 0 && showProtocol)
-        showProtocol(r.lines);
+    if (verdict.messages > 0 && fOptions.showProtocol)
+        fOptions.showProtocol(r.lines);
     if (verdict.canSave())
         return true;
     // The refusal leads to the page where the first error can be put right.

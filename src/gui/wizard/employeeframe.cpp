@@ -128,8 +128,8 @@ public:
         setLine(fPension, e.pensionDate);
         tPeriods->setRowCount(int(fPage->periods.size()));
         for (int i = 0; i < fPage->periods.size(); ++i) {
-            tPeriods->setItem(i, 0, new QTableWidgetItem(fPage->periods[i].begDate));
-            tPeriods->setItem(i, 1, new QTableWidgetItem(fPage->periods[i].endDate));
+            tPeriods->setItem(i, 0, new QTableWidgetItem(fPage->periods[i].period.fBeg));
+            tPeriods->setItem(i, 1, new QTableWidgetItem(fPage->periods[i].period.fEnd));
         }
         if (!fPage->periods.isEmpty())
             tPeriods->setCurrentCell(0, 0);

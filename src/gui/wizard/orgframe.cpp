@@ -23,7 +23,7 @@ public:
         fRegNum->setMaximumWidth(150);
         eName = lineEdit(this, "eName");
         cbOrgType = choiceBox(this, "cbOrgType", false);
-        cbOrgType->addItems(fModel.choices().orgTypes);
+        cbOrgType->addItems(fModel.options().choices.orgTypes);
         lRegNum = row(g, 0, QStringLiteral("Регистрационный номер в ТВН"), fRegNum);
         lName = row(g, 1, QStringLiteral("Наименование"), eName);
         lOrgType = row(g, 2, QStringLiteral("Тип предприятия"), cbOrgType);

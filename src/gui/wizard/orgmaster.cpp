@@ -20,7 +20,7 @@
 using namespace WizardWidgets;
 
 TOrgMaster::TOrgMaster(Ui &ui, const WizardChoices &choices, QWidget *parent, const QDate &today)
-    : QDialog(parent), fUi(ui), fModel(ui, choices, today)
+    : QDialog(parent), fUi(ui), fModel(ui, WizardOptions{choices, today, {}})
 {
     setObjectName(QStringLiteral("TOrgMaster"));
     setWindowTitle(QStringLiteral("Ввод данных с помощью мастера"));
@@ -84,7 +84,7 @@ TOrgMaster::TOrgMaster(Ui &ui, const WizardChoices &choices, QWidget *parent, co
             fModel.select(page);
         showCurrent();
     });
-    fModel.showProtocol = [this](const QStringList &lines) { showCheckProtocol(lines); };
+    fModel.options().showProtocol = [this](const QStringList &lines) { showCheckProtocol(lines); };
     fitToScreen();
     showCurrent();
 }
@@ -119,7 +119,7 @@ TOrgMaster::~TOrgMaster() = default;
 TPeriodForm *TOrgMaster::periodForm()
 {
     if (!fPeriodForm)
-        fPeriodForm = new TPeriodForm(fUi, fModel.choices().position, this);
+        fPeriodForm = new TPeriodForm(fUi, fModel.options().choices.position, this);
     return fPeriodForm;
 }
 

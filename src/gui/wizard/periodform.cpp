@@ -228,7 +228,7 @@ void TPeriodForm::showModel()
     const auto &periods = fEditor.periods();
     DBPeriodGrid->setRowCount(int(periods.size()));
     for (int i = 0; i < periods.size(); ++i) {
-        const QStringList cells{QString::number(periods[i].period_id), periods[i].begDate, periods[i].endDate};
+        const QStringList cells{QString::number(periods[i].period_id), periods[i].period.fBeg, periods[i].period.fEnd};
         for (int c = 0; c < 3; ++c)
             DBPeriodGrid->setItem(i, c, new QTableWidgetItem(cells[c]));
     }

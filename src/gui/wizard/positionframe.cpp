@@ -36,7 +36,7 @@ public:
         fEnd = lineEdit(box, "fEndDate", kDateMask);
         fEnd->setMaximumWidth(110);
         cbStatus = choiceBox(box, "cbChangeType", false);
-        cbStatus->addItems(fModel.choices().position.changeTypes);
+        cbStatus->addItems(fModel.options().choices.position.changeTypes);
         // Names take the whole width; counts and dates stand in pairs, each caption whole.
         lProff = row(g, 0, QStringLiteral("Профессия"), fProff, 3);
         row(g, 1, QStringLiteral("Наименование по ОКПДТР"), fOkpdtr, 3);
@@ -95,13 +95,13 @@ public:
         for (int i = 0; i < 3; ++i)
             if (cbBasis[i]->currentText() != f.basis[size_t(i)])
                 setBoxText(cbBasis[i], f.basis[size_t(i)]);
-        setBoxItems(cbList12, fModel.positionListCodes(*fPage));
+        setBoxItems(cbList12, fModel.positionPage().listCodes(*fPage));
         if (cbList12->currentText() != f.list12)
             setBoxText(cbList12, f.list12);
         chDopTariff->setChecked(f.dopTariff);
-        chDopTariff->setEnabled(fModel.positionTariffEnabled(*fPage));
-        const bool withClass = fModel.positionClassEnabled(*fPage);
-        setBoxItems(cbClass, QStringList{QString()} + fModel.positionClasses(*fPage));
+        chDopTariff->setEnabled(fModel.positionPage().tariffEnabled(*fPage));
+        const bool withClass = fModel.positionPage().classEnabled(*fPage);
+        setBoxItems(cbClass, QStringList{QString()} + fModel.positionPage().classes(*fPage));
         setBoxText(cbClass, f.utClass);
         setLine(fSpecDate, f.specDate);
         for (QWidget *w : {static_cast<QWidget *>(cbClass), static_cast<QWidget *>(fSpecDate),
@@ -144,7 +144,7 @@ private:
         auto *bases = new QHBoxLayout;
         for (int i = 0; i < 3; ++i) {
             cbBasis[i] = choiceBox(gBasis, i == 0 ? "cbBasis1" : i == 1 ? "cbBasis2" : "cbBasis3", true, true);
-            cbBasis[i]->addItems(fModel.choices().position.bases);
+            cbBasis[i]->addItems(fModel.options().choices.position.bases);
             cbBasis[i]->setCurrentIndex(-1);
             bases->addWidget(cbBasis[i]);
         }
@@ -186,19 +186,19 @@ private:
             connect(cbBasis[i], &QComboBox::currentTextChanged, this, [this, i](const QString &t) {
                 if (fLoading)
                     return;
-                fModel.setPositionBasis(*fPage, i, t);
+                fModel.positionPage().setBasis(*fPage, i, t);
                 reload();
             });
         connect(cbList12, &QComboBox::currentTextChanged, this, [this](const QString &t) {
             if (fLoading)
                 return;
-            fModel.setPositionList12(*fPage, t);
+            fModel.positionPage().setList12(*fPage, t);
             reload();
         });
         connect(chDopTariff, &QCheckBox::toggled, this, [this](bool on) {
             if (fLoading)
                 return;
-            fModel.setPositionTariff(*fPage, on);
+            fModel.positionPage().setTariff(*fPage, on);
             reload();
         });
         connect(fDocs, &QPlainTextEdit::textChanged, this, [this] { store(); });

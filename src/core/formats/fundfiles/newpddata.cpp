@@ -89,9 +89,11 @@ public:
         base.Patronymic = NsXml::text(personNode, person.patronymic);
         for (const xmlNode *period : NsXml::children(personNode, person.periodTag)) {
             NsXml::requireKnownNamespaces(period, n.known);
-            TNewPdData m = base;
-            m.PeriodStart = date(NsXml::text(period, person.start));
-            m.PeriodEnd = date(NsXml::text(period, person.end));
+            // The person and the period's dates: where the row of each privilege of the period starts.
+            TNewPdData dated = base;
+            dated.PeriodStart = date(NsXml::text(period, person.start));
+            dated.PeriodEnd = date(NsXml::text(period, person.end));
+            TNewPdData m = dated;
             bool firstPrivilege = true;
             for (const xmlNode *privilege : NsXml::children(period, person.privilegeTag)) {
                 if (firstPrivilege) {
@@ -99,13 +101,7 @@ public:
                     firstPrivilege = false;
                     continue;
                 }
-                TNewPdData c;
-                c.InsNum = m.InsNum;
-                c.Surname = m.Surname;
-                c.Name = m.Name;
-                c.Patronymic = m.Patronymic;
-                c.PeriodStart = m.PeriodStart;
-                c.PeriodEnd = m.PeriodEnd;
+                TNewPdData c = dated;
                 const auto [o, v] = fill(c, privilege, false);
                 merge(m, c, o, v, result);
             }
