@@ -69,8 +69,9 @@ void TestCliFind::toPension_data()
     QTest::addColumn<QString>("out");
     QTest::addColumn<QString>("err");
     // The seven columns of the window, then the birth date and the age (none stored), the
-    // professions and the bases.
-    const QString yolkin = "Литейный цех\t\t112-233-446 96\tёлкин\tИван\tПетрович\t01.02.2030\t\t\tёмкостник\t27-2\n";
+    // professions and the bases, then the computed dates and point (none without a birth date).
+    const QString yolkin =
+        "Литейный цех\t\t112-233-446 96\tёлкин\tИван\tПетрович\t01.02.2030\t\t\tёмкостник\t27-2\t\t\t\n";
     QTest::newRow("date on the end") << QStringList{"LIST", "01.01.2030", "01.02.2030"} << 0 << yolkin
                                      << "Найдено 1 запись\n";
     QTest::newRow("date on the start") << QStringList{"LIST", "01.02.2030", "31.12.2030"} << 0 << yolkin
