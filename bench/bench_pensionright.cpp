@@ -36,7 +36,10 @@ qsizetype pensionRight(int listId)
     qsizetype rows = 0;
     QString sink;
     Pension::forEachListLedger(listId, true, [&](const Pension::PersonLedger &l) {
-        const Pension::Result r = Pension::computeRight(rules, l.card, l.periods, l.query);
+        // As the command without --explain: the dates and the flags, no sentences.
+        Pension::Query q = l.query;
+        q.explain = false;
+        const Pension::Result r = Pension::computeRight(rules, l.card, l.periods, q);
         QStringList service;
         for (const Pension::CodeService &s : r.service)
             service << s.code + QLatin1Char(' ') + s.service.text();
