@@ -183,7 +183,6 @@ void TestMainForm::init()
     db = std::make_unique<TListDBModule>();
     ui = ScriptedUi();
     CurrentListId = -1;
-    LastErrorMessage.clear();
 }
 
 void TestMainForm::cleanup()

@@ -1,7 +1,6 @@
 #include "checks/xmltest.h"
 
 #include "app/error.h"
-#include "app/session.h"
 #include "checks/editorchecks.h"
 #include "checks/snilsnames.h"
 #include "checks/unwritablevalues.h"
@@ -70,7 +69,6 @@ ListCheckResult XMLTest(int listId, Progress &progress, bool checkBeforeSave, co
     ListCheckResult result;
     const TListCard stored = card ? TListCard() : storedCard(listId);
     result.card = (card ? *card : stored).checkFields();
-    LastErrorMessage = result.card.message;
     if (!result.card.ok())
         return result;
 

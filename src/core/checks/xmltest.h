@@ -15,7 +15,7 @@ namespace checks {
 inline const QString kWholeListHeading = QStringLiteral("Перечень в целом:");
 
 struct ListCheckResult {
-    // The card check failed: its message (also LastErrorMessage) and where it sends the user.
+    // The card check failed: its message and where it sends the user.
     // The subdivisions were not checked then.
     TListCard::CheckResult card;
     // The protocol: a heading per subdivision with messages, its "- " lines, then the lines about

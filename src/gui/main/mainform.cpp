@@ -569,7 +569,7 @@ void TMainForm::readClassifiers(TGateForm *gate)
         status(QString::fromUtf8(classifiers[i].loading));
         const auto v = schema.values(QString::fromUtf8(classifiers[i].type));
         if (!v) {
-            LastErrorMessage = QString::fromUtf8(classifiers[i].missing);
+            fLastError = QString::fromUtf8(classifiers[i].missing);
             fSchemaIncomplete = true;
             return;
         }
@@ -598,7 +598,7 @@ void TMainForm::updateStartHint()
 bool TMainForm::firstShow()
 {
     if (fSchemaIncomplete) {
-        fUi.error(LastErrorMessage);
+        fUi.error(fLastError);
         return false;
     }
     if (fAskListAtStart) {
@@ -769,7 +769,7 @@ bool TMainForm::testCard()
     PcMain->setCurrentIndex(0);
     const TListCard card = cardFromControls();
     const TListCard::CheckResult r = card.checkFields();
-    LastErrorMessage = r.message;
+    fLastError = r.message;
     if (r.ok()) {
         PcMain->setCurrentIndex(page);
         return true;
@@ -789,7 +789,7 @@ bool TMainForm::saveCard()
     if (!r.ok && r.stale) {
         // Another user saved the card since it was shown: nothing was written. The edits stay on
         // screen unless the user chooses to read the stored card again.
-        LastErrorMessage = r.message;
+        fLastError = r.message;
         setStatus(QStringLiteral("Сохранить невозможно: ") + r.message);
         if (fUi.askReopen(r.message + QStringLiteral("\n\rОткрыть список заново? Изменения карточки, внесенные "
                                                      "после последнего сохранения, будут потеряны.")))
@@ -797,7 +797,7 @@ bool TMainForm::saveCard()
         return false;
     }
     if (!r.ok) {
-        LastErrorMessage = r.message;
+        fLastError = r.message;
         fUi.error(r.message);
         setStatus(QStringLiteral("Сохранить невозможно: ") + r.message);
         return false;
@@ -815,7 +815,7 @@ bool TMainForm::saveCard()
 
 void TMainForm::doAdditionalAction(TListCard::Action action)
 {
-    setStatus(QStringLiteral("Сохранить невозможно: ") + LastErrorMessage);
+    setStatus(QStringLiteral("Сохранить невозможно: ") + fLastError);
     switch (action) {
     case TListCard::OpenListTypes:
         cbListType->setFocus();

@@ -218,5 +218,6 @@ private:
     bool fAskListAtStart = false;
     bool fNoListAtStart = false;
     bool fSchemaIncomplete = false;
+    QString fLastError; // the text of the last failed check or save of the card
     QList<Queries::SubdivRow> fSubdivRows;
 };
