@@ -72,9 +72,9 @@ bool putSet(const char *name, int count, const std::function<TDetailRecords(int)
 
 bool putSet(const char *name, const TMasVariables &set, bool last)
 {
-    return putSet(name, set.count(), [&](int i) {
-        return std::make_shared<const std::vector<TSetVariables>>(1, set.at(i));
-    }, last);
+    return putSet(
+        name, set.count(), [&](int i) { return std::make_shared<const std::vector<TSetVariables>>(1, set.at(i)); },
+        last);
 }
 
 bool printData(const TReportManager &report)
@@ -82,13 +82,13 @@ bool printData(const TReportManager &report)
     QJsonObject vars;
     for (const QString &key : report.variableKeys())
         vars.insert(key, report.variableText(key));
-    bool ok = put("{\n  \"variables\": ") &&
-              put(QJsonDocument(vars).toJson(QJsonDocument::Compact)) && put(",\n");
+    bool ok = put("{\n  \"variables\": ") && put(QJsonDocument(vars).toJson(QJsonDocument::Compact)) && put(",\n");
     ok = ok && putSet("master", report.fDataReport1, false) &&
          // Details read from the database master by master come that way; others as they were added.
          (report.fDataReport2.count() > 0
               ? putSet("detail", report.fDataReport2, false)
-              : putSet("detail", report.masterCount(), [&](int m) { return report.details(m); }, false)) &&
+              : putSet(
+                    "detail", report.masterCount(), [&](int m) { return report.details(m); }, false)) &&
          putSet("third", report.fDataReport3, false);
     QJsonArray basis;
     for (const auto &b : report.basisCounts)
@@ -146,8 +146,7 @@ int runPensionReport(const QStringList &args)
                                int(chosen.size()), [&](int r) { return PensionReport::tableCells(*chosen[r]); });
         } else {
             TReportManager report;
-            PensionReport::prepare(report, org.name, org.num, org.year, *fromDate, *toDate,
-                                   forecast, rows, progress);
+            PensionReport::prepare(report, org.name, org.num, org.year, *fromDate, *toDate, forecast, rows, progress);
             TReportRenderer(report).write(out, &progress);
         }
         cout() << "Отчет сохранен в файл " << out << Qt::endl;

@@ -74,8 +74,8 @@ void TestPensionList::init()
     fList = insert(QStringLiteral("INSERT INTO List (name, regNum, lstYear, lstPeriod) VALUES ('Завод', "
                                   "'087-001-000001', 2009, 12)"),
                    {});
-    const qint64 s = insert(QStringLiteral("INSERT INTO Subdivision (list_id, num, name) VALUES (?, '1', 'Цех')"),
-                            {fList});
+    const qint64 s =
+        insert(QStringLiteral("INSERT INTO Subdivision (list_id, num, name) VALUES (?, '1', 'Цех')"), {fList});
     // A man on the partial-service route of list 2: 12 years 5 months, 60 - 4 = 56.
     qint64 e = employee(s, QStringLiteral("112-233-445 95"), QStringLiteral("Петров"), QStringLiteral("Петрович"),
                         QStringLiteral("10.02.1968"), QStringLiteral("10.02.2024"));
@@ -126,9 +126,8 @@ void TestPensionList::find()
 
 void TestPensionList::reportGroupsByPoint()
 {
-    const QList<PensionRightRow> rows =
-        PensionList::find(int(fList), QDate(2020, 1, 1), QDate(2030, 12, 31), PensionList::By::Computed, false,
-                          mainDb());
+    const QList<PensionRightRow> rows = PensionList::find(int(fList), QDate(2020, 1, 1), QDate(2030, 12, 31),
+                                                          PensionList::By::Computed, false, mainDb());
     TReportManager report;
     SilentProgress progress;
     PensionReport::prepare(report, QStringLiteral("Завод"), QStringLiteral("087-001-000001"), QStringLiteral("2008"),
@@ -159,11 +158,13 @@ void TestPensionList::commandLine_data()
     QTest::newRow("to-pension by the computed date")
         << QStringList{"to-pension", id, "01.01.2024", "31.12.2024", "--by-right", "--no-forecast"} << 0
         << "\tПетров\tИмя\tПетрович\t10.02.2024\t10.02.1968\t56\tСлесарь\tЗП12Б 27-2\t10.02.2024\t10.02.2024\t30.1.2";
-    QTest::newRow("report to HTML")
-        << QStringList{"report", "pensionRight", id, "--from", "01.01.2020", "--to", "31.12.2030", "--no-forecast", "-o", "FILE.html"}
-        << 0 << "пункт 6 части 1 статьи 32 Федерального закона № 400-ФЗ";
+    QTest::newRow("report to HTML") << QStringList{"report",     "pensionRight", id,           "--from",
+                                                   "01.01.2020", "--to",         "31.12.2030", "--no-forecast",
+                                                   "-o",         "FILE.html"}
+                                    << 0 << "пункт 6 части 1 статьи 32 Федерального закона № 400-ФЗ";
     QTest::newRow("report to a workbook")
-        << QStringList{"report", "pensionRight", id, "--from", "01.01.2020", "--to", "31.12.2030", "--no-forecast", "-o", "FILE.xlsx"}
+        << QStringList{"report",     "pensionRight",  id,   "--from",   "01.01.2020", "--to",
+                       "31.12.2030", "--no-forecast", "-o", "FILE.xlsx"}
         << 0 << "";
     QTest::newRow("report, a date that is no date")
         << QStringList{"report", "pensionRight", id, "--from", "31.02.2020", "--to", "31.12.2030", "-o", "FILE.pdf"}
@@ -176,8 +177,7 @@ void TestPensionList::commandLine()
     QFETCH(int, status);
     QFETCH(QString, expected);
     fDb.reset();
-    const QString file = fHome->file(QStringLiteral("Право на пенсию.") +
-                                     QFileInfo(args.last()).suffix());
+    const QString file = fHome->file(QStringLiteral("Право на пенсию.") + QFileInfo(args.last()).suffix());
     if (args.last().startsWith(QStringLiteral("FILE")))
         args.last() = file;
     const CliRun r = runCli(fHome->dir.path(), args);

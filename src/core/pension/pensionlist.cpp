@@ -13,8 +13,8 @@ QList<PensionRightRow> find(int listId, const QDate &from, const QDate &to, By b
     QList<PensionRightRow> rows;
     if (!from.isValid() || !to.isValid() || from > to)
         return rows;
-    const QList<PensionEmployee> employees = by == By::Typed ? SearchQueries::toPension(listId, from, to, db)
-                                                             : SearchQueries::pensionCandidates(listId, db);
+    const QList<PensionEmployee> employees =
+        by == By::Typed ? SearchQueries::toPension(listId, from, to, db) : SearchQueries::pensionCandidates(listId, db);
     if (employees.isEmpty())
         return rows;
     const QHash<QString, Pension::Result> results = PersonService::computeForList(listId, forecast, db);
@@ -25,8 +25,8 @@ QList<PensionRightRow> find(int listId, const QDate &from, const QDate &to, By b
         r.employee.grant = computed[1];
         r.employee.point = computed[2];
         r.employee.differs = differs(r);
-        if (by == By::Computed && !(r.result.rightDate.isValid() && r.result.rightDate >= from &&
-                                    r.result.rightDate <= to))
+        if (by == By::Computed &&
+            !(r.result.rightDate.isValid() && r.result.rightDate >= from && r.result.rightDate <= to))
             continue;
         rows.append(std::move(r));
     }

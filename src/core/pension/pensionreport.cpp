@@ -57,10 +57,10 @@ QList<const PensionRightRow *> inPeriod(const QList<PensionRightRow> &rows, cons
 
 QStringList tableHeaders()
 {
-    return {QStringLiteral("Пункт"),          QStringLiteral("Стр. номер"),     QStringLiteral("Фамилия"),
-            QStringLiteral("Имя"),            QStringLiteral("Отчество"),       QStringLiteral("Подразделение"),
-            QStringLiteral("Дата рождения"),  QStringLiteral("Специальный стаж"), QStringLiteral("Право"),
-            QStringLiteral("Назначение"),     QStringLiteral("Примечание")};
+    return {QStringLiteral("Пункт"),         QStringLiteral("Стр. номер"),       QStringLiteral("Фамилия"),
+            QStringLiteral("Имя"),           QStringLiteral("Отчество"),         QStringLiteral("Подразделение"),
+            QStringLiteral("Дата рождения"), QStringLiteral("Специальный стаж"), QStringLiteral("Право"),
+            QStringLiteral("Назначение"),    QStringLiteral("Примечание")};
 }
 
 QStringList tableCells(const PensionRightRow &row)
@@ -102,8 +102,7 @@ TSetVariables detail(const QString &groupId, int nn, const PensionRightRow &r)
 } // namespace
 
 void prepare(TReportManager &report, const QString &orgName, const QString &regNum, const QString &year,
-             const QDate &from, const QDate &to, bool forecast, const QList<PensionRightRow> &rows,
-             Progress &progress)
+             const QDate &from, const QDate &to, bool forecast, const QList<PensionRightRow> &rows, Progress &progress)
 {
     report.templateName = QStringLiteral("pensionRight");
     const QList<const PensionRightRow *> chosen = inPeriod(rows, from, to);
@@ -203,8 +202,8 @@ void addPeriods(TReportManager &report, const QList<Pension::LedgerPeriod> &peri
 
 } // namespace
 
-void preparePerson(TReportManager &report, const Pension::PersonCard &card,
-                   const QList<Pension::LedgerPeriod> &periods, const Pension::Result &result, bool forecast)
+void preparePerson(TReportManager &report, const Pension::PersonCard &card, const QList<Pension::LedgerPeriod> &periods,
+                   const Pension::Result &result, bool forecast)
 {
     report.templateName = QStringLiteral("personRight");
     report.AddVar(QStringLiteral("fio"), QStringList{card.fam, card.nam, card.ot}.join(QLatin1Char(' ')).simplified());
@@ -212,8 +211,8 @@ void preparePerson(TReportManager &report, const Pension::PersonCard &card,
     report.AddVar(QStringLiteral("sex"), card.sex == Pension::Sex::Male     ? QStringLiteral("мужской")
                                          : card.sex == Pension::Sex::Female ? QStringLiteral("женский")
                                                                             : QStringLiteral("не указан"));
-    report.AddVar(QStringLiteral("bDate"), card.birthDate.isValid() ? DateText::format(card.birthDate)
-                                                                    : QStringLiteral("не указана"));
+    report.AddVar(QStringLiteral("bDate"),
+                  card.birthDate.isValid() ? DateText::format(card.birthDate) : QStringLiteral("не указана"));
     report.AddVar(QStringLiteral("insurance"), insuranceText(card));
     report.AddVar(QStringLiteral("point"), result.point.isEmpty() ? QStringLiteral("—") : pointCaption(result.point));
     report.AddVar(QStringLiteral("rightDate"),

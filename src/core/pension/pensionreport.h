@@ -26,8 +26,7 @@ QString remarks(const PensionRightRow &row);
 // ("pensionRight"): the rows whose date of right falls in the period, grouped by the point of the
 // law, in the order of the date within a group. forecast says how the dates were computed.
 void prepare(TReportManager &report, const QString &orgName, const QString &regNum, const QString &year,
-             const QDate &from, const QDate &to, bool forecast, const QList<PensionRightRow> &rows,
-             Progress &progress);
+             const QDate &from, const QDate &to, bool forecast, const QList<PensionRightRow> &rows, Progress &progress);
 
 // The same rows as a table (a workbook): the captions and one row's cells; inPeriod gives the rows
 // of the report in its order.
@@ -37,8 +36,8 @@ QList<const PensionRightRow *> inPeriod(const QList<PensionRightRow> &rows, cons
 
 // The printout of one person ("personRight"): the card, the ledger's periods grouped by code with
 // the service counted for each, and the explanation step by step.
-void preparePerson(TReportManager &report, const Pension::PersonCard &card,
-                   const QList<Pension::LedgerPeriod> &periods, const Pension::Result &result, bool forecast);
+void preparePerson(TReportManager &report, const Pension::PersonCard &card, const QList<Pension::LedgerPeriod> &periods,
+                   const Pension::Result &result, bool forecast);
 
 // The card's insurance service as the user reads it: "22 г. 0 мес. 0 дн. на 01.01.2025", or
 // "не указан".

@@ -14,9 +14,9 @@
 // continues.
 struct PersonRecord {
     Pension::PersonCard card;
-    QList<Pension::LedgerPeriod> recorded;          // every work period of every stored list with the number
-    QList<PersonStore::EarlierPeriod> earlier;      // "Периоды до начала учета", typed or imported
-    QList<Pension::LedgerPeriod> continuing;        // the latest list's periods continued (open-ended)
+    QList<Pension::LedgerPeriod> recorded;     // every work period of every stored list with the number
+    QList<PersonStore::EarlierPeriod> earlier; // "Периоды до начала учета", typed or imported
+    QList<Pension::LedgerPeriod> continuing;   // the latest list's periods continued (open-ended)
     Pension::Query query;
     bool inLists = false;
     bool dismissed = false;

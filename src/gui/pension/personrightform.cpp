@@ -29,11 +29,15 @@
 
 namespace {
 
-const QStringList kRecordedHeaders{QStringLiteral("С"),          QStringLiteral("По"),
-                                   QStringLiteral("Код"),        QStringLiteral("Территория"),
-                                   QStringLiteral("Ставка"),     QStringLiteral("Откуда период")};
-const QStringList kEarlierHeaders{QStringLiteral("С"),      QStringLiteral("По"),         QStringLiteral("Код"),
-                                  QStringLiteral("Территория"), QStringLiteral("Ставка"), QStringLiteral("Примечание"),
+const QStringList kRecordedHeaders{QStringLiteral("С"),      QStringLiteral("По"),
+                                   QStringLiteral("Код"),    QStringLiteral("Территория"),
+                                   QStringLiteral("Ставка"), QStringLiteral("Откуда период")};
+const QStringList kEarlierHeaders{QStringLiteral("С"),
+                                  QStringLiteral("По"),
+                                  QStringLiteral("Код"),
+                                  QStringLiteral("Территория"),
+                                  QStringLiteral("Ставка"),
+                                  QStringLiteral("Примечание"),
                                   QStringLiteral("Откуда период")};
 enum EarlierCol { kFrom, kTo, kCode, kTerritory, kRate, kNote, kSource };
 
@@ -44,12 +48,8 @@ QString dateText(const QDate &d)
 
 QStringList periodCells(const Pension::LedgerPeriod &p)
 {
-    return {dateText(p.from),
-            p.to.isValid() ? dateText(p.to) : QStringLiteral("(прогноз)"),
-            p.code,
-            p.territory,
-            p.rate > 0 ? NumberText::format(p.rate) : QString(),
-            p.source};
+    return {dateText(p.from), p.to.isValid() ? dateText(p.to) : QStringLiteral("(прогноз)"), p.code,
+            p.territory,      p.rate > 0 ? NumberText::format(p.rate) : QString(),           p.source};
 }
 
 QTableWidget *table(const QStringList &headers, const char *name, QWidget *parent)
@@ -372,11 +372,11 @@ void TPersonRightForm::showResult()
 {
     const Pension::Sex guessed = Pension::sexFromPatronymic(fRecord.card.ot);
     lSexHint->setText(fRecord.card.sexTyped || guessed == Pension::Sex::Unknown ? QString()
-                                                                               : QStringLiteral("по отчеству"));
+                                                                                : QStringLiteral("по отчеству"));
     lPoint->setText(fResult.point.isEmpty() ? QStringLiteral("—") : PensionReport::pointCaption(fResult.point));
-    lRight->setText(fResult.rightDate.isValid() ? DateText::format(fResult.rightDate)
-                                                : QStringLiteral("нет (") + fResult.flags.join(QStringLiteral("; ")) +
-                                                      QLatin1Char(')'));
+    lRight->setText(fResult.rightDate.isValid()
+                        ? DateText::format(fResult.rightDate)
+                        : QStringLiteral("нет (") + fResult.flags.join(QStringLiteral("; ")) + QLatin1Char(')'));
     lGrant->setText(fResult.grantDate.isValid() ? DateText::format(fResult.grantDate) : QStringLiteral("—"));
     QStringList lines;
     int n = 0;
@@ -463,16 +463,13 @@ void TPersonRightForm::print()
 
 void TPersonRightForm::saveXlsx()
 {
-    const QString file =
-        OutputName::withExtension(fUi.chooseSaveFile(QStringLiteral("Сохранение в файл Excel"),
-                                                     QStringLiteral("Книга Excel (*.xlsx)"),
-                                                     QStringLiteral("Стаж ") + fRecord.card.snils +
-                                                         QStringLiteral(".xlsx")),
-                                  OutputName::kWorkbook);
+    const QString file = OutputName::withExtension(
+        fUi.chooseSaveFile(QStringLiteral("Сохранение в файл Excel"), QStringLiteral("Книга Excel (*.xlsx)"),
+                           QStringLiteral("Стаж ") + fRecord.card.snils + QStringLiteral(".xlsx")),
+        OutputName::kWorkbook);
     if (file.isEmpty())
         return;
-    const QList<Pension::LedgerPeriod> periods =
-        PersonService::countedPeriods(fRecord, chForecast->isChecked());
+    const QList<Pension::LedgerPeriod> periods = PersonService::countedPeriods(fRecord, chForecast->isChecked());
     QList<QStringList> rows;
     for (const Pension::LedgerPeriod &p : periods)
         rows << periodCells(p);

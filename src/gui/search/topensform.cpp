@@ -1,12 +1,12 @@
 #include "search/topensform.h"
 
 #include "app/ui.h"
-#include "search/searchresultmodel.h"
 #include "common/datefield.h"
+#include "search/searchresultmodel.h"
 
-#include <QDate>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDate>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -117,9 +117,8 @@ void TToPensForm::search(const QDate &from, const QDate &to, PensionList::By by,
         return;
     }
     auto rows = std::make_shared<QList<PensionRightRow>>();
-    runSearch([rows, listId = list_id, from, to, by, forecast](const QSqlDatabase &db) {
-        *rows = PensionList::find(listId, from, to, by, forecast, db);
-    },
+    runSearch([rows, listId = list_id, from, to, by,
+               forecast](const QSqlDatabase &db) { *rows = PensionList::find(listId, from, to, by, forecast, db); },
               [this, rows, from, to, by, forecast] {
                   fRows = std::move(*rows);
                   fLastFrom = from;

@@ -18,8 +18,8 @@ public:
     explicit TToPensForm(Ui &ui, QWidget *parent = nullptr);
 
     TDateField *fFormDate, *fToDate;
-    QComboBox *cbBy;        // by the date typed in the list or by the computed one
-    QCheckBox *chForecast;  // "прогноз при продолжении работы в тех же условиях"
+    QComboBox *cbBy;       // by the date typed in the list or by the computed one
+    QCheckBox *chForecast; // "прогноз при продолжении работы в тех же условиях"
     QPushButton *bFind;
 
     const QList<PensionRightRow> &result() const { return fRows; }
