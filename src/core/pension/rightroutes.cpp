@@ -218,6 +218,11 @@ std::optional<Candidate> RightRoutes::partialRoute(Candidate c, const QList<Span
         // Of equal dates the one with more steps: its age is the one the right rests on.
         if (t.rightDate.isValid() && (!best || t.rightDate <= best->rightDate))
             best = t;
+        // Past the minimum each further step asks for more service, so its date only comes later
+        // once the service, not the age, is what the date waits for.
+        if (n * partial.step.toDays() >= partial.minimum.toDays() && t.ageDate.isValid() &&
+            t.serviceDate >= t.ageDate)
+            break;
     }
     if (!best && partial.minimum.toDays() > 0) {
         c.failure = QStringLiteral("специального стажа меньше %1").arg(ymdWords(partial.minimum));
