@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTableView>
+#include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -113,6 +115,7 @@ class TestEditorMenus : public QObject {
 private slots:
     void copyBetweenSubdivisions();
     void activityTypesSaved();
+    void personRightEntry();
 };
 
 void TestEditorMenus::copyBetweenSubdivisions()
@@ -258,6 +261,45 @@ void TestEditorMenus::activityTypesSaved()
     QVERIFY(ed.saving().save());
     TTheList b;
     QCOMPARE(stored(org.list_id, id, b).actTypes, QStringList{"Литье"});
+}
+
+// "Стаж и право на пенсию…" over any row of an employee with a number asks for that number's window;
+// below the rows there is nobody to ask for.
+void TestEditorMenus::personRightEntry()
+{
+    TestHome home;
+    TListDBModule db;
+    TTheList org = storedList();
+    SilentProgress progress;
+    saveListToDB(org, QStringLiteral("Сохранение"), progress);
+    ScriptedUi ui;
+    TSubdivisionForm form(ui, nullptr);
+    TSubdivisionEditor &ed = form.editor();
+    ed.setChecks(nullptr);
+    EditorOptions options = EditorOptions::forList(org, org.subdiv[0].subdiv_id);
+    options.autoDT = false;
+    ed.open(org, options);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    TEditorMenus *m = form.menus();
+    QSignalSpy asked(m, &TEditorMenus::personRightRequested);
+    auto entryOver = [&](int row) {
+        const QRect cell = form.tNameList->visualRect(form.tNameList->model()->index(row - 1, NlCol::Fam));
+        m->openMenu(GridKind::NameList, cell.center(), false);
+        m->ppmNameListTable->hide();
+        return m->miPersonRight->isEnabled();
+    };
+    // Row 3 is Петров's third period: the window is his.
+    QVERIFY(entryOver(3));
+    // The window opens modally: it is closed as soon as it shows.
+    QTimer::singleShot(0, [] {
+        if (QWidget *w = QApplication::activeModalWidget())
+            w->close();
+    });
+    m->miPersonRight->trigger();
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked[0][0].toString(), QStringLiteral("112-233-445 95"));
+    QVERIFY(!entryOver(ed.nameList().trailingRow()));
 }
 
 QTEST_MAIN(TestEditorMenus)
