@@ -31,10 +31,8 @@ QString serviceText(const Pension::Result &result)
 
 QString remarks(const PensionRightRow &row)
 {
-    QStringList parts;
-    if (row.result.forecast)
-        parts << QStringLiteral("прогноз");
-    parts << row.result.flags;
+    // The computation's flags already say "прогноз" for a forecast.
+    QStringList parts = row.result.flags;
     if (PensionList::differs(row))
         parts << QStringLiteral("в списке указана дата ") + row.employee.pens;
     return parts.join(QStringLiteral("; "));

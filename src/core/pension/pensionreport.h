@@ -18,7 +18,7 @@ QString pointCaption(const QString &point);
 // The special service as "27-2 12-6-0; РКС 10-0-0".
 QString serviceText(const Pension::Result &result);
 
-// The row's remarks: the forecast, the flags, a date typed in the list that differs from the one
+// The row's remarks: the flags (the forecast among them), a date typed in the list that differs from the one
 // computed.
 QString remarks(const PensionRightRow &row);
 

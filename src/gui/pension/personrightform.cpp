@@ -159,6 +159,23 @@ void TPersonRightForm::buildCard()
     chForecast->setObjectName(QStringLiteral("chForecast"));
     form->addRow(QString(), chForecast);
 
+    auto *row = new QHBoxLayout;
+    row->addWidget(card, 1);
+    row->addWidget(buildResult(), 1);
+    static_cast<QVBoxLayout *>(layout())->addLayout(row);
+
+    connect(cbSex, &QComboBox::currentIndexChanged, this, [this] { takeCard(); });
+    for (QSpinBox *s : {sbInsY, sbInsM, sbInsD})
+        connect(s, &QSpinBox::valueChanged, this, [this] { takeCard(); });
+    connect(fInsAsOf, &QLineEdit::textChanged, this, [this] { takeCard(); });
+    for (QCheckBox *c : {chInsurance, chChildren})
+        connect(c, &QCheckBox::toggled, this, [this] { takeCard(); });
+    connect(chForecast, &QCheckBox::toggled, this, [this] { recount(); });
+}
+
+// The point, the date of the right and the date of the grant, in bold.
+QGroupBox *TPersonRightForm::buildResult()
+{
     auto *result = new QGroupBox(QStringLiteral("Право на досрочную пенсию"), this);
     auto *rform = new QFormLayout(result);
     auto bold = [result](const char *name) {
@@ -178,18 +195,7 @@ void TPersonRightForm::buildCard()
     rform->addRow(QStringLiteral("Дата права:"), lRight);
     rform->addRow(QStringLiteral("Дата назначения:"), lGrant);
 
-    auto *row = new QHBoxLayout;
-    row->addWidget(card, 1);
-    row->addWidget(result, 1);
-    static_cast<QVBoxLayout *>(layout())->addLayout(row);
-
-    connect(cbSex, &QComboBox::currentIndexChanged, this, [this] { takeCard(); });
-    for (QSpinBox *s : {sbInsY, sbInsM, sbInsD})
-        connect(s, &QSpinBox::valueChanged, this, [this] { takeCard(); });
-    connect(fInsAsOf, &QLineEdit::textChanged, this, [this] { takeCard(); });
-    for (QCheckBox *c : {chInsurance, chChildren})
-        connect(c, &QCheckBox::toggled, this, [this] { takeCard(); });
-    connect(chForecast, &QCheckBox::toggled, this, [this] { recount(); });
+    return result;
 }
 
 void TPersonRightForm::buildTables()

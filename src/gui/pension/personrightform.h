@@ -9,6 +9,7 @@
 class Ui;
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QPlainTextEdit;
 class QSpinBox;
@@ -33,6 +34,7 @@ public:
 
 private:
     void buildCard();
+    QGroupBox *buildResult();
     void buildTables();
     void buildButtons();
     void showCard();
