@@ -19,6 +19,7 @@ private slots:
     void forecast();
     void storeEntersLedger();
     void listFormGivesEveryEmployeeOnce();
+    void listFormKeepsNameListOrder();
 };
 
 namespace {
@@ -200,3 +201,24 @@ void TestPersonLedger::listFormGivesEveryEmployeeOnce()
 
 QTEST_GUILESS_MAIN(TestPersonLedger)
 #include "tst_personledger.moc"
+
+// The whole list comes in the name list's order: subdivisions by name and section (no section first),
+// then surnames, in the Russian order without case and with Ё after Е; subdivisions of one name and
+// section mix their employees.
+void TestPersonLedger::listFormKeepsNameListOrder()
+{
+    DbTestHome home;
+    TListDBModule db;
+    const qint64 list = LedgerFixture::list(QStringLiteral("Завод"), 2025, 12);
+    const qint64 lower = LedgerFixture::subdiv(list, QStringLiteral("литейный цех"));
+    const qint64 section = LedgerFixture::subdiv(list, QStringLiteral("Литейный цех"), QStringLiteral("Участок 1"));
+    const qint64 first = LedgerFixture::subdiv(list, QStringLiteral("Абразивный цех"));
+    const qint64 upper = LedgerFixture::subdiv(list, QStringLiteral("ЛИТЕЙНЫЙ ЦЕХ"));
+    for (const auto &[s, fam] : {std::pair{lower, "ёлкин"}, {lower, "Яков"}, {upper, "Елкин"}, {upper, "Ежов"},
+                                 {section, "Аров"}, {first, "Юдин"}})
+        LedgerFixture::employee(s, QString(), QString::fromUtf8(fam), QStringLiteral("Ян"), QStringLiteral("Янович"),
+                                QString());
+    QStringList names;
+    forEachListLedger(int(list), false, [&](const PersonLedger &l) { names << l.card.fam; });
+    QCOMPARE(names, (QStringList{"Юдин", "Ежов", "Елкин", "ёлкин", "Яков", "Аров"}));
+}

@@ -190,8 +190,9 @@ Candidate RightRoutes::childrenRoute(const Rule &rule) const
 
 void RightRoutes::settle(Candidate &c, const QList<Span> &pool) const
 {
-    c.counted = Ymd::fromDays(int(ServiceCount::counted(ServiceCount::clip(pool, {}, fLedger.dataEnd())) + 1e-9));
-    c.serviceDate = ServiceCount::reachDate(pool, c.required.toDays());
+    const ServiceCount::Tally tally(pool);
+    c.counted = Ymd::fromDays(int(tally.countedUntil(fLedger.dataEnd()) + 1e-9));
+    c.serviceDate = tally.reachDate(c.required.toDays());
     if (c.ageMonths >= 0)
         c.ageDate = fCard.birthDate.addMonths(c.ageMonths);
     finish(c);
@@ -200,35 +201,46 @@ void RightRoutes::settle(Candidate &c, const QList<Span> &pool) const
 std::optional<Candidate> RightRoutes::partialRoute(Candidate c, const QList<Span> &pool,
                                                    const SexTerms::Partial &partial, const Ymd &full) const
 {
-    c.counted = Ymd::fromDays(int(ServiceCount::counted(ServiceCount::clip(pool, {}, fLedger.dataEnd())) + 1e-9));
+    const ServiceCount::Tally tally(pool);
+    c.counted = Ymd::fromDays(int(tally.countedUntil(fLedger.dataEnd()) + 1e-9));
     c.required = partial.minimum;
     c.step = partial.step;
     c.reductionMonths = partial.reduceMonths;
-    std::optional<Candidate> best;
+    // The insurance service does not depend on the steps: its date is the same for all of them.
+    const InsuranceCheck insurance = fLedger.insurance(c.insuranceRequired);
+    int bestSteps = -1;
+    QDate bestRight, bestService;
     // Each full step of service lowers the age: the earliest of the dates, one per number of steps.
     for (int n = 0; n * partial.step.toDays() < full.toDays(); ++n) {
-        Candidate t = c;
-        t.reductionSteps = n;
-        t.serviceDate = ServiceCount::reachDate(pool, std::max(partial.minimum.toDays(), n * partial.step.toDays()));
-        if (!t.serviceDate.isValid())
+        const QDate serviceDate = tally.reachDate(std::max(partial.minimum.toDays(), n * partial.step.toDays()));
+        if (!serviceDate.isValid())
             break;
-        t.ageMonths = c.baseAgeMonths - n * partial.reduceMonths;
-        t.ageDate = fCard.birthDate.addMonths(t.ageMonths);
-        finish(t);
+        const QDate ageDate = fCard.birthDate.addMonths(c.baseAgeMonths - n * partial.reduceMonths);
+        const QDate rightDate = insurance.met ? latest({ageDate, serviceDate, insurance.date}) : QDate();
         // Of equal dates the one with more steps: its age is the one the right rests on.
-        if (t.rightDate.isValid() && (!best || t.rightDate <= best->rightDate))
-            best = t;
+        if (rightDate.isValid() && (bestSteps < 0 || rightDate <= bestRight)) {
+            bestSteps = n;
+            bestRight = rightDate;
+            bestService = serviceDate;
+        }
         // Past the minimum each further step asks for more service, so its date only comes later
         // once the service, not the age, is what the date waits for.
-        if (n * partial.step.toDays() >= partial.minimum.toDays() && t.ageDate.isValid() &&
-            t.serviceDate >= t.ageDate)
+        if (n * partial.step.toDays() >= partial.minimum.toDays() && ageDate.isValid() && serviceDate >= ageDate)
             break;
     }
-    if (!best && partial.minimum.toDays() > 0) {
+    if (bestSteps >= 0) {
+        c.reductionSteps = bestSteps;
+        c.serviceDate = bestService;
+        c.ageMonths = c.baseAgeMonths - bestSteps * partial.reduceMonths;
+        c.ageDate = fCard.birthDate.addMonths(c.ageMonths);
+        finish(c);
+        return c;
+    }
+    if (partial.minimum.toDays() > 0) {
         c.failure = QStringLiteral("специального стажа меньше %1").arg(ymdWords(partial.minimum));
         return c;
     }
-    return best;
+    return std::nullopt;
 }
 
 void RightRoutes::finish(Candidate &c) const

@@ -3,6 +3,8 @@
 #include <QDate>
 #include <QList>
 
+#include <vector>
+
 // Counting service over spans of days: spans are inclusive, a month counts 30 days and a year 12
 // months ("counted days", 360 a year). Every function sorts and sweeps once, so a ledger of a few
 // hundred periods costs microseconds whatever the years it covers.
@@ -39,5 +41,22 @@ double counted(const QList<Span> &united);
 // `already` counted before the spans (required must exceed it); invalid when the spans never
 // reach it.
 QDate reachDate(const QList<Span> &united, double required, double already = 0);
+
+// United spans with their running sums, for the many questions a person's routes ask about the
+// same days: each answer is a binary search instead of a count from the start.
+class Tally {
+public:
+    explicit Tally(QList<Span> united);
+
+    const QList<Span> &spans() const { return fSpans; }
+    // The weighted counted days up to `until` (inclusive; invalid: all of them).
+    double countedUntil(const QDate &until) const;
+    // As reachDate() above.
+    QDate reachDate(double required, double already = 0) const;
+
+private:
+    QList<Span> fSpans;
+    std::vector<double> fBefore; // the counted days before each span, and the total last
+};
 
 } // namespace ServiceCount
