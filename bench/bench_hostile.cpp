@@ -173,7 +173,7 @@ const QByteArray kPerson = "<ЗЛ><СНИЛС>112-233-445 95</СНИЛС><ФИО
 // Reads a fund file as import-names does.
 QString readFund(const QString &path)
 {
-    QList<FoundRow> rows;
+    QList<TEmplData> rows;
     const QStringList messages = readIsFile(path, rows);
     return messages.isEmpty() ? QStringLiteral("(прочитано строк: %1)").arg(rows.size()) : messages.join(' ');
 }
@@ -298,7 +298,7 @@ const std::map<QString, Case> &cases()
                                "\",\"И\",\"И\"\r\n\"СТАЖ\",\"1\",\"01/01/2005\",\"31/12/2005\",\"27-1\",\"\"\r\n");
           },
           [](const QString &, const QString &p) {
-              QList<FoundRow> rows;
+              QList<TEmplData> rows;
               const QStringList m = LoadFromTextPD(p, rows);
               return m.isEmpty() ? QStringLiteral("(нет сообщения)") : m.first();
           }}},

@@ -219,7 +219,7 @@ double parseOnly(const QString &path)
     return seconds(t);
 }
 
-double readRows(const QString &path, QList<FoundRow> &rows)
+double readRows(const QString &path, QList<TEmplData> &rows)
 {
     rows.clear();
     QElapsedTimer t;
@@ -256,12 +256,14 @@ private:
     std::unique_ptr<TListDBModule> fDb;
 };
 
-double mergeRows(const QString &csv, const QList<FoundRow> &rows)
+double mergeRows(const QString &csv, const QList<TEmplData> &rows)
 {
     Home home(csv);
     QList<TNameListOnSubdiv> subdivs = subdivisionsForImport(home.listId);
-    for (const FoundRow &r : rows)
-        subdivs.first().AddEmployee(TEmplData::fromRow(r));
+    for (TEmplData r : rows) {
+        r.settle();
+        subdivs.first().AddEmployee(r);
+    }
     QStringList protocol;
     QElapsedTimer t;
     t.start();
@@ -275,7 +277,7 @@ double mergeRows(const QString &csv, const QList<FoundRow> &rows)
 
 // The same rows stored with plain prepared inserts: an employee for each new number, a period
 // and its codes for each row.
-double plainInserts(Home &home, const QList<FoundRow> &rows)
+double plainInserts(Home &home, const QList<TEmplData> &rows)
 {
     sqlite3 *db = sqliteHandle(mainDb());
     QElapsedTimer t;
@@ -290,37 +292,37 @@ double plainInserts(Home &home, const QList<FoundRow> &rows)
         Stmt basis(db, "INSERT INTO PrivilegeBasis (period_id, name) VALUES (?, ?)");
         QString lastNum;
         qint64 emplId = -1;
-        for (const FoundRow &r : rows) {
-            if (r[FoundCol::InsNum] != lastNum) {
-                lastNum = r[FoundCol::InsNum];
-                emplId = emp.text(r[FoundCol::InsNum])
-                             .text(r[FoundCol::Surname])
-                             .text(r[FoundCol::Name])
-                             .text(r[FoundCol::Patronymic])
+        for (const TEmplData &r : rows) {
+            if (r.InsNum != lastNum) {
+                lastNum = r.InsNum;
+                emplId = emp.text(r.InsNum)
+                             .text(r.Surname)
+                             .text(r.Name)
+                             .text(r.Patronymic)
                              .text(QString())
                              .integer(home.subdivId)
                              .text(QString())
-                             .text(r[FoundCol::BirthDate])
+                             .text(r.BirthDate)
                              .integer(0)
                              .insert();
             }
-            const qint64 pid = per.text(r[FoundCol::Start])
-                                   .text(r[FoundCol::Finish])
+            const qint64 pid = per.text(r.Start)
+                                   .text(r.Finish)
                                    .integer(emplId)
                                    .text(QStringLiteral(" "))
                                    .text(QStringLiteral(" "))
-                                   .text(r[FoundCol::ListCode])
+                                   .text(r.ListCode)
                                    .integer(1)
-                                   .integer(r[FoundCol::MonthsOrHours].toInt())
-                                   .integer(r[FoundCol::DaysOrMinutes].toInt())
-                                   .text(r[FoundCol::ServiceBase])
-                                   .text(r[FoundCol::Comment])
+                                   .integer(r.MonthsOrHours.toInt())
+                                   .integer(r.DaysOrMinutes.toInt())
+                                   .text(r.ServiceBase)
+                                   .text(r.Comment)
                                    .null()
                                    .null()
                                    .null()
-                                   .text(r[FoundCol::TerrCond])
+                                   .text(r.TerrCond)
                                    .insert();
-            for (const QString &c : {r[FoundCol::Code], r[FoundCol::AddCode]})
+            for (const QString &c : {r.Code, r.AddCode})
                 if (!c.isEmpty())
                     basis.integer(pid).text(c).insert();
         }
@@ -329,7 +331,7 @@ double plainInserts(Home &home, const QList<FoundRow> &rows)
     return seconds(t);
 }
 
-double plainInserts(const QString &csv, const QList<FoundRow> &rows)
+double plainInserts(const QString &csv, const QList<TEmplData> &rows)
 {
     Home home(csv);
     return plainInserts(home, rows);
@@ -337,7 +339,7 @@ double plainInserts(const QString &csv, const QList<FoundRow> &rows)
 
 // The name list of a subdivision of 5,000 employees copied into an empty subdivision, loading the
 // source included (copy-names); or, as the baseline, the same records written with plain inserts.
-double copyNames(const QString &csv, const QList<FoundRow> &rows, bool baseline)
+double copyNames(const QString &csv, const QList<TEmplData> &rows, bool baseline)
 {
     Home home(csv);
     plainInserts(home, rows);
@@ -429,7 +431,7 @@ int main(int argc, char *argv[])
 
         double best[12];
         std::fill(std::begin(best), std::end(best), 1e9);
-        QList<FoundRow> pdRows, efsRows, szvRows;
+        QList<TEmplData> pdRows, efsRows, szvRows;
         int textRows = 0;
         for (int r = 0; r < rounds; ++r) {
             best[0] = std::min(best[0], readRows(pd, pdRows));
@@ -442,7 +444,7 @@ int main(int argc, char *argv[])
             best[7] = std::min(best[7], parseOnly(szv61));
             best[8] = std::min(best[8], readText(text, textRows));
             best[9] = std::min(best[9], readLines(text));
-            const QList<FoundRow> half = pdRows.mid(0, kPersons / 2 * kPeriods);
+            const QList<TEmplData> half = pdRows.mid(0, kPersons / 2 * kPeriods);
             best[10] = std::min(best[10], copyNames(csv, half, false));
             best[11] = std::min(best[11], copyNames(csv, half, true));
         }

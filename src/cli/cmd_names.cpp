@@ -22,13 +22,12 @@ QString cell(QString text)
     return text;
 }
 
-void printRows(const QList<FoundRow> &rows)
+void printRows(const QList<TEmplData> &rows)
 {
-    for (const FoundRow &r : rows) {
-        QStringList cells;
-        cells.reserve(r.size());
-        for (const QString &c : r)
-            cells << cell(c);
+    for (const TEmplData &r : rows) {
+        QStringList cells = r.cells();
+        for (QString &c : cells)
+            c = cell(c);
         cout() << cells.join(QLatin1Char('\t')) << '\n';
     }
     cout().flush();
@@ -76,7 +75,7 @@ int runReadNames(const QStringList &argsIn)
     // No list is open: every row of a text file is shown, also those that name a subdivision.
     for (const QString &f : textFiles) {
         const TextFileRead t = readNameListText(f);
-        QList<FoundRow> rows;
+        QList<TEmplData> rows;
         rows.reserve(t.rows.size());
         for (const TextFileRow &r : t.rows)
             rows.append(r.found);
@@ -113,7 +112,7 @@ int loadAssigned(QList<TNameListOnSubdiv> &subdivs, int assigned, const QList<Te
             for (const TextFileRow &r : unmatched)
                 m << QStringLiteral("Строка %1: %2 %3, подразделение \"%4\", участок \"%5\"")
                          .arg(r.line)
-                         .arg(r.found[FoundCol::InsNum], r.found[FoundCol::Surname], r.subdivNum, r.sectionName);
+                         .arg(r.found.InsNum, r.found.Surname, r.subdivNum, r.sectionName);
             m << QStringLiteral("Поименный список не загружен");
             printMessages(m);
             return CliDataErrors;
@@ -169,7 +168,7 @@ int importText(int listId, const QString &file, const QString &year, const std::
         return CliDataErrors;
     }
     QList<TNameListOnSubdiv> subdivs = subdivisionsForImport(listId);
-    QList<FoundRow> found;
+    QList<TEmplData> found;
     QList<qsizetype> unmatchedIndex;
     const int assigned = assignTextRows(t.rows, subdivs, found, &unmatchedIndex);
     QList<TextFileRow> unmatched;
@@ -311,8 +310,10 @@ int runImportNames(const QStringList &argsIn)
                 target.append(s);
         // Each row read is let go as it is made ready: a big file is not held twice.
         target.first().EmplDatas.reserve(r.rows.size());
-        for (FoundRow &row : r.rows)
-            target.first().AddEmployee(TEmplData::fromRow(std::exchange(row, FoundRow())));
+        for (TEmplData &row : r.rows) {
+            row.settle();
+            target.first().AddEmployee(std::exchange(row, TEmplData()));
+        }
         const NameLoadResult load = loadNameLists(target, year, [](const QString &line) { cout() << line << '\n'; });
         cout().flush();
         return load.ok ? CliOk : CliDataErrors;

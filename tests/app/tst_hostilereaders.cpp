@@ -159,13 +159,13 @@ void TestHostileReaders::nameListText()
     const TextFileRead r = readNameListText(path);
     QStringList got;
     for (const TextFileRow &row : r.rows)
-        got << row.found[FoundCol::Surname];
+        got << row.found.cell(FoundCol::Surname);
     QCOMPARE(got, surnames);
     if (error.isEmpty()) {
         QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
         // Nothing of the next line ran into the last field.
         for (const TextFileRow &row : r.rows)
-            QCOMPARE(row.found[FoundCol::TerrCond], QStringLiteral("РКС"));
+            QCOMPARE(row.found.cell(FoundCol::TerrCond), QStringLiteral("РКС"));
         return;
     }
     verifyRefusal(r.error, error.contains(QLatin1String("%1")) ? error.arg(QDir::toNativeSeparators(path)) : error);
@@ -205,11 +205,11 @@ void TestHostileReaders::legacyText()
     QFETCH(QString, error);
     QTemporaryDir dir;
     const QString path = writeFile(dir, QStringLiteral("ИН41.txt"), bytes);
-    QList<FoundRow> found;
+    QList<TEmplData> found;
     const QStringList messages = LoadFromTextPD(path, found);
     QStringList got;
-    for (const FoundRow &r : found)
-        got << r[FoundCol::Surname] + QLatin1Char(' ') + r[FoundCol::Code];
+    for (const TEmplData &r : found)
+        got << r.cell(FoundCol::Surname) + QLatin1Char(' ') + r.cell(FoundCol::Code);
     QCOMPARE(got, rows);
     if (error.isEmpty()) {
         QCOMPARE(messages, QStringList());

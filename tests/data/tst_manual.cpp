@@ -166,20 +166,20 @@ void TestManual::textFileExampleReadsAsDescribed()
     QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
     QCOMPARE(r.rows.size(), 5);
     namespace C = FoundCol;
-    const FoundRow &first = r.rows[0].found;
-    QCOMPARE(first[C::InsNum], QStringLiteral("112-233-445 95"));
-    QCOMPARE(first[C::Start], QStringLiteral("01.01.2024"));
+    const TEmplData &first = r.rows[0].found;
+    QCOMPARE(first.cell(C::InsNum), QStringLiteral("112-233-445 95"));
+    QCOMPARE(first.cell(C::Start), QStringLiteral("01.01.2024"));
     QCOMPARE(r.rows[0].subdivNum, QStringLiteral("1"));
     QCOMPARE(r.rows[0].sectionName, QStringLiteral("Участок подготовки и загрузки шихтовых материалов"));
-    QCOMPARE(first[C::Code], QStringLiteral("27-1"));
-    QCOMPARE(first[C::ListCode], QStringLiteral("1010100а"));
-    QCOMPARE(first[C::UtClass], QStringLiteral("В3.2"));
-    QCOMPARE(first[C::PensionDate], QStringLiteral("14.02.2026"));
-    QCOMPARE(first[C::Address], QStringLiteral("г. Северогорск, ул. Мира, д. 12, кв. 4")); // quoted, commas kept
-    QCOMPARE(first[C::BirthDate], QStringLiteral("14.02.1972"));
-    QCOMPARE(r.rows[2].found[C::Fired], QStringLiteral("+"));
-    QCOMPARE(r.rows[2].found[C::Address], QStringLiteral("г. Северогорск"));
-    QCOMPARE(r.rows[3].found[C::Comment], QStringLiteral("Совмещение, вторая бригада"));
+    QCOMPARE(first.cell(C::Code), QStringLiteral("27-1"));
+    QCOMPARE(first.cell(C::ListCode), QStringLiteral("1010100а"));
+    QCOMPARE(first.cell(C::UtClass), QStringLiteral("В3.2"));
+    QCOMPARE(first.cell(C::PensionDate), QStringLiteral("14.02.2026"));
+    QCOMPARE(first.cell(C::Address), QStringLiteral("г. Северогорск, ул. Мира, д. 12, кв. 4")); // quoted, commas kept
+    QCOMPARE(first.cell(C::BirthDate), QStringLiteral("14.02.1972"));
+    QCOMPARE(r.rows[2].found.cell(C::Fired), QStringLiteral("+"));
+    QCOMPARE(r.rows[2].found.cell(C::Address), QStringLiteral("г. Северогорск"));
+    QCOMPARE(r.rows[3].found.cell(C::Comment), QStringLiteral("Совмещение, вторая бригада"));
     QVERIFY(r.rows[4].subdivNum.isEmpty()); // left for the user to place
 
     // What the section says of the codes field and the layout check, as the reader does it.

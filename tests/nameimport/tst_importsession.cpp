@@ -3,14 +3,14 @@
 #include <QtTest>
 
 namespace {
-FoundRow row(const QString &num, const QString &surname, const QString &name, const QString &patronymic)
+TEmplData row(const QString &num, const QString &surname, const QString &name, const QString &patronymic)
 {
-    FoundRow r = emptyFoundRow();
-    r[FoundCol::InsNum] = num;
-    r[FoundCol::Surname] = surname;
-    r[FoundCol::Name] = name;
-    r[FoundCol::Patronymic] = patronymic;
-    r[FoundCol::MonthsOrHours] = QStringLiteral("2");
+    TEmplData r;
+    r.InsNum = num;
+    r.Surname = surname;
+    r.Name = name;
+    r.Patronymic = patronymic;
+    r.MonthsOrHours = QStringLiteral("2");
     return r;
 }
 
@@ -27,11 +27,11 @@ NameImportSession session()
     return s;
 }
 
-QStringList surnames(const QList<FoundRow> &rows)
+QStringList surnames(const QList<TEmplData> &rows)
 {
     QStringList r;
-    for (const FoundRow &f : rows)
-        r << f[FoundCol::Surname];
+    for (const TEmplData &f : rows)
+        r << f.cell(FoundCol::Surname);
     return r;
 }
 } // namespace
@@ -96,7 +96,7 @@ void TestImportSession::addAndRemove()
     QCOMPARE(s.add(0, 4, 0), 2);
     QCOMPARE(surnames(s.found()), (QStringList{"Безномерный", "Петров"}));
     QCOMPARE(surnames(s.assignedRows(0)), (QStringList{"Иванов", "Иванова"}));
-    QCOMPARE(s.assignedRows(0)[0][FoundCol::ServiceBase], QStringLiteral("ФАКТИЧЕСКИ-ОТРАБОТАННОЕ-ВРЕМЯ"));
+    QCOMPARE(s.assignedRows(0)[0].cell(FoundCol::ServiceBase), QStringLiteral("ФАКТИЧЕСКИ-ОТРАБОТАННОЕ-ВРЕМЯ"));
     QCOMPARE(s.add(1, 1, 1), 1);
     QCOMPARE(s.assignedCount(), 3);
     // Removing returns the rows to the end of the found table, the lowest first.

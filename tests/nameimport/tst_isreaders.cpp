@@ -17,14 +17,14 @@ const QString kSnils = QStringLiteral("123-456-781 56");
 
 // The cells that the readers fill, one row per line: codes, dates, list code, rate, counts,
 // territorial mark, hours, class, service basis.
-QString brief(const QList<FoundRow> &rows)
+QString brief(const QList<TEmplData> &rows)
 {
     QStringList lines;
-    for (const FoundRow &r : rows)
-        lines << QStringList{r[FoundCol::Code],          r[FoundCol::Start],         r[FoundCol::Finish],
-                             r[FoundCol::ListCode],      r[FoundCol::AddCode],       r[FoundCol::Rate],
-                             r[FoundCol::MonthsOrHours], r[FoundCol::DaysOrMinutes], r[FoundCol::TerrCond],
-                             r[FoundCol::TeacherHours],  r[FoundCol::UtClass],       r[FoundCol::ServiceBase]}
+    for (const TEmplData &r : rows)
+        lines << QStringList{r.cell(FoundCol::Code),          r.cell(FoundCol::Start),         r.cell(FoundCol::Finish),
+                             r.cell(FoundCol::ListCode),      r.cell(FoundCol::AddCode),       r.cell(FoundCol::Rate),
+                             r.cell(FoundCol::MonthsOrHours), r.cell(FoundCol::DaysOrMinutes), r.cell(FoundCol::TerrCond),
+                             r.cell(FoundCol::TeacherHours),  r.cell(FoundCol::UtClass),       r.cell(FoundCol::ServiceBase)}
                      .join(QLatin1Char('|'));
     return lines.join(QLatin1Char('\n'));
 }
@@ -189,7 +189,7 @@ void TestIsReaders::read2017()
     QFETCH(QString, rows);
     const QString path = writeFile(dir.path(), pd2017Name(QStringLiteral("СЗВ-СТАЖ")),
                                    pd2017(person(kSnils, QStringLiteral("Ёлкин"), periods)));
-    QList<FoundRow> found;
+    QList<TEmplData> found;
     QCOMPARE(readIsFile(path, found), QStringList());
     QCOMPARE(brief(found), rows);
 }
@@ -208,12 +208,12 @@ void TestIsReaders::pd2017SubvariantsReadAlike()
                                                  .comment = "прим."}
                                            .xml() +
                                        Privilege{.longService = "27-ПД", .rate = "0.5"}.xml()));
-    QList<FoundRow> expected;
+    QList<TEmplData> expected;
     for (int v = 0; v < 4; ++v) {
         QDir sub(dir.path());
         sub.mkpath(QString::number(v));
         sub.cd(QString::number(v));
-        QList<FoundRow> rows;
+        QList<TEmplData> rows;
         QCOMPARE(readIsFile(writeFile(sub, pd2017Name(QStringLiteral("СЗВ-СТАЖ")), pd2017(body, v)), rows),
                  QStringList());
         QCOMPARE(rows.size(), 1);
@@ -257,8 +257,8 @@ void TestIsReaders::pd2017Refusals()
     if (message.isEmpty()) {
         QCOMPARE(r.messages, QStringList());
         QCOMPARE(r.rows.size(), 1);
-        QCOMPARE(r.rows[0][FoundCol::InsNum], kSnils);
-        QCOMPARE(r.rows[0][FoundCol::Surname], QStringLiteral("Ёлкин"));
+        QCOMPARE(r.rows[0].cell(FoundCol::InsNum), kSnils);
+        QCOMPARE(r.rows[0].cell(FoundCol::Surname), QStringLiteral("Ёлкин"));
     } else {
         QCOMPARE(r.messages, (QStringList{message, kNoPrivilegedPersons}));
         QVERIFY(!r.ok);
@@ -274,12 +274,12 @@ void TestIsReaders::pd2017NamesAndComment()
                               "</ФИО>%2</СЗВ-ИСХ>")
                    .arg(kSnils, period(Privilege{.code = "27-1", .comment = "по \"договору\""}.xml())),
                3, QStringLiteral("7")));
-    QList<FoundRow> rows;
+    QList<TEmplData> rows;
     QCOMPARE(readIsFile(path, rows), QStringList());
     QCOMPARE(rows.size(), 1);
-    QCOMPARE(rows[0].mid(0, 4), (QStringList{kSnils, "Д'Арк", "Жанна", ""}));
-    QCOMPARE(rows[0][FoundCol::Comment], QStringLiteral("по \"договору\""));
-    QCOMPARE(rows[0].size(), int(FoundCol::Count));
+    QCOMPARE(rows[0].cells().mid(0, 4), (QStringList{kSnils, "Д'Арк", "Жанна", ""}));
+    QCOMPARE(rows[0].cell(FoundCol::Comment), QStringLiteral("по \"договору\""));
+    QCOMPARE(rows[0].cells().size(), int(FoundCol::Count));
 }
 
 void TestIsReaders::readEfs1_data()
@@ -317,12 +317,12 @@ void TestIsReaders::readEfs1()
     QFETCH(QString, periods);
     QFETCH(QString, rows);
     const QString path = writeFile(dir.path(), efs1Name(), efs1(efs1Person(kSnils, QStringLiteral("Ёлкина"), periods)));
-    QList<FoundRow> found;
+    QList<TEmplData> found;
     QCOMPARE(readIsFile(path, found), QStringList());
     QCOMPARE(brief(found), rows);
-    for (const FoundRow &r : found) {
-        QCOMPARE(r.mid(0, 4), (QStringList{kSnils, "Ёлкина", "Анна", "Ивановна"}));
-        QCOMPARE(r[FoundCol::BirthDate], QStringLiteral("06.05.1970"));
+    for (const TEmplData &r : found) {
+        QCOMPARE(r.cells().mid(0, 4), (QStringList{kSnils, "Ёлкина", "Анна", "Ивановна"}));
+        QCOMPARE(r.cell(FoundCol::BirthDate), QStringLiteral("06.05.1970"));
     }
 }
 
@@ -354,8 +354,8 @@ void TestIsReaders::conversionErrorNamesTheFileAndKeepsOtherFiles()
     QVERIFY2(r.messages[1].contains(QDir::toNativeSeparators(badPd)) && r.messages[1].contains(QStringLiteral("два")),
              qPrintable(r.messages[1]));
     QCOMPARE(r.rows.size(), 2);
-    QCOMPARE(r.rows[0][FoundCol::Surname], QStringLiteral("Первая"));
-    QCOMPARE(r.rows[1][FoundCol::Surname], QStringLiteral("Третий"));
+    QCOMPARE(r.rows[0].cell(FoundCol::Surname), QStringLiteral("Первая"));
+    QCOMPARE(r.rows[1].cell(FoundCol::Surname), QStringLiteral("Третий"));
 }
 
 void TestIsReaders::exchangeRootsAreIndividualInformation()
@@ -505,7 +505,7 @@ void TestIsReaders::exchangeShapesReadAsTvnShapes()
     const QString tag = QString::fromUtf8(QTest::currentDataTag());
     sub.mkpath(tag + QStringLiteral("/tvn"));
     sub.mkpath(tag + QStringLiteral("/exchange"));
-    QList<FoundRow> expected, rows;
+    QList<TEmplData> expected, rows;
     QCOMPARE(readIsFile(writeFile(QDir(sub.filePath(tag + QStringLiteral("/tvn"))), tvnName, tvn), expected),
              QStringList());
     QCOMPARE(expected.size(), rowCount);
@@ -513,9 +513,9 @@ void TestIsReaders::exchangeShapesReadAsTvnShapes()
              QStringList());
     QCOMPARE(rows, expected);
     // Every row carries the person and the period, whatever the prefixes.
-    for (const FoundRow &r : rows)
-        QVERIFY2(!r[FoundCol::InsNum].isEmpty() && !r[FoundCol::Surname].isEmpty() && !r[FoundCol::Start].isEmpty(),
-                 qPrintable(r.join('|')));
+    for (const TEmplData &r : rows)
+        QVERIFY2(!r.cell(FoundCol::InsNum).isEmpty() && !r.cell(FoundCol::Surname).isEmpty() && !r.cell(FoundCol::Start).isEmpty(),
+                 qPrintable(r.cells().join('|')));
 }
 
 void TestIsReaders::kindFromNamespaceBeforeName()
@@ -534,7 +534,7 @@ void TestIsReaders::kindFromNamespaceBeforeName()
                                pd2017Exchange(pd2017(korrBody, 2, "0"), "ЭДСФР", "СЗВ-КОРР"))});
     QCOMPARE(r.messages, QStringList());
     QCOMPARE(brief(r.rows), "27-1|01.01.2024|31.03.2024||||0|0||||");
-    QCOMPARE(r.rows[0][FoundCol::InsNum], kSnils);
+    QCOMPARE(r.rows[0].cell(FoundCol::InsNum), kSnils);
     // A name without any kind: the namespace alone tells it.
     r = readIsFiles({writeFile(sub, QStringLiteral("сведения.xml"),
                                pd2017Exchange(pd2017(richStazhBody()), "ЭДПФР", "СЗВ-СТАЖ"))});
@@ -552,7 +552,7 @@ void TestIsReaders::unknownNamespaceFamilyNamed()
     const QByteArray efs = rebind(efs1Exchange(efs1(richEfs1Persons()), "ЭДСФР", EfsRevision::Y2026),
                                   {{"xmlns:ЕФС8=", "xmlns:СТ9=\"" + uri + "\" xmlns:ЕФС8="},
                                    {"<ЕФС8:ОУТ><ЕФС8:Код>27-1</ЕФС8:Код>", "<ЕФС8:ОУТ><СТ9:Код>27-1</СТ9:Код>"}});
-    QList<FoundRow> rows;
+    QList<TEmplData> rows;
     const QString path = writeFile(sub, exchangeName("СФР", "0870010001", "ЕФС-1"), efs);
     const QStringList m = readIsFile(path, rows);
     QCOMPARE(m.size(), 1);
@@ -582,10 +582,10 @@ void TestIsReaders::efs1MissingDatesStayEmpty()
     const QByteArray efs =
         efs1Exchange(efs1(efs1Person(kSnils, QStringLiteral("Ёлкина"), noDates + noEnd, QString())), "ЭДСФР",
                      EfsRevision::Y2026);
-    QList<FoundRow> rows;
+    QList<TEmplData> rows;
     QCOMPARE(readIsFile(writeFile(sub, exchangeName("СФР", "0870010001", "ЕФС-1"), efs), rows), QStringList());
     QCOMPARE(brief(rows), "27-1||||||||||В3.1|\n27-2|01.03.2023||||||||||");
-    QCOMPARE(rows[0][FoundCol::BirthDate], QString());
+    QCOMPARE(rows[0].cell(FoundCol::BirthDate), QString());
 }
 
 void TestIsReaders::numbersStoredInFileForm_data()
@@ -626,7 +626,7 @@ void TestIsReaders::numbersStoredInFileForm()
     sub.mkpath(QStringLiteral("form"));
     sub.cd(QStringLiteral("form"));
     const QString path = writeFile(sub, fileName, bytes);
-    QList<FoundRow> rows;
+    QList<TEmplData> rows;
     if (fixture == QLatin1String("names-text.txt")) {
         const TextFileRead t = readNameListText(path);
         QCOMPARE(t.error, QString());
@@ -636,7 +636,7 @@ void TestIsReaders::numbersStoredInFileForm()
         QCOMPARE(readIsFile(path, rows), QStringList());
     }
     QVERIFY(!rows.isEmpty());
-    QCOMPARE(rows[0][FoundCol::InsNum], stored);
+    QCOMPARE(rows[0].cell(FoundCol::InsNum), stored);
 }
 
 // A person whose name the list file would not give back as it was (a tab in the surname comes back
@@ -652,13 +652,13 @@ void TestIsReaders::namesTheListFileWouldChangeRefused()
         pd2017(person(QStringLiteral("112-233-445 95"), QStringLiteral("Сидо\tров"), period(Privilege{.code = "27-1"}.xml())) +
                person(QStringLiteral("123-456-781 56"), QStringLiteral("\n  Петров \n"),
                       period(Privilege{.code = "27-1"}.xml()))));
-    QList<FoundRow> rows;
+    QList<TEmplData> rows;
     const QStringList messages = readIsFile(path, rows);
     QCOMPARE(messages, QStringList{QStringLiteral("Файл ") + QDir::toNativeSeparators(path) +
                                    QStringLiteral(", работник 112-233-445 95 Сидо ров Иван: поле «Фамилия»: Знак "
                                                   "табуляции (U+0009) нельзя записать в поле из одной строки")});
     QCOMPARE(rows.size(), 1);
-    QCOMPARE(rows[0][FoundCol::Surname], QStringLiteral("Петров"));
+    QCOMPARE(rows[0].cell(FoundCol::Surname), QStringLiteral("Петров"));
 }
 
 // A year's folder of the fund's files: the documents without work periods are named and passed
@@ -785,7 +785,7 @@ void TestIsReaders::hostileFiles()
     QCOMPARE(r.rows.size(), rows);
     if (message.isEmpty()) {
         QCOMPARE(r.messages, QStringList());
-        QCOMPARE(r.rows.last()[FoundCol::InsNum], kSnils);
+        QCOMPARE(r.rows.last().cell(FoundCol::InsNum), kSnils);
         return;
     }
     QVERIFY(!r.ok);

@@ -14,11 +14,28 @@ struct Row {
 
 TEmplData data(const Row &r)
 {
-    return TEmplData::From(r.insNum, r.surname, QStringLiteral("Иван"), QStringLiteral("Ильич"), r.code, r.addCode,
-                           r.start.isNull() ? QStringLiteral("01.01.2024") : r.start,
-                           r.finish.isNull() ? QStringLiteral("31.03.2024") : r.finish, r.listCode, r.rate,
-                           r.profession, r.months, r.days, QString(), QString(), r.hours, r.utClass,
-                           QStringLiteral("г. Тверь"), QStringLiteral("06.05.1970"), r.fired, QString(), r.terr);
+    TEmplData d;
+    d.InsNum = r.insNum;
+    d.Surname = r.surname;
+    d.Name = QStringLiteral("Иван");
+    d.Patronymic = QStringLiteral("Ильич");
+    d.Code = r.code;
+    d.AddCode = r.addCode;
+    d.Start = r.start.isNull() ? QStringLiteral("01.01.2024") : r.start;
+    d.Finish = r.finish.isNull() ? QStringLiteral("31.03.2024") : r.finish;
+    d.ListCode = r.listCode;
+    d.Rate = r.rate;
+    d.Profession = r.profession;
+    d.MonthsOrHours = r.months;
+    d.DaysOrMinutes = r.days;
+    d.TeacherHours = r.hours;
+    d.UtClass = r.utClass;
+    d.Address = QStringLiteral("г. Тверь");
+    d.BirthDate = QStringLiteral("06.05.1970");
+    d.FiredInNextPeriod = r.fired;
+    d.TerrCond = r.terr;
+    d.settle();
+    return d;
 }
 
 int insertSubdiv(int listId, const QString &num)
@@ -70,8 +87,8 @@ class TestNameMerge : public QObject {
 private slots:
     void init();
     void cleanup();
-    void from_data();
-    void from();
+    void settle_data();
+    void settle();
     void loadStoresRowsAndSkipsThemTheSecondTime();
     void existingEmployeeKeptAndNumberMatchedPerSubdivision();
     void tableRowsTakeTheirPositionsValues();
@@ -112,7 +129,7 @@ QList<TNameListOnSubdiv> TestNameMerge::subdivs(const QList<QPair<int, QList<Row
     return all;
 }
 
-void TestNameMerge::from_data()
+void TestNameMerge::settle_data()
 {
     QTest::addColumn<QString>("hours");
     QTest::addColumn<QString>("months");
@@ -158,7 +175,7 @@ void TestNameMerge::from_data()
                                        << "||||x";
 }
 
-void TestNameMerge::from()
+void TestNameMerge::settle()
 {
     QFETCH(QString, hours);
     QFETCH(QString, months);
@@ -166,8 +183,17 @@ void TestNameMerge::from()
     QFETCH(QString, service);
     QFETCH(QString, profession);
     QFETCH(QString, expected);
-    const TEmplData d = TEmplData::From("1", "2", "3", "4", "27-1", "", "01.01.2024", "31.12.2024", "", "1", profession,
-                                        months, days, "", "", hours, "", "", "", "", service, "");
+    TEmplData d;
+    d.Code = QStringLiteral("27-1");
+    d.Start = QStringLiteral("01.01.2024");
+    d.Finish = QStringLiteral("31.12.2024");
+    d.Rate = QStringLiteral("1");
+    d.Profession = profession;
+    d.MonthsOrHours = months;
+    d.DaysOrMinutes = days;
+    d.TeacherHours = hours;
+    d.ServiceBase = service;
+    d.settle();
     QCOMPARE(QStringList({d.MonthsOrHours, d.DaysOrMinutes, d.ServiceBase, d.TeacherHours, d.Profession})
                  .join(QLatin1Char('|')),
              expected);

@@ -95,13 +95,13 @@ QString sharedPeriod(const QList<Cond> &privileges)
 }
 
 // The cells a legacy reader fills: code|start|end|list code|second code|rate|months|days|comment|hours.
-QString brief(const FoundRow &r)
+QString brief(const TEmplData &r)
 {
     namespace C = FoundCol;
     QStringList cells;
     for (int c : {C::Code, C::Start, C::Finish, C::ListCode, C::AddCode, C::Rate, C::MonthsOrHours, C::DaysOrMinutes,
                   C::Comment, C::TeacherHours})
-        cells << r.value(c);
+        cells << r.cell(c);
     return cells.join(QLatin1Char('|'));
 }
 
@@ -179,19 +179,19 @@ void TestOldPd::readXml()
         const QString persons = person(type, QStringLiteral("123-456-789 01"), inner) +
                                 person(type, QStringLiteral("222-222-222 22"), inner);
         const QString file = writeFile(fDir.path(), QStringLiteral("legacy.xml"), legacy(type, persons, prefixed));
-        QList<FoundRow> found;
+        QList<TEmplData> found;
         const QStringList messages = LoadFromOldPD(file, found);
         QCOMPARE(messages, QStringList());
         QStringList got;
-        for (const FoundRow &r : found) {
-            QCOMPARE(r.size(), int(FoundCol::Count));
-            QCOMPARE(r[FoundCol::Surname], QStringLiteral("Иванов"));
-            QCOMPARE(r[FoundCol::Patronymic], QStringLiteral("Ильич"));
+        for (const TEmplData &r : found) {
+            QCOMPARE(r.cells().size(), int(FoundCol::Count));
+            QCOMPARE(r.cell(FoundCol::Surname), QStringLiteral("Иванов"));
+            QCOMPARE(r.cell(FoundCol::Patronymic), QStringLiteral("Ильич"));
             got << brief(r);
         }
         QCOMPARE(got, rows + rows);
         if (!found.isEmpty())
-            QCOMPARE(found.last()[FoundCol::InsNum], QStringLiteral("222-222-222 22"));
+            QCOMPARE(found.last().cell(FoundCol::InsNum), QStringLiteral("222-222-222 22"));
     }
 }
 
@@ -223,7 +223,7 @@ void TestOldPd::refusals()
 {
     QFETCH(QByteArray, content);
     const QString file = writeFile(fDir.path(), QStringLiteral("refused.xml"), content);
-    QList<FoundRow> found;
+    QList<TEmplData> found;
     QFETCH(QString, message);
     QCOMPARE(LoadFromOldPD(file, found), QStringList{message});
     QVERIFY(found.isEmpty());
@@ -279,14 +279,14 @@ void TestOldPd::readText()
 {
     QFETCH(QString, text);
     const QString file = writeFile(fDir.path(), QStringLiteral("ИН41.txt"), encodeWindows1251(text));
-    QList<FoundRow> found;
+    QList<TEmplData> found;
     QCOMPARE(LoadFromTextPD(file, found), QStringList());
     QStringList got;
     namespace C = FoundCol;
-    for (const FoundRow &r : found) {
+    for (const TEmplData &r : found) {
         QStringList cells;
         for (int c : {C::InsNum, C::Surname, C::Code, C::Start, C::Finish, C::ListCode})
-            cells << r[c];
+            cells << r.cell(c);
         got << cells.join(QLatin1Char('|'));
     }
     QFETCH(QStringList, rows);
@@ -302,17 +302,17 @@ void TestOldPd::textEncodings()
     const QByteArray dos = cp866.encode(text);
     for (const QByteArray &bytes : {encodeWindows1251(text), text.toUtf8(), dos}) {
         const QString file = writeFile(fDir.path(), QStringLiteral("text.pd"), bytes);
-        QList<FoundRow> found;
+        QList<TEmplData> found;
         QCOMPARE(LoadFromTextPD(file, found), QStringList());
         QCOMPARE(found.size(), 1);
-        QCOMPARE(found[0][FoundCol::Surname], QStringLiteral("ЁЛКИН"));
-        QCOMPARE(found[0][FoundCol::ListCode], QStringLiteral("Ж"));
+        QCOMPARE(found[0].cell(FoundCol::Surname), QStringLiteral("ЁЛКИН"));
+        QCOMPARE(found[0].cell(FoundCol::ListCode), QStringLiteral("Ж"));
     }
     // A period line pasted in another encoding: refused, nothing read.
     const QString mixed =
         writeFile(fDir.path(), QStringLiteral("mixed.pd"),
                   encodeWindows1251(text) + QStringLiteral("\"СТАЖ\",\"1\",\"a\",\"b\",\"27-2\"\r\n").toUtf8());
-    QList<FoundRow> found;
+    QList<TEmplData> found;
     const QStringList m = LoadFromTextPD(mixed, found);
     QCOMPARE(m.size(), 1);
     QVERIFY2(m[0].contains(QStringLiteral("в разных кодировках (строка 3)")), qPrintable(m[0]));

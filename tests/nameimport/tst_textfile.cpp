@@ -107,8 +107,8 @@ void TestTextFile::fullLine()
     QCOMPARE(row.line, 1);
     QCOMPARE(row.subdivNum, QStringLiteral("5"));
     QCOMPARE(row.sectionName, QStringLiteral("Участок 1"));
-    QCOMPARE(row.found,
-             (FoundRow{"123-456-781 56", "Иванов", "Иван", "Иванович", "27-1",      "01.01.2024", "31.03.2024",
+    QCOMPARE(row.found.cells(),
+             (QStringList{"123-456-781 56", "Иванов", "Иван", "Иванович", "27-1",      "01.01.2024", "31.03.2024",
                        "1010100а-1753б", "27-ГД",  "0.5",  "Сталевар", "3",         "0",          "01.01.2030",
                        "прим.",          "СЕЛО",   "",     "В3.2",     "г. Москва", "06.05.1970", "+",
                        "ОСОБ-ЗАП"}));
@@ -157,9 +157,9 @@ void TestTextFile::fields()
     const TextFileRead r = parseNameListText(line(f));
     QCOMPARE(r.error, QString());
     QCOMPARE(r.rows.size(), 1);
-    QCOMPARE(r.rows[0].found.value(column), shown);
-    QCOMPARE(r.rows[0].found.value(column2), shown2);
-    QCOMPARE(r.rows[0].found.size(), int(FoundCol::Count));
+    QCOMPARE(r.rows[0].found.cell(column), shown);
+    QCOMPARE(r.rows[0].found.cell(column2), shown2);
+    QCOMPARE(r.rows[0].found.cells().size(), int(FoundCol::Count));
 }
 
 void TestTextFile::layoutErrorKeepsRowsBefore()
@@ -171,7 +171,7 @@ void TestTextFile::layoutErrorKeepsRowsBefore()
     const TextFileRead r = parseNameListText(text);
     QCOMPARE(r.rows.size(), 2);
     QCOMPARE(r.rows[1].line, 4);
-    QCOMPARE(r.rows[1].found[FoundCol::InsNum], QStringLiteral("222-222-222 90"));
+    QCOMPARE(r.rows[1].found.cell(FoundCol::InsNum), QStringLiteral("222-222-222 90"));
     QCOMPARE(r.error, kTextFileLayoutError);
     QCOMPARE(r.errorLine, 5);
     QCOMPARE(r.errorText, QStringLiteral("123-456-78901,a,b,c,d,e,f"));
@@ -218,7 +218,7 @@ void TestTextFile::matchingSubdivisions()
     const TextFileRead r =
         parseNameListText(QStringList{line(kFull), line(noSubdiv), line(other), line(noSection)}.join('\n'));
     QCOMPARE(r.rows.size(), 4);
-    QList<FoundRow> found;
+    QList<TEmplData> found;
     QList<qsizetype> unmatched;
     QCOMPARE(assignTextRows(r.rows, subdivs, found, &unmatched), 3);
     QCOMPARE(subdivs[0].EmplDatas.size(), 1);
@@ -230,7 +230,7 @@ void TestTextFile::matchingSubdivisions()
     QCOMPARE(subdivs[0].EmplDatas[0].TeacherHours, QString());
     QCOMPARE(found.size(), 2);
     QCOMPARE(unmatched, (QList<qsizetype>{1, 2}));
-    QCOMPARE(found[0], r.rows[1].found);
+    QCOMPARE(found[0].cells(), r.rows[1].found.cells());
 
     // The quotes of a section come from the file as apostrophes: they still match.
     QStringList quoted = kFull;
@@ -255,7 +255,7 @@ void TestTextFile::fileEncodings()
         const TextFileRead r = readNameListText(path);
         QCOMPARE(r.error, QString());
         QCOMPARE(r.rows.size(), 1);
-        QCOMPARE(r.rows[0].found[FoundCol::Surname], QStringLiteral("Иванов"));
+        QCOMPARE(r.rows[0].found.cell(FoundCol::Surname), QStringLiteral("Иванов"));
     }
     const TextFileRead missing = readNameListText(dir.filePath(QStringLiteral("нет.txt")));
     QVERIFY(missing.error.contains(QStringLiteral("нет.txt")));

@@ -181,12 +181,12 @@ void TestTableRead::encodingsAndSeparators()
     const auto read = NameListTable::readFile(write(dir, QStringLiteral("список.csv"), bytes));
     QVERIFY2(read.errors.isEmpty(), qPrintable(read.errors.join('\n')));
     QCOMPARE(read.rows.size(), 1);
-    const FoundRow &r = read.rows[0].found;
-    QCOMPARE(r[FoundCol::InsNum], QStringLiteral("123-456-781 56"));
-    QCOMPARE(r[FoundCol::Surname], QStringLiteral("Иванов"));
-    QCOMPARE(r[FoundCol::Start], QStringLiteral("01.02.2024"));
-    QCOMPARE(r[FoundCol::Rate], QStringLiteral("0.5"));
-    QCOMPARE(r[FoundCol::Address], QStringLiteral("ул. Ленина, д. 1"));
+    const TEmplData &r = read.rows[0].found;
+    QCOMPARE(r.cell(FoundCol::InsNum), QStringLiteral("123-456-781 56"));
+    QCOMPARE(r.cell(FoundCol::Surname), QStringLiteral("Иванов"));
+    QCOMPARE(r.cell(FoundCol::Start), QStringLiteral("01.02.2024"));
+    QCOMPARE(r.cell(FoundCol::Rate), QStringLiteral("0.5"));
+    QCOMPARE(r.cell(FoundCol::Address), QStringLiteral("ул. Ленина, д. 1"));
 }
 
 void TestTableRead::csvFileReadInPieces_data()
@@ -303,9 +303,9 @@ void TestTableRead::staffProfession()
     const auto read = NameListTable::readFile(file);
     QVERIFY2(read.errors.isEmpty(), qPrintable(read.errors.join('\n')));
     QCOMPARE(read.rows.size(), 1);
-    const FoundRow &r = read.rows[0].found;
-    QCOMPARE(r[FoundCol::Profession], post);
-    QCOMPARE(r.size() > FoundExtra::PostStaff ? r[FoundExtra::PostStaff] : QStringLiteral("-"), postStaff);
+    const TEmplData &r = read.rows[0].found;
+    QCOMPARE(r.cell(FoundCol::Profession), post);
+    QCOMPARE(r.cells().size() > FoundExtra::PostStaff ? r.cell(FoundExtra::PostStaff) : QStringLiteral("-"), postStaff);
 }
 
 void TestTableRead::ownWorkbookReadBack()
@@ -467,7 +467,7 @@ void TestTableRead::sameRowCheckAsTextFile()
     if (csvProblem.isEmpty()) {
         QVERIFY2(read.errors.isEmpty(), qPrintable(read.errors.join('\n')));
         QCOMPARE(read.rows.size(), 1);
-        QCOMPARE(read.rows[0].found[FoundCol::InsNum], QStringLiteral("310-000-009 44"));
+        QCOMPARE(read.rows[0].found.cell(FoundCol::InsNum), QStringLiteral("310-000-009 44"));
     } else {
         QCOMPARE(read.errors, QStringList{QStringLiteral("Строка 2: ") + csvProblem});
     }

@@ -4,8 +4,12 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
-// One employee period assigned to a subdivision, kept until the name list is loaded.
+// One work period of a person as the name-list import carries it from the file to the database:
+// the readers (the fund's files, the text file, a spreadsheet of the name list) fill it, the import
+// window shows it in its two tables, a column for each field (FoundCol), and the load writes it.
+// The texts are kept as read: the load converts the dates and numbers, once, before it writes.
 struct TEmplData {
     QString InsNum, Surname, Name, Patronymic, Code, Start, Finish, ListCode, AddCode, Rate, Profession, MonthsOrHours,
         DaysOrMinutes, PensionDate, Comment, TeacherHours, UtClass, Address, BirthDate, FiredInNextPeriod, ServiceBase,
@@ -16,20 +20,21 @@ struct TEmplData {
     QString PostStaff, ThirdCode, DopTariff;
     bool NoPeriod = false;
 
-    // The one way to build it. A missing profession becomes a single blank. Teaching hours exclude
-    // the months, days and service basis; without them, months or days (other than 0) with no
-    // service basis get "ФАКТИЧЕСКИ-ОТРАБОТАННОЕ-ВРЕМЯ".
-    static TEmplData From(const QString &InsNum, const QString &Surname, const QString &Name, const QString &Patronymic,
-                          const QString &Code, const QString &AddCode, const QString &Start, const QString &Finish,
-                          const QString &ListCode, const QString &Rate, const QString &Profession,
-                          const QString &MonthsOrHours, const QString &DaysOrMinutes, const QString &PensionDate,
-                          const QString &Comment, const QString &TeacherHours, const QString &UtClass,
-                          const QString &Address, const QString &BirthDate, const QString &FiredInNextPeriod,
-                          const QString &ServiceBase, const QString &TerrCond);
-    // From the cells of a found row.
-    static TEmplData fromRow(const FoundRow &row);
-    // Back to the 22 cells, as the table of assigned rows shows it.
-    FoundRow toRow() const;
+    // The text of a column of the tables: FoundCol, or FoundExtra for the cells a spreadsheet adds
+    // (NoPeriod reads "+"); empty for any other column.
+    QString cell(int column) const;
+    void setCell(int column, const QString &text);
+    // The cells as the tables hold them: FoundCol::Count of them, and the FoundExtra cells after
+    // them when any of those is set.
+    QStringList cells() const;
+
+    // The form a row takes once assigned to a subdivision, as the load writes it: a missing
+    // profession becomes a single blank; teaching hours exclude the months, days and service basis;
+    // without them, months or days (other than 0) with no service basis get
+    // "ФАКТИЧЕСКИ-ОТРАБОТАННОЕ-ВРЕМЯ".
+    void settle();
+
+    bool operator==(const TEmplData &) const = default;
 };
 
 // Its members are all relocatable: a list of a hundred thousand of them grows in place instead of

@@ -2,11 +2,6 @@
 
 #include <QDir>
 
-FoundRow emptyFoundRow()
-{
-    return FoundRow(FoundCol::Count);
-}
-
 const QStringList &foundRowHeaders()
 {
     static const QStringList h{QStringLiteral("Страховой №"),

@@ -4,9 +4,8 @@
 #include <QString>
 #include <QStringList>
 
-// A person's work period as read from an individual-information file: one row of the found table
-// of the name-list import, 22 text cells. The same columns make the table of rows assigned to a
-// subdivision.
+// The columns of the two tables of the name-list import (the rows found in the files, the rows
+// assigned to a subdivision), one for each field of a person's work period (TEmplData).
 namespace FoundCol {
 enum : int {
     InsNum = 0, // insurance number as written in the file
@@ -47,8 +46,6 @@ enum : int {
 };
 }
 
-using FoundRow = QStringList;
-
 // The most rows (work periods) one file of a name list may give: as many as the name list of a list
 // of a hundred thousand employees with three periods each. Every row is held until the whole list
 // is loaded, so this bounds the memory a file takes (a file of a million rows took gigabytes); a
@@ -57,9 +54,6 @@ constexpr qsizetype kMaxNameListRows = 300000;
 // The refusal of such a file: "Файл F содержит больше …", or "в файле больше …" to follow the words
 // of a message that names the file already.
 QString tooManyRowsMessage(const QString &fileName = QString());
-
-// A row of FoundCol::Count empty cells.
-FoundRow emptyFoundRow();
 
 // The column headers of both tables of the import dialog.
 const QStringList &foundRowHeaders();

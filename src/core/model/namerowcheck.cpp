@@ -31,10 +31,10 @@ bool isIdentity(int column)
 
 } // namespace
 
-QString nameRowCharacterProblem(const FoundRow &row)
+QString nameRowCharacterProblem(const TEmplData &row)
 {
-    for (int c = 0; c < row.size(); ++c) {
-        const QString &text = row[c];
+    for (int c = 0; c < FoundExtra::End; ++c) {
+        const QString text = row.cell(c);
         if (text.isEmpty())
             continue;
         const auto bad = isIdentity(c) ? firstUnwritableInLine(text) : firstControl(text, c != FoundCol::Comment);
@@ -44,9 +44,9 @@ QString nameRowCharacterProblem(const FoundRow &row)
     return {};
 }
 
-QString nameRowProblem(const FoundRow &row)
+QString nameRowProblem(const TEmplData &row)
 {
-    const QString number = row.value(FoundCol::InsNum);
+    const QString &number = row.InsNum;
     if (number.isEmpty())
         return QStringLiteral("не указан страховой номер");
     if (QString p = nameRowCharacterProblem(row); !p.isEmpty())

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/foundrow.h"
+#include "model/empldata.h"
 
 #include <QString>
 
@@ -13,11 +13,11 @@
 //     comment, which may run over several lines.
 // The first fault found, as "поле «Фамилия»: Управляющий символ с кодом U+0007 …"; empty for a
 // sound row. The caller names the row.
-QString nameRowProblem(const FoundRow &row);
+QString nameRowProblem(const TEmplData &row);
 
 // The characters alone, for the fund's files: their persons come with numbers the fund has checked,
 // and one without a number is shown for the user to place, not refused.
-QString nameRowCharacterProblem(const FoundRow &row);
+QString nameRowCharacterProblem(const TEmplData &row);
 
 // The check of one more one-line value of a row that the found row does not carry (the subdivision
 // number and section of the text file): the same words, empty when sound.

@@ -15,15 +15,11 @@ void NameImportSession::prepare(const QList<TNameListOnSubdiv> &subdivs)
         s.EmplDatas.clear();
 }
 
-QList<FoundRow> NameImportSession::assignedRows(int subdivIndex) const
+QList<TEmplData> NameImportSession::assignedRows(int subdivIndex) const
 {
-    QList<FoundRow> r;
     if (subdivIndex < 0 || subdivIndex >= fSubdivs.size())
-        return r;
-    r.reserve(fSubdivs[subdivIndex].EmplDatas.size());
-    for (const TEmplData &d : fSubdivs[subdivIndex].EmplDatas)
-        r.append(d.toRow());
-    return r;
+        return {};
+    return fSubdivs[subdivIndex].EmplDatas;
 }
 
 int NameImportSession::assignedCount() const
@@ -40,9 +36,11 @@ int NameImportSession::add(int top, int count, int subdivIndex)
         return 0;
     int moved = 0;
     for (int r = top; r < top + count && r < fFound.size(); ++r) {
-        if (fFound[r].value(FoundCol::InsNum).isEmpty())
+        if (fFound[r].InsNum.isEmpty())
             break;
-        fSubdivs[subdivIndex].AddEmployee(TEmplData::fromRow(fFound[r]));
+        TEmplData d = fFound[r];
+        d.settle();
+        fSubdivs[subdivIndex].AddEmployee(d);
         ++moved;
     }
     fFound.remove(top, moved);
@@ -59,7 +57,7 @@ int NameImportSession::remove(int top, int count, int subdivIndex)
     for (int r = last; r >= top; --r) {
         if (rows[r].InsNum.isEmpty())
             break;
-        fFound.append(rows[r].toRow());
+        fFound.append(rows[r]);
         rows.removeAt(r);
         ++moved;
     }
@@ -73,9 +71,9 @@ int NameImportSession::findFoundRow(const QString &insNum, const QString &surnam
         return -1;
     auto fits = [](const QString &cell, const QString &text) { return text.isEmpty() || cell.startsWith(text); };
     for (int r = 0; r < fFound.size(); ++r) {
-        const FoundRow &row = fFound[r];
-        if (fits(row[FoundCol::InsNum], insNum) && fits(row[FoundCol::Surname], surname) &&
-            fits(row[FoundCol::Name], name) && fits(row[FoundCol::Patronymic], patronymic))
+        const TEmplData &row = fFound[r];
+        if (fits(row.InsNum, insNum) && fits(row.Surname, surname) && fits(row.Name, name) &&
+            fits(row.Patronymic, patronymic))
             return r;
     }
     return -1;

@@ -3,7 +3,6 @@
 // nameimport/: importing names: rows read from files assigned to subdivisions, merged into a list, copied between lists.
 
 #include "model/empldata.h"
-#include "model/foundrow.h"
 
 #include <QList>
 #include <QString>
@@ -16,13 +15,13 @@ public:
     void prepare(int listId);
     void prepare(const QList<TNameListOnSubdiv> &subdivs);
 
-    QList<FoundRow> &found() { return fFound; }
-    const QList<FoundRow> &found() const { return fFound; }
+    QList<TEmplData> &found() { return fFound; }
+    const QList<TEmplData> &found() const { return fFound; }
     QList<TNameListOnSubdiv> &subdivs() { return fSubdivs; }
     const QList<TNameListOnSubdiv> &subdivs() const { return fSubdivs; }
 
     // The rows assigned to one subdivision as the table of rows to load shows them.
-    QList<FoundRow> assignedRows(int subdivIndex) const;
+    QList<TEmplData> assignedRows(int subdivIndex) const;
     int assignedCount() const; // over all subdivisions
 
     // Assigns count found rows from top on to the subdivision. A row without an insurance number
@@ -38,7 +37,7 @@ public:
                      const QString &name) const;
 
 private:
-    QList<FoundRow> fFound;
+    QList<TEmplData> fFound;
     QList<TNameListOnSubdiv> fSubdivs;
 };
 

@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -67,10 +68,10 @@ QString yearDate(const QString &date, const QString &year, const QString &what)
     return d;
 }
 
-QVariant numberOrNull(const QString &text, const QString &what)
+std::optional<double> number(const QString &text, const QString &what)
 {
     if (text.trimmed().isEmpty())
-        return QVariant();
+        return std::nullopt;
     try {
         return NsXml::toNumber(text);
     } catch (const SomratError &e) {
@@ -79,16 +80,41 @@ QVariant numberOrNull(const QString &text, const QString &what)
     }
 }
 
-QVariant integerOrNull(const QString &text, const QString &what)
+std::optional<int> count(const QString &text, const QString &what)
 {
     // A count of 0 is no count at all.
     if (text.trimmed().isEmpty() || text == QLatin1String("0"))
-        return QVariant();
+        return std::nullopt;
     try {
         return NsXml::toInt(text);
     } catch (const SomratError &e) {
         throw RowError{what + QStringLiteral(": ") + e.message()};
     }
+}
+
+// The numbers of a row as its period stores them.
+struct RowNumbers {
+    std::optional<double> rate, hours;
+    std::optional<int> monthsOrHours, daysOrMinutes;
+};
+
+// Puts the reporting year into the row's dates and converts its numbers, the one conversion of
+// the row; a value that does not convert throws RowError with its cause.
+RowNumbers convertRow(TEmplData &e, const QString &year)
+{
+    e.Start = yearDate(e.Start, year, QStringLiteral("Дата начала периода"));
+    e.Finish = yearDate(e.Finish, year, QStringLiteral("Дата окончания периода"));
+    RowNumbers n;
+    n.rate = number(e.Rate, QStringLiteral("Ставка"));
+    n.monthsOrHours = count(e.MonthsOrHours, QStringLiteral("Месяцев/Часов"));
+    n.daysOrMinutes = count(e.DaysOrMinutes, QStringLiteral("Дней/Минут"));
+    n.hours = number(e.TeacherHours, QStringLiteral("Выработка в часах"));
+    return n;
+}
+
+template <class T> QVariant orNull(const std::optional<T> &v)
+{
+    return v ? QVariant(*v) : QVariant();
 }
 
 QVariant textOrNull(const QString &text)
@@ -278,8 +304,8 @@ namespace {
 using PositionsByCode = QHash<QString, QList<NameStore::PositionBasis>>;
 
 // The work period of a row as stored, its profession in the letter case of a matching position.
-NameStore::NewPeriod newPeriod(TEmplData &e, qint64 emplId, const QList<NameStore::PositionBasis> &positions,
-                               const QStringList &codes)
+NameStore::NewPeriod newPeriod(TEmplData &e, const RowNumbers &n, qint64 emplId,
+                               const QList<NameStore::PositionBasis> &positions, const QStringList &codes)
 {
     NameStore::NewPeriod p;
     if (e.PostStaff.isEmpty()) {
@@ -296,12 +322,12 @@ NameStore::NewPeriod newPeriod(TEmplData &e, qint64 emplId, const QList<NameStor
     p.endDate = e.Finish;
     p.post = textOrNull(e.Profession);
     p.list12 = e.ListCode;
-    p.rate = numberOrNull(e.Rate, QStringLiteral("Ставка"));
-    p.factMH = integerOrNull(e.MonthsOrHours, QStringLiteral("Месяцев/Часов"));
-    p.factDM = integerOrNull(e.DaysOrMinutes, QStringLiteral("Дней/Минут"));
+    p.rate = orNull(n.rate);
+    p.factMH = orNull(n.monthsOrHours);
+    p.factDM = orNull(n.daysOrMinutes);
     p.stagCalcBasis = e.ServiceBase;
     p.comment = textOrNull(e.Comment);
-    p.hours = numberOrNull(e.TeacherHours, QStringLiteral("Выработка в часах"));
+    p.hours = orNull(n.hours);
     if (!e.DopTariff.isEmpty()) {
         p.utClass = textOrNull(e.UtClass);
         p.dopTariff = e.DopTariff;
@@ -315,7 +341,7 @@ NameStore::NewPeriod newPeriod(TEmplData &e, qint64 emplId, const QList<NameStor
 
 // Stores the period of one row with its codes.
 void storePeriod(NameStore::Writer &store, HeldSubdivision &sub, PositionsByCode &positions, TEmplData &e,
-                 qint64 emplId)
+                 const RowNumbers &n, qint64 emplId)
 {
     QStringList codes;
     for (const QString &c : {e.Code, e.AddCode, e.ThirdCode})
@@ -325,7 +351,7 @@ void storePeriod(NameStore::Writer &store, HeldSubdivision &sub, PositionsByCode
     auto pos = positions.find(listKey);
     if (pos == positions.end())
         pos = positions.insert(listKey, store.positionBases(sub.id, e.ListCode));
-    const NameStore::NewPeriod p = newPeriod(e, emplId, pos.value(), codes);
+    const NameStore::NewPeriod p = newPeriod(e, n, emplId, pos.value(), codes);
     sub.claim();
     const qint64 periodId = store.insertPeriod(p);
     for (const QString &c : codes)
@@ -338,11 +364,9 @@ void storePeriod(NameStore::Writer &store, HeldSubdivision &sub, PositionsByCode
 // position of its profession (staff: the subdivision's positions, read on the first such row).
 void storeRow(NameStore::Writer &store, HeldSubdivision &sub,
               QHash<QString, NameStore::Writer::StoredEmployee> &employees, PositionsByCode &positions, TEmplData &e,
-              const QString &year, EmptyPositionValues empty, std::optional<TPostList> &staff, NameLoadResult &result,
-              const ProtocolSink &log)
+              const RowNumbers &n, EmptyPositionValues empty, std::optional<TPostList> &staff,
+              NameLoadResult &result, const ProtocolSink &log)
 {
-    e.Start = yearDate(e.Start, year, QStringLiteral("Дата начала периода"));
-    e.Finish = yearDate(e.Finish, year, QStringLiteral("Дата окончания периода"));
     if (e.Code.isEmpty() && !e.AddCode.isEmpty()) {
         e.Code = e.AddCode;
         e.AddCode.clear();
@@ -371,7 +395,7 @@ void storeRow(NameStore::Writer &store, HeldSubdivision &sub,
             return;
         }
     }
-    storePeriod(store, sub, positions, e, emplId);
+    storePeriod(store, sub, positions, e, n, emplId);
     log(periodLine(e) + QStringLiteral(" загружен") + taken);
     if (!positionWarning.isEmpty())
         log(positionWarning);
@@ -384,38 +408,34 @@ void storeRow(NameStore::Writer &store, HeldSubdivision &sub,
 
 namespace {
 
-// The dates and numbers of every row to be stored, converted before anything is written: the first
-// row that cannot be stored is named as its write would name it (the write converts them again).
-QString firstUnstorableRow(const QList<TNameListOnSubdiv> &subdivs, const QString &year)
+// The dates and numbers of every row to be stored, converted before anything is written, in the
+// order the rows are stored (an employee without a period has none). The first row that cannot be
+// stored is named in `error`, and nothing is given back.
+std::vector<RowNumbers> convertAll(QList<TNameListOnSubdiv> &subdivs, const QString &year, QString &error)
 {
-    for (const TNameListOnSubdiv &sub : subdivs) {
-        for (const TEmplData &row : sub.EmplDatas) {
-            if (row.NoPeriod)
+    std::vector<RowNumbers> numbers;
+    for (TNameListOnSubdiv &sub : subdivs) {
+        for (TEmplData &e : sub.EmplDatas) {
+            if (e.NoPeriod) {
+                numbers.emplace_back();
                 continue;
-            TEmplData e;
-            e.InsNum = row.InsNum;
-            e.Surname = row.Surname;
-            e.Start = row.Start;
-            e.Finish = row.Finish;
+            }
             try {
-                e.Start = yearDate(row.Start, year, QStringLiteral("Дата начала периода"));
-                e.Finish = yearDate(row.Finish, year, QStringLiteral("Дата окончания периода"));
-                numberOrNull(row.Rate, QStringLiteral("Ставка"));
-                integerOrNull(row.MonthsOrHours, QStringLiteral("Месяцев/Часов"));
-                integerOrNull(row.DaysOrMinutes, QStringLiteral("Дней/Минут"));
-                numberOrNull(row.TeacherHours, QStringLiteral("Выработка в часах"));
-            } catch (const RowError &error) {
-                return periodLine(e) + QStringLiteral(": ") + error.cause;
+                numbers.push_back(convertRow(e, year));
+            } catch (const RowError &x) {
+                error = periodLine(e) + QStringLiteral(": ") + x.cause;
+                return {};
             }
         }
     }
-    return QString();
+    return numbers;
 }
 
 // Every row in one transaction; a row that fails is named in result.error.
-void storeAll(QList<TNameListOnSubdiv> &subdivs, const QString &year, const ProtocolSink &log,
+void storeAll(QList<TNameListOnSubdiv> &subdivs, const std::vector<RowNumbers> &numbers, const ProtocolSink &log,
               EmptyPositionValues empty, NameLoadResult &result)
 {
+    size_t next = 0;
     const TEmplData *current = nullptr;
     try {
         DbWriteTransaction transaction;
@@ -432,18 +452,16 @@ void storeAll(QList<TNameListOnSubdiv> &subdivs, const QString &year, const Prot
                 std::optional<TPostList> staff;
                 for (TEmplData &e : sub.EmplDatas) {
                     current = &e;
+                    const RowNumbers &n = numbers[next++];
                     if (e.NoPeriod)
                         storeEmployeeOnly(store, target, employees, e, result, log);
                     else
-                        storeRow(store, target, employees, positions, e, year, empty, staff, result, log);
+                        storeRow(store, target, employees, positions, e, n, empty, staff, result, log);
                 }
             }
         }
         current = nullptr;
         transaction.commit();
-    } catch (const RowError &e) {
-        result.ok = false;
-        result.error = current ? periodLine(*current) + QStringLiteral(": ") + e.cause : e.cause;
     } catch (const SomratError &e) {
         result.ok = false;
         result.error = current ? periodLine(*current) + QStringLiteral(": ") + e.message() : e.message();
@@ -462,11 +480,13 @@ NameLoadResult loadNameLists(QList<TNameListOnSubdiv> &subdivs, const QString &y
         log(result.error);
         return result;
     }
-    if (const QString bad = firstUnstorableRow(subdivs, year); !bad.isEmpty()) {
+    QString bad;
+    const std::vector<RowNumbers> numbers = convertAll(subdivs, year, bad);
+    if (!bad.isEmpty()) {
         result.ok = false;
         result.error = bad;
     } else {
-        storeAll(subdivs, year, log, empty, result);
+        storeAll(subdivs, numbers, log, empty, result);
     }
     if (!result.ok) {
         log(QStringLiteral("Загрузка прервана"));

@@ -12,7 +12,7 @@
 // the period's profession takes the letter case of a matching position, and the work period is
 // written with its privilege codes. Every step is reported as a protocol line.
 //
-// The whole load is one transaction. The dates and numbers of every row are converted before
+// The whole load is one transaction. The dates and numbers of every row are converted once, before
 // anything is written: a row whose rate, count or date does not convert stops the load at once. A
 // failing statement rolls back everything. Either way the protocol names the row and the cause.
 // The rows keep the dates with the year replaced.

@@ -29,7 +29,7 @@ int TextRowAssigner::assign(const TextFileRow &r)
     return int(it.value().size());
 }
 
-int assignTextRows(const QList<TextFileRow> &rows, QList<TNameListOnSubdiv> &subdivs, QList<FoundRow> &found,
+int assignTextRows(const QList<TextFileRow> &rows, QList<TNameListOnSubdiv> &subdivs, QList<TEmplData> &found,
                    QList<qsizetype> *unmatched)
 {
     // Subdivisions by number and section, so that a big file does not search the list per row.

@@ -2,7 +2,6 @@
 
 #include "formats/nametext/textfile.h"
 #include "model/empldata.h"
-#include "model/foundrow.h"
 
 #include <QHash>
 #include <QList>
@@ -15,7 +14,7 @@
 // double quote of the section equal to the apostrophe the file gives for it) to
 // each such subdivision and returns how many hand-overs there were; the other rows are appended to
 // found (and their indices into rows to unmatched, when given).
-int assignTextRows(const QList<TextFileRow> &rows, QList<TNameListOnSubdiv> &subdivs, QList<FoundRow> &found,
+int assignTextRows(const QList<TextFileRow> &rows, QList<TNameListOnSubdiv> &subdivs, QList<TEmplData> &found,
                    QList<qsizetype> *unmatched = nullptr);
 
 // The same one row at a time, for a big file that is never held whole: the subdivisions are looked

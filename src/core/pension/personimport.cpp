@@ -24,26 +24,26 @@ QString undatedPeriod(const QString &file)
 
 // The one place that knows the rows the individual-information readers give: the number, the dates,
 // the two codes, the territorial condition and the rate. false: a period of the number has no dates.
-bool periodsOfRows(const QList<FoundRow> &rows, const QString &snils, const QString &source, QList<EarlierPeriod> &out)
+bool periodsOfRows(const QList<TEmplData> &rows, const QString &snils, const QString &source, QList<EarlierPeriod> &out)
 {
-    for (const FoundRow &row : rows) {
-        if (CanonicalSnils(row.value(FoundCol::InsNum).trimmed()) != snils)
+    for (const TEmplData &row : rows) {
+        if (CanonicalSnils(row.InsNum.trimmed()) != snils)
             continue;
         EarlierPeriod p;
-        const auto from = DateText::parse(row.value(FoundCol::Start));
-        const auto to = DateText::parse(row.value(FoundCol::Finish));
+        const auto from = DateText::parse(row.Start);
+        const auto to = DateText::parse(row.Finish);
         if (!from || !to)
             return false;
         p.from = *from;
         p.to = *to;
-        p.territory = row.value(FoundCol::TerrCond).trimmed();
+        p.territory = row.TerrCond.trimmed();
         p.source = source;
-        p.code = row.value(FoundCol::Code).trimmed();
+        p.code = row.Code.trimmed();
         if (!p.code.isEmpty())
             out << p;
         // The rate is that of the long-service code.
-        p.code = row.value(FoundCol::AddCode).trimmed();
-        p.rate = NumberText::parse(row.value(FoundCol::Rate)).value_or(0);
+        p.code = row.AddCode.trimmed();
+        p.rate = NumberText::parse(row.Rate).value_or(0);
         if (!p.code.isEmpty())
             out << p;
     }

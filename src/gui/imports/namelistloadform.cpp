@@ -25,7 +25,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-void FoundRowsModel::setRows(const QList<FoundRow> *rows)
+void FoundRowsModel::setRows(const QList<TEmplData> *rows)
 {
     beginResetModel();
     fRows = rows;
@@ -52,7 +52,7 @@ QVariant FoundRowsModel::data(const QModelIndex &index, int role) const
 {
     if (!fRows || !index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
         return QVariant();
-    return (*fRows)[index.row()].value(index.column());
+    return (*fRows)[index.row()].cell(index.column());
 }
 
 QVariant FoundRowsModel::headerData(int section, Qt::Orientation orientation, int role) const

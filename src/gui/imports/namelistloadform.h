@@ -26,7 +26,7 @@ class FoundRowsModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     using QAbstractTableModel::QAbstractTableModel;
-    void setRows(const QList<FoundRow> *rows);
+    void setRows(const QList<TEmplData> *rows);
     void refresh(); // the rows changed
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -34,7 +34,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    const QList<FoundRow> *fRows = nullptr;
+    const QList<TEmplData> *fRows = nullptr;
 };
 
 // The name-list import dialog: the persons read from individual-information files, the
@@ -93,7 +93,7 @@ private:
     NameImportSession fSession;
     // The protocol lines of the files of the last reading that were passed over.
     QStringList fSkipped;
-    QList<FoundRow> fToLoadRows;
+    QList<TEmplData> fToLoadRows;
     FoundRowsModel *fFoundModel, *fToLoadModel;
     bool DelWasPressed = false;
     int AddedEmplCount = 0;   // rows the text file assigned to subdivisions by itself

@@ -113,7 +113,7 @@ struct Efs1Person {
 };
 
 // The row of one period; nothing for a period without a privilege code or rural conditions.
-std::optional<FoundRow> periodRow(const Efs1Names &n, const Efs1Person &person, const xmlNode *period)
+std::optional<TEmplData> periodRow(const Efs1Names &n, const Efs1Person &person, const xmlNode *period)
 {
     NsXml::requireKnownNamespaces(period, n.knownUris);
     const QString periodStart = dateByPosition(NsXml::text(period, n.start));
@@ -161,29 +161,29 @@ std::optional<FoundRow> periodRow(const Efs1Names &n, const Efs1Person &person, 
     }
     if (codes.isEmpty() && territorial != QStringLiteral("СЕЛО"))
         return std::nullopt;
-    FoundRow r = emptyFoundRow();
-    r[FoundCol::InsNum] = person.snils;
-    r[FoundCol::Surname] = person.surname;
-    r[FoundCol::Name] = person.name;
-    r[FoundCol::Patronymic] = person.patronymic;
-    r[FoundCol::Code] = codes.value(0);
-    r[FoundCol::Start] = periodStart;
-    r[FoundCol::Finish] = periodEnd;
-    r[FoundCol::ListCode] = pos;
-    r[FoundCol::AddCode] = codes.value(1);
-    r[FoundCol::Rate] = rate;
-    r[FoundCol::MonthsOrHours] = mon;
-    r[FoundCol::DaysOrMinutes] = day;
-    r[FoundCol::Comment] = comm;
-    r[FoundCol::TerrCond] = territorial;
+    TEmplData r;
+    r.InsNum = person.snils;
+    r.Surname = person.surname;
+    r.Name = person.name;
+    r.Patronymic = person.patronymic;
+    r.Code = codes.value(0);
+    r.Start = periodStart;
+    r.Finish = periodEnd;
+    r.ListCode = pos;
+    r.AddCode = codes.value(1);
+    r.Rate = rate;
+    r.MonthsOrHours = mon;
+    r.DaysOrMinutes = day;
+    r.Comment = comm;
+    r.TerrCond = territorial;
     if (hours != 0)
-        r[FoundCol::TeacherHours] = QString::number(std::round(hours * 100) / 100, 'g', 15);
-    r[FoundCol::UtClass] = cls;
-    r[FoundCol::BirthDate] = person.birthDate;
+        r.TeacherHours = QString::number(std::round(hours * 100) / 100, 'g', 15);
+    r.UtClass = cls;
+    r.BirthDate = person.birthDate;
     return r;
 }
 
-void readPerson(const Efs1Names &n, const xmlNode *person, QList<FoundRow> &rows)
+void readPerson(const Efs1Names &n, const xmlNode *person, QList<TEmplData> &rows)
 {
     // What the person's row is made of must be in namespaces the reader knows.
     for (const xmlNode *c : Xml::childElements(person))
@@ -224,7 +224,7 @@ public:
     }
 
     // The rows read before the first value that did not convert, and that failure.
-    QList<FoundRow> fRows;
+    QList<TEmplData> fRows;
     std::exception_ptr fFailure;
 
 private:
@@ -233,7 +233,7 @@ private:
 
 } // namespace
 
-void LoadFromEfs1(const QString &fileName, QList<FoundRow> &rows)
+void LoadFromEfs1(const QString &fileName, QList<TEmplData> &rows)
 {
     Efs1Stream stream;
     const QList<Xml::Message> messages = Xml::readSubtrees(fileName, BoundedFile::kIsFileLimit, stream);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/foundrow.h"
+#include "model/empldata.h"
 
 #include <QString>
 
@@ -14,4 +14,4 @@ inline const QString kFundLegacyNamespace = kFundNamespaceBase;
 // period that carries a privilege code or the rural mark "СЕЛО". A file that cannot be read, a
 // value that does not convert, and an element of a row in a namespace of no known family throw
 // SomratError; the rows appended before stay.
-void LoadFromEfs1(const QString &fileName, QList<FoundRow> &rows);
+void LoadFromEfs1(const QString &fileName, QList<TEmplData> &rows);

@@ -102,7 +102,7 @@ IsReader chooseReader(const QString &path, const std::optional<Xml::RootStart> &
 namespace {
 
 // The rows from `from` on whose characters the list file would not keep leave rows, each named.
-QStringList refuseBadRows(const QString &shown, QList<FoundRow> &rows, qsizetype from)
+QStringList refuseBadRows(const QString &shown, QList<TEmplData> &rows, qsizetype from)
 {
     constexpr int kMaxNamed = 50;
     QStringList messages;
@@ -110,19 +110,19 @@ QStringList refuseBadRows(const QString &shown, QList<FoundRow> &rows, qsizetype
     for (qsizetype i = from; i < rows.size(); ++i) {
         // The blanks and line ends around a name are the file's layout, not the name: the other
         // readers drop them as well.
-        for (const int c : {FoundCol::InsNum, FoundCol::Surname, FoundCol::Name, FoundCol::Patronymic})
-            if (c < rows[i].size() && !rows[i][c].isEmpty())
-                rows[i][c] = rows[i][c].trimmed();
+        for (QString *name : {&rows[i].InsNum, &rows[i].Surname, &rows[i].Name, &rows[i].Patronymic})
+            if (!name->isEmpty())
+                *name = name->trimmed();
         const QString problem = nameRowCharacterProblem(rows[i]);
         if (problem.isEmpty()) {
             if (kept != i)
                 rows[kept] = std::move(rows[i]);
             ++kept;
         } else if (messages.size() < kMaxNamed) {
-            const FoundRow &r = rows[i];
+            const TEmplData &r = rows[i];
             messages << QStringLiteral("Файл %1, работник %2: %3")
                             .arg(shown,
-                                 QStringList{r[FoundCol::InsNum], r[FoundCol::Surname], r[FoundCol::Name]}
+                                 QStringList{r.InsNum, r.Surname, r.Name}
                                      .join(QLatin1Char(' '))
                                      .simplified(),
                                  problem);
@@ -134,7 +134,7 @@ QStringList refuseBadRows(const QString &shown, QList<FoundRow> &rows, qsizetype
 
 } // namespace
 
-QStringList readIsFile(const QString &fileName, QList<FoundRow> &rows, QStringList *skipped)
+QStringList readIsFile(const QString &fileName, QList<TEmplData> &rows, QStringList *skipped)
 {
     QStringList messages;
     const QString shown = QDir::toNativeSeparators(fileName);

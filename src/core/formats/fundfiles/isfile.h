@@ -2,7 +2,7 @@
 
 // formats/fundfiles/: the fund's individual-information files of every vintage, read into found rows.
 
-#include "model/foundrow.h"
+#include "model/empldata.h"
 #include "xml/xmldoc.h"
 
 #include <QString>
@@ -61,14 +61,14 @@ inline const QString kNoPrivilegedPersons =
 // was found is the caller's, after all files.)
 // A fund document without work periods is not read: its protocol line goes to skipped (when
 // given), and it is no refusal.
-QStringList readIsFile(const QString &fileName, QList<FoundRow> &rows, QStringList *skipped = nullptr);
+QStringList readIsFile(const QString &fileName, QList<TEmplData> &rows, QStringList *skipped = nullptr);
 
 // Like readIsFile for several files: every file is read whatever happens to the others; when no
 // row was found at all the last message is kNoPrivilegedPersons. ok is false when some file
 // could not be read: the batch must then load nothing. The files passed over are in skipped, one
 // protocol line each.
 struct IsReadResult {
-    QList<FoundRow> rows;
+    QList<TEmplData> rows;
     QStringList messages;
     QStringList skipped;
     bool ok = true;

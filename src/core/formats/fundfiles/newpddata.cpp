@@ -493,32 +493,32 @@ std::optional<std::vector<TNewPdData>> TNewPdData::LoadFromNewPD(const QString &
     return stream.finish(messages, error);
 }
 
-void ShowNewPdData(const std::optional<std::vector<TNewPdData>> &list, QList<FoundRow> &rows)
+void ShowNewPdData(const std::optional<std::vector<TNewPdData>> &list, QList<TEmplData> &rows)
 {
     if (!list)
         return;
     for (const TNewPdData &d : *list) {
         if (d.FirstBase.isEmpty() && d.SecondBase.isEmpty())
             continue;
-        FoundRow r = emptyFoundRow();
-        r[FoundCol::InsNum] = d.InsNum;
-        r[FoundCol::Surname] = d.Surname;
-        r[FoundCol::Name] = d.Name;
-        r[FoundCol::Patronymic] = d.Patronymic;
-        r[FoundCol::Code] = d.FirstBase;
+        TEmplData r;
+        r.InsNum = d.InsNum;
+        r.Surname = d.Surname;
+        r.Name = d.Name;
+        r.Patronymic = d.Patronymic;
+        r.Code = d.FirstBase;
         // A date the file does not give stays empty.
-        r[FoundCol::Start] = d.PeriodStart.isValid() ? d.PeriodStart.toString(QStringLiteral("dd.MM.yyyy")) : QString();
-        r[FoundCol::Finish] = d.PeriodEnd.isValid() ? d.PeriodEnd.toString(QStringLiteral("dd.MM.yyyy")) : QString();
-        r[FoundCol::ListCode] = d.ProfessionCode;
-        r[FoundCol::AddCode] = d.SecondBase;
-        r[FoundCol::Rate] = d.Rate;
-        r[FoundCol::MonthsOrHours] = QString::number(d.MonthsAndHours);
-        r[FoundCol::DaysOrMinutes] = QString::number(d.DaysAndMinutes);
-        r[FoundCol::Comment] = d.Comment;
-        r[FoundCol::TerrCond] = d.FTerrCond;
+        r.Start = d.PeriodStart.isValid() ? d.PeriodStart.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+        r.Finish = d.PeriodEnd.isValid() ? d.PeriodEnd.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+        r.ListCode = d.ProfessionCode;
+        r.AddCode = d.SecondBase;
+        r.Rate = d.Rate;
+        r.MonthsOrHours = QString::number(d.MonthsAndHours);
+        r.DaysOrMinutes = QString::number(d.DaysAndMinutes);
+        r.Comment = d.Comment;
+        r.TerrCond = d.FTerrCond;
         if (d.Hours != 0)
-            r[FoundCol::TeacherHours] = shortNumber(std::round(d.Hours * 100) / 100);
-        r[FoundCol::ServiceBase] = d.StagCalcBase;
+            r.TeacherHours = shortNumber(std::round(d.Hours * 100) / 100);
+        r.ServiceBase = d.StagCalcBase;
         rows.append(r);
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/foundrow.h"
+#include "model/empldata.h"
 
 #include <QDate>
 #include <QString>
@@ -43,7 +43,7 @@ struct TNewPdData {
 };
 
 // The found rows of the records that carry a privilege code, in order.
-void ShowNewPdData(const std::optional<std::vector<TNewPdData>> &list, QList<FoundRow> &rows);
+void ShowNewPdData(const std::optional<std::vector<TNewPdData>> &list, QList<TEmplData> &rows);
 
 // Membership in the teacher bases, letter case ignored.
 bool isTeacherBasis(const QString &code);

@@ -98,13 +98,13 @@ Person readPerson(const LegacyDoc &d, const xmlNode *p)
     return {CanonicalSnils(d.text(p, "СтраховойНомер")), d.text(p, "ФИО/Фамилия"), d.text(p, "ФИО/Имя"), d.text(p, "ФИО/Отчество")};
 }
 
-FoundRow personRow(const Person &p)
+TEmplData personRow(const Person &p)
 {
-    FoundRow r = emptyFoundRow();
-    r[FoundCol::InsNum] = p.num;
-    r[FoundCol::Surname] = p.surname;
-    r[FoundCol::Name] = p.name;
-    r[FoundCol::Patronymic] = p.patronymic;
+    TEmplData r;
+    r.InsNum = p.num;
+    r.Surname = p.surname;
+    r.Name = p.name;
+    r.Patronymic = p.patronymic;
     return r;
 }
 
@@ -113,7 +113,7 @@ QString hoursText(double hours)
     return QString::number(std::round(hours * 100) / 100, 'g', 15);
 }
 
-void LoadSzv41(const LegacyDoc &d, const xmlNode *p, QList<FoundRow> &rows)
+void LoadSzv41(const LegacyDoc &d, const xmlNode *p, QList<TEmplData> &rows)
 {
     const Person person = readPerson(d, p);
     for (const xmlNode *period : d.all(p, "ВсеПериодыРаботы/ПериодРаботы")) {
@@ -139,13 +139,13 @@ void LoadSzv41(const LegacyDoc &d, const xmlNode *p, QList<FoundRow> &rows)
             readLine("ДополнительныеСтроки");
         if (b1.isEmpty())
             continue;
-        FoundRow r = personRow(person);
-        r[FoundCol::Code] = b1;
-        r[FoundCol::Start] = start;
-        r[FoundCol::Finish] = end;
-        r[FoundCol::ListCode] = position;
-        r[FoundCol::AddCode] = b2;
-        r[FoundCol::Rate] = rate;
+        TEmplData r = personRow(person);
+        r.Code = b1;
+        r.Start = start;
+        r.Finish = end;
+        r.ListCode = position;
+        r.AddCode = b2;
+        r.Rate = rate;
         rows.append(r);
     }
 }
@@ -153,7 +153,7 @@ void LoadSzv41(const LegacyDoc &d, const xmlNode *p, QList<FoundRow> &rows)
 enum class Shared { Szv61, Szv64, Rsv1 };
 
 // СЗВ-6-1, СЗВ-6-4 and РСВ-1 share one layout and differ in a few rules.
-void LoadShared(const LegacyDoc &d, const xmlNode *p, Shared kind, QList<FoundRow> &rows)
+void LoadShared(const LegacyDoc &d, const xmlNode *p, Shared kind, QList<TEmplData> &rows)
 {
     const Person person = readPerson(d, p);
     for (const xmlNode *period : d.children(p, "СтажевыйПериод")) {
@@ -209,19 +209,19 @@ void LoadShared(const LegacyDoc &d, const xmlNode *p, Shared kind, QList<FoundRo
         }
         if (codes.value(0).isEmpty())
             continue;
-        FoundRow r = personRow(person);
-        r[FoundCol::Code] = codes[0];
-        r[FoundCol::Start] = start;
-        r[FoundCol::Finish] = end;
-        r[FoundCol::ListCode] = position;
+        TEmplData r = personRow(person);
+        r.Code = codes[0];
+        r.Start = start;
+        r.Finish = end;
+        r.ListCode = position;
         if (codes.size() >= 2)
-            r[FoundCol::AddCode] = codes[1];
-        r[FoundCol::Rate] = rate;
-        r[FoundCol::MonthsOrHours] = months;
-        r[FoundCol::DaysOrMinutes] = days;
-        r[FoundCol::Comment] = comment;
+            r.AddCode = codes[1];
+        r.Rate = rate;
+        r.MonthsOrHours = months;
+        r.DaysOrMinutes = days;
+        r.Comment = comment;
         if (hours != 0)
-            r[FoundCol::TeacherHours] = hoursText(hours);
+            r.TeacherHours = hoursText(hours);
         rows.append(r);
     }
 }
@@ -245,7 +245,7 @@ const LegacyType kLegacyTypes[] = {
 };
 constexpr int kLegacyTypeCount = 4;
 
-void readLegacyPerson(const LegacyDoc &d, const xmlNode *person, int type, QList<FoundRow> &rows)
+void readLegacyPerson(const LegacyDoc &d, const xmlNode *person, int type, QList<TEmplData> &rows)
 {
     switch (type) {
     case 0: LoadSzv41(d, person, rows); break;
@@ -298,7 +298,7 @@ public:
     }
 
     // What the reading gives once the whole file is read: the messages, the rows appended.
-    QStringList finish(QList<FoundRow> &rows)
+    QStringList finish(QList<TEmplData> &rows)
     {
         if (!fDoc)
             return {kNoNameListData};
@@ -323,7 +323,7 @@ public:
 
 private:
     struct Reading {
-        QList<FoundRow> rows;
+        QList<TEmplData> rows;
         std::exception_ptr failure;
     };
 
@@ -358,7 +358,7 @@ private:
 
 } // namespace
 
-QStringList LoadFromOldPD(const QString &fileName, QList<FoundRow> &rows)
+QStringList LoadFromOldPD(const QString &fileName, QList<TEmplData> &rows)
 {
     const QString shown = QDir::toNativeSeparators(fileName);
     try {
@@ -468,7 +468,7 @@ QString refusedFields(const QStringList &f, const TextLines &lines, const QStrin
 
 } // namespace
 
-QStringList LoadFromTextPD(const QString &fileName, QList<FoundRow> &rows)
+QStringList LoadFromTextPD(const QString &fileName, QList<TEmplData> &rows)
 {
     const QString shown = QDir::toNativeSeparators(fileName);
     QFile file;
@@ -518,11 +518,11 @@ QStringList LoadFromTextPD(const QString &fileName, QList<FoundRow> &rows)
             code = f.value(10);
         if (code.isEmpty())
             continue;
-        FoundRow r = personRow(person);
-        r[FoundCol::Code] = code;
-        r[FoundCol::Start] = QString(f.value(2)).replace(QLatin1Char('/'), QLatin1Char('.'));
-        r[FoundCol::Finish] = QString(f.value(3)).replace(QLatin1Char('/'), QLatin1Char('.'));
-        r[FoundCol::ListCode] = f.value(5);
+        TEmplData r = personRow(person);
+        r.Code = code;
+        r.Start = QString(f.value(2)).replace(QLatin1Char('/'), QLatin1Char('.'));
+        r.Finish = QString(f.value(3)).replace(QLatin1Char('/'), QLatin1Char('.'));
+        r.ListCode = f.value(5);
         rows.append(r);
     }
     if (lines.failed())

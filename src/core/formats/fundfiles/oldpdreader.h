@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/foundrow.h"
+#include "model/empldata.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,9 +12,9 @@
 // (kFundLegacyNamespace, bound to any prefix). Appends the found rows and returns the messages for
 // the user: a refused file or type, or a failure with the file named. The rows appended before a
 // failure stay.
-QStringList LoadFromOldPD(const QString &fileName, QList<FoundRow> &rows);
+QStringList LoadFromOldPD(const QString &fileName, QList<TEmplData> &rows);
 
 // Text files of "ИН41" lines (a person) followed by their "СТАЖ" lines (the periods), quoted fields
 // separated by commas, in Windows-1251, CP866 or UTF-8 (decided for the whole file by the marker
 // lines). Every period line with a privilege code gives a row. Returns the messages for the user.
-QStringList LoadFromTextPD(const QString &fileName, QList<FoundRow> &rows);
+QStringList LoadFromTextPD(const QString &fileName, QList<TEmplData> &rows);

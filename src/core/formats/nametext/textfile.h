@@ -32,10 +32,14 @@ bool isTextFileLine(const QString &line);
 struct TextFileRow {
     int line = 0; // from 1
     QString subdivNum, sectionName;
-    FoundRow found; // the row as the found table shows it
-    // The row assigned to a subdivision, through the one normalising constructor. A row read from
-    // a spreadsheet carries the cells of FoundExtra after the 22.
-    TEmplData data() const { return TEmplData::fromRow(found); }
+    TEmplData found; // the row as the found table shows it
+    // The row assigned to a subdivision, in the form the load writes (TEmplData::settle).
+    TEmplData data() const
+    {
+        TEmplData d = found;
+        d.settle();
+        return d;
+    }
 };
 
 // Relocatable, like its members: a list of rows grows in place.

@@ -313,44 +313,42 @@ struct RowCells {
 };
 
 // The person's cells and the period's dates.
-void personCells(FoundRow &o, const RowCells &cell)
+void personCells(TEmplData &o, const RowCells &cell)
 {
-    namespace C = FoundCol;
-    o[C::Surname] = cell(Surname);
-    o[C::Name] = cell(Name);
-    o[C::Patronymic] = cell(Patronymic);
-    o[C::PensionDate] = dateValue(cell(PensionDate), caption(PensionDate));
-    o[C::BirthDate] = dateValue(cell(BirthDate), caption(BirthDate));
-    o[C::Address] = cell(Address);
-    o[C::Fired] = firedValue(cell(Fired));
-    o[C::Start] = dateValue(cell(Start), caption(Start));
-    o[C::Finish] = dateValue(cell(Finish), caption(Finish));
+    o.Surname = cell(Surname);
+    o.Name = cell(Name);
+    o.Patronymic = cell(Patronymic);
+    o.PensionDate = dateValue(cell(PensionDate), caption(PensionDate));
+    o.BirthDate = dateValue(cell(BirthDate), caption(BirthDate));
+    o.Address = cell(Address);
+    o.FiredInNextPeriod = firedValue(cell(Fired));
+    o.Start = dateValue(cell(Start), caption(Start));
+    o.Finish = dateValue(cell(Finish), caption(Finish));
 }
 
 // The period's codes, conditions and time.
-void periodCells(FoundRow &o, const RowCells &cell)
+void periodCells(TEmplData &o, const RowCells &cell)
 {
-    namespace C = FoundCol;
     QString code, addCode;
     splitCodes(cell(Codes), code, addCode);
     if (cell.m.has(Basis1) || cell.m.has(Basis2)) {
         code = cell(Basis1);
         addCode = cell(Basis2);
     }
-    o[C::Code] = code;
-    o[C::AddCode] = addCode;
-    o[C::ListCode] = cell(ListCode);
+    o.Code = code;
+    o.AddCode = addCode;
+    o.ListCode = cell(ListCode);
     // Without a post of its own a period's post is its staff profession, as in the other files.
     const bool postIsStaff = !cell.m.has(Post);
-    o[C::Profession] = cell(postIsStaff ? PostStaff : Post);
-    o[C::UtClass] = cell(UtClass);
-    o[C::TerrCond] = cell(TerrCond);
-    o[C::ServiceBase] = cell(ServiceBase);
-    o[C::MonthsOrHours] = countValue(cell(MonthsOrHours), caption(MonthsOrHours));
-    o[C::DaysOrMinutes] = countValue(cell(DaysOrMinutes), caption(DaysOrMinutes));
-    o[C::Rate] = numberValue(cell(Rate), caption(Rate));
-    o[C::TeacherHours] = numberValue(cell(Hours), caption(Hours));
-    o[C::Comment] = cell(Comment);
+    o.Profession = cell(postIsStaff ? PostStaff : Post);
+    o.UtClass = cell(UtClass);
+    o.TerrCond = cell(TerrCond);
+    o.ServiceBase = cell(ServiceBase);
+    o.MonthsOrHours = countValue(cell(MonthsOrHours), caption(MonthsOrHours));
+    o.DaysOrMinutes = countValue(cell(DaysOrMinutes), caption(DaysOrMinutes));
+    o.Rate = numberValue(cell(Rate), caption(Rate));
+    o.TeacherHours = numberValue(cell(Hours), caption(Hours));
+    o.Comment = cell(Comment);
 }
 
 // The check of every reader of name rows, the text file's among them.
@@ -381,9 +379,8 @@ std::optional<TextFileRow> toRow(const Mapping &m, int rowNumber, const QStringL
     r.line = rowNumber;
     r.subdivNum = cell(SubdivNum);
     r.sectionName = cell(Section);
-    FoundRow &o = r.found;
-    o = emptyFoundRow();
-    o[FoundCol::InsNum] = insNum;
+    TEmplData &o = r.found;
+    o.InsNum = insNum;
     personCells(o, cell);
     periodCells(o, cell);
 
@@ -394,11 +391,11 @@ std::optional<TextFileRow> toRow(const Mapping &m, int rowNumber, const QStringL
         period = period || !cell(f).isEmpty();
     // Without a post of its own the staff profession went into the post above.
     const bool postIsStaff = !m.has(Post);
-    const QString postStaff = postIsStaff ? QString() : cell(PostStaff), thirdCode = cell(Basis3),
-                  dopTariff = cell(DopTariff);
-    if (!period || !postStaff.isEmpty() || !thirdCode.isEmpty() || !dopTariff.isEmpty())
-        o << postStaff << thirdCode << dopTariff << (period ? QString() : QStringLiteral("+"));
-    if (period && (o[FoundCol::Start].isEmpty() || o[FoundCol::Finish].isEmpty()))
+    o.PostStaff = postIsStaff ? QString() : cell(PostStaff);
+    o.ThirdCode = cell(Basis3);
+    o.DopTariff = cell(DopTariff);
+    o.NoPeriod = !period;
+    if (period && (o.Start.isEmpty() || o.Finish.isEmpty()))
         throw SomratError(QStringLiteral("не указаны даты периода работы"));
     checkRow(r);
     return r;
@@ -422,16 +419,17 @@ void readRows(const QString &fileName, const QString &sheet, const TableRowSink 
 
 // A big name list repeats most of its texts (dates, professions, codes, an employee's data on each
 // of his periods): equal texts share one copy, so that the rows of 100,000 employees stay small.
-void share(FoundRow &row, QSet<QString> &pool)
+void share(TEmplData &row, QSet<QString> &pool)
 {
-    for (QString &cell : row) {
+    for (int c = 0; c < FoundExtra::NoPeriod; ++c) {
+        const QString cell = row.cell(c);
         if (cell.isEmpty())
             continue;
         const auto it = pool.constFind(cell);
         if (it == pool.constEnd())
             pool.insert(cell);
         else
-            cell = *it;
+            row.setCell(c, *it);
     }
 }
 
