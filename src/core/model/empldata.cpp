@@ -25,8 +25,14 @@ QString TEmplData::cell(int column) const
 {
     if (column == FoundExtra::NoPeriod)
         return NoPeriod ? kNoPeriodMark : QString();
+    return text(column);
+}
+
+const QString &TEmplData::text(int column) const
+{
+    static const QString none;
     if (column < 0 || column >= FoundExtra::NoPeriod)
-        return QString();
+        return none;
     return this->*kColumns[column];
 }
 

@@ -23,6 +23,8 @@ struct TEmplData {
     // The text of a column of the tables: FoundCol, or FoundExtra for the cells a spreadsheet adds
     // (NoPeriod reads "+"); empty for any other column.
     QString cell(int column) const;
+    // The text of a column before FoundExtra::NoPeriod, without a copy; empty for any other column.
+    const QString &text(int column) const;
     void setCell(int column, const QString &text);
     // The cells as the tables hold them: FoundCol::Count of them, and the FoundExtra cells after
     // them when any of those is set.

@@ -33,8 +33,9 @@ bool isIdentity(int column)
 
 QString nameRowCharacterProblem(const TEmplData &row)
 {
-    for (int c = 0; c < FoundExtra::End; ++c) {
-        const QString text = row.cell(c);
+    // The mark of a row without periods is no text of the file.
+    for (int c = 0; c < FoundExtra::NoPeriod; ++c) {
+        const QString &text = row.text(c);
         if (text.isEmpty())
             continue;
         const auto bad = isIdentity(c) ? firstUnwritableInLine(text) : firstControl(text, c != FoundCol::Comment);
