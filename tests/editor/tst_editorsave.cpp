@@ -424,11 +424,11 @@ void TestEditorSave::periodKeepsOrChangesItsEmployee()
         req.subdiv.name = QStringLiteral("Литейный цех");
         req.subdiv.sectionName = QStringLiteral("Цех 'А'");
         SubdivStore::PeriodRow w;
-        w.period_id = period;
+        w.work.period_id = period;
         w.empl_id = employee;
-        w.begDate = QStringLiteral("01.01.2023");
-        w.post_staff = QStringLiteral("Литейщик");
-        w.comment = comment;
+        w.work.period.fBeg = QStringLiteral("01.01.2023");
+        w.work.post_staff = QStringLiteral("Литейщик");
+        w.work.comment = comment;
         req.periods.push_back(w);
         SubdivStore::saveSubdivision(req);
     };
