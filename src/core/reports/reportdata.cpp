@@ -6,10 +6,14 @@
 #include "app/version.h"
 #include "db/reportqueries.h"
 #include "model/codelists.h"
+#include "model/recordfields.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
+#include <utility>
+#include <vector>
 
 QString reportFailureMessage(const QString &reason)
 {
@@ -253,6 +257,26 @@ QString fioOf(const std::unique_ptr<TOfficial> &o)
     return o ? o->fio : QString();
 }
 
+// The fields a printed row shows as they stand, under their variables; a date is blank for the
+// empty mask. The variable names are made once, the rows are many.
+template <class Record> class PrintedFields {
+public:
+    explicit PrintedFields(std::span<const RecordField<Record>> all)
+    {
+        for (const auto &f : all)
+            if (f.report)
+                fFields.emplace_back(QString::fromLatin1(f.report), f);
+    }
+    void add(TSetVariables &d, const Record &r) const
+    {
+        for (const auto &[key, f] : fFields)
+            d.AddVariable(key, f.kind == FieldKind::Date ? DateText::normalize(f.value(r)) : f.value(r));
+    }
+
+private:
+    std::vector<std::pair<QString, RecordField<Record>>> fFields;
+};
+
 } // namespace
 
 TReportManager::TReportManager(const QString &) {}
@@ -334,6 +358,7 @@ void TReportManager::prepareListReport(const TTheList &org, const QString &subSo
         QHash<int, size_t> masterOf;
         int nn = 0;
         progress.setPosition(5);
+        const PrintedFields<TListPosition> printed(positionFields());
         ReportQueries::positions(listId, subSortOrder, [&](const ReportQueries::PositionRow &r) {
             auto it = masterOf.constFind(r.s_id);
             if (it == masterOf.cend()) {
@@ -354,23 +379,13 @@ void TReportManager::prepareListReport(const TTheList &org, const QString &subSo
             TSetVariables d;
             d.AddVariable(QStringLiteral("nn"), QString::number(nn));
             d.AddVariable(QStringLiteral("id"), QString::number(r.s_id));
-            d.AddVariable(QStringLiteral("postName"), r.pos.proff);
             d.AddVariable(QStringLiteral("amount"), numberValue(staff));
             d.AddVariable(QStringLiteral("factAmount"), numberValue(fact));
             QString base;
             for (const QString &b : r.bases)
                 base += b + QLatin1Char(' ');
             d.AddVariable(QStringLiteral("base"), base);
-            d.AddVariable(QStringLiteral("position"), r.pos.list12);
-            d.AddVariable(QStringLiteral("dopTariff"), r.pos.dopTariff);
-            d.AddVariable(QStringLiteral("utClass"), r.pos.utClass);
-            d.AddVariable(QStringLiteral("nameByOKPDRT"), r.pos.okpdtr);
-            d.AddVariable(QStringLiteral("docs"), r.pos.docs);
-            d.AddVariable(QStringLiteral("workNature"), r.pos.discr);
-            d.AddVariable(QStringLiteral("dateIn"), DateText::normalize(r.pos.period.fBeg));
-            d.AddVariable(QStringLiteral("dateOut"), DateText::normalize(r.pos.period.fEnd));
-            d.AddVariable(QStringLiteral("dateAtt"), DateText::normalize(r.pos.attDate));
-            d.AddVariable(QStringLiteral("dateSpec"), DateText::normalize(r.pos.specDate));
+            printed.add(d, r.pos);
             fDataReport2.AddSetVariables(std::move(d));
             progress.step();
         });
@@ -453,6 +468,7 @@ void TReportManager::prepareNameListReport(const TTheList &org, const QString &s
         progress.step();
     }
     fReadDetails = [subdivs, firstNumber, emplSortOrder](int master, std::vector<TSetVariables> &out) {
+        static const PrintedFields<TWorkPeriod> printed(workPeriodFields());
         const QString kId = QStringLiteral("id");
         const QString id = QString::number(subdivs[size_t(master)]);
         int nn = firstNumber[size_t(master)];
@@ -464,10 +480,7 @@ void TReportManager::prepareNameListReport(const TTheList &org, const QString &s
             d.AddVariable(kId, id);
             d.AddVariable(QStringLiteral("sn"), r.eNum);
             d.AddVariable(QStringLiteral("fio"), r.fio);
-            d.AddVariable(QStringLiteral("position"), r.work.list12);
-            d.AddVariable(QStringLiteral("dopTariff"), r.work.dopTariff);
-            d.AddVariable(QStringLiteral("utClass"), r.work.utClass);
-            d.AddVariable(QStringLiteral("profName"), r.work.post_staff);
+            printed.add(d, r.work);
             d.AddVariable(QStringLiteral("address"), r.address);
             d.AddVariable(QStringLiteral("base"), nameListBaseText(r.bases, r.work.stag, r.work.factMH, r.work.factDM));
             d.AddVariable(QStringLiteral("beginDate"), r.work.period.fBeg);
@@ -475,7 +488,6 @@ void TReportManager::prepareNameListReport(const TTheList &org, const QString &s
             d.AddVariable(QStringLiteral("rate"), rateText(r.work.rate, r.work.hours));
             d.AddVariable(QStringLiteral("pDate"), DateText::normalize(r.ePDate));
             d.AddVariable(QStringLiteral("bDate"), DateText::normalize(r.eBDate));
-            d.AddVariable(QStringLiteral("note"), r.work.comment);
             out.push_back(std::move(d));
         });
     };
@@ -584,8 +596,8 @@ void TReportManager::prepareStatNameListReport(const TTheList &org, Progress &pr
 }
 
 void TReportManager::addResultTable(const QString &orgName, const QString &orgNum, const QString &year,
-                                    const QString &conditionStr, const QList<QStringList> &tResult,
-                                    Progress &progress, bool search)
+                                    const QString &conditionStr, const QList<QStringList> &tResult, Progress &progress,
+                                    bool search)
 {
     ProgressScope scope(progress, QStringLiteral("Подготовка данных для печати..."), int(tResult.size()));
     AddVar(QStringLiteral("orgName"), orgName);
