@@ -135,6 +135,7 @@ private slots:
     void refusals();
     void basisSlots();
     void storedForms();
+    void checkStatusIsNotTheEditors();
     void failureLeavesNothingAndKeepsKeys();
     void deletesAreNotReplayed();
     void deletedEmployeeTakesHisPeriods();
@@ -342,6 +343,23 @@ void TestEditorSave::storedForms()
              3);
     // The empty navigation period keeps the empty mask.
     QCOMPARE(dbScalar(QStringLiteral("SELECT nav1Beg FROM Subdivision")).toString(), QStringLiteral("  .  .    "));
+}
+
+// The check status of a position belongs to the list check: a save from the editor writes the
+// row's other fields and leaves the status as it was stored.
+void TestEditorSave::checkStatusIsNotTheEditors()
+{
+    Fixture f;
+    f.fill();
+    QVERIFY(f.ed.saving().save());
+    dbExec(QStringLiteral("UPDATE ListPos SET checkStatus='Проверено'"));
+    f.ed.setCell(GridKind::Positions, 1, PosCol::Docs, QStringLiteral("Приказ № 7"));
+    f.ed.setCell(GridKind::Positions, 1, PosCol::Discr, QStringLiteral("Заливка форм"));
+    QVERIFY(f.ed.saving().save());
+    QCOMPARE(count(QStringLiteral("SELECT count(*) FROM ListPos WHERE checkStatus='Проверено'")), 2);
+    QCOMPARE(count(QStringLiteral("SELECT count(*) FROM ListPos WHERE profession='Литейщик' AND docs='Приказ № 7' "
+                                  "AND discription='Заливка форм'")),
+             1);
 }
 
 void TestEditorSave::failureLeavesNothingAndKeepsKeys()
