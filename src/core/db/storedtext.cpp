@@ -10,11 +10,6 @@ QVariant null()
     return QVariant(QMetaType::fromType<QString>());
 }
 
-QVariant text(const QString &s)
-{
-    return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s);
-}
-
 QVariant dateText(const QString &s)
 {
     return DateText::isEmpty(s) ? QVariant(QStringLiteral("")) : QVariant(s);
@@ -49,20 +44,6 @@ QVariant integerOrNull(const QString &s)
     if (!ok)
         throw SomratError(QStringLiteral("«%1» не является целым числом").arg(s));
     return v;
-}
-
-QVariant field(const QString &v, FieldKind kind, bool dbDate)
-{
-    if (dbDate)
-        return dateOrNull(v);
-    switch (kind) {
-    case FieldKind::Number: return numberOrNull(v);
-    case FieldKind::WholeNumber: return integerOrNull(v);
-    case FieldKind::Date: return dateText(v);
-    case FieldKind::Text:
-    case FieldKind::Code: break;
-    }
-    return text(v);
 }
 
 } // namespace StoredText

@@ -12,7 +12,11 @@ namespace StoredText {
 // NULL.
 QVariant null();
 // A text as it stands; a missing text is stored as an empty one (a null QString would bind NULL).
-QVariant text(const QString &s);
+inline QVariant text(const QString &s)
+{
+    return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s);
+}
+
 // A date text into one of the text date columns: the empty date mask of an entry field is stored as
 // an empty text, so the queries that test for an empty date see it as one.
 QVariant dateText(const QString &s);
@@ -24,8 +28,21 @@ QVariant numberOrNull(const QString &s);
 // A whole number, NULL when empty; anything else is refused (SomratError).
 QVariant integerOrNull(const QString &s);
 
-// A text field's value by its kind and whether its column holds real dates.
-QVariant field(const QString &v, FieldKind kind, bool dbDate);
+// A text field's value by its kind and whether its column holds real dates. Inline: a whole list
+// asks it for every field of every row.
+inline QVariant field(const QString &v, FieldKind kind, bool dbDate)
+{
+    if (dbDate)
+        return dateOrNull(v);
+    switch (kind) {
+    case FieldKind::Number: return numberOrNull(v);
+    case FieldKind::WholeNumber: return integerOrNull(v);
+    case FieldKind::Date: return dateText(v);
+    case FieldKind::Text:
+    case FieldKind::Code: break;
+    }
+    return text(v);
+}
 
 // A text field of a record as the field asks the database to keep it, an empty value as NULL where
 // the field says so.
