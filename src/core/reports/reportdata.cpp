@@ -277,6 +277,23 @@ private:
     std::vector<std::pair<QString, RecordField<Record>>> fFields;
 };
 
+// The printed row of a position: its running number, subdivision, numbers, bases and fields.
+TSetVariables positionRecord(const ReportQueries::PositionRow &r, int nn, double staff, double fact,
+                             const PrintedFields<TListPosition> &printed)
+{
+    TSetVariables d;
+    d.AddVariable(QStringLiteral("nn"), QString::number(nn));
+    d.AddVariable(QStringLiteral("id"), QString::number(r.s_id));
+    d.AddVariable(QStringLiteral("amount"), numberValue(staff));
+    d.AddVariable(QStringLiteral("factAmount"), numberValue(fact));
+    QString base;
+    for (const QString &b : r.bases)
+        base += b + QLatin1Char(' ');
+    d.AddVariable(QStringLiteral("base"), base);
+    printed.add(d, r.pos);
+    return d;
+}
+
 } // namespace
 
 TReportManager::TReportManager(const QString &) {}
@@ -322,6 +339,25 @@ void TReportManager::addCommonVariables(const TTheList &org)
     AddVar(QStringLiteral("version"), ShortVersion());
 }
 
+void TReportManager::addListVariables(const TTheList &org)
+{
+    AddVar(QStringLiteral("directorPost"),
+           postOrDefault(org.dir, QStringLiteral("Руководитель организации (учреждения)")));
+    AddVar(QStringLiteral("directorFIO"), fioOf(org.dir));
+    AddVar(QStringLiteral("profkomFIO"), fioOf(org.bossPK));
+    AddVar(QStringLiteral("dateList"), org.date);
+    AddVar(QStringLiteral("version"), ShortVersion());
+    AddVar(QStringLiteral("listType"), org.listType == QStringLiteral("КОРРЕКТИРУЮЩИЙ")
+                                           ? QStringLiteral("ПЕРЕЧЕНЬ КОРРЕКТИРУЮЩИЙ")
+                                           : QStringLiteral("ПЕРЕЧЕНЬ"));
+    AddVar(QStringLiteral("orgName"), org.name);
+    AddVar(QStringLiteral("regNum"), org.num);
+    AddVar(QStringLiteral("orgType"), org.orgType);
+    AddVar(QStringLiteral("activityType"), org.getActivityAsString());
+    AddVar(QStringLiteral("year"), org.year);
+    AddVar(QStringLiteral("period"), org.getPeriodInStr());
+}
+
 void TReportManager::prepareListReport(const TTheList &org, const QString &subSortOrder, Progress &progress)
 {
     templateName = QStringLiteral("list");
@@ -331,21 +367,7 @@ void TReportManager::prepareListReport(const TTheList &org, const QString &subSo
                             ReportQueries::positionCount(listId));
         // Positions without a start date are printed with an empty date; printing never deletes
         // anything.
-        AddVar(QStringLiteral("directorPost"),
-               postOrDefault(org.dir, QStringLiteral("Руководитель организации (учреждения)")));
-        AddVar(QStringLiteral("directorFIO"), fioOf(org.dir));
-        AddVar(QStringLiteral("profkomFIO"), fioOf(org.bossPK));
-        AddVar(QStringLiteral("dateList"), org.date);
-        AddVar(QStringLiteral("version"), ShortVersion());
-        AddVar(QStringLiteral("listType"), org.listType == QStringLiteral("КОРРЕКТИРУЮЩИЙ")
-                                               ? QStringLiteral("ПЕРЕЧЕНЬ КОРРЕКТИРУЮЩИЙ")
-                                               : QStringLiteral("ПЕРЕЧЕНЬ"));
-        AddVar(QStringLiteral("orgName"), org.name);
-        AddVar(QStringLiteral("regNum"), org.num);
-        AddVar(QStringLiteral("orgType"), org.orgType);
-        AddVar(QStringLiteral("activityType"), org.getActivityAsString());
-        AddVar(QStringLiteral("year"), org.year);
-        AddVar(QStringLiteral("period"), org.getPeriodInStr());
+        addListVariables(org);
 
         // Master records wait for the end: the note of a subdivision needs all its positions. A
         // subdivision's positions normally come together; should they not (two subdivisions whose
@@ -376,17 +398,7 @@ void TReportManager::prepareListReport(const TTheList &org, const QString &subSo
             const double staff = numberOf(r.pos.total, QStringLiteral("amount"), record);
             const double fact = numberOf(r.pos.fact, QStringLiteral("factAmount"), record);
             masters[*it].counts.append({r.pos.proff, r.pos.period.fBeg, fact});
-            TSetVariables d;
-            d.AddVariable(QStringLiteral("nn"), QString::number(nn));
-            d.AddVariable(QStringLiteral("id"), QString::number(r.s_id));
-            d.AddVariable(QStringLiteral("amount"), numberValue(staff));
-            d.AddVariable(QStringLiteral("factAmount"), numberValue(fact));
-            QString base;
-            for (const QString &b : r.bases)
-                base += b + QLatin1Char(' ');
-            d.AddVariable(QStringLiteral("base"), base);
-            printed.add(d, r.pos);
-            fDataReport2.AddSetVariables(std::move(d));
+            fDataReport2.AddSetVariables(positionRecord(r, nn, staff, fact, printed));
             progress.step();
         });
 
