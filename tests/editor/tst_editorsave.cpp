@@ -135,6 +135,7 @@ private slots:
     void refusals();
     void basisSlots();
     void storedForms();
+    void checkStatusIsNotTheEditors();
     void failureLeavesNothingAndKeepsKeys();
     void deletesAreNotReplayed();
     void deletedEmployeeTakesHisPeriods();
@@ -344,6 +345,23 @@ void TestEditorSave::storedForms()
     QCOMPARE(dbScalar(QStringLiteral("SELECT nav1Beg FROM Subdivision")).toString(), QStringLiteral("  .  .    "));
 }
 
+// The check status of a position belongs to the list check: a save from the editor writes the
+// row's other fields and leaves the status as it was stored.
+void TestEditorSave::checkStatusIsNotTheEditors()
+{
+    Fixture f;
+    f.fill();
+    QVERIFY(f.ed.saving().save());
+    dbExec(QStringLiteral("UPDATE ListPos SET checkStatus='Проверено'"));
+    f.ed.setCell(GridKind::Positions, 1, PosCol::Docs, QStringLiteral("Приказ № 7"));
+    f.ed.setCell(GridKind::Positions, 1, PosCol::Discr, QStringLiteral("Заливка форм"));
+    QVERIFY(f.ed.saving().save());
+    QCOMPARE(count(QStringLiteral("SELECT count(*) FROM ListPos WHERE checkStatus='Проверено'")), 2);
+    QCOMPARE(count(QStringLiteral("SELECT count(*) FROM ListPos WHERE profession='Литейщик' AND docs='Приказ № 7' "
+                                  "AND discription='Заливка форм'")),
+             1);
+}
+
 void TestEditorSave::failureLeavesNothingAndKeepsKeys()
 {
     Fixture f;
@@ -424,11 +442,11 @@ void TestEditorSave::periodKeepsOrChangesItsEmployee()
         req.subdiv.name = QStringLiteral("Литейный цех");
         req.subdiv.sectionName = QStringLiteral("Цех 'А'");
         SubdivStore::PeriodRow w;
-        w.period_id = period;
+        w.work.period_id = period;
         w.empl_id = employee;
-        w.begDate = QStringLiteral("01.01.2023");
-        w.post_staff = QStringLiteral("Литейщик");
-        w.comment = comment;
+        w.work.period.fBeg = QStringLiteral("01.01.2023");
+        w.work.post_staff = QStringLiteral("Литейщик");
+        w.work.comment = comment;
         req.periods.push_back(w);
         SubdivStore::saveSubdivision(req);
     };

@@ -122,6 +122,8 @@ private slots:
     void statisticsOfSameNames();
     void nameListOfSameLabels();
     void emptyValues();
+    void printedRowFields_data();
+    void printedRowFields();
     void resultTables();
 
 private:
@@ -584,6 +586,66 @@ void TestReportData::emptyValues()
     TReportManager names;
     names.prepareStatNameListReport(empty, progress);
     QCOMPARE(names.variableText(QStringLiteral("total")), QStringLiteral("0"));
+}
+
+void TestReportData::printedRowFields_data()
+{
+    QTest::addColumn<bool>("nameList");
+    QTest::addColumn<QString>("variable");
+    QTest::addColumn<QString>("expected");
+    const std::pair<const char *, QString> list[] = {
+        {"postName", QStringLiteral("Вальцовщик")},    {"workNature", QStringLiteral("Прокатка")},
+        {"nameByOKPDRT", QStringLiteral("11442")},     {"docs", QStringLiteral("Приказ № 5")},
+        {"position", QStringLiteral("1010100а-11442")}, {"dopTariff", QStringLiteral("ДТ")},
+        {"utClass", QStringLiteral("В3.1")},           {"dateIn", QStringLiteral("01.01.2024")},
+        {"dateOut", QStringLiteral("30.06.2024")},     {"dateAtt", QStringLiteral("01.02.2020")},
+        {"dateSpec", QStringLiteral("03.04.2021")},
+    };
+    for (const auto &[variable, expected] : list)
+        QTest::addRow("list %s", variable) << false << QString::fromLatin1(variable) << expected;
+    const std::pair<const char *, QString> names[] = {
+        {"profName", QStringLiteral("Старший вальцовщик")}, {"note", QStringLiteral("Совмещение")},
+        {"position", QStringLiteral("1010100б-11442")},     {"dopTariff", QStringLiteral("ДТ")},
+        {"utClass", QStringLiteral("В3.2")},                {"beginDate", QStringLiteral("01.01.2024")},
+        {"endDate", QStringLiteral("31.12.2024")},
+    };
+    for (const auto &[variable, expected] : names)
+        QTest::addRow("name list %s", variable) << true << QString::fromLatin1(variable) << expected;
+}
+
+// Each field of a position and of a work period reaches the printed row under its own variable.
+void TestReportData::printedRowFields()
+{
+    QFETCH(bool, nameList);
+    QFETCH(QString, variable);
+    QFETCH(QString, expected);
+    TListPosition p = position(QStringLiteral("Вальцовщик"), QStringLiteral("01.01.2024"), "1");
+    p.period.fEnd = QStringLiteral("30.06.2024");
+    p.discr = QStringLiteral("Прокатка");
+    p.okpdtr = QStringLiteral("11442");
+    p.docs = QStringLiteral("Приказ № 5");
+    p.dopTariff = QStringLiteral("ДТ");
+    p.utClass = QStringLiteral("В3.1");
+    p.attDate = QStringLiteral("01.02.2020");
+    p.specDate = QStringLiteral("03.04.2021");
+    TSubdivision s = subdivision(QStringLiteral("1"), QStringLiteral("Прокатный цех"), {p}, 1);
+    TWorkPeriod &w = s.empl.front().workPeriod.front();
+    w.post_staff = QStringLiteral("Старший вальцовщик");
+    w.comment = QStringLiteral("Совмещение");
+    w.list12 = QStringLiteral("1010100б-11442");
+    w.dopTariff = QStringLiteral("ДТ");
+    w.utClass = QStringLiteral("В3.2");
+    TTheList org = listWith({});
+    org.list_id = store(listWith({s}));
+    TReportManager r;
+    SilentProgress progress;
+    if (nameList)
+        r.prepareNameListReport(org, QStringLiteral("name"), QStringLiteral("FIO"), progress);
+    else
+        r.prepareListReport(org, QStringLiteral("name"), progress);
+    const TMasVariables rows = nameList ? allDetails(r) : r.fDataReport2;
+    QCOMPARE(rows.count(), 1);
+    QCOMPARE(rows.at(0).text(variable), expected);
 }
 
 void TestReportData::resultTables()

@@ -11,6 +11,7 @@
 #include "db/rowversion.h"
 #include "db/serverrows.h"
 #include "db/sqlfunctions.h"
+#include "db/storedtext.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -23,74 +24,9 @@ namespace {
 
 // ---- values --------------------------------------------------------------------------------------
 
-QVariant nullValue()
-{
-    return QVariant(QMetaType::fromType<QString>());
-}
-
-// A date text into one of the text date columns: the empty date mask of an entry field is stored as
-// an empty text, so the queries that test for an empty date see it as one.
-QVariant dateText(const QString &s)
-{
-    return DateText::isEmpty(s) ? QVariant(QStringLiteral("")) : QVariant(s);
-}
-
-// A text as it stands; a missing text is stored as an empty one (a null QString would bind NULL).
-QVariant text(const QString &s)
-{
-    return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s);
-}
-
-// Text into one of the date columns that hold real dates (attestation dates): empty stores NULL, a
-// date is stored as DD.MM.YYYY, anything else is refused as the column would refuse it.
-QVariant dateOrNull(const QString &s)
-{
-    if (DateText::isEmpty(s))
-        return nullValue();
-    const auto d = DateText::parse(s);
-    if (!d)
-        throw SomratError(QStringLiteral("«%1» не является датой").arg(s));
-    return DateText::format(*d);
-}
-
-QVariant numberOrNull(const QString &s)
-{
-    if (s.trimmed().isEmpty())
-        return nullValue();
-    const auto v = NumberText::parse(s);
-    if (!v)
-        throw SomratError(QStringLiteral("«%1» не является числом").arg(s));
-    return *v;
-}
-
-QVariant integerOrNull(const QString &s)
-{
-    if (s.trimmed().isEmpty())
-        return nullValue();
-    bool ok = false;
-    const qlonglong v = s.trimmed().toLongLong(&ok);
-    if (!ok)
-        throw SomratError(QStringLiteral("«%1» не является целым числом").arg(s));
-    return v;
-}
-
-// A text field as its kind asks the database to keep it.
-template <class Record> QVariant storedValue(const RecordField<Record> &f, const Record &r)
-{
-    const QString &v = f.value(r);
-    if (f.dbNullWhenEmpty && v.isEmpty())
-        return nullValue();
-    if (f.dbDate)
-        return dateOrNull(v);
-    switch (f.kind) {
-    case FieldKind::Number: return numberOrNull(v);
-    case FieldKind::WholeNumber: return integerOrNull(v);
-    case FieldKind::Date: return dateText(v);
-    case FieldKind::Text:
-    case FieldKind::Code: break;
-    }
-    return text(v);
-}
+using StoredText::dateOrNull;
+using StoredText::dateText;
+using StoredText::text;
 
 // The stored values of the fields, in table order, after `values`.
 template <class Record>
@@ -98,7 +34,7 @@ QVariantList storedValues(std::span<const RecordField<Record>> fields, const Rec
 {
     values.reserve(values.size() + qsizetype(fields.size()));
     for (const auto &f : fields)
-        values << storedValue(f, r);
+        values << StoredText::field(f, r);
     return values;
 }
 
@@ -407,7 +343,7 @@ void savePosition(const TSubdivision &subdiv, TListPosition &lPos)
                 (col == QLatin1String("endDate") && DateText::isEmpty(f.value(lPos))))
                 continue;
             cols << col;
-            values << storedValue(f, lPos);
+            values << StoredText::field(f, lPos);
         }
         if (lPos.position_id == -1)
             journal.set(lPos.position_id, insertRow(QStringLiteral("ListPos"), cols << QStringLiteral("subdiv_id"),
@@ -470,7 +406,7 @@ void savePeriod(const TEmployee &empl, TWorkPeriod &period)
         for (const auto &f : workPeriodFields())
             if (savedByPeriodSave(f, period)) {
                 cols << QString::fromLatin1(f.db);
-                values << storedValue(f, period);
+                values << StoredText::field(f, period);
             }
         if (period.period_id == -1)
             journal.set(period.period_id, insertRow(QStringLiteral("WorkPeriod"), cols << QStringLiteral("empl_id"),

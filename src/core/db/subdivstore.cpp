@@ -4,10 +4,12 @@
 #include "db/bulkstatement.h"
 #include "db/database.h"
 #include "db/rowversion.h"
+#include "db/storedtext.h"
 
 #include <QSet>
 
 #include <algorithm>
+#include <span>
 
 namespace SubdivStore {
 
@@ -170,46 +172,53 @@ void deletePositions(const QSqlDatabase &db, const std::vector<int> &ids)
     }
 }
 
-BulkStatement &bindPosition(BulkStatement &st, const PositionRow &p)
-{
-    return st.text(p.profession)
-        .text(p.okpdtr)
-        .value(p.staff)
-        .value(p.fact)
-        .text(p.list1_2)
-        .text(p.dopTariff)
-        .text(p.utClass)
-        .text(p.docs)
-        .text(p.begdate)
-        .text(p.enddate)
-        .text(p.changetype)
-        .text(p.discription)
-        .value(p.attDate)
-        .value(p.specDate)
-        .text(p.terrCond);
-}
+// The text fields of a record this save writes, in table order, and the parts of its statements.
+// The check status of a position is the list check's, never the editor's.
+template <class Record> class WrittenFields {
+public:
+    explicit WrittenFields(std::span<const RecordField<Record>> all)
+    {
+        for (const auto &f : all)
+            if (qstrcmp(f.db, "checkStatus") != 0)
+                fFields.push_back(f);
+        for (const auto &f : fFields)
+            fColumns << QString::fromLatin1(f.db);
+    }
+    // "a, b, c" and as many "?" for an insert.
+    QString columns() const { return fColumns.join(QStringLiteral(", ")); }
+    QString marks() const { return QStringList(fColumns.size(), QStringLiteral("?")).join(QLatin1Char(',')); }
+    // "a=?, b=?, c=?" for an update.
+    QString assignments() const { return fColumns.join(QStringLiteral("=?, ")) + QStringLiteral("=?"); }
+    // Binds the fields' values as their kinds store them. An empty comment stays an empty text here.
+    BulkStatement &bind(BulkStatement &st, const Record &r) const
+    {
+        for (const auto &f : fFields)
+            st.value(StoredText::field(f.value(r), f.kind, f.dbDate));
+        return st;
+    }
+
+private:
+    std::vector<RecordField<Record>> fFields;
+    QStringList fColumns;
+};
 
 // The positions and their basis records; their keys go to `keys`.
 void writePositions(const QSqlDatabase &db, const std::vector<PositionRow> &rows, int subdivId,
                     std::vector<std::array<int, 4>> &keys)
 {
-    BulkStatement ins(db, QStringLiteral("INSERT INTO ListPos (profession, okpdtr, staff, fact, list1_2, "
-                                         "dopTariff, utClass, docs, begdate, enddate, changetype, discription, "
-                                         "attDate, specDate, terr_cond, subdiv_id) "
-                                         "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
-    BulkStatement upd(db, QStringLiteral("UPDATE ListPos SET profession=?, okpdtr=?, staff=?, fact=?, "
-                                         "list1_2=?, dopTariff=?, utClass=?, docs=?, begdate=?, enddate=?, "
-                                         "changetype=?, discription=?, attDate=?, specDate=?, terr_cond=? "
-                                         "WHERE position_id=?"));
+    const WrittenFields<TListPosition> fields(positionFields());
+    BulkStatement ins(db, QStringLiteral("INSERT INTO ListPos (%1, subdiv_id) VALUES (%2,?)")
+                              .arg(fields.columns(), fields.marks()));
+    BulkStatement upd(db, QStringLiteral("UPDATE ListPos SET %1 WHERE position_id=?").arg(fields.assignments()));
     BasisWriter bases(db, "position_id");
     keys.resize(rows.size());
     writeRows(
-        rows, [](const PositionRow &p) { return p.position_id; },
+        rows, [](const PositionRow &p) { return p.pos.position_id; },
         [&](const PositionRow &p) {
-            if (p.position_id == -1)
-                return bindPosition(ins, p).integer(subdivId).run();
-            bindPosition(upd, p).integer(p.position_id).run();
-            return qint64(p.position_id);
+            if (p.pos.position_id == -1)
+                return fields.bind(ins, p.pos).integer(subdivId).run();
+            fields.bind(upd, p.pos).integer(p.pos.position_id).run();
+            return qint64(p.pos.position_id);
         },
         [&](size_t i, qint64 id) { keys[i][0] = int(id); });
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -263,24 +272,6 @@ void writeEmployees(const QSqlDatabase &db, const std::vector<EmployeeRow> &rows
         [&](size_t i, qint64 id) { keys[i] = int(id); });
 }
 
-BulkStatement &bindPeriod(BulkStatement &st, const PeriodRow &w)
-{
-    return st.text(w.begDate)
-        .text(w.endDate)
-        .text(w.post)
-        .text(w.post_staff)
-        .text(w.list1_2)
-        .text(w.dopTariff)
-        .text(w.utClass)
-        .text(w.stagCalcBasis)
-        .value(w.factMH)
-        .value(w.factDM)
-        .value(w.rate)
-        .value(w.hours)
-        .text(w.comment)
-        .text(w.terrCond);
-}
-
 // The employee of each period: a stored one, or one this save has just written.
 std::vector<int> periodEmployees(const std::vector<PeriodRow> &rows, const std::vector<int> &employeeKeys)
 {
@@ -298,16 +289,13 @@ std::vector<int> periodEmployees(const std::vector<PeriodRow> &rows, const std::
 void writePeriods(const QSqlDatabase &db, const std::vector<PeriodRow> &rows, const std::vector<int> &employeeKeys,
                   std::vector<std::array<int, 4>> &keys)
 {
-    BulkStatement ins(db, QStringLiteral("INSERT INTO WorkPeriod (empl_id, begDate, endDate, post, post_staff, "
-                                         "list1_2, dopTariff, utClass, stagCalcBasis, factMH, factDM, rate, "
-                                         "hours, comment, terr_cond, add_stag) "
-                                         "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,NULL)"));
+    const WrittenFields<TWorkPeriod> fields(workPeriodFields());
+    BulkStatement ins(db, QStringLiteral("INSERT INTO WorkPeriod (empl_id, %1, add_stag) VALUES (?,%2,NULL)")
+                              .arg(fields.columns(), fields.marks()));
     // A stored period mostly stays with its employee: its update leaves the employee column, and
     // with it that column's index, alone. Only a period whose employee is another than the stored
     // one is written again with the employee.
-    const QString periodValues = QStringLiteral("begDate=?, endDate=?, post=?, post_staff=?, list1_2=?, "
-                                                "dopTariff=?, utClass=?, stagCalcBasis=?, factMH=?, factDM=?, "
-                                                "rate=?, hours=?, comment=?, terr_cond=?, add_stag=NULL");
+    const QString periodValues = fields.assignments() + QStringLiteral(", add_stag=NULL");
     BulkStatement upd(db, QStringLiteral("UPDATE WorkPeriod SET ") + periodValues +
                               QStringLiteral(" WHERE period_id=? AND empl_id=?"));
     BulkStatement move(db, QStringLiteral("UPDATE WorkPeriod SET empl_id=?, ") + periodValues +
@@ -316,15 +304,16 @@ void writePeriods(const QSqlDatabase &db, const std::vector<PeriodRow> &rows, co
     const std::vector<int> employees = periodEmployees(rows, employeeKeys);
     keys.resize(rows.size());
     writeRows(
-        rows, [](const PeriodRow &w) { return w.period_id; },
+        rows, [](const PeriodRow &w) { return w.work.period_id; },
         [&](const PeriodRow &w) {
             const qint64 employee = employees[size_t(&w - rows.data())];
-            if (w.period_id == -1)
-                return bindPeriod(ins.integer(employee), w).run();
-            bindPeriod(upd, w).integer(w.period_id).integer(employee).run();
+            const int id = w.work.period_id;
+            if (id == -1)
+                return fields.bind(ins.integer(employee), w.work).run();
+            fields.bind(upd, w.work).integer(id).integer(employee).run();
             if (upd.changes() == 0)
-                bindPeriod(move.integer(employee), w).integer(w.period_id).run();
-            return qint64(w.period_id);
+                fields.bind(move.integer(employee), w.work).integer(id).run();
+            return qint64(id);
         },
         [&](size_t i, qint64 id) { keys[i][0] = int(id); });
     for (size_t i = 0; i < rows.size(); ++i) {

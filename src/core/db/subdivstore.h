@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/error.h"
+#include "model/records.h"
 
 #include <QString>
 #include <QStringList>
@@ -21,8 +22,9 @@ QStringList okpdtrNames(const QString &listCode);
 // same). subdivId -1: a subdivision not stored yet.
 bool subdivisionExists(int listId, const QString &num, const QString &sectionName, int subdivId);
 
-// The values of one save, prepared by the editor; every text as it is to be stored, NULL where the
-// column stays empty. Keys of -1 insert.
+// The values of one save, prepared by the editor. The subdivision's and the employees' values are
+// as they are to be stored, NULL where the column stays empty; the positions and work periods are
+// records whose text fields the save converts by their kind (numbers, dates). Keys of -1 insert.
 struct Basis {
     QString name;
     int id = -1;        // the stored record of this slot, -1 for none
@@ -40,10 +42,9 @@ struct SubdivRow {
     QStringList actTypes;
 };
 
+// The record's key and text fields are written; its basis names are not read (see basis).
 struct PositionRow {
-    int position_id = -1;
-    QString profession, okpdtr, list1_2, dopTariff, utClass, docs, begdate, enddate, changetype, discription, terrCond;
-    QVariant staff, fact, attDate, specDate;
+    TListPosition pos;
     std::array<Basis, 3> basis;
 };
 
@@ -55,11 +56,9 @@ struct EmployeeRow {
 };
 
 struct PeriodRow {
-    int period_id = -1;
+    TWorkPeriod work;   // as PositionRow::pos
     int empl_id = -1;   // the employee, when already stored
     int emplWrite = -1; // else the index of the employee in SaveRequest::employees written before it
-    QString begDate, endDate, post, post_staff, list1_2, dopTariff, utClass, stagCalcBasis, comment, terrCond;
-    QVariant factMH, factDM, rate, hours;
     std::array<Basis, 3> basis;
 };
 

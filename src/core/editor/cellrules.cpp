@@ -215,6 +215,11 @@ QString TCellRules::autoTariffValue(bool needsAT, bool exclusion, const QString 
     return before == mark ? QStringLiteral("*") : QString();
 }
 
+QString TCellRules::storedTariff(const QString &cell, const QString &mark)
+{
+    return cell == mark || cell == mark + QLatin1Char('*') ? mark : QString();
+}
+
 QStringList TCellRules::terrCondItems() const
 {
     return periodFrom(fOptions.boundPeriod, 2022) ? fClassifiers.terrConds : QStringList();

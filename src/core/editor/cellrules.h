@@ -36,6 +36,9 @@ public:
     QStringList listCodesFor(GridKind kind, int row) const;
     // The cell value the automatic tariff gives (see the table in the .cpp).
     static QString autoTariffValue(bool needsAT, bool exclusion, const QString &before, const QString &mark);
+    // The tariff a cell stores: the mark for the mark and the mark with "*", nothing for anything
+    // else (a "*" the program left where it took the mark away included).
+    static QString storedTariff(const QString &cell, const QString &mark);
     // Choices that depend on the reporting period: territorial conditions from 2022 on (none
     // before); the name-list bases without "СЕЛО" and "КВАЛИФ" from 2022 on; the service bases
     // without "ПОЛЕ" before 2015. Computed afresh, so nothing is offered twice.

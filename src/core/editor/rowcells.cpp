@@ -1,5 +1,6 @@
 #include "editor/rowcells.h"
 
+#include "editor/cellrules.h"
 #include "editor/columns.h"
 #include "editor/grid.h"
 #include "model/records.h"
@@ -105,6 +106,22 @@ TEmployee employeeOfRow(const TGrid &g, int row)
 TWorkPeriod periodOfRow(const TGrid &g, int row)
 {
     return readRow<TWorkPeriod>(g, row, kPeriodCells);
+}
+
+TListPosition storedPositionOfRow(const TGrid &g, int row, const QString &tariffMark)
+{
+    TListPosition p = positionOfRow(g, row);
+    p.dopTariff = TCellRules::storedTariff(p.dopTariff, tariffMark);
+    return p;
+}
+
+TWorkPeriod storedPeriodOfRow(const TGrid &g, int row, const QString &tariffMark)
+{
+    TWorkPeriod w = periodOfRow(g, row);
+    w.dopTariff = TCellRules::storedTariff(w.dopTariff, tariffMark);
+    if (w.utClass == QStringLiteral("*"))
+        w.utClass.clear();
+    return w;
 }
 
 void writePositionRow(TGrid &g, int row, const TListPosition &p)

@@ -21,6 +21,10 @@ void fillPeriodCells(QString *c, const TWorkPeriod &w);
 TListPosition positionOfRow(const TGrid &g, int row);
 TEmployee employeeOfRow(const TGrid &g, int row);
 TWorkPeriod periodOfRow(const TGrid &g, int row);
+// The same as the save stores it: the tariff cell as TCellRules::storedTariff gives it with this
+// tariff mark, and a period's class "*" (set by the program where none applies) as nothing.
+TListPosition storedPositionOfRow(const TGrid &g, int row, const QString &tariffMark);
+TWorkPeriod storedPeriodOfRow(const TGrid &g, int row, const QString &tariffMark);
 
 // The record's cells written into a grid row with TGrid::setCell.
 void writePositionRow(TGrid &g, int row, const TListPosition &p);

@@ -7,6 +7,7 @@
 #include "db/subdivstore.h"
 #include "editor/classifiers.h"
 #include "editor/namelistrows.h"
+#include "editor/rowcells.h"
 #include "editor/subdivisioneditor.h"
 
 namespace {
@@ -16,37 +17,11 @@ QVariant nullIfEmpty(const QString &s)
     return s.trimmed().isEmpty() ? QVariant() : QVariant(s);
 }
 
-QVariant numberOrNull(const QString &s)
-{
-    if (s.trimmed().isEmpty())
-        return {};
-    return NumberText::parse(s.trimmed()).value_or(0);
-}
-
-QVariant integerOrNull(const QString &s)
-{
-    if (s.trimmed().isEmpty())
-        return {};
-    return s.trimmed().toLongLong();
-}
-
-QVariant dateOrNull(const QString &s)
-{
-    if (DateText::isEmpty(s))
-        return {};
-    return DateText::format(*DateText::parse(s));
-}
-
 bool isWhole(const QString &s)
 {
     bool ok = false;
     s.trimmed().toLongLong(&ok);
     return ok;
-}
-
-QString storedTariff(const QString &cell, const QString &mark)
-{
-    return cell == mark || cell == mark + QLatin1Char('*') ? mark : QString();
 }
 
 } // namespace
@@ -214,24 +189,10 @@ void TSubdivisionSave::addPositions(SubdivStore::SaveRequest &req, std::vector<i
         if (!d || !pos.hasDataInRow(r) || rowUnchanged(GridKind::Positions, r))
             continue;
         SubdivStore::PositionRow p;
-        p.position_id = d->id;
-        p.profession = pos.cell(r, PosCol::Proff);
-        p.okpdtr = pos.cell(r, PosCol::Okpdtr);
-        p.staff = numberOrNull(pos.cell(r, PosCol::Staff));
-        p.fact = numberOrNull(pos.cell(r, PosCol::Fact));
-        p.list1_2 = pos.cell(r, PosCol::List12);
-        p.terrCond = pos.cell(r, PosCol::TerrCond);
-        p.dopTariff = storedTariff(pos.cell(r, PosCol::DopTariff), mark);
-        p.utClass = pos.cell(r, PosCol::UtClass);
-        p.docs = pos.cell(r, PosCol::Docs);
-        p.begdate = DateText::normalize(pos.cell(r, PosCol::BegDate));
-        p.enddate = DateText::normalize(pos.cell(r, PosCol::EndDate));
-        p.changetype = pos.cell(r, PosCol::ChangeType);
-        p.discription = pos.cell(r, PosCol::Discr);
-        p.attDate = dateOrNull(pos.cell(r, PosCol::AttDate));
-        p.specDate = dateOrNull(pos.cell(r, PosCol::SpecDate));
-        for (int k = 0; k < 3; ++k)
-            p.basis[size_t(k)] = basisSlot(pos.cell(r, PosCol::Basis1 + k), d->privbasis_id[size_t(k)]);
+        p.pos = storedPositionOfRow(pos, r, mark);
+        p.pos.position_id = d->id;
+        for (size_t k = 0; k < 3; ++k)
+            p.basis[k] = basisSlot(p.pos.basis[k], d->privbasis_id[k]);
         req.positions.push_back(std::move(p));
         rows.push_back(r);
     }
@@ -292,26 +253,12 @@ void TSubdivisionSave::addPeriods(SubdivStore::SaveRequest &req, std::vector<int
         if (!nl.hasDataInRow(r) || rowUnchanged(GridKind::NameList, r))
             continue;
         SubdivStore::PeriodRow w;
-        w.period_id = d->period_id;
+        w.work = storedPeriodOfRow(nl, r, mark);
+        w.work.period_id = d->period_id;
         w.empl_id = emplId;
         w.emplWrite = emplId == -1 ? emplWrite : -1;
-        w.begDate = DateText::normalize(nl.cell(r, NlCol::BegDate));
-        w.endDate = DateText::normalize(nl.cell(r, NlCol::EndDate));
-        w.post = nl.cell(r, NlCol::Post);
-        w.post_staff = nl.cell(r, NlCol::PostStaff);
-        w.list1_2 = nl.cell(r, NlCol::List12);
-        w.terrCond = nl.cell(r, NlCol::TerrCond);
-        const QString cls = nl.cell(r, NlCol::UtClass);
-        w.utClass = cls == QStringLiteral("*") ? QString() : cls;
-        w.dopTariff = storedTariff(nl.cell(r, NlCol::DopTariff), mark);
-        w.stagCalcBasis = nl.cell(r, NlCol::Stag);
-        w.factMH = integerOrNull(nl.cell(r, NlCol::FactMH));
-        w.factDM = integerOrNull(nl.cell(r, NlCol::FactDM));
-        w.rate = numberOrNull(nl.cell(r, NlCol::Rate));
-        w.hours = numberOrNull(nl.cell(r, NlCol::Hours));
-        w.comment = nl.cell(r, NlCol::Comment);
-        for (int k = 0; k < 3; ++k)
-            w.basis[size_t(k)] = basisSlot(nl.cell(r, NlCol::Basis1 + k), d->privbasis_id[size_t(k)]);
+        for (size_t k = 0; k < 3; ++k)
+            w.basis[k] = basisSlot(w.work.basis[k], d->privbasis_id[k]);
         req.periods.push_back(std::move(w));
         rows.push_back(r);
     }

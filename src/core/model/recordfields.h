@@ -17,11 +17,13 @@ enum class FieldKind {
 };
 
 // One text field of a record: its column in the database, its key in the list JSON (nullptr where
-// the field is no flat member there, such as the dates inside "period"), its caption for the user,
-// its kind and where it is in the record.
+// the field is no flat member there, such as the dates inside "period"), its variable in the rows of
+// the printed list and name list (nullptr where the form shows it otherwise or not at all; a date is
+// printed blank for the empty mask), its caption for the user, its kind and where it is in the record.
 template <class Record> struct RecordField {
     const char *db;
     const char *json;
+    const char *report;
     const char16_t *caption;
     FieldKind kind;
     QString &(*at)(Record &);

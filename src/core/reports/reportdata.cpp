@@ -6,10 +6,14 @@
 #include "app/version.h"
 #include "db/reportqueries.h"
 #include "model/codelists.h"
+#include "model/recordfields.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
+#include <utility>
+#include <vector>
 
 QString reportFailureMessage(const QString &reason)
 {
@@ -253,6 +257,43 @@ QString fioOf(const std::unique_ptr<TOfficial> &o)
     return o ? o->fio : QString();
 }
 
+// The fields a printed row shows as they stand, under their variables; a date is blank for the
+// empty mask. The variable names are made once, the rows are many.
+template <class Record> class PrintedFields {
+public:
+    explicit PrintedFields(std::span<const RecordField<Record>> all)
+    {
+        for (const auto &f : all)
+            if (f.report)
+                fFields.emplace_back(QString::fromLatin1(f.report), f);
+    }
+    void add(TSetVariables &d, const Record &r) const
+    {
+        for (const auto &[key, f] : fFields)
+            d.AddVariable(key, f.kind == FieldKind::Date ? DateText::normalize(f.value(r)) : f.value(r));
+    }
+
+private:
+    std::vector<std::pair<QString, RecordField<Record>>> fFields;
+};
+
+// The printed row of a position: its running number, subdivision, numbers, bases and fields.
+TSetVariables positionRecord(const ReportQueries::PositionRow &r, int nn, double staff, double fact,
+                             const PrintedFields<TListPosition> &printed)
+{
+    TSetVariables d;
+    d.AddVariable(QStringLiteral("nn"), QString::number(nn));
+    d.AddVariable(QStringLiteral("id"), QString::number(r.s_id));
+    d.AddVariable(QStringLiteral("amount"), numberValue(staff));
+    d.AddVariable(QStringLiteral("factAmount"), numberValue(fact));
+    QString base;
+    for (const QString &b : r.bases)
+        base += b + QLatin1Char(' ');
+    d.AddVariable(QStringLiteral("base"), base);
+    printed.add(d, r.pos);
+    return d;
+}
+
 } // namespace
 
 TReportManager::TReportManager(const QString &) {}
@@ -298,6 +339,25 @@ void TReportManager::addCommonVariables(const TTheList &org)
     AddVar(QStringLiteral("version"), ShortVersion());
 }
 
+void TReportManager::addListVariables(const TTheList &org)
+{
+    AddVar(QStringLiteral("directorPost"),
+           postOrDefault(org.dir, QStringLiteral("Руководитель организации (учреждения)")));
+    AddVar(QStringLiteral("directorFIO"), fioOf(org.dir));
+    AddVar(QStringLiteral("profkomFIO"), fioOf(org.bossPK));
+    AddVar(QStringLiteral("dateList"), org.date);
+    AddVar(QStringLiteral("version"), ShortVersion());
+    AddVar(QStringLiteral("listType"), org.listType == QStringLiteral("КОРРЕКТИРУЮЩИЙ")
+                                           ? QStringLiteral("ПЕРЕЧЕНЬ КОРРЕКТИРУЮЩИЙ")
+                                           : QStringLiteral("ПЕРЕЧЕНЬ"));
+    AddVar(QStringLiteral("orgName"), org.name);
+    AddVar(QStringLiteral("regNum"), org.num);
+    AddVar(QStringLiteral("orgType"), org.orgType);
+    AddVar(QStringLiteral("activityType"), org.getActivityAsString());
+    AddVar(QStringLiteral("year"), org.year);
+    AddVar(QStringLiteral("period"), org.getPeriodInStr());
+}
+
 void TReportManager::prepareListReport(const TTheList &org, const QString &subSortOrder, Progress &progress)
 {
     templateName = QStringLiteral("list");
@@ -307,21 +367,7 @@ void TReportManager::prepareListReport(const TTheList &org, const QString &subSo
                             ReportQueries::positionCount(listId));
         // Positions without a start date are printed with an empty date; printing never deletes
         // anything.
-        AddVar(QStringLiteral("directorPost"),
-               postOrDefault(org.dir, QStringLiteral("Руководитель организации (учреждения)")));
-        AddVar(QStringLiteral("directorFIO"), fioOf(org.dir));
-        AddVar(QStringLiteral("profkomFIO"), fioOf(org.bossPK));
-        AddVar(QStringLiteral("dateList"), org.date);
-        AddVar(QStringLiteral("version"), ShortVersion());
-        AddVar(QStringLiteral("listType"), org.listType == QStringLiteral("КОРРЕКТИРУЮЩИЙ")
-                                               ? QStringLiteral("ПЕРЕЧЕНЬ КОРРЕКТИРУЮЩИЙ")
-                                               : QStringLiteral("ПЕРЕЧЕНЬ"));
-        AddVar(QStringLiteral("orgName"), org.name);
-        AddVar(QStringLiteral("regNum"), org.num);
-        AddVar(QStringLiteral("orgType"), org.orgType);
-        AddVar(QStringLiteral("activityType"), org.getActivityAsString());
-        AddVar(QStringLiteral("year"), org.year);
-        AddVar(QStringLiteral("period"), org.getPeriodInStr());
+        addListVariables(org);
 
         // Master records wait for the end: the note of a subdivision needs all its positions. A
         // subdivision's positions normally come together; should they not (two subdivisions whose
@@ -334,6 +380,7 @@ void TReportManager::prepareListReport(const TTheList &org, const QString &subSo
         QHash<int, size_t> masterOf;
         int nn = 0;
         progress.setPosition(5);
+        const PrintedFields<TListPosition> printed(positionFields());
         ReportQueries::positions(listId, subSortOrder, [&](const ReportQueries::PositionRow &r) {
             auto it = masterOf.constFind(r.s_id);
             if (it == masterOf.cend()) {
@@ -351,27 +398,7 @@ void TReportManager::prepareListReport(const TTheList &org, const QString &subSo
             const double staff = numberOf(r.pos.total, QStringLiteral("amount"), record);
             const double fact = numberOf(r.pos.fact, QStringLiteral("factAmount"), record);
             masters[*it].counts.append({r.pos.proff, r.pos.period.fBeg, fact});
-            TSetVariables d;
-            d.AddVariable(QStringLiteral("nn"), QString::number(nn));
-            d.AddVariable(QStringLiteral("id"), QString::number(r.s_id));
-            d.AddVariable(QStringLiteral("postName"), r.pos.proff);
-            d.AddVariable(QStringLiteral("amount"), numberValue(staff));
-            d.AddVariable(QStringLiteral("factAmount"), numberValue(fact));
-            QString base;
-            for (const QString &b : r.bases)
-                base += b + QLatin1Char(' ');
-            d.AddVariable(QStringLiteral("base"), base);
-            d.AddVariable(QStringLiteral("position"), r.pos.list12);
-            d.AddVariable(QStringLiteral("dopTariff"), r.pos.dopTariff);
-            d.AddVariable(QStringLiteral("utClass"), r.pos.utClass);
-            d.AddVariable(QStringLiteral("nameByOKPDRT"), r.pos.okpdtr);
-            d.AddVariable(QStringLiteral("docs"), r.pos.docs);
-            d.AddVariable(QStringLiteral("workNature"), r.pos.discr);
-            d.AddVariable(QStringLiteral("dateIn"), DateText::normalize(r.pos.period.fBeg));
-            d.AddVariable(QStringLiteral("dateOut"), DateText::normalize(r.pos.period.fEnd));
-            d.AddVariable(QStringLiteral("dateAtt"), DateText::normalize(r.pos.attDate));
-            d.AddVariable(QStringLiteral("dateSpec"), DateText::normalize(r.pos.specDate));
-            fDataReport2.AddSetVariables(std::move(d));
+            fDataReport2.AddSetVariables(positionRecord(r, nn, staff, fact, printed));
             progress.step();
         });
 
@@ -453,6 +480,7 @@ void TReportManager::prepareNameListReport(const TTheList &org, const QString &s
         progress.step();
     }
     fReadDetails = [subdivs, firstNumber, emplSortOrder](int master, std::vector<TSetVariables> &out) {
+        static const PrintedFields<TWorkPeriod> printed(workPeriodFields());
         const QString kId = QStringLiteral("id");
         const QString id = QString::number(subdivs[size_t(master)]);
         int nn = firstNumber[size_t(master)];
@@ -464,10 +492,7 @@ void TReportManager::prepareNameListReport(const TTheList &org, const QString &s
             d.AddVariable(kId, id);
             d.AddVariable(QStringLiteral("sn"), r.eNum);
             d.AddVariable(QStringLiteral("fio"), r.fio);
-            d.AddVariable(QStringLiteral("position"), r.work.list12);
-            d.AddVariable(QStringLiteral("dopTariff"), r.work.dopTariff);
-            d.AddVariable(QStringLiteral("utClass"), r.work.utClass);
-            d.AddVariable(QStringLiteral("profName"), r.work.post_staff);
+            printed.add(d, r.work);
             d.AddVariable(QStringLiteral("address"), r.address);
             d.AddVariable(QStringLiteral("base"), nameListBaseText(r.bases, r.work.stag, r.work.factMH, r.work.factDM));
             d.AddVariable(QStringLiteral("beginDate"), r.work.period.fBeg);
@@ -475,7 +500,6 @@ void TReportManager::prepareNameListReport(const TTheList &org, const QString &s
             d.AddVariable(QStringLiteral("rate"), rateText(r.work.rate, r.work.hours));
             d.AddVariable(QStringLiteral("pDate"), DateText::normalize(r.ePDate));
             d.AddVariable(QStringLiteral("bDate"), DateText::normalize(r.eBDate));
-            d.AddVariable(QStringLiteral("note"), r.work.comment);
             out.push_back(std::move(d));
         });
     };
@@ -584,8 +608,8 @@ void TReportManager::prepareStatNameListReport(const TTheList &org, Progress &pr
 }
 
 void TReportManager::addResultTable(const QString &orgName, const QString &orgNum, const QString &year,
-                                    const QString &conditionStr, const QList<QStringList> &tResult,
-                                    Progress &progress, bool search)
+                                    const QString &conditionStr, const QList<QStringList> &tResult, Progress &progress,
+                                    bool search)
 {
     ProgressScope scope(progress, QStringLiteral("Подготовка данных для печати..."), int(tResult.size()));
     AddVar(QStringLiteral("orgName"), orgName);

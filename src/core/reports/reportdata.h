@@ -155,6 +155,8 @@ public:
 
 private:
     void addCommonVariables(const TTheList &org);
+    // The title and signature variables of the list of positions.
+    void addListVariables(const TTheList &org);
     void addResultTable(const QString &orgName, const QString &orgNum, const QString &year,
                         const QString &conditionStr, const QList<QStringList> &tResult, Progress &progress,
                         bool search);
