@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         subdivs[0].SectionName = QStringLiteral("Участок 1");
         subdivs[1].SubdivNum = QStringLiteral("5");
         subdivs[1].SectionName = QStringLiteral("Цех 'Литейный'");
-        QList<FoundRow> found;
+        QList<TEmplData> found;
         QList<qsizetype> unmatched;
         assignTextRows(read.rows, subdivs, found, &unmatched);
         for (const TextFileRow &row : read.rows)

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     try {
         QString error;
         const auto list = TNewPdData::LoadFromNewPD(path, error);
-        QList<FoundRow> rows;
+        QList<TEmplData> rows;
         ShowNewPdData(list, rows);
     } catch (const SomratError &) {
     }

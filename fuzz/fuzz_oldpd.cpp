@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString path = FuzzSupport::writeInput(data, size, xml ? QStringLiteral("legacy.xml")
                                                                  : QStringLiteral("ИН41.txt"));
     try {
-        QList<FoundRow> rows;
+        QList<TEmplData> rows;
         if (xml)
             LoadFromOldPD(path, rows);
         else
