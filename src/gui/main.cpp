@@ -1,5 +1,6 @@
 #include "app/driverwarnings.h"
 #include "app/partfiles.h"
+#include "app/platform.h"
 #include "app/programfolder.h"
 #include "common/qtui.h"
 #include "db/dbtarget.h"
@@ -10,7 +11,8 @@
 
 #include <QIcon>
 
-int main(int argc, char *argv[])
+namespace {
+int runProgram(int argc, char *argv[])
 {
     SomratApplication app(argc, argv);
     // The name picks the per-user data folder (shared with somrat-cli) and, with the desktop file
@@ -44,4 +46,10 @@ int main(int argc, char *argv[])
     if (!showMainWindow(app, *windows))
         return 0;
     return app.exec();
+}
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    return endProcess(runProgram(argc, argv));
 }

@@ -5,6 +5,7 @@
 #include "app/textcodec.h"
 #include "app/version.h"
 #include "platformtest.h"
+#include "testmain.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -252,5 +253,5 @@ void TestAppServices::versions()
     QCOMPARE(VersionLine(), ShortVersion() + QStringLiteral(" от ") + BuildDate());
 }
 
-QTEST_GUILESS_MAIN(TestAppServices)
+SOMRAT_TEST_GUILESS_MAIN(TestAppServices)
 #include "tst_appservices.moc"

@@ -10,6 +10,7 @@
 #include "formats/fundfiles/oldpdreader.h"
 #include "formats/listjson/listjson.h"
 #include "formats/nametext/textfile.h"
+#include "testmain.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -352,5 +353,5 @@ void TestHostileReaders::settings()
     QCOMPARE(ini.value(QStringLiteral("print"), QStringLiteral("format"), QStringLiteral("нет")), format);
 }
 
-QTEST_GUILESS_MAIN(TestHostileReaders)
+SOMRAT_TEST_GUILESS_MAIN(TestHostileReaders)
 #include "tst_hostilereaders.moc"

@@ -5,6 +5,7 @@
 #include "app/partfiles.h"
 #include "app/programfolder.h"
 #include "formats/tables/xlsxbook.h"
+#include "testmain.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -277,5 +278,5 @@ void TestOutputFile::leftPartsRemoved()
     QVERIFY(QFileInfo::exists(QDir(folder.path()).filePath(QStringLiteral("список.xml"))));
 }
 
-QTEST_GUILESS_MAIN(TestOutputFile)
+SOMRAT_TEST_GUILESS_MAIN(TestOutputFile)
 #include "tst_outputfile.moc"

@@ -2,6 +2,7 @@
 #include "app/outputfile.h"
 #include "app/platform.h"
 #include "platformtest.h"
+#include "testmain.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -145,5 +146,5 @@ void TestPlatform::openFileCountsAsLocked()
     QVERIFY(!IsFileLocked(path));
 }
 
-QTEST_GUILESS_MAIN(TestPlatform)
+SOMRAT_TEST_GUILESS_MAIN(TestPlatform)
 #include "tst_platform.moc"

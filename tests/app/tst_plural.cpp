@@ -1,4 +1,5 @@
 #include "app/plural.h"
+#include "testmain.h"
 
 #include <QtTest>
 
@@ -24,5 +25,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPlural)
+SOMRAT_TEST_GUILESS_MAIN(TestPlural)
 #include "tst_plural.moc"

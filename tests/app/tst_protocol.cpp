@@ -1,5 +1,6 @@
 #include "app/protocol.h"
 #include "app/textcodec.h"
+#include "testmain.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -80,5 +81,5 @@ void TestProtocol::saveFile()
     QVERIFY(!p.save(dir.filePath(QStringLiteral("нет/такой/папки.txt"))));
 }
 
-QTEST_GUILESS_MAIN(TestProtocol)
+SOMRAT_TEST_GUILESS_MAIN(TestProtocol)
 #include "tst_protocol.moc"

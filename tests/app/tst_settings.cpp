@@ -1,6 +1,7 @@
 #include "app/inifile.h"
 #include "app/programfolder.h"
 #include "app/settings.h"
+#include "testmain.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -73,5 +74,5 @@ void TestSettings::roundTrip()
              QStringLiteral("fam,nam,ot"));
 }
 
-QTEST_GUILESS_MAIN(TestSettings)
+SOMRAT_TEST_GUILESS_MAIN(TestSettings)
 #include "tst_settings.moc"

@@ -10,6 +10,7 @@
 #include "model/basisrules.h"
 
 #include "testhome.h"
+#include "testmain.h"
 
 #include <QFile>
 #include <QtTest>
@@ -401,5 +402,5 @@ void TestEditorChecks::automaticCountIsSaved()
     QVERIFY(Settings::save(settings));
 }
 
-QTEST_GUILESS_MAIN(TestEditorChecks)
+SOMRAT_TEST_GUILESS_MAIN(TestEditorChecks)
 #include "tst_editorchecks.moc"

@@ -1,5 +1,6 @@
 #include "checks/errorlist.h"
 #include "model/codelists.h"
+#include "testmain.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -189,5 +190,5 @@ void TestErrorList::codeLists()
     QVERIFY(!l.contains(longCode + QChar(u'ж')));
 }
 
-QTEST_GUILESS_MAIN(TestErrorList)
+SOMRAT_TEST_GUILESS_MAIN(TestErrorList)
 #include "tst_errorlist.moc"

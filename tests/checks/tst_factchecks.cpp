@@ -1,4 +1,5 @@
 #include "checktables.h"
+#include "testmain.h"
 
 #include <QtTest>
 
@@ -369,5 +370,5 @@ void TestFactChecks::incompleteRate()
     QCOMPARE(TTest::checkIncRabDay(rate, listPosition, {bases[0], bases[1], bases[2]}), result);
 }
 
-QTEST_GUILESS_MAIN(TestFactChecks)
+SOMRAT_TEST_GUILESS_MAIN(TestFactChecks)
 #include "tst_factchecks.moc"

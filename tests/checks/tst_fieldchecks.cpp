@@ -2,6 +2,7 @@
 #include "editor/columns.h"
 #include "checktables.h"
 #include "model/periods.h"
+#include "testmain.h"
 
 #include <QtTest>
 
@@ -361,5 +362,5 @@ void TestFieldChecks::lightCheckingOff()
     QCOMPARE(captions(f.errors), QStringList{N3 + "Не заполнено поле \"Окончание периода работы\""});
 }
 
-QTEST_GUILESS_MAIN(TestFieldChecks)
+SOMRAT_TEST_GUILESS_MAIN(TestFieldChecks)
 #include "tst_fieldchecks.moc"

@@ -8,6 +8,7 @@
 #include "model/basisrules.h"
 
 #include "testhome.h"
+#include "testmain.h"
 
 #include <QFile>
 #include <QtTest>
@@ -302,5 +303,5 @@ void TestPeriodOverlap::numberUnderTwoNames()
     }
 }
 
-QTEST_GUILESS_MAIN(TestPeriodOverlap)
+SOMRAT_TEST_GUILESS_MAIN(TestPeriodOverlap)
 #include "tst_periodoverlap.moc"

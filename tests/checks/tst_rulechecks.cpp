@@ -1,5 +1,6 @@
 #include "checktables.h"
 #include "model/basisrules.h"
+#include "testmain.h"
 
 #include <QtTest>
 
@@ -264,5 +265,5 @@ void TestRuleChecks::seasonPositions()
     QCOMPARE(f.errors.size(), 0);
 }
 
-QTEST_GUILESS_MAIN(TestRuleChecks)
+SOMRAT_TEST_GUILESS_MAIN(TestRuleChecks)
 #include "tst_rulechecks.moc"

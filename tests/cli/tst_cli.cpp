@@ -1,6 +1,7 @@
 #include "app/version.h"
 
 #include "clirun.h"
+#include "testmain.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -26,5 +27,5 @@ void TestCli::versionAndUsage()
     QCOMPARE(runCli(home.path(), {}).code, 2);
 }
 
-QTEST_GUILESS_MAIN(TestCli)
+SOMRAT_TEST_GUILESS_MAIN(TestCli)
 #include "tst_cli.moc"

@@ -1,4 +1,5 @@
 #include "checklist.h"
+#include "testmain.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -151,5 +152,5 @@ void TestCliCheck::badUsage()
     QVERIFY(err.contains(QStringLiteral("нет перечня с ключом 42")));
 }
 
-QTEST_GUILESS_MAIN(TestCliCheck)
+SOMRAT_TEST_GUILESS_MAIN(TestCliCheck)
 #include "tst_cli_check.moc"

@@ -2,6 +2,7 @@
 #include "db/database.h"
 
 #include "clirun.h"
+#include "testmain.h"
 #include <QDir>
 
 #include <QTemporaryDir>
@@ -160,5 +161,5 @@ void TestCliDatabase::importOkpdtr()
     QVERIFY(!QFileInfo::exists(classif + QStringLiteral(".new")));
 }
 
-QTEST_GUILESS_MAIN(TestCliDatabase)
+SOMRAT_TEST_GUILESS_MAIN(TestCliDatabase)
 #include "tst_cli_db.moc"

@@ -1,4 +1,5 @@
 #include "clirun.h"
+#include "testmain.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -31,5 +32,5 @@ void TestCliDelete::deleteList()
     QCOMPARE(cli(home.path(), {QStringLiteral("dump"), key}), 1);
 }
 
-QTEST_GUILESS_MAIN(TestCliDelete)
+SOMRAT_TEST_GUILESS_MAIN(TestCliDelete)
 #include "tst_cli_delete.moc"

@@ -1,4 +1,5 @@
 #include "checklist.h"
+#include "testmain.h"
 #include "xml/xmldoc.h"
 
 #include <QDir>
@@ -264,5 +265,5 @@ void TestCliExport::linkAtOutputName()
              dangling ? QStringList() : QStringList{QStringLiteral("victim")});
 }
 
-QTEST_GUILESS_MAIN(TestCliExport)
+SOMRAT_TEST_GUILESS_MAIN(TestCliExport)
 #include "tst_cli_export.moc"

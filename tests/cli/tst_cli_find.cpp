@@ -1,4 +1,5 @@
 #include "clirun.h"
+#include "testmain.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -101,5 +102,5 @@ void TestCliFind::toPension()
         QCOMPARE(runCli(fHome.path(), {QStringLiteral("find"), QStringLiteral("999")}).code, 2);
 }
 
-QTEST_GUILESS_MAIN(TestCliFind)
+SOMRAT_TEST_GUILESS_MAIN(TestCliFind)
 #include "tst_cli_find.moc"

@@ -4,6 +4,7 @@
 // engine's or the system's words follow it, and nothing is left behind.
 #include "clirun.h"
 #include "testhome.h"
+#include "testmain.h"
 
 #include <QDir>
 #include <QFile>
@@ -147,5 +148,5 @@ void TestCliFullDisk::messagesSayWhatHappenedFirst()
         QVERIFY2(!f.contains(QStringLiteral("вывод")), qPrintable(f));
 }
 
-QTEST_GUILESS_MAIN(TestCliFullDisk)
+SOMRAT_TEST_GUILESS_MAIN(TestCliFullDisk)
 #include "tst_cli_fulldisk.moc"

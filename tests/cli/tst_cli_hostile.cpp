@@ -2,6 +2,7 @@
 #include "clirun.h"
 #include "platformtest.h"
 #include "nameimport/isfixtures.h"
+#include "testmain.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -296,5 +297,5 @@ void TestCliHostile::sameNewFileImportedTwiceAtOnce()
     QCOMPARE(lists.count(QLatin1Char('\n')), 1);
 }
 
-QTEST_GUILESS_MAIN(TestCliHostile)
+SOMRAT_TEST_GUILESS_MAIN(TestCliHostile)
 #include "tst_cli_hostile.moc"

@@ -1,4 +1,5 @@
 #include "clirun.h"
+#include "testmain.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -138,5 +139,5 @@ void TestCliImportList::registrationNumber()
     QVERIFY2(err.contains(QStringLiteral("данные о котором у Вас уже есть")), qPrintable(err));
 }
 
-QTEST_GUILESS_MAIN(TestCliImportList)
+SOMRAT_TEST_GUILESS_MAIN(TestCliImportList)
 #include "tst_cli_importlist.moc"

@@ -5,6 +5,7 @@
 #include "clirun.h"
 #include "db/database.h"
 #include "db/dbtarget.h"
+#include "testmain.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -151,5 +152,5 @@ void TestCliMigrate::failedCopyLeavesTheServerEmpty()
     QCOMPARE(out.trimmed(), QString());
 }
 
-QTEST_GUILESS_MAIN(TestCliMigrate)
+SOMRAT_TEST_GUILESS_MAIN(TestCliMigrate)
 #include "tst_cli_migrate.moc"

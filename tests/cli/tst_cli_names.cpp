@@ -1,5 +1,6 @@
 #include "clirun.h"
 #include "nameimport/isfixtures.h"
+#include "testmain.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -369,5 +370,5 @@ void TestCliNames::importNamesBatchPassesOverDocumentsWithoutPeriods()
         QStringLiteral("01.01.2023-28.02.2023 27-1")));
 }
 
-QTEST_GUILESS_MAIN(TestCliNames)
+SOMRAT_TEST_GUILESS_MAIN(TestCliNames)
 #include "tst_cli_names.moc"

@@ -2,6 +2,7 @@
 #include "db/database.h"
 #include "db/dbtesthome.h"
 #include "ledgerfixture.h"
+#include "testmain.h"
 
 #include <QtTest>
 
@@ -262,5 +263,5 @@ void TestCliPension::badInput()
     QCOMPARE(run({"person", LedgerFixture::kPetrov, "show"}).out.count(QStringLiteral("введен вручную")), 0);
 }
 
-QTEST_GUILESS_MAIN(TestCliPension)
+SOMRAT_TEST_GUILESS_MAIN(TestCliPension)
 #include "tst_cli_pension.moc"

@@ -8,6 +8,7 @@
 #include "db/database.h"
 #include "heldwrite.h"
 #include "model/periods.h"
+#include "testmain.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -320,5 +321,5 @@ void TestCliRace::importNamesFindsHeldEmployee()
              1);
 }
 
-QTEST_GUILESS_MAIN(TestCliRace)
+SOMRAT_TEST_GUILESS_MAIN(TestCliRace)
 #include "tst_cli_race.moc"

@@ -1,5 +1,6 @@
 #include "clirun.h"
 #include "platformtest.h"
+#include "testmain.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -155,5 +156,5 @@ void TestCliReport::refusals()
     QVERIFY2(err.contains(message), qPrintable(err));
 }
 
-QTEST_GUILESS_MAIN(TestCliReport)
+SOMRAT_TEST_GUILESS_MAIN(TestCliReport)
 #include "tst_cli_report.moc"

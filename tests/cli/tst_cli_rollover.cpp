@@ -1,4 +1,5 @@
 #include "clirun.h"
+#include "testmain.h"
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -136,5 +137,5 @@ void TestCliRollover::fixCodes()
     QCOMPARE(cli(home.path(), {QStringLiteral("fix-codes"), QStringLiteral("999")}), 1);
 }
 
-QTEST_GUILESS_MAIN(TestCliRollover)
+SOMRAT_TEST_GUILESS_MAIN(TestCliRollover)
 #include "tst_cli_rollover.moc"

@@ -1,5 +1,6 @@
 #include "app/textcodec.h"
 #include "clirun.h"
+#include "testmain.h"
 
 #include <QDir>
 #include <QFile>
@@ -231,5 +232,5 @@ void TestCliTextNames::copyNames()
     QCOMPARE(runCli(home.path(), {QStringLiteral("copy-names"), from, QStringLiteral("2"), to}).code, 2);
 }
 
-QTEST_GUILESS_MAIN(TestCliTextNames)
+SOMRAT_TEST_GUILESS_MAIN(TestCliTextNames)
 #include "tst_cli_textnames.moc"

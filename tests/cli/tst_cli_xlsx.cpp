@@ -1,4 +1,5 @@
 #include "clirun.h"
+#include "testmain.h"
 
 #include <QDir>
 #include <QFile>
@@ -317,5 +318,5 @@ void TestCliXlsx::leftPartsGoAtStart()
     QVERIFY(!QFileInfo::exists(part));
 }
 
-QTEST_GUILESS_MAIN(TestCliXlsx)
+SOMRAT_TEST_GUILESS_MAIN(TestCliXlsx)
 #include "tst_cli_xlsx.moc"

@@ -2,6 +2,7 @@
 
 #include "clirun.h"
 #include "platformtest.h"
+#include "testmain.h"
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -285,5 +286,5 @@ void TestDumpLoad::numberInOtherDigitsIsTheSameList()
     QCOMPARE(listCount(home.path()), 1);
 }
 
-QTEST_GUILESS_MAIN(TestDumpLoad)
+SOMRAT_TEST_GUILESS_MAIN(TestDumpLoad)
 #include "tst_dumpload.moc"

@@ -7,6 +7,7 @@
 #include "clirun.h"
 #include "formats/nametext/textfile.h"
 #include "model/foundrow.h"
+#include "testmain.h"
 
 #include <QDir>
 #include <QFile>
@@ -244,5 +245,5 @@ void TestManual::everyConsoleCommandHasItsParagraph()
     QVERIFY(!section(console, QStringLiteral("cli-report-data")).isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TestManual)
+SOMRAT_TEST_GUILESS_MAIN(TestManual)
 #include "tst_manual.moc"

@@ -3,6 +3,7 @@
 #include "db/database.h"
 #include "db/queries.h"
 #include "testhome.h"
+#include "testmain.h"
 
 #include <QtTest>
 
@@ -238,5 +239,5 @@ void TestCardStore::organisationLists()
     QCOMPARE(rows[2].periodText, QStringLiteral("год"));
 }
 
-QTEST_GUILESS_MAIN(TestCardStore)
+SOMRAT_TEST_GUILESS_MAIN(TestCardStore)
 #include "tst_cardstore.moc"

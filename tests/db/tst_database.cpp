@@ -10,6 +10,7 @@
 #include "db/schema.h"
 #include "db/sqlfunctions.h"
 #include "dbtesthome.h"
+#include "testmain.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -638,5 +639,5 @@ void TestDatabase::troubleSentences()
     QCOMPARE(engineMessage(code, words), message);
 }
 
-QTEST_GUILESS_MAIN(TestDatabase)
+SOMRAT_TEST_GUILESS_MAIN(TestDatabase)
 #include "tst_database.moc"

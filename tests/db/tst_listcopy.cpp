@@ -6,6 +6,7 @@
 #include "db/liststore.h"
 #include "dbtesthome.h"
 #include "formats/listjson/listjson.h"
+#include "testmain.h"
 
 namespace {
 // 2024, half-year, progressive; two subdivisions "Литейный цех" (one with the section "Участок "Б""),
@@ -251,5 +252,5 @@ void TestListCopy::fixCodesRefusedChangesNothing()
     QCOMPARE(codesInDb().count(QStringLiteral("27-ПД")), current);
 }
 
-QTEST_GUILESS_MAIN(TestListCopy)
+SOMRAT_TEST_GUILESS_MAIN(TestListCopy)
 #include "tst_listcopy.moc"

@@ -1,5 +1,6 @@
 #include "app/error.h"
 #include "formats/listjson/listjson.h"
+#include "testmain.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -263,5 +264,5 @@ void TestListJson::fileReadAlike()
     QCOMPARE(items, qsizetype(whole.getPosCount() + whole.getEmplCount()));
 }
 
-QTEST_GUILESS_MAIN(TestListJson)
+SOMRAT_TEST_GUILESS_MAIN(TestListJson)
 #include "tst_listjson.moc"

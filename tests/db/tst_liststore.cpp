@@ -7,6 +7,7 @@
 #include "model/recordfields.h"
 #include "dbtesthome.h"
 #include "formats/listjson/listjson.h"
+#include "testmain.h"
 
 #include <QJsonArray>
 
@@ -853,5 +854,5 @@ void TestListStore::fieldTablesNameStoredColumns()
                     {QStringLiteral("empl_id"), QStringLiteral("fired"), QStringLiteral("workPeriod")});
 }
 
-QTEST_GUILESS_MAIN(TestListStore)
+SOMRAT_TEST_GUILESS_MAIN(TestListStore)
 #include "tst_liststore.moc"

@@ -16,6 +16,7 @@
 
 #include "app/platform.h"
 #include "platformtest.h"
+#include "testmain.h"
 
 #include <sqlite3.h>
 
@@ -615,5 +616,5 @@ void TestMaintenance::busyFileIsNotCalledDamaged()
     QCOMPARE(dbScalar(QStringLiteral("SELECT count(*) FROM Official")).toInt(), 0);
 }
 
-QTEST_GUILESS_MAIN(TestMaintenance)
+SOMRAT_TEST_GUILESS_MAIN(TestMaintenance)
 #include "tst_maintenance.moc"

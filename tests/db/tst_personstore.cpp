@@ -7,6 +7,7 @@
 #include "db/schema.h"
 #include "dbtesthome.h"
 #include "ledgerfixture.h"
+#include "testmain.h"
 
 #include <QtTest>
 
@@ -192,5 +193,5 @@ void TestPersonStore::olderDatabaseGetsPersonTables()
     QCOMPARE(loadPeriods(LedgerFixture::kPetrov).size(), 1);
 }
 
-QTEST_GUILESS_MAIN(TestPersonStore)
+SOMRAT_TEST_GUILESS_MAIN(TestPersonStore)
 #include "tst_personstore.moc"

@@ -1,6 +1,7 @@
 #include "db/database.h"
 #include "db/queries.h"
 #include "dbtesthome.h"
+#include "testmain.h"
 
 using namespace Queries;
 
@@ -146,5 +147,5 @@ void TestQueries::basisCodesAndProfessions()
     QCOMPARE(okpdtrName(QStringLiteral("00000")), QString());
 }
 
-QTEST_GUILESS_MAIN(TestQueries)
+SOMRAT_TEST_GUILESS_MAIN(TestQueries)
 #include "tst_queries.moc"

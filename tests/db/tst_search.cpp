@@ -4,6 +4,7 @@
 #include "db/sqlfunctions.h"
 #include "dbtesthome.h"
 #include "model/search.h"
+#include "testmain.h"
 
 using namespace SearchQueries;
 
@@ -332,5 +333,5 @@ void TestSearch::conditionTexts()
     QCOMPARE(SearchTexts::foundText(11), QStringLiteral("Найдено 11 записей"));
 }
 
-QTEST_GUILESS_MAIN(TestSearch)
+SOMRAT_TEST_GUILESS_MAIN(TestSearch)
 #include "tst_search.moc"

@@ -11,6 +11,7 @@
 #include "db/schema.h"
 #include "editortesting.h"
 #include "heldwrite.h"
+#include "testmain.h"
 
 #include <QSqlRecord>
 #include <QtTest>
@@ -314,5 +315,5 @@ void TestConcurrentSave::olderFileGetsRowVersions()
     QCOMPARE(RowVersion::subdivisionVersion(s1), 1);
 }
 
-QTEST_GUILESS_MAIN(TestConcurrentSave)
+SOMRAT_TEST_GUILESS_MAIN(TestConcurrentSave)
 #include "tst_concurrentsave.moc"

@@ -2,6 +2,7 @@
 // card dates and the order of the full check.
 
 #include "editortesting.h"
+#include "testmain.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -599,5 +600,5 @@ void TestEditor::periodChoices()
     QVERIFY(!testClassifiers().terrConds.isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TestEditor)
+SOMRAT_TEST_GUILESS_MAIN(TestEditor)
 #include "tst_editor.moc"

@@ -5,6 +5,7 @@
 #include "db/liststore.h"
 #include "db/subdivstore.h"
 #include "editortesting.h"
+#include "testmain.h"
 
 #include <QSqlRecord>
 #include <QtTest>
@@ -556,5 +557,5 @@ void TestEditorSave::openingChangesNothingStored()
     QVERIFY2(same().isEmpty(), qPrintable(same()));
 }
 
-QTEST_GUILESS_MAIN(TestEditorSave)
+SOMRAT_TEST_GUILESS_MAIN(TestEditorSave)
 #include "tst_editorsave.moc"

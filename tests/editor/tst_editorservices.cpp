@@ -3,6 +3,7 @@
 
 #include "editor/editorservices.h"
 #include "editortesting.h"
+#include "testmain.h"
 
 #include <QtTest>
 
@@ -534,7 +535,7 @@ void TestEditorServices::activityTypes()
     QCOMPARE(o.ed.card().text(CardField::ActivityType), QStringLiteral("Сварка Горные работы "));
 }
 
-QTEST_GUILESS_MAIN(TestEditorServices)
+SOMRAT_TEST_GUILESS_MAIN(TestEditorServices)
 void TestEditorServices::refilledRowsStartEmpty()
 {
     // The whole-list check refills one editor's rows subdivision after subdivision: nothing of the

@@ -3,6 +3,7 @@
 
 #include "editor/namelistrows.h"
 #include "editortesting.h"
+#include "testmain.h"
 
 #include <QtTest>
 
@@ -610,5 +611,5 @@ void TestNameList::keyFilter()
     QCOMPARE(got ? QString(*got) : QStringLiteral("-"), result);
 }
 
-QTEST_GUILESS_MAIN(TestNameList)
+SOMRAT_TEST_GUILESS_MAIN(TestNameList)
 #include "tst_namelist.moc"

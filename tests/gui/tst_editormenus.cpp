@@ -8,6 +8,7 @@
 #include "editor/editormenus.h"
 #include "editor/subdivisionform.h"
 #include "testhome.h"
+#include "testmain.h"
 
 #include <QAction>
 #include <QApplication>
@@ -302,5 +303,5 @@ void TestEditorMenus::personRightEntry()
     QVERIFY(!entryOver(ed.nameList().trailingRow()));
 }
 
-QTEST_MAIN(TestEditorMenus)
+SOMRAT_TEST_MAIN(TestEditorMenus)
 #include "tst_editormenus.moc"

@@ -1,4 +1,5 @@
 #include "editor/errorlistview.h"
+#include "testmain.h"
 
 #include <QImage>
 #include <QSignalSpy>
@@ -48,5 +49,5 @@ void TestErrorListView::showsAndReportsClicks()
     QCOMPARE(clicked.first().first().toInt(), 1);
 }
 
-QTEST_MAIN(TestErrorListView)
+SOMRAT_TEST_MAIN(TestErrorListView)
 #include "tst_errorlistview.moc"

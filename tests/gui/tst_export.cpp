@@ -8,6 +8,7 @@
 #include "main/mainform.h"
 #include "common/protocolform.h"
 #include "testhome.h"
+#include "testmain.h"
 #include "windowcontrols.h"
 #include "xml/xmldoc.h"
 
@@ -271,5 +272,5 @@ void TestExport::realCheck()
     QVERIFY(ui.texts(QStringLiteral("error")).isEmpty());
 }
 
-QTEST_MAIN(TestExport)
+SOMRAT_TEST_MAIN(TestExport)
 #include "tst_export.moc"

@@ -8,6 +8,7 @@
 #include "imports/nlloadform.h"
 #include "common/protocolform.h"
 #include "testhome.h"
+#include "testmain.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -224,5 +225,5 @@ void TestNlLoad::copyWindowDropsAndCopies()
     QCOMPARE(ui.texts(QStringLiteral("information")), QStringList{"Нечего загружать!"});
 }
 
-QTEST_MAIN(TestNlLoad)
+SOMRAT_TEST_MAIN(TestNlLoad)
 #include "tst_nlload.moc"

@@ -4,6 +4,7 @@
 #include "db/cardstore.h"
 #include "db/liststore.h"
 #include "main/mainform.h"
+#include "testmain.h"
 #include "wizard/masterframe.h"
 #include "wizard/orgmaster.h"
 #include "wizard/periodform.h"
@@ -275,5 +276,5 @@ void TestOrgMaster::mainWindowOpensTheWizard()
     QCOMPARE(countLists(), 0);
 }
 
-QTEST_MAIN(TestOrgMaster)
+SOMRAT_TEST_MAIN(TestOrgMaster)
 #include "tst_orgmaster.moc"

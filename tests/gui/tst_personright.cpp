@@ -3,6 +3,7 @@
 #include "db/dbtesthome.h"
 #include "db/personstore.h"
 #include "pension/personrightform.h"
+#include "testmain.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -156,5 +157,5 @@ void TestPersonRight::closingAsksAboutChanges()
     QVERIFY(PersonStore::loadCard(kNum).twoChildren);
 }
 
-QTEST_MAIN(TestPersonRight)
+SOMRAT_TEST_MAIN(TestPersonRight)
 #include "tst_personright.moc"

@@ -1,6 +1,7 @@
 #include "app/helpers.h"
 #include "common/qtui.h"
 #include "platformtest.h"
+#include "testmain.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -234,5 +235,5 @@ void TestQtUi::fileDialogStartsInDocumentsThenWhereTheLastFileWasChosen()
                                 QDir(other.path()).absoluteFilePath(QStringLiteral("СЗВ-СТАЖ.xml"))}));
 }
 
-QTEST_MAIN(TestQtUi)
+SOMRAT_TEST_MAIN(TestQtUi)
 #include "tst_qtui.moc"

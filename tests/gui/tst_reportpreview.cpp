@@ -13,6 +13,7 @@
 #include "reports/reportpreview.h"
 #include "systemdialog.h"
 #include "testhome.h"
+#include "testmain.h"
 #include "windowcontrols.h"
 
 #include <QPrinterInfo>
@@ -183,12 +184,12 @@ void TestReportPreview::exportAndPrint()
     QCOMPARE(ui.texts(QStringLiteral("information")).size(), 2);
 }
 
-// "Печать..." opens the print dialog of the system (on Windows its own, no printer needed);
-// cancelled, it prints nothing and the preview stays.
+// "Печать..." opens the print dialog of the system (on Windows its own); cancelled, it prints
+// nothing and the preview stays. A Windows without any printer (Wine has none) has no dialog to
+// open: the user is told so and pointed to the PDF file instead.
 void TestReportPreview::printDialog()
 {
-    if (onWindows() && QPrinterInfo::availablePrinters().isEmpty())
-        QSKIP("this Windows (Wine) has no printer at all, and without one its printer dialog does not open");
+    const bool noPrinter = onWindows() && QPrinterInfo::availablePrinters().isEmpty();
     const int id = storeFixture();
     TMainForm w(ui);
     QVERIFY(w.makeCurrent(id));
@@ -202,7 +203,11 @@ void TestReportPreview::printDialog()
     };
     control<QAction>(w, "miPrintList")->trigger();
     QVERIFY(back);
-    QVERIFY(dialog);
+    QCOMPARE(dialog, !noPrinter);
+    const QStringList noPrinterMessage{QStringLiteral("В системе не установлен ни один принтер. Установите "
+                                                      "принтер или сохраните отчет в файл кнопкой «PDF...» и "
+                                                      "напечатайте его потом.")};
+    QCOMPARE(ui.texts(QStringLiteral("warning")), noPrinter ? noPrinterMessage : QStringList());
     QCOMPARE(ui.texts(QStringLiteral("error")), QStringList());
 }
 
@@ -222,5 +227,5 @@ void TestReportPreview::missingTemplate()
              qPrintable(errors[0]));
 }
 
-QTEST_MAIN(TestReportPreview)
+SOMRAT_TEST_MAIN(TestReportPreview)
 #include "tst_reportpreview.moc"

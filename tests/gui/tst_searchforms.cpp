@@ -13,6 +13,7 @@
 #include "common/datefield.h"
 #include "editor/subdivisionform.h"
 #include "testhome.h"
+#include "testmain.h"
 #include "windowcontrols.h"
 
 #include <QClipboard>
@@ -316,5 +317,5 @@ void TestSearchForms::retirementListOpensTheEditorOnTheEmployee()
     QCOMPARE(script.done(), 2);
 }
 
-QTEST_MAIN(TestSearchForms)
+SOMRAT_TEST_MAIN(TestSearchForms)
 #include "tst_searchforms.moc"

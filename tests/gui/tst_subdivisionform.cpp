@@ -11,6 +11,7 @@
 #include "help/helpkey.h"
 #include "main/mainform.h"
 #include "testhome.h"
+#include "testmain.h"
 #include "windowcontrols.h"
 
 #include <QApplication>
@@ -615,5 +616,5 @@ void TestSubdivisionForm::newRowTakesTypingAndListsOpenByKey()
     QCOMPARE(THelpKey::anchorFor(form.lErrors), QStringLiteral("r4-1"));
 }
 
-QTEST_MAIN(TestSubdivisionForm)
+SOMRAT_TEST_MAIN(TestSubdivisionForm)
 #include "tst_subdivisionform.moc"

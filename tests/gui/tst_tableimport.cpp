@@ -10,6 +10,7 @@
 #include "imports/namelistloadform.h"
 #include "main/mainform.h"
 #include "testhome.h"
+#include "testmain.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -310,5 +311,5 @@ void TestTableImport::workbookSavedUnderItsOwnName()
     QCOMPARE(ui.texts(QStringLiteral("error")), QStringList());
 }
 
-QTEST_MAIN(TestTableImport)
+SOMRAT_TEST_MAIN(TestTableImport)
 #include "tst_tableimport.moc"

@@ -4,6 +4,7 @@
 #include "formats/listxml/listloader.h"
 
 #include "testhome.h"
+#include "testmain.h"
 
 #include <QDir>
 #include <QFile>
@@ -76,5 +77,5 @@ void TestFuzzRegressions::loadFailingHalfwayLeavesNothing()
     }
 }
 
-QTEST_GUILESS_MAIN(TestFuzzRegressions)
+SOMRAT_TEST_GUILESS_MAIN(TestFuzzRegressions)
 #include "tst_fuzzregressions.moc"

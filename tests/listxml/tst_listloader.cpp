@@ -6,6 +6,7 @@
 #include "formats/listxml/listloader.h"
 #include "testhome.h"
 #include "platformtest.h"
+#include "testmain.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -590,5 +591,5 @@ void TestListLoader::fileChangedAfterCheck()
     QCOMPARE(tableCounts(), empty);
 }
 
-QTEST_GUILESS_MAIN(TestListLoader)
+SOMRAT_TEST_GUILESS_MAIN(TestListLoader)
 #include "tst_listloader.moc"

@@ -5,6 +5,7 @@
 #include "formats/listxml/listloader.h"
 #include "formats/listxml/listsaver.h"
 #include "testhome.h"
+#include "testmain.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -273,5 +274,5 @@ void TestListRoundTrip::numberTakesTheFileForm()
     QCOMPARE(numbers.mid(0, 2), (QStringList{canonical, QStringLiteral("12345")}));
 }
 
-QTEST_GUILESS_MAIN(TestListRoundTrip)
+SOMRAT_TEST_GUILESS_MAIN(TestListRoundTrip)
 #include "tst_listroundtrip.moc"

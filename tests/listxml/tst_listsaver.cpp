@@ -6,6 +6,7 @@
 #include "formats/listjson/listjson.h"
 #include "formats/listxml/listsaver.h"
 #include "testhome.h"
+#include "testmain.h"
 #include "xml/xmldoc.h"
 
 #include <QBuffer>
@@ -597,5 +598,5 @@ void TestListSaver::writeFailureReported()
     }
 }
 
-QTEST_GUILESS_MAIN(TestListSaver)
+SOMRAT_TEST_GUILESS_MAIN(TestListSaver)
 #include "tst_listsaver.moc"

@@ -2,6 +2,7 @@
 #include "app/logger.h"
 #include "app/programfolder.h"
 #include "model/basisrules.h"
+#include "testmain.h"
 #include "xml/schemaenums.h"
 
 #include <QFile>
@@ -307,5 +308,5 @@ void TestBasisRules::shippedFileMatchesSchema()
     }
 }
 
-QTEST_GUILESS_MAIN(TestBasisRules)
+SOMRAT_TEST_GUILESS_MAIN(TestBasisRules)
 #include "tst_basisrules.moc"

@@ -1,5 +1,6 @@
 #include "model/listcard.h"
 #include "model/regnum.h"
+#include "testmain.h"
 
 #include <QtTest>
 
@@ -394,5 +395,5 @@ void TestListCard::registrationNumberForms()
     QCOMPARE(isRegNumForm(normalizedRegNum(given)), form);
 }
 
-QTEST_GUILESS_MAIN(TestListCard)
+SOMRAT_TEST_GUILESS_MAIN(TestListCard)
 #include "tst_listcard.moc"

@@ -2,6 +2,7 @@
 #include "model/periods.h"
 #include "model/records.h"
 #include "model/snils.h"
+#include "testmain.h"
 
 #include <QtTest>
 
@@ -362,5 +363,5 @@ void TestRecords::dbDataRows()
     QCOMPARE(b.fired, false);
 }
 
-QTEST_GUILESS_MAIN(TestRecords)
+SOMRAT_TEST_GUILESS_MAIN(TestRecords)
 #include "tst_records.moc"

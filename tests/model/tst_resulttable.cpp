@@ -1,4 +1,5 @@
 #include "model/resulttable.h"
+#include "testmain.h"
 
 #include <QtTest>
 
@@ -53,5 +54,5 @@ void TestResultTable::tabSeparated()
              (QList<int>{1, 3, 0, 2}));
 }
 
-QTEST_MAIN(TestResultTable)
+SOMRAT_TEST_MAIN(TestResultTable)
 #include "tst_resulttable.moc"

@@ -1,5 +1,6 @@
 #include "app/error.h"
 #include "model/rollover.h"
+#include "testmain.h"
 
 #include <QtTest>
 
@@ -267,5 +268,5 @@ void TestRollover::badDateChangesNothing()
         SomratError, carryOverToPeriod(org, {QStringLiteral("20x5"), 3, false}, false, true, TDopTariffLgotGroup()));
 }
 
-QTEST_GUILESS_MAIN(TestRollover)
+SOMRAT_TEST_GUILESS_MAIN(TestRollover)
 #include "tst_rollover.moc"

@@ -1,4 +1,5 @@
 #include "nameimport/importsession.h"
+#include "testmain.h"
 
 #include <QtTest>
 
@@ -109,5 +110,5 @@ void TestImportSession::addAndRemove()
     QCOMPARE(s.assignedCount(), 0);
 }
 
-QTEST_GUILESS_MAIN(TestImportSession)
+SOMRAT_TEST_GUILESS_MAIN(TestImportSession)
 #include "tst_importsession.moc"

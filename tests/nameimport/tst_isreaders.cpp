@@ -5,6 +5,7 @@
 #include "model/snils.h"
 
 #include "isfixtures.h"
+#include "testmain.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -714,7 +715,7 @@ void TestIsReaders::batchPassesOverDocumentsWithoutPeriods()
     }
 }
 
-QTEST_GUILESS_MAIN(TestIsReaders)
+SOMRAT_TEST_GUILESS_MAIN(TestIsReaders)
 // Dates of the fund's files: one to four digits of the year, one or two of the month and day,
 // blanks around allowed; anything else, or a day the calendar lacks, is refused naming the value.
 void TestIsReaders::hostileFiles_data()

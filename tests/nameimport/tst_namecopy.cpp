@@ -5,6 +5,7 @@
 #include "db/dbtesthome.h"
 #include "db/rowversion.h"
 #include "heldwrite.h"
+#include "testmain.h"
 
 #include <memory>
 
@@ -182,5 +183,5 @@ void TestNameCopy::copyDuringAnotherWriteReusesItsEmployee()
     QCOMPARE(RowVersion::subdivisionVersion(target), version + 2);
 }
 
-QTEST_GUILESS_MAIN(TestNameCopy)
+SOMRAT_TEST_GUILESS_MAIN(TestNameCopy)
 #include "tst_namecopy.moc"

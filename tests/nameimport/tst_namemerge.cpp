@@ -2,6 +2,7 @@
 #include "nameimport/namemerge.h"
 
 #include "db/dbtesthome.h"
+#include "testmain.h"
 
 #include <memory>
 
@@ -435,5 +436,5 @@ void TestNameMerge::failingRowRollsBackTheWholeLoad()
     QCOMPARE(count(QStringLiteral("WorkPeriod")), 2);
 }
 
-QTEST_GUILESS_MAIN(TestNameMerge)
+SOMRAT_TEST_GUILESS_MAIN(TestNameMerge)
 #include "tst_namemerge.moc"

@@ -3,6 +3,7 @@
 #include "formats/fundfiles/oldpdreader.h"
 
 #include "nameimport/isfixtures.h"
+#include "testmain.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -323,5 +324,5 @@ void TestOldPd::textEncodings()
     QCOMPARE(r.rows.size(), 1);
 }
 
-QTEST_GUILESS_MAIN(TestOldPd)
+SOMRAT_TEST_GUILESS_MAIN(TestOldPd)
 #include "tst_oldpd.moc"

@@ -1,6 +1,7 @@
 #include "app/textcodec.h"
 #include "formats/nametext/textfile.h"
 #include "nameimport/textassign.h"
+#include "testmain.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -262,5 +263,5 @@ void TestTextFile::fileEncodings()
     QVERIFY(missing.rows.isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TestTextFile)
+SOMRAT_TEST_GUILESS_MAIN(TestTextFile)
 #include "tst_textfile.moc"

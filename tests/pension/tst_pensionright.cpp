@@ -3,6 +3,7 @@
 #include "pension/pensionright.h"
 #include "pension/pensionrules.h"
 #include "pension/servicecount.h"
+#include "testmain.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -289,5 +290,5 @@ void TestPensionRight::sexFromPatronymic()
     QCOMPARE(sexText(Pension::sexFromPatronymic(patronymic)), sex);
 }
 
-QTEST_GUILESS_MAIN(TestPensionRight)
+SOMRAT_TEST_GUILESS_MAIN(TestPensionRight)
 #include "tst_pensionright.moc"

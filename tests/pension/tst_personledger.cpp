@@ -4,6 +4,7 @@
 #include "db/personstore.h"
 #include "ledgerfixture.h"
 #include "pension/personledger.h"
+#include "testmain.h"
 
 #include <QtTest>
 
@@ -199,7 +200,7 @@ void TestPersonLedger::listFormGivesEveryEmployeeOnce()
                                                    ") не учтен: дата не указана или указана неверно"}));
 }
 
-QTEST_GUILESS_MAIN(TestPersonLedger)
+SOMRAT_TEST_GUILESS_MAIN(TestPersonLedger)
 #include "tst_personledger.moc"
 
 // The whole list comes in the name list's order: subdivisions by name and section (no section first),

@@ -5,6 +5,7 @@
 #include "pension/pensionlist.h"
 #include "pension/pensionreport.h"
 #include "reports/reportdata.h"
+#include "testmain.h"
 
 #include <QtTest>
 
@@ -198,5 +199,5 @@ void TestPensionList::commandLine()
     }
 }
 
-QTEST_GUILESS_MAIN(TestPensionList)
+SOMRAT_TEST_GUILESS_MAIN(TestPensionList)
 #include "tst_pensionlist.moc"

@@ -4,6 +4,7 @@
 #include "formats/listjson/listjson.h"
 #include "reports/reportdata.h"
 #include "testhome.h"
+#include "testmain.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -682,5 +683,5 @@ void TestReportData::resultTables()
     QCOMPARE(pens.templateName, QStringLiteral("toPens"));
 }
 
-QTEST_GUILESS_MAIN(TestReportData)
+SOMRAT_TEST_GUILESS_MAIN(TestReportData)
 #include "tst_reportdata.moc"

@@ -5,6 +5,7 @@
 #include "reports/pagegeometry.h"
 #include "reports/reportrender.h"
 #include "testhome.h"
+#include "testmain.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
@@ -648,5 +649,5 @@ void TestReportRender::odtRowsAsLaidOut()
     QCOMPARE(got, want);
 }
 
-QTEST_MAIN(TestReportRender)
+SOMRAT_TEST_MAIN(TestReportRender)
 #include "tst_reportrender.moc"

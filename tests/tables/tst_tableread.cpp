@@ -6,6 +6,7 @@
 #include "formats/tables/tableworkbook.h"
 #include "formats/tables/xlsxbook.h"
 #include "formats/tables/xlsxreader.h"
+#include "testmain.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -515,5 +516,5 @@ void TestTableRead::escapedTextsReadBack()
     QCOMPARE(rows[1].second, (QStringList{text, text}));
 }
 
-QTEST_GUILESS_MAIN(TestTableRead)
+SOMRAT_TEST_GUILESS_MAIN(TestTableRead)
 #include "tst_tableread.moc"

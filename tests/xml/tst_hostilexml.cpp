@@ -1,5 +1,6 @@
 #include "app/boundedfile.h"
 #include "app/textcodec.h"
+#include "testmain.h"
 #include "xml/attributescan.h"
 #include "xml/xmldoc.h"
 #include "platformtest.h"
@@ -444,5 +445,5 @@ void TestHostileXml::keptElementBounded()
     QVERIFY(keeper.seen.isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TestHostileXml)
+SOMRAT_TEST_GUILESS_MAIN(TestHostileXml)
 #include "tst_hostilexml.moc"

@@ -1,6 +1,7 @@
 #include "app/error.h"
 #include "app/programfolder.h"
 #include "app/textcodec.h"
+#include "testmain.h"
 #include "xml/schemaenums.h"
 #include "xml/xmldoc.h"
 
@@ -236,5 +237,5 @@ void TestListSchema::enumerationReader()
     QVERIFY(SchemaEnums().hasType(QStringLiteral("КлассификаторПрофессий")));
 }
 
-QTEST_GUILESS_MAIN(TestListSchema)
+SOMRAT_TEST_GUILESS_MAIN(TestListSchema)
 #include "tst_listschema.moc"

@@ -1,5 +1,6 @@
 #include "app/error.h"
 #include "app/stderrcapture.h"
+#include "testmain.h"
 #include "xml/xmldoc.h"
 
 #include <QFile>
@@ -172,5 +173,5 @@ void TestXmlDoc::nothingOnStderr()
     QVERIFY2(printed.isEmpty(), qPrintable(printed));
 }
 
-QTEST_GUILESS_MAIN(TestXmlDoc)
+SOMRAT_TEST_GUILESS_MAIN(TestXmlDoc)
 #include "tst_xmldoc.moc"

@@ -30,13 +30,11 @@ QString lastSystemError()
     const DWORD code = GetLastError();
     switch (code) {
     case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-        return QStringLiteral("файл открыт в другой программе; закройте его там и повторите");
+    case ERROR_LOCK_VIOLATION: return QStringLiteral("файл открыт в другой программе; закройте его там и повторите");
     case ERROR_ACCESS_DENIED:
         return QStringLiteral("нет доступа к файлу (он открыт в другой программе, помечен «только для "
                               "чтения» или у вас нет прав на запись в папку)");
-    default:
-        return qt_error_string(int(code));
+    default: return qt_error_string(int(code));
     }
 }
 
@@ -69,6 +67,18 @@ void *runtimeThrowFunction()
     return runtime ? reinterpret_cast<void *>(GetProcAddress(runtime, "__cxa_throw")) : nullptr;
 }
 
+bool printingNeedsPrinter()
+{
+    return true;
+}
+
+int endProcess(int code)
+{
+    std::fflush(nullptr);
+    TerminateProcess(GetCurrentProcess(), UINT(code));
+    return code;
+}
+
 QString moduleOfAddress(const void *address)
 {
     HMODULE module = nullptr;
@@ -98,9 +108,7 @@ bool renameReplacing(const QString &from, const QString &to, QString &error)
     return false;
 }
 
-void useUtf8Console()
-{
-}
+void useUtf8Console() {}
 
 QByteArray windowlessPlatform()
 {
@@ -110,6 +118,16 @@ QByteArray windowlessPlatform()
 void *runtimeThrowFunction()
 {
     return dlsym(RTLD_NEXT, "__cxa_throw");
+}
+
+bool printingNeedsPrinter()
+{
+    return false;
+}
+
+int endProcess(int code)
+{
+    return code;
 }
 
 QString moduleOfAddress(const void *address)

@@ -37,3 +37,14 @@ void useUtf8Console();
 // "windows" on Windows, where the offscreen plugin knows no fonts and the system's own plugin
 // needs no desktop to lay out text.
 QByteArray windowlessPlatform();
+
+// Whether printing needs an installed printer: on Windows the system's print dialog does not open
+// without one; elsewhere Qt's own dialog prints to a PDF file without any.
+bool printingNeedsPrinter();
+
+// Ends the process with code once main has closed everything it wrote (files, databases, settings):
+// main returns what this returns. On Windows the process ends here without unloading its libraries:
+// once a thread that had a server connection of its own has ended, the C++ runtime's unloading can
+// wait forever for a lock of the threads library, and the program, its windows closed, would stay
+// running. Elsewhere it returns code.
+int endProcess(int code);

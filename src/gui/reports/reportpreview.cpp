@@ -2,6 +2,7 @@
 
 #include "app/error.h"
 #include "app/outputerror.h"
+#include "app/platform.h"
 #include "app/settings.h"
 #include "app/ui.h"
 #include "common/processform.h"
@@ -19,6 +20,7 @@
 #include <QPixmap>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShowEvent>
@@ -240,6 +242,12 @@ void TReportPreviewForm::resizeEvent(QResizeEvent *event)
 
 void TReportPreviewForm::printReport()
 {
+    // Without a printer the system's dialog would not open, and the button would seem dead.
+    if (printingNeedsPrinter() && QPrinterInfo::availablePrinters().isEmpty()) {
+        fUi.warning(QStringLiteral("В системе не установлен ни один принтер. Установите принтер или сохраните "
+                                   "отчет в файл кнопкой «PDF...» и напечатайте его потом."));
+        return;
+    }
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(fRenderer->pageLayout());
     printer.setFullPage(true);
