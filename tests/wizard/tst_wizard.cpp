@@ -5,6 +5,7 @@
 #include "db/subdivstore.h"
 #include "formats/listjson/listjson.h"
 #include "heldwrite.h"
+#include "testmain.h"
 #include "wizardtesting.h"
 #include "xml/xmldoc.h"
 
@@ -60,7 +61,7 @@ void walkToSavePage(TOrgMasterModel &m, ScriptedUi &ui, int periodIndex, const Q
     QVERIFY(m.next());
     fillPosition(m, QStringLiteral("Аппаратчик"), QStringLiteral("27-1"), QStringLiteral("1010100а"));
     m.current()->pos.fact = fact; // "1": the one employee of the name list
-    QVERIFY(m.current()->pos.dopTariff);
+    QVERIFY(!m.current()->pos.dopTariff.isEmpty());
     QVERIFY(m.next());
     QVERIFY(m.next());
     fillEmployee(m, QStringLiteral("11223344595"), QStringLiteral("Сидоров"));
@@ -696,7 +697,7 @@ void TestWizard::positionRules()
     // The tariff box follows the rules of the bases for the reporting year; only an exempt code
     // lets the user change it.
     std::array<QString, 3> b{bases[0].toUpper(), bases[1].toUpper(), bases[2].toUpper()};
-    QCOMPARE(p.pos.dopTariff, DopTariffLgots().NeedsAT(b, m.reportingPeriod(), code));
+    QCOMPARE(!p.pos.dopTariff.isEmpty(), DopTariffLgots().NeedsAT(b, m.reportingPeriod(), code));
     QCOMPARE(m.positionPage().tariffEnabled(p), DopTariffLgots().Exclusion(b, code));
 }
 
@@ -1205,5 +1206,5 @@ void TestWizard::periodEndBeforeStartRefused()
     QVERIFY(e.addEnabled());
 }
 
-QTEST_GUILESS_MAIN(TestWizard)
+SOMRAT_TEST_GUILESS_MAIN(TestWizard)
 #include "tst_wizard.moc"

@@ -87,8 +87,8 @@ inline void fillPosition(TOrgMasterModel &m, const QString &proff, const QString
     p.pos.total = QStringLiteral("2.5");
     p.pos.fact = QStringLiteral("2");
     p.pos.docs = QStringLiteral("Штатное расписание, приказ № 5");
-    p.pos.begDate = QStringLiteral("01.01.2020");
-    p.pos.endDate = QStringLiteral("  .  .    ");
+    p.pos.period.fBeg = QStringLiteral("01.01.2020");
+    p.pos.period.fEnd = QStringLiteral("  .  .    ");
     m.positionPage().setBasis(p, 0, basis);
     m.positionPage().setList12(p, code);
     fillClassIfTariff(m, p);

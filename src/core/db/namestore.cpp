@@ -127,16 +127,16 @@ QList<StaffPosition> Writer::staffPositions(int subdivId)
             bases = 0;
             StaffPosition p;
             p.profession = fStaff->textAt(1);
-            p.list12 = fStaff->textAt(2);
-            p.terrCond = fStaff->textAt(3);
-            p.utClass = fStaff->textAt(4);
-            p.dopTariff = fStaff->textAt(5);
+            p.values.list12 = fStaff->textAt(2);
+            p.values.terrCond = fStaff->textAt(3);
+            p.values.utClass = fStaff->textAt(4);
+            p.values.dopTariff = fStaff->textAt(5);
             r.append(p);
         }
         const QString basis = fStaff->textAt(6);
         if (basis.isEmpty() || bases >= 3)
             continue;
-        StaffPosition &p = r.last();
+        TPostValues &p = r.last().values;
         (bases == 0 ? p.basis1 : bases == 1 ? p.basis2 : p.basis3) = basis;
         ++bases;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/bulkstatement.h"
+#include "model/records.h"
 
 #include <QHash>
 #include <QList>
@@ -34,9 +35,10 @@ struct PositionBasis {
 };
 
 // A position of a subdivision with what a work period takes from it; the first three basis codes
-// in the order they were stored.
+// in the order they were stored, the classes as the positions table writes them.
 struct StaffPosition {
-    QString profession, basis1, basis2, basis3, list12, terrCond, utClass, dopTariff;
+    QString profession;
+    TPostValues values;
 };
 
 struct NewEmployee {

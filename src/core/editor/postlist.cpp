@@ -36,10 +36,10 @@ QString TPostList::makeIdName(const QString &name, const QString &b1, const QStr
     return name + SortedTriple(b1, b2, b3) + terrCond;
 }
 
-bool TPostList::add(const QString &name, const QString &b1, const QString &b2, const QString &b3, const QString &code,
-                    const QString &terrCond, const QString &classUT, const QString &dopTariff, bool isOffered)
+bool TPostList::add(const QString &name, const TPostValues &entry, bool isOffered)
 {
-    const QString full = makeFullName(name, {b1, b2, b3, code, terrCond, classUT});
+    const QString &b1 = entry.basis1, &b2 = entry.basis2, &b3 = entry.basis3;
+    const QString full = makeFullName(name, {b1, b2, b3, entry.list12, entry.terrCond, entry.utClass});
     if (const qsizetype at = FullName.indexOf(full); at >= 0) {
         // Another position's variant may be this one's own.
         offered[at] = offered[at] || isOffered;
@@ -50,30 +50,33 @@ bool TPostList::add(const QString &name, const QString &b1, const QString &b2, c
     basis1 << b1;
     basis2 << b2;
     basis3 << b3;
-    list12 << code;
-    TerrCond << terrCond;
-    ClassUT << classUT;
-    DopTariff << dopTariff;
-    id_name << makeIdName(name, b1, b2, b3, terrCond);
+    list12 << entry.list12;
+    TerrCond << entry.terrCond;
+    ClassUT << entry.utClass;
+    DopTariff << entry.dopTariff;
+    id_name << makeIdName(name, b1, b2, b3, entry.terrCond);
     basisText << b1 + QLatin1Char(' ') + b2 + QLatin1Char(' ') + b3;
     offered << isOffered;
     return true;
 }
 
-void TPostList::addPosition(const QString &name, const QString &b1, const QString &b2, const QString &b3,
-                            const QString &code, const QString &terrCond, const QString &classes,
-                            const QString &dopTariff)
+void TPostList::addPosition(const QString &name, const TPostValues &position)
 {
     static const QRegularExpression separators(QStringLiteral("[;\\s]"));
-    QStringList cls = classes.split(separators, Qt::SkipEmptyParts);
+    const TPostValues &v = position;
+    QStringList cls = v.utClass.split(separators, Qt::SkipEmptyParts);
     const bool hasClass = !cls.isEmpty();
     cls << QString(); // every position also stands without a class
-    QStringList conds{terrCond};
-    if (!terrCond.isEmpty())
+    QStringList conds{v.terrCond};
+    if (!v.terrCond.isEmpty())
         conds << QString();
+    TPostValues entry = v;
     for (const QString &c : std::as_const(cls))
-        for (const QString &t : std::as_const(conds))
-            add(name, b1, b2, b3, code, t, c, dopTariff, (!c.isEmpty() || !hasClass) && t == terrCond);
+        for (const QString &t : std::as_const(conds)) {
+            entry.utClass = c;
+            entry.terrCond = t;
+            add(name, entry, (!c.isEmpty() || !hasClass) && t == v.terrCond);
+        }
 }
 
 QString TPostList::getBasisList(int i) const

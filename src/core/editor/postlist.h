@@ -1,15 +1,9 @@
 #pragma once
 
+#include "model/records.h"
+
 #include <QString>
 #include <QStringList>
-
-// What a work period takes from the position it names: its bases, list code, territorial
-// condition, class of working conditions and additional tariff.
-struct TPostValues {
-    QString basis1, basis2, basis3, list12, terrCond, utClass, dopTariff;
-
-    bool hasBasis() const { return !basis1.isEmpty() || !basis2.isEmpty() || !basis3.isEmpty(); }
-};
 
 // The positions as the name list sees them: one entry per position, class of working conditions
 // (or none) and territorial condition (or none). A work period names its position by profession,
@@ -33,14 +27,13 @@ public:
 
     void clear();
     int size() const { return int(Name.size()); }
-    // Adds an entry unless one with the same full name is there; returns false then.
-    bool add(const QString &name, const QString &b1, const QString &b2, const QString &b3, const QString &code,
-             const QString &terrCond, const QString &classUT, const QString &dopTariff = QString(),
-             bool isOffered = true);
-    // Adds the entries of one position: for each of its classes (the text of the positions table,
-    // "В3.1; В3.2"), and once more without a class, each with its condition and without it.
-    void addPosition(const QString &name, const QString &b1, const QString &b2, const QString &b3, const QString &code,
-                     const QString &terrCond, const QString &classes, const QString &dopTariff);
+    // Adds an entry (one class and one condition, or none) unless one with the same full name is
+    // there; returns false then.
+    bool add(const QString &name, const TPostValues &entry, bool isOffered = true);
+    // Adds the entries of one position: for each of its classes (utClass holds them as the positions
+    // table writes them, "В3.1; В3.2"), and once more without a class, each with its condition and
+    // without it.
+    void addPosition(const QString &name, const TPostValues &position);
     // basis1 + " " + basis2 + " " + basis3 of entry i.
     QString getBasisList(int i) const;
     // An entry with the key of these values and the same list code.

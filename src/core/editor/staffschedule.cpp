@@ -17,10 +17,10 @@ QStringList TStaffSchedule::getPostList()
     for (int r = 1; r < fPos.trailingRow(); ++r) {
         const QString name = fPos.cell(r, PosCol::Proff);
         if (!name.isEmpty())
-            postList.addPosition(name, fPos.cell(r, PosCol::Basis1), fPos.cell(r, PosCol::Basis2),
-                                 fPos.cell(r, PosCol::Basis3), fPos.cell(r, PosCol::List12),
-                                 fPos.cell(r, PosCol::TerrCond), fPos.cell(r, PosCol::UtClass),
-                                 fPos.cell(r, PosCol::DopTariff));
+            postList.addPosition(name, {fPos.cell(r, PosCol::Basis1), fPos.cell(r, PosCol::Basis2),
+                                        fPos.cell(r, PosCol::Basis3), fPos.cell(r, PosCol::List12),
+                                        fPos.cell(r, PosCol::TerrCond), fPos.cell(r, PosCol::UtClass),
+                                        fPos.cell(r, PosCol::DopTariff)});
     }
     needFullPostName = postList.needFullName();
     fStale = false;

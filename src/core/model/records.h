@@ -67,6 +67,14 @@ public:
     std::array<int, 3> basisID{-1, -1, -1};
 };
 
+// What a work period takes from the position it names: its bases, list code, territorial
+// condition, class of working conditions and additional tariff.
+struct TPostValues {
+    QString basis1, basis2, basis3, list12, terrCond, utClass, dopTariff;
+
+    bool hasBasis() const { return !basis1.isEmpty() || !basis2.isEmpty() || !basis3.isEmpty(); }
+};
+
 class TWorkPeriod {
 public:
     int period_id = -1;

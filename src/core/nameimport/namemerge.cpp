@@ -209,8 +209,7 @@ const TPostList &staffOf(NameStore::Writer &store, int subdivId, std::optional<T
     if (!staff) {
         staff.emplace();
         for (const auto &p : store.staffPositions(subdivId))
-            staff->addPosition(p.profession, p.basis1, p.basis2, p.basis3, p.list12, p.terrCond, p.utClass,
-                               p.dopTariff);
+            staff->addPosition(p.profession, p.values);
     }
     return *staff;
 }

@@ -40,7 +40,7 @@ void TPositionPage::updateTariff(TMPage &page)
 
 void TPositionPage::setTariff(TMPage &page, bool on)
 {
-    page.pos.dopTariff = on;
+    page.pos.dopTariff = on ? fWizard.options().choices.position.tariffMark : QString();
     // Without the tariff a class would be an error of the check ("должен быть указан Доп. тариф").
     if (!on) {
         page.pos.utClass.clear();
@@ -58,7 +58,7 @@ QStringList TPositionPage::classes(const TMPage &page) const
     return classes.isEmpty() ? fWizard.options().choices.position.utClasses : classes;
 }
 
-bool TPositionPage::classEnabled(const TMPage &page)
+bool TPositionPage::tariffOn(const TMPage &page)
 {
-    return page.pos.dopTariff;
+    return !page.pos.dopTariff.isEmpty();
 }

@@ -20,8 +20,12 @@ public:
     // The working-conditions classes the position may take: those the tariff rules name for its
     // bases in the reporting period, else the whole classifier.
     QStringList classes(const TMPage &page) const;
+    // Whether the tariff box is ticked: the position then has the tariff mark.
+    static bool tariffOn(const TMPage &page);
     // The class and the special assessment date are asked for only with the additional tariff.
-    static bool classEnabled(const TMPage &page);
+    static bool classEnabled(const TMPage &page) { return tariffOn(page); }
+    // Ticking the box gives the position the classifier's tariff mark; clearing it also clears the
+    // class and its date.
     void setTariff(TMPage &page, bool on);
 
 private:

@@ -259,10 +259,10 @@ void TOrgMasterModel::positionProblems(QHash<QString, FieldProblem> &p, const TM
     else if (!allDigits(fact))
         wrong(p, "fact", QStringLiteral("Фактическая численность должна быть целым числом"));
     need(p, filled(f.docs), "docs", QStringLiteral("Перечислите документы, подтверждающие льготный характер работы"));
-    dateField(p, f.begDate, "begDate", true, QStringLiteral("Укажите дату ввода в штатное расписание"));
+    dateField(p, f.period.fBeg, "begDate", true, QStringLiteral("Укажите дату ввода в штатное расписание"));
     // An end date is optional, but a half-typed one is no date and would be stored as text.
-    dateField(p, f.endDate, "endDate", false, QString());
-    const auto beg = DateText::parse(f.begDate), end = DateText::parse(f.endDate);
+    dateField(p, f.period.fEnd, "endDate", false, QString());
+    const auto beg = DateText::parse(f.period.fBeg), end = DateText::parse(f.period.fEnd);
     if (beg && end && *end < *beg)
         wrong(p, "endDate", QStringLiteral("Дата вывода не может быть раньше даты ввода в штатное расписание"));
     const QStringList &bases = fOptions.choices.position.bases;
@@ -341,7 +341,7 @@ bool TOrgMasterModel::losesInput(const TMPage &page) const
             typed = typed || filled(t);
         for (const QString &b : f.basis)
             typed = typed || filled(b);
-        for (const QString &d : {f.begDate, f.endDate, f.specDate})
+        for (const QString &d : {f.period.fBeg, f.period.fEnd, f.specDate})
             typed = typed || !DateText::isEmpty(d);
         return typed;
     }
@@ -776,22 +776,21 @@ QString TOrgMasterModel::hidePosition(TMPage &page)
     // positions only, as they stand in the database.
     if (!pageValid(page) || s.subdiv_id == -1)
         return {};
-    TListPosition p = page.posRec;
-    p.proff = f.proff;
-    p.okpdtr = f.okpdtr;
-    p.discr = f.discr;
+    TListPosition p = f;
     p.total = f.total.trimmed();
     p.fact = f.fact.trimmed();
-    p.period.fBeg = f.begDate;
-    p.period.fEnd = DateText::normalize(f.endDate);
-    p.posType = changeTypeVisible() ? f.chStatus : QString();
-    p.basis = f.basis;
-    p.list12 = f.list12;
-    p.dopTariff = f.dopTariff ? fOptions.choices.position.tariffMark : QString();
-    p.utClass = f.dopTariff ? f.utClass : QString();
-    p.specDate = f.dopTariff ? DateText::normalize(f.specDate) : QString();
-    p.docs = f.docs;
+    p.period.fEnd = DateText::normalize(f.period.fEnd);
+    if (!changeTypeVisible())
+        p.posType.clear();
+    // A class and its date belong to the additional tariff only.
+    if (TPositionPage::classEnabled(page)) {
+        p.specDate = DateText::normalize(f.specDate);
+    } else {
+        p.utClass.clear();
+        p.specDate.clear();
+    }
     WizardStore::writeSubdivision(s, [&] { savePosition(s, p); });
+    page.pos.position_id = p.position_id;
     page.posRec = p;
     return {};
 }

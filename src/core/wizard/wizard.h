@@ -95,12 +95,9 @@ public:
     TMPage *pNameList = nullptr;
     std::vector<TMPage *> pNameListArray;
 
-    // Position page.
-    struct PositionFields {
-        QString proff, okpdtr, discr, total, fact, begDate, endDate, chStatus, list12, docs, utClass, specDate;
-        std::array<QString, 3> basis;
-        bool dopTariff = false;
-    } pos;
+    // Position page: the position as the page edits it (the tariff holds the mark while the box is
+    // ticked; the type of change is the position's posType) and as it was last stored.
+    TListPosition pos;
     TListPosition posRec;
     bool posCreated = false;
 

@@ -86,9 +86,9 @@ public:
         setLine(fDiscr, f.discr);
         setLine(fTotal, f.total);
         setLine(fFact, f.fact);
-        setLine(fBeg, f.begDate);
-        setLine(fEnd, f.endDate);
-        setBoxText(cbStatus, f.chStatus);
+        setLine(fBeg, f.period.fBeg);
+        setLine(fEnd, f.period.fEnd);
+        setBoxText(cbStatus, f.posType);
         const bool corrective = fModel.changeTypeVisible();
         lStatus->setVisible(corrective);
         cbStatus->parentWidget()->setVisible(corrective);
@@ -98,7 +98,7 @@ public:
         setBoxItems(cbList12, fModel.positionPage().listCodes(*fPage));
         if (cbList12->currentText() != f.list12)
             setBoxText(cbList12, f.list12);
-        chDopTariff->setChecked(f.dopTariff);
+        chDopTariff->setChecked(TPositionPage::tariffOn(*fPage));
         chDopTariff->setEnabled(fModel.positionPage().tariffEnabled(*fPage));
         const bool withClass = fModel.positionPage().classEnabled(*fPage);
         setBoxItems(cbClass, QStringList{QString()} + fModel.positionPage().classes(*fPage));
@@ -226,9 +226,9 @@ private:
         f.discr = fDiscr->text();
         f.total = fTotal->text();
         f.fact = fFact->text();
-        f.begDate = fBeg->text();
-        f.endDate = fEnd->text();
-        f.chStatus = cbStatus->currentText();
+        f.period.fBeg = fBeg->text();
+        f.period.fEnd = fEnd->text();
+        f.posType = cbStatus->currentText();
         f.utClass = cbClass->currentText();
         f.specDate = fSpecDate->text();
         f.docs = fDocs->toPlainText();
