@@ -1,12 +1,12 @@
 #include "app/session.h"
 #include "app/ui.h"
 #include "db/database.h"
-#include "formats/listjson/listjson.h"
 #include "db/liststore.h"
-#include "main/mainform.h"
-#include "imports/namelistloadform.h"
-#include "imports/nlloadform.h"
-#include "common/protocolform.h"
+#include "formats/listjson/listjson.h"
+#include "gui/common/protocolform.h"
+#include "gui/imports/namelistloadform.h"
+#include "gui/imports/nlloadform.h"
+#include "gui/main/mainform.h"
 #include "testhome.h"
 
 #include <QComboBox>

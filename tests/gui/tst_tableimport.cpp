@@ -1,14 +1,14 @@
 #include "app/programfolder.h"
 #include "app/session.h"
 #include "app/ui.h"
-#include "common/protocolform.h"
 #include "db/database.h"
 #include "db/liststore.h"
 #include "formats/listjson/listjson.h"
 #include "formats/tables/xlsxbook.h"
-#include "imports/columnmatchform.h"
-#include "imports/namelistloadform.h"
-#include "main/mainform.h"
+#include "gui/common/protocolform.h"
+#include "gui/imports/columnmatchform.h"
+#include "gui/imports/namelistloadform.h"
+#include "gui/main/mainform.h"
 #include "testhome.h"
 
 #include <QComboBox>
