@@ -2,12 +2,12 @@
 #include "app/partfiles.h"
 #include "app/platform.h"
 #include "app/programfolder.h"
-#include "common/qtui.h"
 #include "db/dbtarget.h"
-#include "help/helpkey.h"
-#include "main/application.h"
-#include "main/mainform.h"
-#include "main/startup.h"
+#include "gui/common/qtui.h"
+#include "gui/help/helpkey.h"
+#include "gui/main/application.h"
+#include "gui/main/mainform.h"
+#include "gui/main/startup.h"
 
 #include <QIcon>
 

@@ -5,8 +5,8 @@
 #include "app/ui.h"
 #include "db/database.h"
 #include "db/liststore.h"
-#include "editor/editormenus.h"
-#include "editor/subdivisionform.h"
+#include "gui/editor/editormenus.h"
+#include "gui/editor/subdivisionform.h"
 #include "testhome.h"
 #include "testmain.h"
 

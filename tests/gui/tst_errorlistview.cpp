@@ -1,4 +1,4 @@
-#include "editor/errorlistview.h"
+#include "gui/editor/errorlistview.h"
 #include "testmain.h"
 
 #include <QImage>

@@ -1,9 +1,9 @@
 #include "app/session.h"
 #include "app/textcodec.h"
 #include "app/ui.h"
-#include "main/application.h"
 #include "db/database.h"
-#include "main/mainform.h"
+#include "gui/main/application.h"
+#include "gui/main/mainform.h"
 #include "testhome.h"
 #include "windowcontrols.h"
 

@@ -2,7 +2,7 @@
 #include "db/database.h"
 #include "db/dbtesthome.h"
 #include "db/personstore.h"
-#include "pension/personrightform.h"
+#include "gui/pension/personrightform.h"
 #include "testmain.h"
 
 #include <QCheckBox>

@@ -1,5 +1,5 @@
 #include "app/helpers.h"
-#include "common/qtui.h"
+#include "gui/common/qtui.h"
 #include "platformtest.h"
 #include "testmain.h"
 

@@ -1,12 +1,12 @@
 #include "app/logger.h"
 #include "app/ui.h"
-#include "main/application.h"
 #include "db/database.h"
-#include "common/errordialog.h"
-#include "main/mainform.h"
-#include "main/startup.h"
-#include "testhome.h"
+#include "gui/common/errordialog.h"
+#include "gui/main/application.h"
+#include "gui/main/mainform.h"
+#include "gui/main/startup.h"
 #include "platformtest.h"
+#include "testhome.h"
 
 #include <QClipboard>
 #include <QLabel>

@@ -1,11 +1,11 @@
 #include "app/logger.h"
 #include "app/ui.h"
-#include "common/busywaitview.h"
-#include "common/processform.h"
 #include "db/database.h"
-#include "main/application.h"
-#include "main/mainform.h"
-#include "main/startup.h"
+#include "gui/common/busywaitview.h"
+#include "gui/common/processform.h"
+#include "gui/main/application.h"
+#include "gui/main/mainform.h"
+#include "gui/main/startup.h"
 #include "testhome.h"
 
 #include <QSqlRecord>

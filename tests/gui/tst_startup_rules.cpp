@@ -1,9 +1,9 @@
 #include "app/logger.h"
 #include "app/ui.h"
-#include "main/application.h"
-#include "main/mainform.h"
+#include "gui/main/application.h"
+#include "gui/main/mainform.h"
+#include "gui/main/startup.h"
 #include "model/basisrules.h"
-#include "main/startup.h"
 #include "testhome.h"
 
 #include <QtTest>

@@ -1,4 +1,4 @@
-#include "common/activityframe.h"
+#include "gui/common/activityframe.h"
 
 #include "app/ui.h"
 

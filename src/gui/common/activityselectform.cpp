@@ -1,7 +1,7 @@
-#include "common/activityselectform.h"
+#include "gui/common/activityselectform.h"
 
-#include "common/activityframe.h"
-#include "common/dialogbuttons.h"
+#include "gui/common/activityframe.h"
+#include "gui/common/dialogbuttons.h"
 
 #include <QDialogButtonBox>
 #include <QVBoxLayout>

@@ -1,6 +1,6 @@
-#include "common/busywaitview.h"
+#include "gui/common/busywaitview.h"
 
-#include "common/processform.h"
+#include "gui/common/processform.h"
 
 #include <QTimer>
 

@@ -1,4 +1,4 @@
-#include "common/datefield.h"
+#include "gui/common/datefield.h"
 
 #include "app/datetext.h"
 

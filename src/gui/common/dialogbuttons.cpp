@@ -1,4 +1,4 @@
-#include "common/dialogbuttons.h"
+#include "gui/common/dialogbuttons.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>

@@ -1,9 +1,9 @@
-#include "common/editordelegate.h"
+#include "gui/common/editordelegate.h"
 
 #include "app/datetext.h"
-#include "common/gridtablemodel.h"
 #include "db/subdivstore.h"
 #include "editor/classifiers.h"
+#include "gui/common/gridtablemodel.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "common/elidedlabel.h"
+#include "gui/common/elidedlabel.h"
 
 #include <QHelpEvent>
 #include <QPainter>

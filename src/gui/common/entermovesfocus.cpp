@@ -1,4 +1,4 @@
-#include "common/entermovesfocus.h"
+#include "gui/common/entermovesfocus.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>

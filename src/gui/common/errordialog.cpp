@@ -1,4 +1,4 @@
-#include "common/errordialog.h"
+#include "gui/common/errordialog.h"
 
 #include <QApplication>
 #include <QClipboard>

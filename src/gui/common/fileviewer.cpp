@@ -1,4 +1,4 @@
-#include "common/fileviewer.h"
+#include "gui/common/fileviewer.h"
 
 #include "app/systemviewer.h"
 #include "app/ui.h"

@@ -1,4 +1,4 @@
-#include "common/gridtablemodel.h"
+#include "gui/common/gridtablemodel.h"
 
 #include <QBrush>
 #include <QColor>

@@ -1,4 +1,4 @@
-#include "common/processform.h"
+#include "gui/common/processform.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,5 +1,5 @@
-#include "common/protocolform.h"
-#include "common/fileviewer.h"
+#include "gui/common/protocolform.h"
+#include "gui/common/fileviewer.h"
 
 #include "app/error.h"
 #include "app/helpers.h"
@@ -7,7 +7,7 @@
 #include "app/ui.h"
 #include "formats/tables/tableworkbook.h"
 
-#include "common/windowmemory.h"
+#include "gui/common/windowmemory.h"
 
 #include <QAction>
 #include <QApplication>

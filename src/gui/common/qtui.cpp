@@ -1,4 +1,4 @@
-#include "common/qtui.h"
+#include "gui/common/qtui.h"
 
 #include "app/helpers.h"
 

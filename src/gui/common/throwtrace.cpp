@@ -1,4 +1,4 @@
-#include "common/throwtrace.h"
+#include "gui/common/throwtrace.h"
 
 #include "app/platform.h"
 

@@ -1,4 +1,4 @@
-#include "common/toolicons.h"
+#include "gui/common/toolicons.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "common/uppercasecombo.h"
+#include "gui/common/uppercasecombo.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "common/windowmemory.h"
+#include "gui/common/windowmemory.h"
 
 #include "app/settings.h"
 

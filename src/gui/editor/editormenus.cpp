@@ -1,4 +1,4 @@
-#include "editor/editormenus.h"
+#include "gui/editor/editormenus.h"
 
 #include "editor/columns.h"
 #include "editor/namelistrows.h"

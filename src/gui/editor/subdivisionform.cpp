@@ -1,23 +1,23 @@
-#include "editor/subdivisionform.h"
+#include "gui/editor/subdivisionform.h"
 
 #include "checks/editorchecks.h"
-#include "editor/errorlistview.h"
 #include "editor/namelistrows.h"
+#include "gui/editor/errorlistview.h"
 
 #include "app/error.h"
 #include "app/helpers.h"
 #include "app/outputname.h"
 #include "app/plural.h"
 #include "app/ui.h"
-#include "common/activityselectform.h"
-#include "common/editordelegate.h"
-#include "common/entermovesfocus.h"
-#include "common/gridtablemodel.h"
-#include "common/processform.h"
-#include "common/windowmemory.h"
-#include "editor/editormenus.h"
-#include "pension/personrightform.h"
 #include "formats/tables/listworkbook.h"
+#include "gui/common/activityselectform.h"
+#include "gui/common/editordelegate.h"
+#include "gui/common/entermovesfocus.h"
+#include "gui/common/gridtablemodel.h"
+#include "gui/common/processform.h"
+#include "gui/common/windowmemory.h"
+#include "gui/editor/editormenus.h"
+#include "gui/pension/personrightform.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "help/aboutbox.h"
+#include "gui/help/aboutbox.h"
 
 #include "app/version.h"
 

@@ -1,7 +1,7 @@
-#include "help/helpkey.h"
+#include "gui/help/helpkey.h"
 
 #include "app/programfolder.h"
-#include "help/manual.h"
+#include "gui/help/manual.h"
 
 #include <QApplication>
 #include <QHash>

@@ -1,8 +1,8 @@
-#include "help/helpwindow.h"
+#include "gui/help/helpwindow.h"
 
-#include "common/qtui.h"
-#include "common/windowmemory.h"
-#include "help/manual.h"
+#include "gui/common/qtui.h"
+#include "gui/common/windowmemory.h"
+#include "gui/help/manual.h"
 
 #include <QApplication>
 #include <QFile>

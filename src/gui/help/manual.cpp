@@ -1,9 +1,9 @@
-#include "help/manual.h"
+#include "gui/help/manual.h"
 
 #include "app/programfolder.h"
 #include "app/systemviewer.h"
 #include "app/ui.h"
-#include "help/helpwindow.h"
+#include "gui/help/helpwindow.h"
 
 #include <QDesktopServices>
 #include <QDir>

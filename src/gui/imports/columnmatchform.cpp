@@ -1,4 +1,4 @@
-#include "imports/columnmatchform.h"
+#include "gui/imports/columnmatchform.h"
 
 #include "app/error.h"
 #include "app/ui.h"

@@ -1,14 +1,14 @@
-#include "imports/namelistloadform.h"
+#include "gui/imports/namelistloadform.h"
 
 #include "app/error.h"
 #include "app/plural.h"
 #include "app/ui.h"
 #include "db/cardstore.h"
 #include "formats/fundfiles/isfile.h"
-#include "nameimport/namemerge.h"
 #include "formats/nametext/textfile.h"
+#include "gui/common/protocolform.h"
+#include "nameimport/namemerge.h"
 #include "nameimport/textassign.h"
-#include "common/protocolform.h"
 
 #include <QComboBox>
 #include <QDate>

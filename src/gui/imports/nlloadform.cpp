@@ -1,9 +1,9 @@
-#include "imports/nlloadform.h"
+#include "gui/imports/nlloadform.h"
 
 #include "app/error.h"
 #include "app/plural.h"
 #include "app/ui.h"
-#include "common/processform.h"
+#include "gui/common/processform.h"
 
 #include <QDragMoveEvent>
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
-#include "main/application.h"
+#include "gui/main/application.h"
 
 #include "app/error.h"
 #include "app/logger.h"
-#include "common/errordialog.h"
-#include "common/throwtrace.h"
+#include "gui/common/errordialog.h"
+#include "gui/common/throwtrace.h"
 
 SomratApplication::SomratApplication(int &argc, char **argv) : QApplication(argc, argv) {}
 

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QPointer>
 
-#include "common/errordialog.h"
+#include "gui/common/errordialog.h"
 
 // Catches every exception that escapes an event handler and shows it with the stack of the
 // throw; the program then goes on with the next event.

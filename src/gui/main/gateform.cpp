@@ -1,4 +1,4 @@
-#include "main/gateform.h"
+#include "gui/main/gateform.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,8 +1,8 @@
 // The main window's export of the current list into the list file: the whole-list check with its
 // protocol, the folder choice, the card save, the writer and the question that follows.
 
-#include "main/mainform.h"
-#include "common/fileviewer.h"
+#include "gui/common/fileviewer.h"
+#include "gui/main/mainform.h"
 
 #include "app/error.h"
 #include "app/helpers.h"
@@ -12,8 +12,8 @@
 #include "checks/xmltest.h"
 #include "formats/listxml/exportprotocol.h"
 #include "formats/listxml/listsaver.h"
-#include "common/protocolform.h"
-#include "common/processform.h"
+#include "gui/common/processform.h"
+#include "gui/common/protocolform.h"
 
 #include <QDir>
 #include <QFileInfo>

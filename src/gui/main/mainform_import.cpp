@@ -1,15 +1,15 @@
 // The main window's import of a list file: "Загрузить Перечень из файла xml".
 
-#include "main/mainform.h"
+#include "gui/main/mainform.h"
 
 #include "app/error.h"
 #include "app/helpers.h"
 #include "app/session.h"
 #include "app/ui.h"
-#include "formats/listxml/listloader.h"
 #include "formats/fundfiles/isfile.h"
-#include "imports/namelistimport.h"
-#include "common/processform.h"
+#include "formats/listxml/listloader.h"
+#include "gui/common/processform.h"
+#include "gui/imports/namelistimport.h"
 
 void TMainForm::miOpenFileClick()
 {

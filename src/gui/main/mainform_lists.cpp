@@ -1,7 +1,7 @@
 // The main window's commands that make new lists out of the current one and mend it: the carry-over
 // into a new reporting period, the basis-code update, and the settings.
 
-#include "main/mainform.h"
+#include "gui/main/mainform.h"
 
 #include "app/error.h"
 #include "app/session.h"
@@ -9,10 +9,10 @@
 #include "app/ui.h"
 #include "db/basisfix.h"
 #include "db/listcopy.h"
-#include "main/periodselectform.h"
-#include "common/protocolform.h"
-#include "common/processform.h"
-#include "settings/settingsform.h"
+#include "gui/common/processform.h"
+#include "gui/common/protocolform.h"
+#include "gui/main/periodselectform.h"
+#include "gui/settings/settingsform.h"
 
 namespace {
 const QString kNoList = QStringLiteral("Сначала сохраните общие данные о Перечне");

@@ -1,13 +1,13 @@
 #include "app/error.h"
 #include "app/session.h"
 #include "app/ui.h"
-#include "main/orgselectform.h"
-#include "imports/columnmatchform.h"
 #include "db/namestore.h"
-#include "main/mainform.h"
-#include "imports/namelistimport.h"
-#include "imports/namelistloadform.h"
-#include "imports/nlloadform.h"
+#include "gui/imports/columnmatchform.h"
+#include "gui/imports/namelistimport.h"
+#include "gui/imports/namelistloadform.h"
+#include "gui/imports/nlloadform.h"
+#include "gui/main/mainform.h"
+#include "gui/main/orgselectform.h"
 
 #include <QAction>
 

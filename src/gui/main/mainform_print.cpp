@@ -1,7 +1,7 @@
 #include "app/settings.h"
 #include "db/cardstore.h"
-#include "main/mainform.h"
-#include "reports/reportpreview.h"
+#include "gui/main/mainform.h"
+#include "gui/reports/reportpreview.h"
 
 #include <QApplication>
 

@@ -1,18 +1,18 @@
 // The main window's search commands: the employee search and the retirement list, and the editor
 // opened on the employee chosen in either.
 
-#include "main/mainform.h"
+#include "gui/main/mainform.h"
 
 #include "app/error.h"
 #include "app/session.h"
 #include "app/ui.h"
 #include "editor/classifiers.h"
+#include "gui/common/qtui.h"
+#include "gui/reports/reportpreview.h"
+#include "gui/search/findemplform.h"
+#include "gui/search/topensform.h"
 #include "model/periods.h"
 #include "pension/pensionreport.h"
-#include "common/qtui.h"
-#include "reports/reportpreview.h"
-#include "search/findemplform.h"
-#include "search/topensform.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,13 +1,13 @@
 // The main window's commands that open the subdivision editor: a new subdivision, the chosen one
 // (button, tool bar, double click, Enter in the table).
 
-#include "main/mainform.h"
+#include "gui/main/mainform.h"
 
 #include "app/error.h"
 #include "app/session.h"
 #include "app/ui.h"
-#include "common/qtui.h"
-#include "editor/subdivisionform.h"
+#include "gui/common/qtui.h"
+#include "gui/editor/subdivisionform.h"
 
 #include <QEvent>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 // The main window's spreadsheet commands: the list written to a workbook.
 
-#include "main/mainform.h"
+#include "gui/main/mainform.h"
 
 #include "app/error.h"
 #include "app/helpers.h"

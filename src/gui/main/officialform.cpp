@@ -1,7 +1,7 @@
-#include "main/officialform.h"
+#include "gui/main/officialform.h"
 
 #include "app/ui.h"
-#include "common/dialogbuttons.h"
+#include "gui/common/dialogbuttons.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>

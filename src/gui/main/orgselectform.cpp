@@ -1,4 +1,4 @@
-#include "main/orgselectform.h"
+#include "gui/main/orgselectform.h"
 
 #include "app/ui.h"
 

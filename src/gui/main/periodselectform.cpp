@@ -1,4 +1,4 @@
-#include "main/periodselectform.h"
+#include "gui/main/periodselectform.h"
 
 #include "app/ui.h"
 #include "model/listcard.h"

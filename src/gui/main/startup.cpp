@@ -1,16 +1,16 @@
-#include "main/startup.h"
+#include "gui/main/startup.h"
 
 #include "app/error.h"
 #include "app/logger.h"
 #include "app/ui.h"
 #include "app/version.h"
-#include "common/busywaitview.h"
-#include "common/errordialog.h"
-#include "common/toolicons.h"
 #include "db/database.h"
-#include "main/application.h"
-#include "main/gateform.h"
-#include "main/mainform.h"
+#include "gui/common/busywaitview.h"
+#include "gui/common/errordialog.h"
+#include "gui/common/toolicons.h"
+#include "gui/main/application.h"
+#include "gui/main/gateform.h"
+#include "gui/main/mainform.h"
 #include "model/basisrules.h"
 
 #include <QLabel>

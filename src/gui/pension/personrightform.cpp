@@ -1,15 +1,15 @@
-#include "pension/personrightform.h"
+#include "gui/pension/personrightform.h"
 
 #include "app/datetext.h"
 #include "app/error.h"
 #include "app/outputname.h"
 #include "app/ui.h"
-#include "common/datefield.h"
-#include "common/windowmemory.h"
 #include "formats/tables/tableworkbook.h"
+#include "gui/common/datefield.h"
+#include "gui/common/windowmemory.h"
+#include "gui/reports/reportpreview.h"
 #include "pension/pensionreport.h"
 #include "pension/personledger.h"
-#include "reports/reportpreview.h"
 
 #include <QCheckBox>
 #include <QComboBox>

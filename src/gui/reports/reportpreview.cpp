@@ -1,12 +1,12 @@
-#include "reports/reportpreview.h"
+#include "gui/reports/reportpreview.h"
 
 #include "app/error.h"
 #include "app/outputerror.h"
 #include "app/platform.h"
 #include "app/settings.h"
 #include "app/ui.h"
-#include "common/processform.h"
-#include "common/toolicons.h"
+#include "gui/common/processform.h"
+#include "gui/common/toolicons.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "search/findemplform.h"
+#include "gui/search/findemplform.h"
 
 #include "db/searchqueries.h"
 

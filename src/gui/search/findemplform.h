@@ -1,6 +1,6 @@
 #pragma once
 
-#include "search/searchformbase.h"
+#include "gui/search/searchformbase.h"
 
 class QComboBox;
 class QLineEdit;

@@ -1,14 +1,14 @@
-#include "search/searchformbase.h"
+#include "gui/search/searchformbase.h"
 
-#include "pension/personrightform.h"
+#include "gui/pension/personrightform.h"
 
 #include "app/error.h"
 #include "app/outputname.h"
 #include "app/ui.h"
 #include "db/database.h"
-#include "model/resulttable.h"
-#include "search/searchresultmodel.h"
 #include "formats/tables/tableworkbook.h"
+#include "gui/search/searchresultmodel.h"
+#include "model/resulttable.h"
 
 #include <QAction>
 #include <QApplication>

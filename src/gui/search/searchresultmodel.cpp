@@ -1,4 +1,4 @@
-#include "search/searchresultmodel.h"
+#include "gui/search/searchresultmodel.h"
 
 #include <QColor>
 

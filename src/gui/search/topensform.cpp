@@ -1,8 +1,8 @@
-#include "search/topensform.h"
+#include "gui/search/topensform.h"
 
 #include "app/ui.h"
-#include "common/datefield.h"
-#include "search/searchresultmodel.h"
+#include "gui/common/datefield.h"
+#include "gui/search/searchresultmodel.h"
 
 #include <QCheckBox>
 #include <QComboBox>

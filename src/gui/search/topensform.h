@@ -1,7 +1,7 @@
 #pragma once
 
+#include "gui/search/searchformbase.h"
 #include "pension/pensionlist.h"
-#include "search/searchformbase.h"
 
 #include <QDate>
 

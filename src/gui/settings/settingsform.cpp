@@ -1,4 +1,4 @@
-#include "settings/settingsform.h"
+#include "gui/settings/settingsform.h"
 
 #include "app/inifile.h"
 #include "app/ui.h"

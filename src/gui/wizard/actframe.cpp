@@ -1,7 +1,7 @@
-#include "common/activityframe.h"
-#include "wizard/masterframe.h"
-#include "wizard/orgmaster.h"
-#include "wizard/wizardwidgets.h"
+#include "gui/common/activityframe.h"
+#include "gui/wizard/masterframe.h"
+#include "gui/wizard/orgmaster.h"
+#include "gui/wizard/wizardwidgets.h"
 
 #include <QLayout>
 #include <QListWidget>

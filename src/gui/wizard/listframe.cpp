@@ -1,7 +1,7 @@
 #include "app/datetext.h"
-#include "wizard/masterframe.h"
-#include "wizard/orgmaster.h"
-#include "wizard/wizardwidgets.h"
+#include "gui/wizard/masterframe.h"
+#include "gui/wizard/orgmaster.h"
+#include "gui/wizard/wizardwidgets.h"
 
 #include <QApplication>
 #include <QButtonGroup>

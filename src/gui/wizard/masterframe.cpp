@@ -1,8 +1,8 @@
-#include "wizard/masterframe.h"
+#include "gui/wizard/masterframe.h"
 
-#include "common/entermovesfocus.h"
-#include "wizard/orgmaster.h"
-#include "wizard/wizardwidgets.h"
+#include "gui/common/entermovesfocus.h"
+#include "gui/wizard/orgmaster.h"
+#include "gui/wizard/wizardwidgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,12 +1,12 @@
-#include "wizard/orgmaster.h"
+#include "gui/wizard/orgmaster.h"
 
 #include "app/programfolder.h"
-#include "common/protocolform.h"
-#include "help/manual.h"
 #include "formats/listxml/exportprotocol.h"
-#include "wizard/masterframe.h"
-#include "wizard/periodform.h"
-#include "wizard/wizardwidgets.h"
+#include "gui/common/protocolform.h"
+#include "gui/help/manual.h"
+#include "gui/wizard/masterframe.h"
+#include "gui/wizard/periodform.h"
+#include "gui/wizard/wizardwidgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

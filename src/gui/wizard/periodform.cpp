@@ -1,9 +1,9 @@
-#include "wizard/periodform.h"
+#include "gui/wizard/periodform.h"
 
-#include "common/datefield.h"
-#include "common/entermovesfocus.h"
-#include "common/uppercasecombo.h"
-#include "wizard/wizardwidgets.h"
+#include "gui/common/datefield.h"
+#include "gui/common/entermovesfocus.h"
+#include "gui/common/uppercasecombo.h"
+#include "gui/wizard/wizardwidgets.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -1,8 +1,8 @@
 #include "app/helpers.h"
-#include "common/fileviewer.h"
-#include "wizard/masterframe.h"
-#include "wizard/orgmaster.h"
-#include "wizard/wizardwidgets.h"
+#include "gui/common/fileviewer.h"
+#include "gui/wizard/masterframe.h"
+#include "gui/wizard/orgmaster.h"
+#include "gui/wizard/wizardwidgets.h"
 
 #include <QComboBox>
 #include <QDir>

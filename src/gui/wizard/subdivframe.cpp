@@ -1,6 +1,6 @@
-#include "wizard/masterframe.h"
-#include "wizard/orgmaster.h"
-#include "wizard/wizardwidgets.h"
+#include "gui/wizard/masterframe.h"
+#include "gui/wizard/orgmaster.h"
+#include "gui/wizard/wizardwidgets.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -1,6 +1,6 @@
-#include "wizard/wizardwidgets.h"
+#include "gui/wizard/wizardwidgets.h"
 
-#include "common/uppercasecombo.h"
+#include "gui/common/uppercasecombo.h"
 #include "wizard/periodeditor.h"
 
 #include <QAbstractButton>
