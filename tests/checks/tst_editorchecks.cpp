@@ -6,9 +6,9 @@
 #include "db/liststore.h"
 #include "editor/classifiers.h"
 #include "editor/subdivisioneditor.h"
-#include "formats/listjson/listjson.h"
 #include "model/basisrules.h"
 
+#include "storedlists.h"
 #include "testhome.h"
 #include "testmain.h"
 
@@ -75,9 +75,7 @@ void TestEditorChecks::initTestCase()
     home = std::make_unique<TestHome>();
     db = std::make_unique<TListDBModule>();
     loadBasisRules();
-    QFile f(QStringLiteral(SOMRAT_FIXTURES "/check-list.json"));
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    TTheList org = ListJson::fromText(f.readAll());
+    TTheList org = fixtureList(QStringLiteral("check-list.json"));
     SilentProgress p;
     saveListToDB(org, QStringLiteral("Сохранение"), p);
     listId = org.list_id;
@@ -312,9 +310,7 @@ void TestEditorChecks::wholeListCheck()
 // sort leaves rows of equal keys in no particular order.
 void TestEditorChecks::equalNamesCheckedInStoredOrder()
 {
-    QFile f(QStringLiteral(SOMRAT_FIXTURES "/check-list.json"));
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    TTheList org = ListJson::fromText(f.readAll());
+    TTheList org = fixtureList(QStringLiteral("check-list.json"));
     org.period = org.period == 3 ? 6 : 3;
     const TSubdivision faulty = org.subdiv[1];
     org.subdiv.clear();

@@ -4,9 +4,9 @@
 #include "db/database.h"
 #include "db/liststore.h"
 #include "editor/subdivisioneditor.h"
-#include "formats/listjson/listjson.h"
 #include "model/basisrules.h"
 
+#include "storedlists.h"
 #include "testhome.h"
 #include "testmain.h"
 
@@ -27,12 +27,9 @@ const QString kOtherJob = QStringLiteral(" (другие профессия, к�
 
 // The clean subdivision of the check fixture (a first-quarter 2023 list): positions "Токарь" (27-1,
 // 1010100а) and "Матрос" (27-9), one employee with one period.
-TTheList fixtureList()
+TTheList cleanSubdivisionList()
 {
-    QFile f(QStringLiteral(SOMRAT_FIXTURES "/check-list.json"));
-    if (!f.open(QIODevice::ReadOnly))
-        qFatal("no check-list.json");
-    TTheList org = ListJson::fromText(f.readAll());
+    TTheList org = fixtureList(QStringLiteral("check-list.json"));
     org.subdiv.resize(1);
     // No heating season: the list has no errors of its own.
     org.ot1beg.clear();
@@ -161,7 +158,7 @@ void TestPeriodOverlap::pairs()
     QFETCH(QStringList, first);
     QFETCH(QStringList, second);
     QFETCH(QString, expected);
-    TTheList org = fixtureList();
+    TTheList org = cleanSubdivisionList();
     TEmployee &e = org.subdiv[0].empl[0];
     const TWorkPeriod proto = e.workPeriod[0];
     e.workPeriod = {periodAs(proto, first[0], first[1], proto.post), periodAs(proto, second[0], second[1], second[2])};
@@ -201,7 +198,7 @@ void TestPeriodOverlap::pairs()
 // again with another basis, and goes when the periods part or the other one is deleted.
 void TestPeriodOverlap::entriesFollowTheEdits()
 {
-    TTheList org = fixtureList();
+    TTheList org = cleanSubdivisionList();
     TEmployee &e = org.subdiv[0].empl[0];
     e.workPeriod[0].period = TPeriod(QStringLiteral("01.01.2023"), QStringLiteral("28.02.2023"));
     const StoredList stored(org);
@@ -269,7 +266,7 @@ void TestPeriodOverlap::numberUnderTwoNames()
 {
     QFETCH(QStringList, other);
     QFETCH(bool, warned);
-    TTheList org = fixtureList();
+    TTheList org = cleanSubdivisionList();
     org.subdiv[0].empl[0].fam = QStringLiteral("Иванов");
     TSubdivision second = org.subdiv[0];
     second.num = QStringLiteral("3");

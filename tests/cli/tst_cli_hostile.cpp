@@ -1,7 +1,7 @@
 #include "app/textcodec.h"
 #include "clirun.h"
+#include "formats/fundfiles/isfixtures.h"
 #include "platformtest.h"
-#include "nameimport/isfixtures.h"
 #include "testmain.h"
 
 #include <QCryptographicHash>

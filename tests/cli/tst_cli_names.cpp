@@ -1,5 +1,5 @@
 #include "clirun.h"
-#include "nameimport/isfixtures.h"
+#include "formats/fundfiles/isfixtures.h"
 #include "testmain.h"
 
 #include <QDir>

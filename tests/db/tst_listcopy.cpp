@@ -6,26 +6,10 @@
 #include "db/liststore.h"
 #include "dbtesthome.h"
 #include "formats/listjson/listjson.h"
+#include "storedlists.h"
 #include "testmain.h"
 
 namespace {
-// 2024, half-year, progressive; two subdivisions "Литейный цех" (one with the section "Участок "Б""),
-// three employees.
-TTheList fixtureList()
-{
-    QFile f(QStringLiteral(SOMRAT_FIXTURES "/list-store.json"));
-    if (!f.open(QIODevice::ReadOnly))
-        qFatal("no fixture list-store.json");
-    return ListJson::fromText(f.readAll());
-}
-
-int store(TTheList org)
-{
-    SilentProgress progress;
-    saveListToDB(org, QString(), progress);
-    return org.list_id;
-}
-
 TTheList load(int listId)
 {
     TTheList org;
@@ -89,7 +73,7 @@ void TestListCopy::cleanup()
 
 void TestListCopy::copyIntoNextPeriod()
 {
-    const int source = store(fixtureList());
+    const int source = storeList(fixtureList());
     const QByteArray before = ListJson::toText(load(source));
     SilentProgress progress;
     const ListCopyResult r = copyListToNewPeriod(source, {QStringLiteral("2024"), 9, false}, false, progress);
@@ -136,7 +120,7 @@ void TestListCopy::dismissedKeptBackwards()
         for (TEmployee &e : s.empl)
             if (e.fam == QStringLiteral("ёлкин"))
                 e.fired = 1;
-    const int source = store(std::move(org));
+    const int source = storeList(std::move(org));
     SilentProgress progress;
     const int back = copyListToNewPeriod(source, {QStringLiteral("2024"), 3, false}, false, progress).newListId;
     const TTheList backList = load(back); // the employee pointer below points into it
@@ -154,7 +138,7 @@ void TestListCopy::dismissedKeptBackwards()
 
 void TestListCopy::failedSaveLeavesNothing()
 {
-    const int source = store(fixtureList());
+    const int source = storeList(fixtureList());
     const int lists = countLists();
     const int officials = dbScalar(QStringLiteral("select count(*) from Official")).toInt();
     refuseWrites(QStringLiteral("refuse"), QStringLiteral("INSERT"), QStringLiteral("WorkPeriod"), QStringLiteral("отказ"));
@@ -202,7 +186,7 @@ void TestListCopy::fixCodes()
     for (TEmployee &e : org.subdiv[0].empl)
         if (e.fam == QStringLiteral("Д'Артаньян"))
             e.workPeriod[0].basis = {QStringLiteral("28-ПД"), QString(), QString()};
-    const int listId = store(std::move(org));
+    const int listId = storeList(std::move(org));
 
     TSameLgotGroup groups;
     TSameLgot group;
@@ -232,7 +216,7 @@ void TestListCopy::fixCodesRefusedChangesNothing()
     TTheList org = fixtureList();
     org.subdiv[0].pos[0].basis = {QStringLiteral("28-ПД"), QString(), QString()};
     org.subdiv[0].pos[1].basis = {QStringLiteral("28-ПД"), QString(), QString()};
-    const int listId = store(std::move(org));
+    const int listId = storeList(std::move(org));
     // The second update is refused: the first must not stay either.
     const int current = int(codesInDb().count(QStringLiteral("27-ПД")));
     refuseWrites(QStringLiteral("refuse"), QStringLiteral("UPDATE"), QStringLiteral("PrivilegeBasis"),

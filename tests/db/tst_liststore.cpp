@@ -7,6 +7,7 @@
 #include "model/recordfields.h"
 #include "dbtesthome.h"
 #include "formats/listjson/listjson.h"
+#include "storedlists.h"
 #include "testmain.h"
 
 #include <QJsonArray>
@@ -24,16 +25,6 @@ QMap<QString, int> rowCounts()
     for (const QString &t : kTables)
         r[t] = dbScalar(QStringLiteral("SELECT count(*) FROM ") + t).toInt();
     return r;
-}
-
-// Two subdivisions with the same number (one with a section), three positions, three employees,
-// five work periods; texts with apostrophes, quotes and Cyrillic.
-TTheList fixtureList()
-{
-    QFile f(QStringLiteral(SOMRAT_FIXTURES "/list-store.json"));
-    if (!f.open(QIODevice::ReadOnly))
-        qFatal("no fixture list-store.json");
-    return ListJson::fromText(f.readAll());
 }
 
 // The JSON of a list without the basis keys, which saving does not write into the records.

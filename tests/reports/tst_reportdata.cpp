@@ -1,8 +1,8 @@
 #include "app/error.h"
 #include "db/database.h"
 #include "db/liststore.h"
-#include "formats/listjson/listjson.h"
 #include "reports/reportdata.h"
+#include "storedlists.h"
 #include "testhome.h"
 #include "testmain.h"
 
@@ -130,12 +130,6 @@ private slots:
 private:
     std::unique_ptr<TestHome> home;
     std::unique_ptr<TListDBModule> db;
-    int store(TTheList org)
-    {
-        SilentProgress progress;
-        saveListToDB(org, QString(), progress);
-        return org.list_id;
-    }
 };
 
 void TestReportData::init()
@@ -276,7 +270,7 @@ void TestReportData::noteSub()
     QFETCH(int, employees);
     QFETCH(QString, note);
     QFETCH(QString, amount);
-    const int id = store(listWith({subdivision(QStringLiteral("1"), QStringLiteral("Доменный цех"),
+    const int id = storeList(listWith({subdivision(QStringLiteral("1"), QStringLiteral("Доменный цех"),
                                                {position(QStringLiteral("Горновой"), QStringLiteral("01.01.2023"), "2"),
                                                 position(QStringLiteral("Газовщик"), QStringLiteral("01.01.2023"), "3")},
                                                employees)}));
@@ -309,7 +303,7 @@ void TestReportData::listReportKeepsDataAndOrder()
     s1.sectName = QStringLiteral("Участок № 3");
     s1.empl.push_back(employee(7, QStringLiteral("Сталевар")));
     s2.empl.front() = s1.empl.back(); // the same person in two subdivisions
-    const int id = store(listWith({s10, s2, s1}));
+    const int id = storeList(listWith({s10, s2, s1}));
     db.reset();
     const QByteArray before = fileHash(databaseFilePath());
     db = std::make_unique<TListDBModule>(DbStartup::ReadOnly);
@@ -346,7 +340,7 @@ void TestReportData::badNumberNamesRecordAndField()
 {
     if (testOnServer())
         QSKIP("a number column of the server takes no text; only an old file can hold one");
-    const int id = store(listWith({subdivision(QStringLiteral("1"), QStringLiteral("Цех"),
+    const int id = storeList(listWith({subdivision(QStringLiteral("1"), QStringLiteral("Цех"),
                                                {position(QStringLiteral("Горновой"), QStringLiteral("01.01.2023"), "2")},
                                                0)}));
     dbExec(QStringLiteral("update ListPos set fact='две'"));
@@ -376,7 +370,7 @@ void TestReportData::nameListReport()
     wp.hours = QStringLiteral("18");
     s.empl.front().ot.clear(); // no patronymic: the name still prints
     TSubdivision empty = subdivision(QStringLiteral("4"), QStringLiteral("Склад"), {}, 0);
-    const int id = store(listWith({s, empty}));
+    const int id = storeList(listWith({s, empty}));
     TTheList org = listWith({});
     org.list_id = id;
     TReportManager r;
@@ -406,7 +400,7 @@ void TestReportData::missingKeysPrintFirstOnEveryEngine()
     TWorkPeriod dated = s.empl.front().workPeriod.front();
     s.empl.front().workPeriod.front().period = TPeriod(QString(), QStringLiteral("31.12.2024"));
     s.empl.front().workPeriod.push_back(dated);
-    const int id = store(listWith({s}));
+    const int id = storeList(listWith({s}));
     TTheList org = listWith({});
     org.list_id = id;
     SilentProgress progress;
@@ -440,7 +434,7 @@ void TestReportData::statistics()
     TSubdivision s = subdivision(QStringLiteral("1"), QStringLiteral("Доменный цех"), {old, now}, 2);
     s.sectName = QStringLiteral("Участок 1");
     s.empl[1].workPeriod.front().basis = {QStringLiteral("27-1"), QStringLiteral("27-ГР"), QString()};
-    const int id = store(listWith({s}));
+    const int id = storeList(listWith({s}));
     TTheList org = listWith({});
     org.list_id = id;
 
@@ -499,7 +493,7 @@ void TestReportData::statisticsOfSameNames()
     TSubdivision c = subdivision(QStringLiteral("2"), QStringLiteral("Цех А"),
                                  {position(QStringLiteral("Горновой"), QStringLiteral("01.01.2024"), "1")}, 1);
     TTheList org = listWith({});
-    org.list_id = store(listWith({a, b, c}));
+    org.list_id = storeList(listWith({a, b, c}));
 
     TReportManager stat;
     SilentProgress progress;
@@ -543,7 +537,7 @@ void TestReportData::nameListOfSameLabels()
         for (int i = 0; i < 2; ++i)
             s->empl[size_t(i)].num = QStringLiteral("112-233-44%1 %2").arg(s == &a ? 1 : 2).arg(i + 10);
     TTheList org = listWith({});
-    org.list_id = store(listWith({a, b}));
+    org.list_id = storeList(listWith({a, b}));
     SilentProgress progress;
     for (const QString &order : {QStringLiteral("FIO"), QStringLiteral("SNILS")}) {
         TReportManager r;
@@ -569,7 +563,7 @@ void TestReportData::emptyValues()
     s.empl[0].birthDate = QStringLiteral("  .  .    ");
     s.empl[0].pensionDate = QStringLiteral("  .  .    ");
     TTheList org = listWith({});
-    org.list_id = store(listWith({s}));
+    org.list_id = storeList(listWith({s}));
     SilentProgress progress;
     TReportManager stat;
     stat.prepareStatReport(org, progress);
@@ -583,7 +577,7 @@ void TestReportData::emptyValues()
 
     TTheList empty = listWith({subdivision(QStringLiteral("2"), QStringLiteral("Пустой цех"), {}, 0)});
     empty.year = QStringLiteral("2023"); // another list, not this one stored again
-    empty.list_id = store(empty);
+    empty.list_id = storeList(empty);
     TReportManager names;
     names.prepareStatNameListReport(empty, progress);
     QCOMPARE(names.variableText(QStringLiteral("total")), QStringLiteral("0"));
@@ -637,7 +631,7 @@ void TestReportData::printedRowFields()
     w.dopTariff = QStringLiteral("ДТ");
     w.utClass = QStringLiteral("В3.2");
     TTheList org = listWith({});
-    org.list_id = store(listWith({s}));
+    org.list_id = storeList(listWith({s}));
     TReportManager r;
     SilentProgress progress;
     if (nameList)

@@ -3,8 +3,8 @@
 #include "db/liststore.h"
 #include "db/rowversion.h"
 #include "db/subdivstore.h"
-#include "formats/listjson/listjson.h"
 #include "heldwrite.h"
+#include "storedlists.h"
 #include "testmain.h"
 #include "wizardtesting.h"
 #include "xml/xmldoc.h"
@@ -21,14 +21,6 @@ int rows(const QString &sql, const QVariantList &values = {})
 {
     QSqlQuery q = dbExec(sql, values);
     return dbNext(q) ? q.value(0).toInt() : -1;
-}
-
-QJsonObject dumpOf(int listId)
-{
-    SilentProgress progress;
-    TTheList org;
-    loadWholeList(listId, org, progress);
-    return ListJson::toJson(org);
 }
 
 QStringList kinds(const TOrgMasterModel &m)
@@ -207,7 +199,7 @@ void TestWizard::wholeWalkStoresWhatWasTyped()
 
     QFile expected(QStringLiteral(SOMRAT_FIXTURES "/wizard-walk.json"));
     QVERIFY(expected.open(QIODevice::ReadOnly));
-    const QJsonObject actual = dumpOf(m.org.list_id);
+    const QJsonObject actual = storedList(m.org.list_id);
     if (actual != QJsonDocument::fromJson(expected.readAll()).object()) {
         qWarning().noquote() << QJsonDocument(actual).toJson();
         QFAIL("the stored list differs from what was typed");

@@ -2,11 +2,11 @@
 #include "app/ui.h"
 #include "db/database.h"
 #include "db/liststore.h"
-#include "formats/listjson/listjson.h"
 #include "formats/listxml/exportprotocol.h"
 #include "formats/listxml/listsaver.h"
 #include "gui/common/protocolform.h"
 #include "gui/main/mainform.h"
+#include "storedlists.h"
 #include "testhome.h"
 #include "testmain.h"
 #include "windowcontrols.h"
@@ -20,20 +20,13 @@
 #include <QtTest>
 
 namespace {
-int storeFixture()
+// The fixture list with a card that passes its check.
+void withPassingCard(TTheList &org)
 {
-    QFile f(QStringLiteral(SOMRAT_FIXTURES "/list-store.json"));
-    if (!f.open(QIODevice::ReadOnly))
-        qFatal("no fixture list-store.json");
-    TTheList org = ListJson::fromText(f.readAll());
-    // A card that passes its check.
     org.listType = QStringLiteral("ИСХОДНЫЙ");
     org.orgType = QStringLiteral("ЧАСТНОЕ");
     org.actTypes = {QStringLiteral("МЕТАЛЛУРГИЯ")};
     org.bossOK->phone = QStringLiteral("22-33-44");
-    SilentProgress progress;
-    saveListToDB(org, QString(), progress);
-    return org.list_id;
 }
 
 const QStringList kErrorsAndWarnings{QStringLiteral("Подразделение № 2 \"Литейный цех\", Участок \"\":"),
@@ -153,7 +146,7 @@ void TestExport::protocolBeforeFolder()
     QFETCH(bool, shown);
     QFETCH(bool, blue);
     QFETCH(bool, folderAsked);
-    storeFixture();
+    storeFixture(withPassingCard);
     TMainForm w(ui);
     QVERIFY(w.firstShow());
     w.exportCheck = [&lines](QStringList &protocol) {
@@ -172,7 +165,7 @@ void TestExport::protocolBeforeFolder()
 
 void TestExport::folderRefusedThenFileWritten()
 {
-    const int id = storeFixture();
+    const int id = storeFixture(withPassingCard);
     TMainForm w(ui);
     QVERIFY(w.firstShow());
     QCOMPARE(CurrentListId, id);
@@ -204,7 +197,7 @@ void TestExport::folderRefusedThenFileWritten()
 
 void TestExport::cancelledFolderWritesNothing()
 {
-    storeFixture();
+    storeFixture(withPassingCard);
     TMainForm w(ui);
     QVERIFY(w.firstShow());
     w.exportCheck = [](QStringList &) { return true; };
@@ -216,7 +209,7 @@ void TestExport::cancelledFolderWritesNothing()
 
 void TestExport::writeFailureIsShown()
 {
-    storeFixture();
+    storeFixture(withPassingCard);
     TMainForm w(ui);
     QVERIFY(w.firstShow());
     w.exportCheck = [](QStringList &) { return true; };
@@ -246,7 +239,7 @@ void TestExport::realCheck_data()
 void TestExport::realCheck()
 {
     QFETCH(bool, cardBroken);
-    storeFixture();
+    storeFixture(withPassingCard);
     TMainForm w(ui);
     QVERIFY(w.firstShow());
     if (cardBroken)

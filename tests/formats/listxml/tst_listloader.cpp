@@ -2,10 +2,10 @@
 #include "app/textcodec.h"
 #include "db/database.h"
 #include "db/liststore.h"
-#include "formats/listjson/listjson.h"
 #include "formats/listxml/listloader.h"
 #include "testhome.h"
 #include "platformtest.h"
+#include "storedlists.h"
 #include "testmain.h"
 
 #include <QJsonArray>
@@ -47,14 +47,6 @@ QString tableCounts()
                           "PrivilegeBasis", "Employee", "WorkPeriod"})
         r << QString::number(dbScalar(QStringLiteral("SELECT count(*) FROM ") + QLatin1String(t)).toInt());
     return r.join(QLatin1Char(' '));
-}
-
-QJsonObject storedList(int listId)
-{
-    TTheList org;
-    SilentProgress progress;
-    loadWholeList(listId, org, progress);
-    return ListJson::toJson(org);
 }
 
 // A value of the JSON form of a list by a path such as "subdiv/0/empl/0/fam".

@@ -7,10 +7,10 @@
 #include "clirun.h"
 #include "db/database.h"
 #include "db/liststore.h"
-#include "formats/listjson/listjson.h"
 #include "gui/main/mainform.h"
 #include "gui/reports/reportpreview.h"
 #include "platformtest.h"
+#include "storedlists.h"
 #include "systemdialog.h"
 #include "testhome.h"
 #include "testmain.h"
@@ -29,17 +29,6 @@
 #include <QtTest>
 
 namespace {
-int storeFixture()
-{
-    QFile f(QStringLiteral(SOMRAT_FIXTURES "/report-list.json"));
-    if (!f.open(QIODevice::ReadOnly))
-        qFatal("no fixture report-list.json");
-    TTheList org = ListJson::fromText(f.readAll());
-    SilentProgress progress;
-    saveListToDB(org, QString(), progress);
-    return org.list_id;
-}
-
 QString pdfText(const QString &file)
 {
     QProcess p;
@@ -82,7 +71,7 @@ void TestReportPreview::cleanup()
 
 void TestReportPreview::printCommands()
 {
-    const int id = storeFixture();
+    const int id = storeFixture(QStringLiteral("report-list.json"));
     TMainForm w(ui);
     QVERIFY(w.makeCurrent(id));
     QStringList shown;
@@ -117,7 +106,7 @@ void TestReportPreview::printCommands()
 
 void TestReportPreview::exportAndPrint()
 {
-    const int id = storeFixture();
+    const int id = storeFixture(QStringLiteral("report-list.json"));
     TMainForm w(ui);
     QVERIFY(w.makeCurrent(id));
     QTemporaryDir out;
@@ -190,7 +179,7 @@ void TestReportPreview::exportAndPrint()
 void TestReportPreview::printDialog()
 {
     const bool noPrinter = onWindows() && QPrinterInfo::availablePrinters().isEmpty();
-    const int id = storeFixture();
+    const int id = storeFixture(QStringLiteral("report-list.json"));
     TMainForm w(ui);
     QVERIFY(w.makeCurrent(id));
     bool dialog = false, back = false;
@@ -213,7 +202,7 @@ void TestReportPreview::printDialog()
 
 void TestReportPreview::missingTemplate()
 {
-    const int id = storeFixture();
+    const int id = storeFixture(QStringLiteral("report-list.json"));
     TMainForm w(ui);
     QVERIFY(w.makeCurrent(id));
     QVERIFY(QFile::remove(home->file(QStringLiteral("templates/include.html"))));

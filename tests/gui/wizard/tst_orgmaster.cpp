@@ -9,12 +9,12 @@
 #include "gui/wizard/orgmaster.h"
 #include "gui/wizard/periodform.h"
 #include "testmain.h"
+#include "urlcatcher.h"
 #include "windowcontrols.h"
 #include "wizard/wizardtesting.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QGroupBox>
 #include <QLabel>
 #include <QFile>
@@ -58,16 +58,6 @@ void next(TOrgMaster &w)
     QVERIFY(w.bNext->isEnabled());
     QTest::mouseClick(w.bNext, Qt::LeftButton);
 }
-// Takes the addresses the program hands to the system instead of opening them.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    UrlCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
-    ~UrlCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls << url; }
-};
 } // namespace
 
 class TestOrgMaster : public QObject {

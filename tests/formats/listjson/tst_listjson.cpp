@@ -1,5 +1,6 @@
 #include "app/error.h"
 #include "formats/listjson/listjson.h"
+#include "storedlists.h"
 #include "testmain.h"
 
 #include <QBuffer>
@@ -9,14 +10,6 @@
 #include <QtTest>
 
 namespace {
-QByteArray fixture()
-{
-    QFile f(QStringLiteral(SOMRAT_FIXTURES "/list-store.json"));
-    if (!f.open(QIODevice::ReadOnly))
-        qFatal("no fixture list-store.json");
-    return f.readAll();
-}
-
 const QByteArray kHead = R"({"num": "087-001-000123", "year": "2024", "period": 6)";
 
 // The list as load-json reads it: checked whole by FileReader, then read again subdivision by
@@ -50,7 +43,7 @@ private slots:
 
 void TestListJson::roundTripIgnoresKeys()
 {
-    const TTheList org = ListJson::fromText(fixture());
+    const TTheList org = fixtureList();
     QCOMPARE(org.list_id, -1);
     QCOMPARE(org.dir->off_id, -1);
     QCOMPARE(org.subdiv[0].subdiv_id, -1);
@@ -70,7 +63,7 @@ void TestListJson::roundTripIgnoresKeys()
 
 void TestListJson::valueKinds()
 {
-    const QJsonObject o = ListJson::toJson(ListJson::fromText(fixture()));
+    const QJsonObject o = ListJson::toJson(fixtureList());
     QVERIFY(o.value(QStringLiteral("period")).isDouble());
     QVERIFY(o.value(QStringLiteral("accPK")).isDouble());
     QVERIFY(o.value(QStringLiteral("isProgrTotal")).isBool());
@@ -212,7 +205,7 @@ void TestListJson::exactValues()
 
 void TestListJson::writtenPieceByPiece()
 {
-    TTheList org = ListJson::fromText(fixture());
+    TTheList org = fixtureList();
     // Texts the writer must escape or encode exactly as the document writer does, and empty arrays.
     const QChar highAlone(char16_t(0xd83c)), lowAlone(char16_t(0xdf84));
     const QStringList odd{QStringLiteral("\"кавычки\" и \\ \x01\x1f\t\n\r\b\f \x7f"),
@@ -243,8 +236,8 @@ void TestListJson::writtenPieceByPiece()
 void TestListJson::fileReadAlike_data()
 {
     QTest::addColumn<QByteArray>("json");
-    const TTheList org = ListJson::fromText(fixture());
-    QTest::newRow("fixture") << fixture();
+    const TTheList org = fixtureList();
+    QTest::newRow("fixture") << fixtureBytes();
     QTest::newRow("as dump writes it") << ListJson::toText(org);
     QTest::newRow("compact") << QJsonDocument(ListJson::toJson(org)).toJson(QJsonDocument::Compact);
     QTest::newRow("hand-made") << kHead + R"(, "subdiv": [{"num": 5, "sectName": null, "pos": [{"total": 2,

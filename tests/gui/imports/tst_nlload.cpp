@@ -2,11 +2,11 @@
 #include "app/ui.h"
 #include "db/database.h"
 #include "db/liststore.h"
-#include "formats/listjson/listjson.h"
 #include "gui/common/protocolform.h"
 #include "gui/imports/namelistloadform.h"
 #include "gui/imports/nlloadform.h"
 #include "gui/main/mainform.h"
+#include "storedlists.h"
 #include "testhome.h"
 #include "testmain.h"
 
@@ -20,23 +20,14 @@
 #include <QtTest>
 
 namespace {
-// The fixture list; with a year the same list for that year, with an empty subdivision 7 added.
-int storeFixture(const QString &year = QString())
+// The fixture list made the same list for 2025, with an empty subdivision 7 added.
+void as2025WithEmptySubdivision(TTheList &org)
 {
-    QFile f(QStringLiteral(SOMRAT_FIXTURES "/list-store.json"));
-    if (!f.open(QIODevice::ReadOnly))
-        qFatal("no fixture list-store.json");
-    TTheList org = ListJson::fromText(f.readAll());
-    if (!year.isEmpty()) {
-        org.year = year;
-        TSubdivision empty = org.subdiv.front();
-        empty.num = QStringLiteral("7");
-        empty.empl.clear();
-        org.subdiv.push_back(empty);
-    }
-    SilentProgress progress;
-    saveListToDB(org, QString(), progress);
-    return org.list_id;
+    org.year = QStringLiteral("2025");
+    TSubdivision empty = org.subdiv.front();
+    empty.num = QStringLiteral("7");
+    empty.empl.clear();
+    org.subdiv.push_back(empty);
 }
 
 int count(const QString &sql, const QVariantList &values = {})
@@ -143,7 +134,7 @@ void TestNlLoad::copyWindowDropsAndCopies()
 {
     TListDBModule db;
     const int from = storeFixture();
-    const int to = storeFixture(QStringLiteral("2025"));
+    const int to = storeFixture(as2025WithEmptySubdivision);
     TNLLoadFromOtherList form(ui);
     form.from_listId = from;
     form.to_listId = to;

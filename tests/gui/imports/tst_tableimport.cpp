@@ -3,12 +3,12 @@
 #include "app/ui.h"
 #include "db/database.h"
 #include "db/liststore.h"
-#include "formats/listjson/listjson.h"
 #include "formats/tables/xlsxbook.h"
 #include "gui/common/protocolform.h"
 #include "gui/imports/columnmatchform.h"
 #include "gui/imports/namelistloadform.h"
 #include "gui/main/mainform.h"
+#include "storedlists.h"
 #include "testhome.h"
 #include "testmain.h"
 
@@ -23,16 +23,6 @@
 #include <QtTest>
 
 namespace {
-
-void storeFixture()
-{
-    QFile f(QStringLiteral(SOMRAT_FIXTURES "/list-store.json"));
-    if (!f.open(QIODevice::ReadOnly))
-        qFatal("no fixture list-store.json");
-    TTheList org = ListJson::fromText(f.readAll());
-    SilentProgress progress;
-    saveListToDB(org, QString(), progress);
-}
 
 QString writeFile(const QString &path, const QByteArray &bytes)
 {

@@ -3,13 +3,13 @@
 #include "db/database.h"
 #include "db/liststore.h"
 #include "formats/fundfiles/isfile.h"
-#include "formats/listjson/listjson.h"
+#include "formats/fundfiles/isfixtures.h"
 #include "gui/common/protocolform.h"
 #include "gui/imports/namelistimport.h"
 #include "gui/imports/namelistloadform.h"
 #include "gui/main/application.h"
 #include "gui/main/mainform.h"
-#include "nameimport/isfixtures.h"
+#include "storedlists.h"
 #include "testhome.h"
 #include "windowcontrols.h"
 
@@ -28,17 +28,6 @@
 using namespace IsFixtures;
 
 namespace {
-int storeFixture()
-{
-    QFile f(QStringLiteral(SOMRAT_FIXTURES "/list-store.json"));
-    if (!f.open(QIODevice::ReadOnly))
-        qFatal("no fixture list-store.json");
-    TTheList org = ListJson::fromText(f.readAll());
-    SilentProgress progress;
-    saveListToDB(org, QString(), progress);
-    return org.list_id;
-}
-
 void selectRows(QTableView *t, int top, int count)
 {
     t->clearSelection();

@@ -2,7 +2,7 @@
 #include "formats/fundfiles/isfile.h"
 #include "formats/fundfiles/oldpdreader.h"
 
-#include "nameimport/isfixtures.h"
+#include "isfixtures.h"
 #include "testmain.h"
 
 #include <QStringDecoder>

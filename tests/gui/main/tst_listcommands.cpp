@@ -5,13 +5,13 @@
 #include "db/cardstore.h"
 #include "db/database.h"
 #include "db/liststore.h"
-#include "formats/listjson/listjson.h"
 #include "gui/common/protocolform.h"
 #include "gui/main/application.h"
 #include "gui/main/mainform.h"
 #include "gui/main/periodselectform.h"
 #include "gui/settings/settingsform.h"
 #include "model/basisrules.h"
+#include "storedlists.h"
 #include "testhome.h"
 #include "windowcontrols.h"
 
@@ -30,16 +30,10 @@
 #include <QtTest>
 
 namespace {
-int storeFixture()
+// The fixture list with the basis 28-ПД on its first position.
+void withBasis28(TTheList &org)
 {
-    QFile f(QStringLiteral(SOMRAT_FIXTURES "/list-store.json"));
-    if (!f.open(QIODevice::ReadOnly))
-        qFatal("no fixture list-store.json");
-    TTheList org = ListJson::fromText(f.readAll());
     org.subdiv[0].pos[0].basis = {QStringLiteral("28-ПД"), QString(), QString()};
-    SilentProgress progress;
-    saveListToDB(org, QString(), progress);
-    return org.list_id;
 }
 
 void sendFocus(QWidget *w, QEvent::Type type)
@@ -307,7 +301,7 @@ void TestListCommands::periodWindow()
 void TestListCommands::newPeriodFromMainWindow()
 {
     TListDBModule db;
-    const int source = storeFixture();
+    const int source = storeFixture(withBasis28);
     TMainForm w(ui);
     QVERIFY(w.firstShow());
     QCOMPARE(CurrentListId, source);
@@ -337,7 +331,7 @@ void TestListCommands::newPeriodFromMainWindow()
 void TestListCommands::fixCodesFromMainWindow()
 {
     TListDBModule db;
-    storeFixture();
+    storeFixture(withBasis28);
     TSameLgot group;
     group.lgots = {TLgot(QStringLiteral("28-ПД"), QStringLiteral("01.01.2002"), QStringLiteral("31.12.2008")),
                    TLgot(QStringLiteral("27-ПД"), QStringLiteral("01.01.2009"))};

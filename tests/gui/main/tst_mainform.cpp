@@ -14,11 +14,11 @@
 #include "gui/main/mainform.h"
 #include "gui/main/officialform.h"
 #include "testhome.h"
+#include "urlcatcher.h"
 #include "windowcontrols.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -97,16 +97,6 @@ void fillCard(TMainForm &w)
         b->click();
     }
 }
-// Takes the addresses the program hands to the system instead of opening them.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    UrlCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
-    ~UrlCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls << url; }
-};
 // The help window on the screen, if there is one.
 THelpWindow *shownHelpWindow()
 {

@@ -4,6 +4,7 @@
 #include "formats/listjson/listjson.h"
 #include "formats/listxml/listloader.h"
 #include "formats/listxml/listsaver.h"
+#include "storedlists.h"
 #include "testhome.h"
 #include "testmain.h"
 
@@ -17,14 +18,6 @@ namespace {
 QString fixture(const char *name)
 {
     return QStringLiteral(SOMRAT_FIXTURES "/") + QString::fromUtf8(name);
-}
-
-QJsonObject storedList(int listId)
-{
-    TTheList org;
-    SilentProgress progress;
-    loadWholeList(listId, org, progress);
-    return ListJson::toJson(org);
 }
 
 const QStringList kKeys{"list_id", "subdiv_id", "position_id", "empl_id", "period_id", "off_id", "basisID"};
