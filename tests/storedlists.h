@@ -1,7 +1,8 @@
 #pragma once
 
 // The lists the tests keep in the program's database: a fixture list (tests/fixtures) read from its
-// JSON, stored as it is or changed first, and a stored list read back whole.
+// JSON, stored as it is or changed first, the card a list built in code starts from, and a stored
+// list read back whole.
 //   list-store.json   2024, half-year, progressive: two subdivisions "Литейный цех" with the same
 //                     number (one with the section "Участок "Б""), three positions, three employees,
 //                     five work periods; texts with apostrophes, quotes and Cyrillic.
@@ -57,6 +58,19 @@ inline int storeFixture(const QString &name, const std::function<void(TTheList &
 inline int storeFixture(const std::function<void(TTheList &)> &change = {})
 {
     return storeFixture(QStringLiteral("list-store.json"), change);
+}
+
+// The card of a 2024 original list for the whole year of ООО "Литейный завод", without
+// subdivisions: the start of the lists the tests build in code.
+inline TTheList foundryCard()
+{
+    TTheList org;
+    org.num = QStringLiteral("087-001-000123");
+    org.name = QStringLiteral("ООО \"Литейный завод\"");
+    org.year = QStringLiteral("2024");
+    org.period = 12;
+    org.listType = QStringLiteral("ИСХОДНЫЙ");
+    return org;
 }
 
 // A stored list read back whole, in the JSON form of dump (with its keys).

@@ -7,6 +7,7 @@
 #include "db/liststore.h"
 #include "gui/editor/editormenus.h"
 #include "gui/editor/subdivisionform.h"
+#include "storedlists.h"
 #include "testhome.h"
 #include "testmain.h"
 
@@ -50,12 +51,7 @@ TWorkPeriod period(const char *beg, const char *end, const char *post)
 // Subdivision 2: one position, nobody.
 TTheList storedList()
 {
-    TTheList org;
-    org.num = QStringLiteral("087-001-000123");
-    org.name = QStringLiteral("ООО \"Литейный завод\"");
-    org.year = QStringLiteral("2024");
-    org.period = 12;
-    org.listType = QStringLiteral("ИСХОДНЫЙ");
+    TTheList org = foundryCard();
     org.actTypes = {QStringLiteral("Литье"), QStringLiteral("Горные работы"), QStringLiteral("Сварка")};
     TSubdivision a;
     a.num = QStringLiteral("1");

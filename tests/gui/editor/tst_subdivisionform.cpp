@@ -10,6 +10,7 @@
 #include "gui/editor/subdivisionform.h"
 #include "gui/help/helpkey.h"
 #include "gui/main/mainform.h"
+#include "storedlists.h"
 #include "testhome.h"
 #include "testmain.h"
 #include "windowcontrols.h"
@@ -33,12 +34,7 @@ namespace {
 
 TTheList storedList()
 {
-    TTheList org;
-    org.num = QStringLiteral("087-001-000123");
-    org.name = QStringLiteral("ООО \"Литейный завод\"");
-    org.year = QStringLiteral("2024");
-    org.period = 12;
-    org.listType = QStringLiteral("ИСХОДНЫЙ");
+    TTheList org = foundryCard();
     TSubdivision sd;
     sd.num = QStringLiteral("7");
     sd.name = QStringLiteral("Литейный цех");

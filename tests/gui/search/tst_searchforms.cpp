@@ -12,6 +12,7 @@
 #include "gui/reports/reportpreview.h"
 #include "gui/search/findemplform.h"
 #include "gui/search/topensform.h"
+#include "storedlists.h"
 #include "testhome.h"
 #include "testmain.h"
 #include "windowcontrols.h"
@@ -59,12 +60,7 @@ TEmployee employee(const QString &num, const QString &fam, const QString &pensio
 // Two subdivisions; Петров works in two professions in the second one, below two other employees.
 TTheList storedList()
 {
-    TTheList org;
-    org.num = QStringLiteral("087-001-000123");
-    org.name = QStringLiteral("ООО \"Литейный завод\"");
-    org.year = QStringLiteral("2024");
-    org.period = 12;
-    org.listType = QStringLiteral("ИСХОДНЫЙ");
+    TTheList org = foundryCard();
     for (const char *name : {"Кузнечный цех", "Литейный цех"}) {
         TSubdivision sd;
         sd.num = QString::number(org.subdiv.size() + 1);
