@@ -3,6 +3,7 @@
 // PNG file into the folder given with --out. Run by scripts/screenshots under a virtual display
 // with a window manager, so the pictures show the windows as a user sees them, frames included.
 
+#include "app/platform.h"
 #include "app/programfolder.h"
 #include "app/session.h"
 #include "gui/common/datefield.h"
@@ -96,6 +97,12 @@ void shot(QWidget *w, const QString &name)
         const QRect r = w->windowHandle() ? w->geometry().marginsAdded(w->windowHandle()->frameMargins())
                                           : w->frameGeometry();
         p = w->screen()->grabWindow(0, r.x(), r.y(), r.width(), r.height());
+    }
+    // Under Wine with a scale factor the screen's copy of a large window can come out black: the
+    // window as Qt paints it then stands in, without the frame of the window manager.
+    if (blank(p.toImage())) {
+        p = w->grab();
+        std::printf("%s: drawn by the window itself, without its frame\n", qPrintable(name));
     }
     const QString file = QDir(gOut).filePath(name + QStringLiteral(".png"));
     if (blank(p.toImage()) || !p.save(file)) {
@@ -351,7 +358,7 @@ void tour(TMainForm &main, TourUi &ui, const QString &textFile, const QString &i
 
 } // namespace
 
-int main(int argc, char *argv[])
+int runTour(int argc, char *argv[])
 {
     SomratApplication app(argc, argv);
     QStringList args = app.arguments();
@@ -404,4 +411,10 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "no picture: %s\n", qPrintable(f));
     std::printf("%d pictures\n", gShots);
     return gFailures.isEmpty() ? 0 : 1;
+}
+
+int main(int argc, char *argv[])
+{
+    // The tour searches in a thread of its own: it ends the way the program does.
+    return endProcess(runTour(argc, argv));
 }

@@ -174,8 +174,8 @@ void TestReportPreview::exportAndPrint()
 }
 
 // "Печать..." opens the print dialog of the system (on Windows its own); cancelled, it prints
-// nothing and the preview stays. A Windows without any printer (Wine has none) has no dialog to
-// open: the user is told so and pointed to the PDF file instead.
+// nothing and the preview stays. A Windows without any printer (Wine without a printing system)
+// has no dialog to open: the user is told so and pointed to the PDF file instead.
 void TestReportPreview::printDialog()
 {
     const bool noPrinter = onWindows() && QPrinterInfo::availablePrinters().isEmpty();
